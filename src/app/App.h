@@ -1,0 +1,17 @@
+#pragma once
+// The program: parses the command line, opens the store, runs headless or in a window.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+
+namespace wildkin {
+
+int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Loads the first scene and runs frames at a fixed frame time; returns the exit status.
+int RunHeadless(const Options& o, std::ostream& out, std::ostream& err);
+// The window front end (returns 1 with a message when built without one).
+int RunWindow(const Options& o, std::ostream& out, std::ostream& err);
+
+}  // namespace wildkin

@@ -1,0 +1,122 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace wildkin {
+namespace {
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
+    if (s.empty()) return false;
+    if constexpr (std::is_floating_point_v<T>) {
+        try {
+            std::size_t used = 0;
+            double d = std::stod(s, &used);
+            if (used != s.size() || !std::isfinite(d)) return false;
+            out = static_cast<T>(d);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    } else {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size();
+    }
+}
+}  // namespace
+
+std::string UsageLine() {
+    return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
+           "[--data-dir DIR] [--help]";
+}
+
+std::string HelpText() {
+    return UsageLine() + R"(
+
+Plays Wildkin in a window, or runs it headless at a fixed frame time.
+
+  --headless          run without a window, at a fixed frame time
+                        wildkin --headless --scene Sandbox --seconds 5
+  --scene NAME        the scene to start in (content/scenes/NAME.json)
+                        wildkin --scene tests/QuestFixture
+  --seconds S         stop after S seconds of frame time
+                        wildkin --headless --seconds 2.5
+  --frames N          stop after N frames
+                        wildkin --headless --frames 120
+  --fps F             headless frame rate (default 60)
+                        wildkin --headless --fps 30 --seconds 10
+  --seed N            seed of the game's random generator (default 1)
+                        wildkin --headless --seed 42
+  --data-dir DIR      where saved progress lives (default $XDG_DATA_HOME/wildkin)
+                        wildkin --data-dir /tmp/wk
+  --content DIR       the content folder (default: the one next to the program)
+                        wildkin --content ./content
+  --initial-coins N   coin balance of a fresh store (default 0)
+                        wildkin --initial-coins 500
+  --log-level LEVEL   debug, info, warning, error or off (default info)
+                        wildkin --headless --log-level debug
+  --screenshot FILE   window mode: save a PNG of the last frame and exit
+                        wildkin --frames 60 --screenshot shot.png
+  --size WxH          window size (default 1280x720)
+                        wildkin --size 1920x1080
+  --version           print the version and exit
+  --help              print this help and exit
+
+Exit status: 0 done, 1 the scene failed to load, 2 bad arguments.
+)";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string* error) {
+    auto fail = [&](const std::string& e) {
+        if (error) *error = e;
+        return false;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--scene") {
+            if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseNumber(v, s) || s < 0) return fail("--seconds needs a number of seconds >= 0");
+            o.seconds = s;
+        } else if (a == "--frames") {
+            long n = 0;
+            if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a whole number >= 0");
+            o.frames = n;
+        } else if (a == "--fps") {
+            if (!value(v) || !ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 10000) return fail("--fps needs a number from 1 to 10000");
+        } else if (a == "--seed") {
+            if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a whole number >= 0");
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a folder");
+        } else if (a == "--content") {
+            if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a folder");
+        } else if (a == "--initial-coins") {
+            if (!value(v) || !ParseNumber(v, o.initialCoins) || o.initialCoins < 0) return fail("--initial-coins needs a whole number >= 0");
+        } else if (a == "--log-level") {
+            if (!value(o.logLevel)) return fail("--log-level needs a level");
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
+        } else if (a == "--size") {
+            auto x = (value(v) ? v.find('x') : std::string::npos);
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) || !ParseNumber(v.substr(x + 1), o.height) ||
+                o.width < 64 || o.height < 64 || o.width > 16384 || o.height > 16384)
+                return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
+        } else {
+            return fail("unknown option " + a);
+        }
+    }
+    if (o.seconds && o.frames) return fail("give --seconds or --frames, not both");
+    return true;
+}
+
+}  // namespace wildkin

@@ -1,0 +1,31 @@
+#pragma once
+// The command line of `wildkin`.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wildkin {
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::string scene;          // empty: the game's first scene (or Sandbox until it exists)
+    std::optional<double> seconds;
+    std::optional<long> frames;
+    double fps = 60.0;
+    unsigned long long seed = 1;
+    std::string dataDir;
+    std::string contentDir;
+    std::string logLevel = "info";
+    int initialCoins = 0;
+    std::string screenshot;     // window mode: PNG written after the last frame
+    int width = 1280, height = 720;
+};
+
+// Parses argv; false with *error ("unknown option --x", ...) on bad arguments.
+bool ParseOptions(const std::vector<std::string>& args, Options& out, std::string* error);
+std::string UsageLine();
+std::string HelpText();
+
+}  // namespace wildkin

@@ -1,0 +1,353 @@
+#include "platform/content/SceneLoader.h"
+
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Layers.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Reflect.h"
+
+namespace engine::content {
+namespace {
+using nlohmann::json;
+
+std::map<std::string, SceneObject*, std::less<>>& PrefabCache() {
+    static std::map<std::string, SceneObject*, std::less<>> c;
+    return c;
+}
+std::vector<std::string>& PrefabStack() {
+    static std::vector<std::string> s;
+    return s;
+}
+
+[[maybe_unused]] const bool g_resetHook = [] {
+    Engine::AddHook(Phase::Reset, 0, [] { PrefabCache().clear(); }, "prefabs");
+    return true;
+}();
+
+bool ReadJson(const std::filesystem::path& file, json& out, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = file.string() + ": cannot open file";
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    try {
+        out = json::parse(ss.str());
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        if (error) *error = file.string() + ": malformed JSON: " + what;
+        return false;
+    }
+    return true;
+}
+
+// Everything one file's load needs: where we are, what was built, what to bind later.
+class FileContext final : public LoadContext {
+public:
+    explicit FileContext(std::string src, bool prefab) : source(std::move(src)), isPrefab(prefab) {}
+    std::string source;
+    bool isPrefab;
+    std::vector<SceneObject*> roots;  // scene roots, or the prefab root
+    struct Pending {
+        std::string objectPath;
+        std::string jsonPath;
+        std::function<std::string(SceneObject*)> bind;
+    };
+    std::vector<Pending> pending;
+
+    void DeferRef(const std::string& objectPath, std::function<std::string(SceneObject*)> bind) override {
+        pending.push_back({objectPath, PathText(), std::move(bind)});
+    }
+
+    SceneObject* Prefab(const std::string& name) override {
+        std::string err;
+        SceneObject* p = GetPrefab(name, &err);
+        if (!p) Fail("prefab \"" + name + "\": " + err);
+        return p;
+    }
+
+    SceneObject* Resolve(std::string_view path) const {
+        if (isPrefab) {
+            if (roots.empty()) return nullptr;
+            if (path == ".") return roots.front();
+            Transform* t = roots.front()->transform()->Find(path);
+            return t ? t->gameObject() : nullptr;
+        }
+        auto slash = path.find('/');
+        std::string_view first = path.substr(0, slash);
+        for (SceneObject* r : roots) {
+            if (r->name != first) continue;
+            if (slash == std::string_view::npos) return r;
+            if (Transform* t = r->transform()->Find(path.substr(slash + 1))) return t->gameObject();
+        }
+        return nullptr;
+    }
+
+    void BindAll() {
+        for (auto& p : pending) {
+            SceneObject* o = Resolve(p.objectPath);
+            if (!o) throw ContentError(p.jsonPath + ": no object at \"" + p.objectPath + "\"");
+            std::string err = p.bind(o);
+            if (!err.empty()) throw ContentError(p.jsonPath + ": " + err);
+        }
+    }
+};
+
+int ParseLayer(const json& j, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        int l = j.get<int>();
+        if (l < 0 || l > 31) ctx.Fail("layer must be 0..31");
+        return l;
+    }
+    if (j.is_string()) {
+        int l = LayerNames::NameToLayer(j.get<std::string>());
+        if (l < 0) ctx.Fail("unknown layer \"" + j.get<std::string>() + "\"");
+        return l;
+    }
+    ctx.Fail("expected a layer number or name, got " + JsonTypeName(j));
+}
+
+void LoadFields(Component* c, const json& j, FileContext& ctx, bool skipType) {
+    const TypeInfoBase* type = c->type();
+    void* self = type->self(c);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (skipType && it.key() == "type") continue;
+        PathScope s(ctx, it.key());
+        const FieldInfo* f = type->FindField(it.key());
+        if (!f) ctx.Fail("unknown field \"" + it.key() + "\" of " + type->name);
+        f->load(self, *it, ctx);
+    }
+}
+
+void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
+    PathScope s(ctx, "components");
+    if (!list.is_array()) ctx.Fail("expected an array of components, got " + JsonTypeName(list));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        PathScope si(ctx, std::to_string(i));
+        const json& cj = list[i];
+        if (!cj.is_object()) ctx.Fail("expected a component object, got " + JsonTypeName(cj));
+        if (!cj.contains("type") || !cj["type"].is_string()) ctx.Fail("component without a \"type\"");
+        std::string typeName = cj["type"].get<std::string>();
+        const TypeInfoBase* type = TypeRegistry::Find(typeName);
+        if (!type || !type->isComponent) ctx.Fail("unknown component type \"" + typeName + "\"");
+        if (typeName == "Transform" || !type->create) ctx.Fail("component type \"" + typeName + "\" cannot be added");
+        Component* c = o->AddComponent(*type);
+        LoadFields(c, cj, ctx, true);
+    }
+}
+
+SceneObject* BuildObject(const json& j, Transform* parent, FileContext& ctx, bool asset);
+
+void ApplyObjectKeys(SceneObject* o, const json& j, FileContext& ctx, bool asset, bool instance) {
+    static const char* const kPlainKeys[] = {"name",     "tag",        "layer",    "active", "position",
+                                             "rotation", "scale",      "components", "children"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        PathScope s(ctx, k);
+        if (k == "name") {
+            if (!it->is_string()) ctx.Fail("expected a string, got " + JsonTypeName(*it));
+            o->name = it->get<std::string>();
+        } else if (k == "tag") {
+            if (!it->is_string()) ctx.Fail("expected a string, got " + JsonTypeName(*it));
+            o->tag = it->get<std::string>();
+        } else if (k == "layer") {
+            o->layer = ParseLayer(*it, ctx);
+        } else if (k == "active") {
+            if (!it->is_boolean()) ctx.Fail("expected true or false, got " + JsonTypeName(*it));
+            o->SetActive(it->get<bool>());
+        } else if (k == "position") {
+            Codec<glm::vec3>::Load(*it, o->transform()->localPosition, ctx);
+        } else if (k == "rotation") {
+            Codec<glm::quat>::Load(*it, o->transform()->localRotation, ctx);
+        } else if (k == "scale") {
+            Codec<glm::vec3>::Load(*it, o->transform()->localScale, ctx);
+        } else if (k == "components") {
+            ctx.path.pop_back();
+            AddComponents(o, *it, ctx);
+            ctx.path.push_back(k);
+        } else if (k == "children") {
+            if (!it->is_array()) ctx.Fail("expected an array of objects, got " + JsonTypeName(*it));
+            for (std::size_t i = 0; i < it->size(); ++i) {
+                PathScope si(ctx, std::to_string(i));
+                BuildObject((*it)[i], o->transform(), ctx, asset);
+            }
+        } else if (instance && (k == "prefab" || k == "set")) {
+            // handled by the caller
+        } else {
+            std::string known;
+            for (const char* p : kPlainKeys) known += std::string(known.empty() ? "" : ", ") + p;
+            ctx.Fail("unknown key \"" + k + "\" (expected " + known + (instance ? ", prefab, set" : "") + ")");
+        }
+    }
+}
+
+void ApplySet(SceneObject* o, const json& set, FileContext& ctx) {
+    PathScope s(ctx, "set");
+    if (!set.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(set));
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        PathScope sk(ctx, it.key());
+        std::string key = it.key(), childPath, typeName = key;
+        if (auto colon = key.rfind(':'); colon != std::string::npos) {
+            childPath = key.substr(0, colon);
+            typeName = key.substr(colon + 1);
+        }
+        SceneObject* target = o;
+        if (!childPath.empty()) {
+            Transform* t = o->transform()->Find(childPath);
+            if (!t) ctx.Fail("the prefab has no child \"" + childPath + "\"");
+            target = t->gameObject();
+        }
+        Component* c = target->GetComponent(typeName);
+        if (!c) ctx.Fail("\"" + target->name + "\" has no " + typeName + " to set");
+        if (!it->is_object()) ctx.Fail("expected an object of fields, got " + JsonTypeName(*it));
+        LoadFields(c, *it, ctx, false);
+    }
+}
+
+SceneObject* BuildObject(const json& j, Transform* parent, FileContext& ctx, bool asset) {
+    if (!j.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(j));
+    Scene& scene = Scene::Active();
+    SceneObject* o;
+    bool instance = j.contains("prefab");
+    if (instance) {
+        const json& pj = j["prefab"];
+        PathScope s(ctx, "prefab");
+        if (!pj.is_string()) ctx.Fail("expected a prefab name, got " + JsonTypeName(pj));
+        SceneObject* tmpl = ctx.Prefab(pj.get<std::string>());
+        o = asset ? scene.CloneAsset(tmpl, parent) : scene.CloneIntoBatch(tmpl, parent);
+    } else {
+        o = asset ? scene.CreateAsset("GameObject", parent) : scene.CreateObject("GameObject", parent);
+    }
+    if (!parent && (!asset || ctx.roots.empty())) ctx.roots.push_back(o);
+    ApplyObjectKeys(o, j, ctx, asset, instance);
+    if (instance && j.contains("set")) ApplySet(o, j["set"], ctx);
+    return o;
+}
+
+using Batch = Scene::Batch;
+
+Batch* BuildFromJson(const json& doc, std::string_view source, std::string* error) {
+    Scene& scene = Scene::Active();
+    FileContext ctx{std::string(source), false};
+    Batch* b = scene.BeginBatch();
+    try {
+        if (!doc.is_object()) ctx.Fail("expected a scene object {\"objects\": [...]}");
+        for (auto it = doc.begin(); it != doc.end(); ++it)
+            if (it.key() != "objects") {
+                PathScope s(ctx, it.key());
+                ctx.Fail("unknown key \"" + it.key() + "\" (expected objects)");
+            }
+        if (!doc.contains("objects")) ctx.Fail("missing \"objects\"");
+        const json& objs = doc["objects"];
+        PathScope s(ctx, "objects");
+        if (!objs.is_array()) ctx.Fail("expected an array of objects, got " + JsonTypeName(objs));
+        for (std::size_t i = 0; i < objs.size(); ++i) {
+            PathScope si(ctx, std::to_string(i));
+            BuildObject(objs[i], nullptr, ctx, false);
+        }
+        ctx.path.clear();
+        ctx.BindAll();
+    } catch (const ContentError& e) {
+        scene.AbortBatch(b);
+        if (error) *error = std::string(source) + ": " + e.what();
+        return nullptr;
+    }
+    return b;
+}
+}  // namespace
+
+bool IsSafeContentName(std::string_view name) {
+    if (name.empty() || name.size() > 200 || name.front() == '/' || name.back() == '/') return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        auto end = name.find('/', start);
+        std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part)
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '.')) return false;
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    return true;
+}
+
+Scene::Batch* BuildSceneFile(const std::filesystem::path& file, std::string* error) {
+    json doc;
+    if (!ReadJson(file, doc, error)) return nullptr;
+    return BuildFromJson(doc, file.string(), error);
+}
+
+bool LoadSceneJson(const nlohmann::json& scene, std::string_view source, std::string* error) {
+    Batch* b = BuildFromJson(scene, source, error);
+    if (!b) return false;
+    Scene::Active().CommitBatch(b);
+    return true;
+}
+
+namespace {
+SceneObject* BuildPrefab(const json& doc, const std::string& name, const std::string& source, std::string* error) {
+    auto& stack = PrefabStack();
+    if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
+        if (error) *error = source + ": prefab \"" + name + "\" contains itself";
+        return nullptr;
+    }
+    stack.push_back(name);
+    FileContext ctx{source, true};
+    SceneObject* root = nullptr;
+    try {
+        if (!doc.is_object() || !doc.contains("root") || doc.size() != 1)
+            ctx.Fail("expected a prefab object {\"root\": {...}}");
+        PathScope s(ctx, "root");
+        root = BuildObject(doc["root"], nullptr, ctx, true);
+        ctx.path.clear();
+        ctx.BindAll();
+    } catch (const ContentError& e) {
+        if (!ctx.roots.empty()) Scene::Active().DestroyAsset(ctx.roots.front());
+        stack.pop_back();
+        if (error) *error = source + ": " + e.what();
+        return nullptr;
+    }
+    stack.pop_back();
+    return root;
+}
+}  // namespace
+
+SceneObject* GetPrefab(std::string_view name, std::string* error) {
+    auto& cache = PrefabCache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    if (!IsSafeContentName(name)) {
+        if (error) *error = "not a valid prefab name \"" + std::string(name) + "\"";
+        return nullptr;
+    }
+    auto file = Paths::ContentDir() / "prefabs" / (std::string(name) + ".json");
+    json doc;
+    if (!ReadJson(file, doc, error)) return nullptr;
+    SceneObject* root = BuildPrefab(doc, std::string(name), file.string(), error);
+    if (root) cache.emplace(std::string(name), root);
+    return root;
+}
+
+bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::string* error) {
+    auto& cache = PrefabCache();
+    if (auto it = cache.find(name); it != cache.end()) {
+        Scene::Active().DestroyAsset(it->second);
+        cache.erase(it);
+    }
+    SceneObject* root = BuildPrefab(prefab, std::string(name), "prefab " + std::string(name), error);
+    if (root) cache.emplace(std::string(name), root);
+    return root != nullptr;
+}
+
+void ClearPrefabs() {
+    for (auto& [n, r] : PrefabCache()) Scene::Active().DestroyAsset(r);
+    PrefabCache().clear();
+}
+
+}  // namespace engine::content

@@ -1,0 +1,35 @@
+#pragma once
+// Scenes and prefabs from JSON content.
+//
+// An object: {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
+// "scale", "components": [{"type": "StatusC", "<field>": value, ...}], "children": [...]}
+// or a prefab instance: {"prefab": "animals/Deer", <the same keys as overrides>,
+// "set": {"StatusC": {fields}, "Model/Head:Renderer": {fields}}}.
+// A scene file is {"objects": [...]}; a prefab file is {"root": object}.
+// References are {"ref": "Path/From/Root"} ("." is a prefab's own root) and templates
+// {"prefab": "name"}. Any error fails the whole load with one message naming the file
+// and the JSON path; nothing of a broken file is created.
+#include <filesystem>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+
+#include "platform/core/Scene.h"
+
+namespace engine::content {
+
+// Builds the scene file's objects into a new, uncommitted batch (nullptr and *error on failure).
+Scene::Batch* BuildSceneFile(const std::filesystem::path& file, std::string* error);
+// Builds and commits objects from JSON already in memory (tests, tools). `source` names it in errors.
+bool LoadSceneJson(const nlohmann::json& scene, std::string_view source, std::string* error);
+
+// A prefab asset by name (content/prefabs/<name>.json), loaded once; nullptr and *error on failure.
+SceneObject* GetPrefab(std::string_view name, std::string* error = nullptr);
+// Registers an in-memory prefab under a name (tests).
+bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::string* error);
+void ClearPrefabs();
+
+// Content names are plain relative paths: letters, digits, '_', '-', ' ', '.', and '/' between parts.
+bool IsSafeContentName(std::string_view name);
+
+}  // namespace engine::content

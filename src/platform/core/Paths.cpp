@@ -1,0 +1,42 @@
+#include "platform/core/Paths.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/core/Log.h"
+
+namespace engine {
+namespace {
+std::filesystem::path g_dataDir;
+std::filesystem::path g_contentDir;
+}  // namespace
+
+std::filesystem::path Paths::DataDir() {
+    if (!g_dataDir.empty()) return g_dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "wildkin";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / ".local" / "share" / "wildkin";
+    return std::filesystem::current_path() / "wildkin-data";
+}
+
+void Paths::SetDataDir(const std::filesystem::path& dir) { g_dataDir = dir; }
+
+bool Paths::EnsureDataDir() {
+    std::error_code ec;
+    std::filesystem::create_directories(DataDir(), ec);
+    if (ec) {
+        Log::Error("cannot create data folder " + DataDir().string() + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+std::filesystem::path Paths::ContentDir() {
+    if (!g_contentDir.empty()) return g_contentDir;
+    if (const char* env = std::getenv("WILDKIN_CONTENT"); env && *env) return env;
+    return std::filesystem::path(WILDKIN_SOURCE_DIR) / "content";
+}
+
+void Paths::SetContentDir(const std::filesystem::path& dir) { g_contentDir = dir; }
+
+}  // namespace engine

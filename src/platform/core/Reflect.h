@@ -1,0 +1,427 @@
+#pragma once
+// Registering component and record types: their fields (for content, cloning,
+// traces and the developer overlay) and operations (for buttons, animation
+// events and messages by name).
+//
+//   void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
+//       t.field("Test", &QuestManager::Test).op("StartGame", &QuestManager::StartGame);
+//   }
+//   ENGINE_COMPONENT(QuestManager);   // in the .cpp
+//
+// A record (plain struct in a catalogue) has the same static Reflect and needs no macro.
+// New value types get a Codec<T> specialisation next to their declaration.
+#include <array>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+
+template <class T, class = void>
+struct Codec;  // static void Load(const json&, T&, LoadContext&); static json Save(const T&);
+               // static void Visit(T&, const RefVisitor&)
+
+template <class T>
+concept Reflectable = requires(TypeInfo<T>& t) { T::Reflect(t); };
+
+// Enumerations: authored as their integer value, or as a name listed here.
+template <class E>
+struct EnumNames {
+    static constexpr std::array<const char*, 0> names{};  // specialise: names in value order from 0
+};
+
+std::string JsonTypeName(const nlohmann::json& j);
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_same_v<T, bool>>> {
+    static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (!j.is_boolean()) ctx.Fail("expected true or false, got " + JsonTypeName(j));
+        v = j.get<bool>();
+    }
+    static nlohmann::json Save(const T& v) { return v; }
+    static void Visit(T&, const RefVisitor&) {}
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (j.is_number_integer()) {
+            auto x = j.get<long long>();
+            if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
+                (x > 0 && static_cast<unsigned long long>(x) > static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+                ctx.Fail("integer " + j.dump() + " out of range");
+            v = static_cast<T>(x);
+        } else {
+            ctx.Fail("expected an integer, got " + JsonTypeName(j));
+        }
+    }
+    static nlohmann::json Save(const T& v) { return v; }
+    static void Visit(T&, const RefVisitor&) {}
+};
+
+template <class T>
+struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
+    static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
+        v = j.get<T>();
+    }
+    static nlohmann::json Save(const T& v) { return v; }
+    static void Visit(T&, const RefVisitor&) {}
+};
+
+template <>
+struct Codec<std::string> {
+    static void Load(const nlohmann::json& j, std::string& v, LoadContext& ctx) {
+        if (!j.is_string()) ctx.Fail("expected a string, got " + JsonTypeName(j));
+        v = j.get<std::string>();
+    }
+    static nlohmann::json Save(const std::string& v) { return v; }
+    static void Visit(std::string&, const RefVisitor&) {}
+};
+
+template <class E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    using U = std::underlying_type_t<E>;
+    static void Load(const nlohmann::json& j, E& v, LoadContext& ctx) {
+        if (j.is_string()) {
+            const auto& names = EnumNames<E>::names;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (j.get<std::string>() == names[i]) {
+                    v = static_cast<E>(i);
+                    return;
+                }
+            ctx.Fail("unknown value \"" + j.get<std::string>() + "\"");
+        }
+        U u{};
+        Codec<U>::Load(j, u, ctx);
+        v = static_cast<E>(u);
+    }
+    static nlohmann::json Save(const E& v) { return static_cast<U>(v); }
+    static void Visit(E&, const RefVisitor&) {}
+};
+
+template <int N>
+void LoadFloats(const nlohmann::json& j, float* out, LoadContext& ctx, const char* const* keys) {
+    if (j.is_array()) {
+        if (j.size() != N) ctx.Fail("expected " + std::to_string(N) + " numbers, got " + std::to_string(j.size()));
+        for (int i = 0; i < N; ++i) {
+            if (!j[i].is_number()) ctx.Fail("expected a number at index " + std::to_string(i));
+            out[i] = j[i].get<float>();
+        }
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            int k = 0;
+            while (k < N && it.key() != keys[k]) ++k;
+            if (k == N) ctx.Fail("unknown component \"" + it.key() + "\"");
+            if (!it->is_number()) ctx.Fail("expected a number for \"" + it.key() + "\"");
+            out[k] = it->get<float>();
+        }
+    } else {
+        ctx.Fail("expected an array of " + std::to_string(N) + " numbers, got " + JsonTypeName(j));
+    }
+}
+
+template <int N>
+struct Codec<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static void Load(const nlohmann::json& j, V& v, LoadContext& ctx) {
+        static const char* const xyzw[] = {"x", "y", "z", "w"};
+        static const char* const rgba[] = {"r", "g", "b", "a"};
+        LoadFloats<N>(j, &v[0], ctx, (j.is_object() && j.contains("r")) ? rgba : xyzw);
+    }
+    static nlohmann::json Save(const V& v) {
+        auto a = nlohmann::json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+    static void Visit(V&, const RefVisitor&) {}
+};
+
+// Rotations are authored as Euler angles in degrees.
+glm::quat EulerToQuat(const glm::vec3& degrees);
+glm::vec3 QuatToEuler(const glm::quat& q);
+template <>
+struct Codec<glm::quat> {
+    static void Load(const nlohmann::json& j, glm::quat& q, LoadContext& ctx) {
+        glm::vec3 e{0.f};
+        Codec<glm::vec3>::Load(j, e, ctx);
+        q = EulerToQuat(e);
+    }
+    static nlohmann::json Save(const glm::quat& q) { return Codec<glm::vec3>::Save(QuatToEuler(q)); }
+    static void Visit(glm::quat&, const RefVisitor&) {}
+};
+
+template <class T>
+struct Codec<std::vector<T>> {
+    static void Load(const nlohmann::json& j, std::vector<T>& v, LoadContext& ctx) {
+        if (!j.is_array()) ctx.Fail("expected an array, got " + JsonTypeName(j));
+        v.clear();
+        v.resize(j.size());
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            PathScope s(ctx, std::to_string(i));
+            Codec<T>::Load(j[i], v[i], ctx);
+        }
+    }
+    static nlohmann::json Save(const std::vector<T>& v) {
+        auto a = nlohmann::json::array();
+        for (const auto& x : v) a.push_back(Codec<T>::Save(x));
+        return a;
+    }
+    static void Visit(std::vector<T>& v, const RefVisitor& f) {
+        for (auto& x : v) Codec<T>::Visit(x, f);
+    }
+};
+
+// References: {"ref": "Path/To/Object"} (in a prefab: from the prefab's root, "." is the root),
+// {"prefab": "animals/Deer"} for a template, or null.
+std::string RefSavePath(const Object* target);
+template <class T>
+struct Codec<Ref<T>> {
+    static void Load(const nlohmann::json& j, Ref<T>& r, LoadContext& ctx) {
+        r.reset();
+        if (j.is_null()) return;
+        if (!j.is_object() || j.size() != 1 || !(j.contains("ref") || j.contains("prefab")) ||
+            !j.begin()->is_string())
+            ctx.Fail("expected {\"ref\": \"path\"}, {\"prefab\": \"name\"} or null, got " + j.dump());
+        Ref<T>* target = &r;
+        if (j.contains("prefab")) {
+            SceneObject* root = ctx.Prefab(j["prefab"].get<std::string>());
+            std::string err = Bind(root, *target);
+            if (!err.empty()) ctx.Fail(err);
+            return;
+        }
+        ctx.DeferRef(j["ref"].get<std::string>(), [target](SceneObject* o) { return Bind(o, *target); });
+    }
+    static std::string Bind(SceneObject* o, Ref<T>& r) {
+        if constexpr (std::is_same_v<T, SceneObject>) {
+            r = Ref<T>(o);
+        } else if constexpr (std::is_same_v<T, Transform>) {
+            r = Ref<T>(o->transform());
+        } else {
+            T* c = o->GetComponent<T>();
+            if (!c) return "object \"" + o->name + "\" has no " + TypeOf<T>().name;
+            r = Ref<T>(c);
+        }
+        return {};
+    }
+    static nlohmann::json Save(const Ref<T>& r) {
+        if (const Object* o = r.object()) return nlohmann::json{{"ref", RefSavePath(o)}};
+        return nullptr;
+    }
+    static void Visit(Ref<T>& r, const RefVisitor& f) { f(r); }
+};
+
+void LoadRecordFields(const TypeInfoBase& info, void* self, const nlohmann::json& j, LoadContext& ctx);
+nlohmann::json SaveRecordFields(const TypeInfoBase& info, const void* self);
+
+template <Reflectable T>
+    requires(!std::is_base_of_v<Component, T>)
+struct Codec<T> {
+    static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
+        if (!j.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(j));
+        LoadRecordFields(TypeOf<T>(), &v, j, ctx);
+    }
+    static nlohmann::json Save(const T& v) { return SaveRecordFields(TypeOf<T>(), &v); }
+    static void Visit(T& v, const RefVisitor& f) {
+        for (const auto& fi : TypeOf<T>().fields) fi.visitRefs(&v, f);
+    }
+};
+
+namespace detail {
+template <class... A>
+struct FirstArg {
+    using type = void;
+};
+template <class A>
+struct FirstArg<A> {
+    using type = std::remove_cvref_t<A>;
+};
+}  // namespace detail
+
+template <class T>
+class TypeInfo : public TypeInfoBase {
+public:
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeInfo& field(std::string fieldName, M C::*member) {
+        FieldInfo f;
+        f.name = std::move(fieldName);
+        f.load = [member](void* self, const nlohmann::json& j, LoadContext& ctx) {
+            Codec<M>::Load(j, static_cast<T*>(self)->*member, ctx);
+        };
+        f.save = [member](const void* self) { return Codec<M>::Save(static_cast<const T*>(self)->*member); };
+        f.copy = [member](void* dst, const void* src) {
+            static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member;
+        };
+        f.visitRefs = [member](void* self, const RefVisitor& v) { Codec<M>::Visit(static_cast<T*>(self)->*member, v); };
+        fields.push_back(std::move(f));
+        Index();
+        return *this;
+    }
+
+    // A field read and written through accessors (e.g. "enabled").
+    template <class V>
+    TypeInfo& property(std::string fieldName, V (T::*getter)() const, void (T::*setter)(V)) {
+        using M = std::remove_cvref_t<V>;
+        FieldInfo f;
+        f.name = std::move(fieldName);
+        f.load = [setter](void* self, const nlohmann::json& j, LoadContext& ctx) {
+            M m{};
+            Codec<M>::Load(j, m, ctx);
+            (static_cast<T*>(self)->*setter)(m);
+        };
+        f.save = [getter](const void* self) { return Codec<M>::Save((static_cast<const T*>(self)->*getter)()); };
+        f.copy = [getter, setter](void* dst, const void* src) {
+            (static_cast<T*>(dst)->*setter)((static_cast<const T*>(src)->*getter)());
+        };
+        f.visitRefs = [](void*, const RefVisitor&) {};
+        fields.push_back(std::move(f));
+        Index();
+        return *this;
+    }
+
+    // An operation by name: no argument, or one bool, int, float, string or object.
+    template <class R, class C, class... A>
+        requires std::is_base_of_v<C, T> && (sizeof...(A) <= 1)
+    TypeInfo& op(std::string opName, R (C::*method)(A...)) {
+        OpInfo o;
+        o.name = std::move(opName);
+        o.arg = ArgKindOf<A...>();
+        o.invoke = [method](void* self, const Value& arg) {
+            T* t = static_cast<T*>(self);
+            if constexpr (sizeof...(A) == 0) {
+                (void)arg;
+                Finish(t, (t->*method)());
+            } else {
+                using P = typename detail::FirstArg<A...>::type;
+                if constexpr (std::is_pointer_v<P>) {
+                    Object* o = std::get<Object*>(arg);
+                    Finish(t, (t->*method)(dynamic_cast<P>(o)));
+                } else {
+                    Finish(t, (t->*method)(std::get<P>(arg)));
+                }
+            }
+        };
+        ops.push_back(std::move(o));
+        Index();
+        return *this;
+    }
+
+    // Takes over the fields and operations registered for a base class.
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    TypeInfo& base() {
+        const TypeInfoBase& b = TypeOf<B>();
+        for (const FieldInfo& bf : b.fields) {
+            FieldInfo f = bf;
+            f.load = [l = bf.load](void* self, const nlohmann::json& j, LoadContext& ctx) {
+                l(static_cast<B*>(static_cast<T*>(self)), j, ctx);
+            };
+            f.save = [s = bf.save](const void* self) { return s(static_cast<const B*>(static_cast<const T*>(self))); };
+            f.copy = [c = bf.copy](void* dst, const void* src) {
+                c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)));
+            };
+            f.visitRefs = [vr = bf.visitRefs](void* self, const RefVisitor& v) {
+                vr(static_cast<B*>(static_cast<T*>(self)), v);
+            };
+            fields.push_back(std::move(f));
+        }
+        for (const OpInfo& bo : b.ops) {
+            OpInfo o = bo;
+            o.invoke = [i = bo.invoke](void* self, const Value& arg) { i(static_cast<B*>(static_cast<T*>(self)), arg); };
+            ops.push_back(std::move(o));
+        }
+        Index();
+        return *this;
+    }
+
+private:
+    template <class... A>
+    static constexpr ArgKind ArgKindOf() {
+        if constexpr (sizeof...(A) == 0) {
+            return ArgKind::None;
+        } else {
+            using P = typename detail::FirstArg<A...>::type;
+            if constexpr (std::is_same_v<P, bool>) return ArgKind::Bool;
+            else if constexpr (std::is_same_v<P, int>) return ArgKind::Int;
+            else if constexpr (std::is_same_v<P, float>) return ArgKind::Float;
+            else if constexpr (std::is_same_v<P, std::string>) return ArgKind::String;
+            else {
+                static_assert(std::is_pointer_v<P>, "operations take no argument or one bool, int, float, string or object");
+                return ArgKind::Object;
+            }
+        }
+    }
+    // An operation that returns a sequence starts it on the component.
+    template <class X>
+    static void Finish(T* t, X&& result) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<X>, Sequence>) {
+            if constexpr (std::is_base_of_v<Component, T>) t->StartSequence(std::move(result));
+        }
+    }
+    static void Finish(T*) {}
+};
+
+namespace detail {
+template <class T>
+constexpr unsigned HooksOf() {
+    unsigned h = 0;
+    if constexpr (std::is_base_of_v<Behaviour, T>) {
+        if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) h |= kHookUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) h |= kHookLateUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) h |= kHookFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>) h |= kHookOnGUI;
+    }
+    return h;
+}
+std::string DemangledName(const std::type_info& t);
+void ReflectBehaviour(TypeInfo<Behaviour>& t);
+}  // namespace detail
+
+// Built on first use, so base classes are ready whatever the order of static initialisation.
+template <class T>
+TypeInfoBase& TypeOf() {
+    static TypeInfo<T>* info = [] {
+        auto* i = new TypeInfo<T>();
+        i->name = detail::DemangledName(typeid(T));
+        if constexpr (std::is_same_v<T, Behaviour>) {
+            detail::ReflectBehaviour(*i);
+        }
+        if constexpr (std::is_base_of_v<Component, T>) {
+            i->isComponent = true;
+            i->hooks = detail::HooksOf<T>();
+            if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
+                i->create = [] { return static_cast<Component*>(new T()); };
+            i->self = [](Component* c) { return static_cast<void*>(static_cast<T*>(c)); };
+            i->isInstance = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+        }
+        if constexpr (Reflectable<T>) T::Reflect(*i);
+        // Every behaviour has "enabled" (a class may already have it through its registered base).
+        if constexpr (std::is_base_of_v<Behaviour, T> && !std::is_same_v<T, Behaviour>) {
+            if (!i->FindField("enabled")) i->template base<Behaviour>();
+        }
+        return i;
+    }();
+    return *info;
+}
+
+template <class T>
+bool RegisterComponent(const char* name) {
+    TypeInfoBase& t = TypeOf<T>();
+    t.name = name;
+    TypeRegistry::Add(&t);
+    return true;
+}
+
+}  // namespace engine
+
+#define ENGINE_COMPONENT(T) \
+    [[maybe_unused]] static const bool wk_component_registered_##T = ::engine::RegisterComponent<T>(#T)

@@ -1,0 +1,160 @@
+#include "platform/core/Reflection.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+
+namespace engine {
+
+std::string LoadContext::PathText() const {
+    std::string s;
+    for (const auto& p : path) s += "/" + p;
+    return s.empty() ? "/" : s;
+}
+
+const FieldInfo* TypeInfoBase::FindField(std::string_view n) const {
+    auto it = fieldIndex_.find(std::string(n));
+    return it == fieldIndex_.end() ? nullptr : &fields[it->second];
+}
+
+const OpInfo* TypeInfoBase::FindOp(std::string_view n) const {
+    auto it = opIndex_.find(std::string(n));
+    return it == opIndex_.end() ? nullptr : &ops[it->second];
+}
+
+void TypeInfoBase::Index() {
+    fieldIndex_.clear();
+    opIndex_.clear();
+    // A derived class's own entry wins over the base's of the same name (registered first or last).
+    for (std::size_t i = 0; i < fields.size(); ++i) fieldIndex_.try_emplace(fields[i].name, i);
+    for (std::size_t i = 0; i < ops.size(); ++i) opIndex_.try_emplace(ops[i].name, i);
+}
+
+namespace {
+std::map<std::string, TypeInfoBase*, std::less<>>& Registry() {
+    static std::map<std::string, TypeInfoBase*, std::less<>> r;
+    return r;
+}
+
+const char* KindName(ArgKind k) {
+    switch (k) {
+        case ArgKind::None: return "nothing";
+        case ArgKind::Bool: return "a bool";
+        case ArgKind::Int: return "an int";
+        case ArgKind::Float: return "a float";
+        case ArgKind::String: return "a string";
+        case ArgKind::Object: return "an object";
+    }
+    return "?";
+}
+}  // namespace
+
+void TypeRegistry::Add(TypeInfoBase* info) { Registry()[info->name] = info; }
+
+TypeInfoBase* TypeRegistry::Find(std::string_view name) {
+    auto it = Registry().find(name);
+    return it == Registry().end() ? nullptr : it->second;
+}
+
+std::vector<TypeInfoBase*> TypeRegistry::All() {
+    std::vector<TypeInfoBase*> out;
+    for (auto& [n, t] : Registry()) out.push_back(t);
+    return out;
+}
+
+bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view where) {
+    Value v;
+    switch (op.arg) {
+        case ArgKind::None: break;
+        case ArgKind::Bool:
+            if (auto* b = std::get_if<bool>(&arg)) v = *b;
+            else if (auto* i = std::get_if<int>(&arg)) v = *i != 0;
+            else if (std::holds_alternative<std::monostate>(arg)) v = false;
+            break;
+        case ArgKind::Int:
+            if (auto* i = std::get_if<int>(&arg)) v = *i;
+            else if (auto* f = std::get_if<float>(&arg)) v = static_cast<int>(*f);
+            else if (auto* b = std::get_if<bool>(&arg)) v = *b ? 1 : 0;
+            else if (std::holds_alternative<std::monostate>(arg)) v = 0;
+            break;
+        case ArgKind::Float:
+            if (auto* f = std::get_if<float>(&arg)) v = *f;
+            else if (auto* i = std::get_if<int>(&arg)) v = static_cast<float>(*i);
+            else if (std::holds_alternative<std::monostate>(arg)) v = 0.f;
+            break;
+        case ArgKind::String:
+            if (auto* s = std::get_if<std::string>(&arg)) v = *s;
+            else if (std::holds_alternative<std::monostate>(arg)) v = std::string();
+            break;
+        case ArgKind::Object:
+            if (auto* o = std::get_if<Object*>(&arg)) v = *o;
+            else if (std::holds_alternative<std::monostate>(arg)) v = static_cast<Object*>(nullptr);
+            break;
+    }
+    if (op.arg != ArgKind::None && std::holds_alternative<std::monostate>(v)) {
+        Log::Warning(std::string(where) + ": operation " + op.name + " takes " + KindName(op.arg) +
+                     "; the argument does not fit, call skipped");
+        return false;
+    }
+    op.invoke(self, v);
+    return true;
+}
+
+std::string JsonTypeName(const nlohmann::json& j) {
+    switch (j.type()) {
+        case nlohmann::json::value_t::null: return "null";
+        case nlohmann::json::value_t::boolean: return "a bool";
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned: return "an integer";
+        case nlohmann::json::value_t::number_float: return "a number";
+        case nlohmann::json::value_t::string: return "a string";
+        case nlohmann::json::value_t::array: return "an array";
+        case nlohmann::json::value_t::object: return "an object";
+        default: return "a value";
+    }
+}
+
+void LoadRecordFields(const TypeInfoBase& info, void* self, const nlohmann::json& j, LoadContext& ctx) {
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* f = info.FindField(it.key());
+        PathScope s(ctx, it.key());
+        if (!f) ctx.Fail("unknown field \"" + it.key() + "\" of " + info.name);
+        f->load(self, *it, ctx);
+    }
+}
+
+nlohmann::json SaveRecordFields(const TypeInfoBase& info, const void* self) {
+    nlohmann::json o = nlohmann::json::object();
+    for (const auto& f : info.fields) o[f.name] = f.save(self);
+    return o;
+}
+
+std::string RefSavePath(const Object* target) {
+    if (auto* so = dynamic_cast<const SceneObject*>(target)) return so->Path();
+    if (auto* c = dynamic_cast<const Component*>(target)) {
+        std::string p = c->gameObject() ? c->gameObject()->Path() : std::string();
+        return p + ":" + (c->type() ? c->type()->name : std::string("?"));
+    }
+    return {};
+}
+
+namespace detail {
+std::string DemangledName(const std::type_info& t) {
+    int status = 0;
+    char* d = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string s = (status == 0 && d) ? d : t.name();
+    std::free(d);
+    // "game::QuestManager" -> "QuestManager"
+    if (auto p = s.rfind("::"); p != std::string::npos) s = s.substr(p + 2);
+    return s;
+}
+
+void ReflectBehaviour(TypeInfo<Behaviour>& t) { t.property<bool>("enabled", &Behaviour::enabled, &Behaviour::SetEnabled); }
+}  // namespace detail
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#pragma once
+// Type-erased reflection: the fields and operations of components and records,
+// by the names the content and the game use. Built by TypeInfo<T> (Reflect.h).
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace engine {
+
+class Object;
+class Component;
+class SceneObject;
+class RefBase;
+template <class T>
+class TypeInfo;
+
+// An operation's argument: from a button binding, an animation event or SendMessage.
+using Value = std::variant<std::monostate, bool, int, float, std::string, Object*>;
+
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+
+// Thrown while loading content; the loader turns it into one message with file and JSON path.
+class ContentError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What codecs need from the loader: where they are (for messages), deferred
+// reference resolution and prefab look-up.
+class LoadContext {
+public:
+    virtual ~LoadContext() = default;
+    std::vector<std::string> path;  // JSON path of the value being read
+
+    [[nodiscard]] std::string PathText() const;
+    [[noreturn]] void Fail(const std::string& what) const { throw ContentError(PathText() + ": " + what); }
+
+    // Resolve `objectPath` once the whole file is built; `bind` gets the object and returns an
+    // error text (empty when it bound).
+    virtual void DeferRef(const std::string& objectPath, std::function<std::string(SceneObject*)> bind) = 0;
+    // A prefab asset's root, loaded (and cached) on first use. Fails the load when missing or broken.
+    virtual SceneObject* Prefab(const std::string& name) = 0;
+};
+
+struct PathScope {
+    PathScope(LoadContext& c, std::string part) : ctx(c) { ctx.path.push_back(std::move(part)); }
+    ~PathScope() { ctx.path.pop_back(); }
+    LoadContext& ctx;
+};
+
+using RefVisitor = std::function<void(RefBase&)>;
+
+struct FieldInfo {
+    std::string name;
+    std::function<void(void* self, const nlohmann::json&, LoadContext&)> load;
+    std::function<nlohmann::json(const void* self)> save;
+    std::function<void(void* dst, const void* src)> copy;
+    std::function<void(void* self, const RefVisitor&)> visitRefs;
+};
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(void* self, const Value& arg)> invoke;
+};
+
+enum HookFlags : unsigned {
+    kHookUpdate = 1u << 0,
+    kHookLateUpdate = 1u << 1,
+    kHookFixedUpdate = 1u << 2,
+    kHookOnGUI = 1u << 3,
+};
+
+class TypeInfoBase {
+public:
+    std::string name;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+    unsigned hooks = 0;
+    bool isComponent = false;
+    // Components only: a fresh default instance, and the T* inside a Component*.
+    std::function<Component*()> create;
+    std::function<void*(Component*)> self;
+    std::function<bool(const Component*)> isInstance;
+
+    [[nodiscard]] const FieldInfo* FindField(std::string_view n) const;
+    [[nodiscard]] const OpInfo* FindOp(std::string_view n) const;
+    void Index();  // rebuilds the name look-ups after fields or ops were added
+
+private:
+    std::unordered_map<std::string, std::size_t> fieldIndex_, opIndex_;
+};
+
+// Component types by name, for content and messages.
+class TypeRegistry {
+public:
+    static void Add(TypeInfoBase* info);
+    [[nodiscard]] static TypeInfoBase* Find(std::string_view name);
+    [[nodiscard]] static std::vector<TypeInfoBase*> All();
+};
+
+// Invokes `op` on `self` converting the argument as a button or message would
+// (int <-> float, bool <-> int). False (and logs) when the argument cannot be converted.
+bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view where);
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, a Transform and components.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+class Scene;
+
+class SceneObject final : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    ~SceneObject() override;
+
+    [[nodiscard]] bool activeSelf() const noexcept { return activeSelf_; }
+    [[nodiscard]] bool activeInHierarchy() const noexcept { return activeInHierarchy_; }
+    // Activating runs Awake/OnEnable of the components that become active (Awake only the
+    // first time); deactivating runs OnDisable. Children follow.
+    void SetActive(bool active);
+    [[nodiscard]] bool CompareTag(std::string_view t) const { return tag == t; }
+
+    [[nodiscard]] Transform* transform() const noexcept { return transform_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
+        return components_;
+    }
+
+    template <class T>
+    T* AddComponent();
+    Component* AddComponent(const TypeInfoBase& type);
+
+    template <class T>
+    [[nodiscard]] T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+        return nullptr;
+    }
+    template <class T>
+    [[nodiscard]] std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+        return out;
+    }
+    [[nodiscard]] Component* GetComponent(std::string_view typeName) const;
+    // Depth first, this object first; inactive objects only when asked.
+    template <class T>
+    [[nodiscard]] T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    [[nodiscard]] std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // This object, then its parents.
+    template <class T>
+    [[nodiscard]] T* GetComponentInParent() const;
+
+    // Runs the operation `op` on every component of this object that has one; no receiver needed.
+    void SendMessage(std::string_view op, const Value& arg = {}) const;
+
+    // "Parent/Child/Grandchild" from the root of its hierarchy.
+    [[nodiscard]] std::string Path() const;
+    [[nodiscard]] Scene* scene() const noexcept { return scene_; }
+    [[nodiscard]] bool isAsset() const noexcept { return asset_; }
+    [[nodiscard]] bool destroyPending() const noexcept { return destroyPending_; }
+
+private:
+    friend class Scene;
+    friend class Component;
+    friend class Behaviour;
+    friend class Transform;
+    SceneObject();
+
+    void AttachComponent(Component* c, const TypeInfoBase& type);
+    void RefreshActive(bool parentActive);
+    void Activate();
+    void Deactivate();
+
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    Scene* scene_ = nullptr;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool asset_ = false;          // a template (prefab): never awoken, never found
+    bool lifecycleHeld_ = true;   // set while a scene or clone is still being built
+    bool destroyPending_ = false;
+    bool dontDestroyOnLoad_ = false;
+    bool gone_ = false;  // destroyed; freed by the scene's sweep
+};
+
+template <class T>
+TypeInfoBase& TypeOf();
+
+template <class T>
+T* SceneObject::AddComponent() {
+    return static_cast<T*>(AddComponent(TypeOf<T>()));
+}
+
+template <class T>
+T* SceneObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_ && !asset_) return nullptr;
+    if (auto* c = GetComponent<T>()) return c;
+    for (Transform* child : transform_->children()) {
+        SceneObject* o = child->gameObject();
+        if (!includeInactive && !o->activeInHierarchy_ && !o->asset_) continue;
+        if (auto* c = o->GetComponentInChildren<T>(includeInactive)) return c;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !activeInHierarchy_ && !asset_) return out;
+    for (T* c : GetComponents<T>()) out.push_back(c);
+    for (Transform* child : transform_->children()) {
+        for (T* c : child->gameObject()->GetComponentsInChildren<T>(includeInactive)) out.push_back(c);
+    }
+    return out;
+}
+
+template <class T>
+T* SceneObject::GetComponentInParent() const {
+    for (const Transform* t = transform_; t; t = t->parent())
+        if (auto* c = t->gameObject()->GetComponent<T>()) return c;
+    return nullptr;
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a component.
+//
+//   engine::Sequence QuestManager::levelUp(float x) {
+//       co_await engine::Wait(x);        // game time: stands still at time scale 0
+//       ...
+//   }
+//   StartSequence(levelUp(2.f));
+//
+// A started sequence runs at once up to its first wait, then resumes in the
+// frame's sequence phase (after Update, before LateUpdate). It ends when it
+// returns, when its owner calls StopAllSequences()/StopSequence(), or when the
+// owner is destroyed. Deactivating the owner does not stop it. Every wait lasts
+// at least until the next frame. After each wait, re-check every Ref you hold.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+class Component;
+
+namespace detail {
+struct SequenceTask;
+}
+
+class [[nodiscard]] Sequence {
+public:
+    struct promise_type {
+        detail::SequenceTask* task = nullptr;  // the root sequence this frame runs under
+        std::coroutine_handle<> continuation;  // parent when awaited as a sub-sequence
+
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() noexcept {}
+        void unhandled_exception() noexcept;
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : h_(h) {}
+    Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    ~Sequence() { Reset(); }
+
+    // Awaiting a Sequence runs it as a sub-sequence of the caller.
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+    void await_resume() const noexcept {}
+
+    Handle Release() noexcept { return std::exchange(h_, {}); }
+
+private:
+    void Reset() noexcept {
+        if (h_) h_.destroy();
+        h_ = {};
+    }
+    Handle h_;
+};
+
+// Identifies a started sequence; awaitable (waits until it ended).
+struct SequenceHandle {
+    std::uint64_t id = 0;
+    [[nodiscard]] bool Running() const noexcept;
+
+    bool await_ready() const noexcept { return !Running(); }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+
+// Waits `seconds` of game time (scaled; frozen at time scale 0).
+struct Wait {
+    explicit Wait(float s) : seconds(s) {}
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+
+// Waits `seconds` of real time, whatever the time scale.
+struct WaitRealtime {
+    explicit WaitRealtime(float s) : seconds(s) {}
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+
+// Resumes in the next frame's sequence phase.
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h) const;
+    void await_resume() const noexcept {}
+};
+
+// Checks `predicate` every frame in the sequence phase, resuming once it is true.
+struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> p) : predicate(std::move(p)) {}
+    std::function<bool()> predicate;
+    bool await_ready() const { return predicate(); }
+    void await_suspend(std::coroutine_handle<Sequence::promise_type> h);
+    void await_resume() const noexcept {}
+};
+
+// The scheduler; driven by the frame loop.
+class Sequencer {
+public:
+    static SequenceHandle Start(Component* owner, Sequence seq);
+    static void Stop(SequenceHandle handle);
+    static void StopAll(Component* owner);
+    // Resumes every sequence that is due; called once per frame.
+    static void RunFrame();
+    // Destroys every sequence (scene reset in tests, shutdown).
+    static void Clear();
+    [[nodiscard]] static std::size_t ActiveCount();
+};
+
+}  // namespace engine
