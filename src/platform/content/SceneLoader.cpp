@@ -245,14 +245,15 @@ Batch* BuildFromJson(const json& doc, std::string_view source, std::string* erro
                 ctx.Fail("unknown key \"" + it.key() + "\" (expected objects)");
             }
         if (!doc.contains("objects")) ctx.Fail("missing \"objects\"");
-        const json& objs = doc["objects"];
-        PathScope s(ctx, "objects");
-        if (!objs.is_array()) ctx.Fail("expected an array of objects, got " + JsonTypeName(objs));
-        for (std::size_t i = 0; i < objs.size(); ++i) {
-            PathScope si(ctx, std::to_string(i));
-            BuildObject(objs[i], nullptr, ctx, false);
+        {
+            const json& objs = doc["objects"];
+            PathScope s(ctx, "objects");
+            if (!objs.is_array()) ctx.Fail("expected an array of objects, got " + JsonTypeName(objs));
+            for (std::size_t i = 0; i < objs.size(); ++i) {
+                PathScope si(ctx, std::to_string(i));
+                BuildObject(objs[i], nullptr, ctx, false);
+            }
         }
-        ctx.path.clear();
         ctx.BindAll();
     } catch (const ContentError& e) {
         scene.AbortBatch(b);
@@ -304,9 +305,10 @@ SceneObject* BuildPrefab(const json& doc, const std::string& name, const std::st
     try {
         if (!doc.is_object() || !doc.contains("root") || doc.size() != 1)
             ctx.Fail("expected a prefab object {\"root\": {...}}");
-        PathScope s(ctx, "root");
-        root = BuildObject(doc["root"], nullptr, ctx, true);
-        ctx.path.clear();
+        {
+            PathScope s(ctx, "root");
+            root = BuildObject(doc["root"], nullptr, ctx, true);
+        }
         ctx.BindAll();
     } catch (const ContentError& e) {
         if (!ctx.roots.empty()) Scene::Active().DestroyAsset(ctx.roots.front());
