@@ -126,8 +126,8 @@ void LoadFields(Component* c, const json& j, FileContext& ctx, bool skipType) {
     }
 }
 
+// Called inside the "components" path scope.
 void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
-    PathScope s(ctx, "components");
     if (!list.is_array()) ctx.Fail("expected an array of components, got " + JsonTypeName(list));
     for (std::size_t i = 0; i < list.size(); ++i) {
         PathScope si(ctx, std::to_string(i));
@@ -169,9 +169,7 @@ void ApplyObjectKeys(SceneObject* o, const json& j, FileContext& ctx, bool asset
         } else if (k == "scale") {
             Codec<glm::vec3>::Load(*it, o->transform()->localScale, ctx);
         } else if (k == "components") {
-            ctx.path.pop_back();
             AddComponents(o, *it, ctx);
-            ctx.path.push_back(k);
         } else if (k == "children") {
             if (!it->is_array()) ctx.Fail("expected an array of objects, got " + JsonTypeName(*it));
             for (std::size_t i = 0; i < it->size(); ++i) {
