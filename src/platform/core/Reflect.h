@@ -297,17 +297,26 @@ public:
         o.arg = ArgKindOf<A...>();
         o.invoke = [method](void* self, const Value& arg) {
             T* t = static_cast<T*>(self);
-            if constexpr (sizeof...(A) == 0) {
-                (void)arg;
-                Finish(t, (t->*method)());
-            } else {
-                using P = typename detail::FirstArg<A...>::type;
-                if constexpr (std::is_pointer_v<P>) {
-                    Object* o = std::get<Object*>(arg);
-                    Finish(t, (t->*method)(dynamic_cast<P>(o)));
+            auto call = [&]() -> R {
+                if constexpr (sizeof...(A) == 0) {
+                    (void)arg;
+                    return (t->*method)();
                 } else {
-                    Finish(t, (t->*method)(std::get<P>(arg)));
+                    using P = typename detail::FirstArg<A...>::type;
+                    if constexpr (std::is_pointer_v<P>) {
+                        return (t->*method)(dynamic_cast<P>(std::get<Object*>(arg)));
+                    } else {
+                        return (t->*method)(std::get<P>(arg));
+                    }
                 }
+            };
+            if constexpr (std::is_void_v<R>) {
+                call();
+            } else if constexpr (std::is_same_v<R, Sequence>) {
+                // An operation that returns a sequence starts it on the component.
+                if constexpr (std::is_base_of_v<Component, T>) t->StartSequence(call());
+            } else {
+                (void)call();
             }
         };
         ops.push_back(std::move(o));
@@ -360,14 +369,6 @@ private:
             }
         }
     }
-    // An operation that returns a sequence starts it on the component.
-    template <class X>
-    static void Finish(T* t, X&& result) {
-        if constexpr (std::is_same_v<std::remove_cvref_t<X>, Sequence>) {
-            if constexpr (std::is_base_of_v<Component, T>) t->StartSequence(std::move(result));
-        }
-    }
-    static void Finish(T*) {}
 };
 
 namespace detail {

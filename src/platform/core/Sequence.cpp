@@ -203,17 +203,16 @@ void Sequencer::StopAll(Component* owner) {
 void Sequencer::RunFrame() {
     State& s = S();
     s.inFrame = true;
-    RunTimed(s.gameWaits, Time::timeAsDouble());
-    RunTimed(s.realWaits, Time::realtimeAsDouble());
-
+    // Whatever starts waiting during this pass waits at least until the next frame.
     auto next = std::move(s.nextFrame);
     s.nextFrame.clear();
+    auto until = std::move(s.until);
+    s.until.clear();
+    RunTimed(s.gameWaits, Time::timeAsDouble());
+    RunTimed(s.realWaits, Time::realtimeAsDouble());
     for (auto& e : next)
         if (SequenceTask* t = Alive(e.task)) Resume(t, e.h);
 
-    // Predicates added during this pass are first checked next frame.
-    auto until = std::move(s.until);
-    s.until.clear();
     for (auto& e : until) {
         SequenceTask* t = Alive(e.task);
         if (!t) continue;

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "support/Probes.h"
+#include "platform/core/Random.h"
+#include "support/World.h"
+
+using namespace engine;
+
+namespace {
+
+class Runner : public Behaviour {
+public:
+    std::vector<std::string> log;
+    Sequence Steps() {
+        log.push_back("start");
+        co_await Wait(1.f);
+        log.push_back("after 1s");
+        co_await NextFrame();
+        log.push_back("next frame");
+        co_await Child();
+        log.push_back("child done");
+    }
+    Sequence Child() {
+        co_await Wait(0.5f);
+        log.push_back("child");
+    }
+    Sequence StopsItself() {
+        log.push_back("before");
+        StopAllSequences();
+        log.push_back("same step");  // runs until the next wait, like the engine we mirror
+        co_await NextFrame();
+        log.push_back("never");
+    }
+    Sequence Realtime() {
+        co_await WaitRealtime(0.5f);
+        log.push_back("real");
+    }
+};
+
+class Sequences : public ::testing::Test {
+protected:
+    wktest::World world;
+    Runner* MakeRunner() { return Scene::Active().CreateObject("R")->AddComponent<Runner>(); }
+    void StepUntil(Runner* r, std::size_t entries) {
+        for (int i = 0; i < 600 && r->log.size() < entries; ++i) world.Step();
+    }
+};
+
+TEST_F(Sequences, RunsToFirstWaitThenResumesInGameTime) {
+    Runner* r = MakeRunner();
+    r->StartSequence(r->Steps());
+    EXPECT_EQ(r->log, std::vector<std::string>{"start"});
+    world.Run(0.9);
+    EXPECT_EQ(r->log.size(), 1u);
+    StepUntil(r, 2);
+    EXPECT_NEAR(Time::time, 1.0, 1.0 / 60.0 + 1e-4);
+    EXPECT_EQ(r->log.back(), "after 1s");
+    world.Step();
+    EXPECT_EQ(r->log.back(), "next frame");
+    world.Run(0.6);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"start", "after 1s", "next frame", "child", "child done"}));
+    EXPECT_EQ(Sequencer::ActiveCount(), 0u);
+}
+
+TEST_F(Sequences, GameTimeWaitsStandStillAtTimeScaleZero) {
+    Runner* r = MakeRunner();
+    r->StartSequence(r->Steps());
+    r->StartSequence(r->Realtime());
+    Time::timeScale = 0.f;
+    world.Run(5.0);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"start", "real"}));
+    Time::timeScale = 1.f;
+    world.Run(0.95);
+    EXPECT_EQ(r->log.size(), 2u);
+    StepUntil(r, 3);
+    EXPECT_EQ(r->log.back(), "after 1s");
+}
+
+TEST_F(Sequences, StopAllSequencesEndsThemIncludingSubSequences) {
+    Runner* r = MakeRunner();
+    r->StartSequence(r->Steps());
+    world.Run(1.1);
+    world.Step();  // now inside Child's wait
+    r->StopAllSequences();
+    world.Run(2.0);
+    EXPECT_EQ(r->log.back(), "next frame");
+    EXPECT_EQ(Sequencer::ActiveCount(), 0u);
+}
+
+TEST_F(Sequences, StoppingFromInsideEndsAtTheNextWait) {
+    Runner* r = MakeRunner();
+    r->StartSequence(r->StopsItself());
+    world.Step(3);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"before", "same step"}));
+}
+
+TEST_F(Sequences, DestroyingTheOwnerStopsItsSequencesButDeactivatingDoesNot) {
+    Runner* r = MakeRunner();
+    r->StartSequence(r->Steps());
+    r->gameObject()->SetActive(false);
+    StepUntil(r, 2);
+    EXPECT_EQ(r->log.back(), "after 1s");
+    Destroy(r->gameObject());
+    world.Step();
+    EXPECT_EQ(Sequencer::ActiveCount(), 0u);
+    world.Run(2.0);  // nothing resumes a freed frame (the sanitizer run would catch it)
+}
+
+TEST_F(Sequences, AwaitingAnotherSequenceResumesWhenItEnds) {
+    Runner* a = MakeRunner();
+    SequenceHandle h = a->StartSequence(a->Child());
+    std::vector<std::string> seen;
+    auto waiter = [&]() -> Sequence {
+        co_await h;
+        seen.push_back("joined");
+    };
+    a->StartSequence(waiter());
+    world.Run(0.4);
+    EXPECT_TRUE(seen.empty());
+    world.Run(0.2);
+    EXPECT_EQ(seen, std::vector<std::string>{"joined"});
+}
+
+TEST(RandomRanges, StayInsideTheirBoundsAndReachThem) {
+    Random::InitState(7);
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 20000; ++i) {
+        int n = Random::Range(75, 150);
+        ASSERT_GE(n, 75);
+        ASSERT_LT(n, 150);  // half-open: 150 never comes out
+        sawLow |= n == 75;
+        sawHigh |= n == 149;
+    }
+    EXPECT_TRUE(sawLow && sawHigh);
+    EXPECT_EQ(Random::Range(3, 3), 3);
+    EXPECT_EQ(Random::Range(0, 1), 0);
+    for (int i = 0; i < 20000; ++i) {
+        float f = Random::Range(-2.f, 2.f);
+        ASSERT_GE(f, -2.f);
+        ASSERT_LE(f, 2.f);
+    }
+    EXPECT_EQ(Random::Range(1.5f, 1.5f), 1.5f);
+    Random::InitState(7);
+    int first = Random::Range(0, 1000000);
+    Random::InitState(7);
+    EXPECT_EQ(Random::Range(0, 1000000), first);
+}
+
+}  // namespace
