@@ -1,0 +1,45 @@
+#pragma once
+// A screen-space canvas: the root of a UI tree, drawn over the 3D view.
+//
+// Canvas units scale to pixels from the reference resolution (1920x1080 by
+// default) by a factor that mixes the width and height ratios: 0 follows the
+// width, 1 the height, 0.5 (default) their geometric middle. Canvases draw and
+// take pointer events in increasing sortingOrder (the highest is on top); within
+// one, later siblings draw over earlier ones. A canvas nested in another draws
+// as part of its parent unless overrideSorting is set.
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+#include "platform/ui/Rect.h"
+
+namespace engine {
+
+class Canvas : public Behaviour {
+public:
+    int sortingOrder = 0;
+    bool overrideSorting = false;
+    glm::vec2 referenceResolution{1920.f, 1080.f};
+    float matchWidthOrHeight = 0.5f;
+    bool scaleWithScreenSize = true;  // false: one canvas unit per pixel
+
+    // Pixels per canvas unit for the current Screen size.
+    [[nodiscard]] float scaleFactor() const;
+    // The canvas's own rectangle: the whole screen, in pixels.
+    [[nodiscard]] Rect ScreenRect() const;
+    [[nodiscard]] bool isRootCanvas() const;
+    // The root canvas this one draws with (itself unless nested without overrideSorting).
+    [[nodiscard]] Canvas* rootCanvas() const;
+
+    // Root (or override-sorting) canvases that are active and enabled, bottom first:
+    // increasing sortingOrder, then enable order.
+    [[nodiscard]] static std::vector<Canvas*> SortedCanvases();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static void Reflect(TypeInfo<Canvas>& t);
+};
+
+}  // namespace engine
