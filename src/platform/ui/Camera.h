@@ -11,7 +11,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflect.h"
-#include "platform/ui/Ray.h"
+#include "platform/physics/Physics.h"  // Ray
 #include "platform/ui/Rect.h"
 
 namespace engine {
