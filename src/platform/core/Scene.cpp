@@ -348,9 +348,14 @@ static constexpr unsigned kListHook[] = {kHookUpdate, kHookLateUpdate, kHookFixe
 
 void Scene::List_(Behaviour* b) {
     b->listed_ = true;
+    // Not on the hook lists until it has started: the walks then need no per-item check.
+    if (b->started_) AddToLists(b);
+}
+
+void Scene::AddToLists(Behaviour* b) {
     unsigned hooks = b->type_ ? b->type_->hooks : 0;
     for (int l = 0; l < kListCount; ++l) {
-        if (!(hooks & kListHook[l])) continue;
+        if (!(hooks & kListHook[l]) || b->listIndex_[l] >= 0) continue;
         b->listIndex_[l] = static_cast<int>(lists_[l].size());
         lists_[l].push_back(b);
     }
@@ -388,11 +393,10 @@ void Scene::QueueStart(Behaviour* b) {
 template <class F>
 void Scene::Walk(List l, F&& f) {
     ++walking_[l];
-    // Behaviours listed during the walk wait for the next frame (they have not started).
+    // Behaviours listed during the walk wait for the next frame.
     const std::size_t n = lists_[l].size();
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = lists_[l][i];
-        if (b && b->started_) f(b);
+        if (Behaviour* b = lists_[l][i]) f(b);
     }
     if (--walking_[l] == 0 && listDirty_[l]) Compact(l);
 }
@@ -406,6 +410,7 @@ void Scene::RunStarts() {
         if (b->started_ || !b->listed_) continue;  // disabled again before its first frame
         b->started_ = true;
         b->Start();
+        if (b->listed_) AddToLists(b);
     }
     startQueue_.clear();
 }

@@ -83,6 +83,7 @@ private:
     enum List { kUpdate, kLate, kFixed, kGUI, kListCount };
     void List_(Behaviour* b);
     void Unlist(Behaviour* b);
+    void AddToLists(Behaviour* b);
     void QueueStart(Behaviour* b);
     template <class F>
     void Walk(List l, F&& f);

@@ -1,6 +1,7 @@
 #include "platform/core/Sequence.h"
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <queue>
 #include <unordered_map>
@@ -32,7 +33,63 @@ struct TimedEntry {
     std::coroutine_handle<> h;
     bool operator>(const TimedEntry& o) const { return due != o.due ? due > o.due : order > o.order; }
 };
-using TimedQueue = std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>>;
+
+// Game-time and real-time waits, bucketed by ~1 ms ticks: a frame touches only the
+// buckets it passes, so a hundred thousand sleeping sequences cost nothing until due.
+// Waits more than a minute ahead sit in a heap until they come into range.
+class TimerWheel {
+public:
+    static constexpr double kTick = 1.0 / 1024.0;
+    static constexpr std::int64_t kSlots = 1 << 16;
+
+    void Add(const TimedEntry& e) {
+        std::int64_t tick = std::max(TickOf(e.due), cursor_);
+        if (tick >= cursor_ + kSlots) far_.push(e);
+        else slots_[static_cast<std::size_t>(tick & (kSlots - 1))].push_back(e);
+    }
+
+    template <class F>
+    void Run(double now, F&& resume) {
+        const std::int64_t nowTick = TickOf(now);
+        while (!far_.empty() && TickOf(far_.top().due) < cursor_ + kSlots) {
+            TimedEntry e = far_.top();
+            far_.pop();
+            Add(e);
+        }
+        std::vector<TimedEntry> batch;
+        for (; cursor_ < nowTick; ++cursor_) {
+            auto& slot = slots_[static_cast<std::size_t>(cursor_ & (kSlots - 1))];
+            if (slot.empty()) continue;
+            batch.swap(slot);
+            for (const TimedEntry& e : batch) resume(e);
+            batch.clear();
+            slot.swap(batch);  // keep the bucket's capacity
+        }
+        // The current tick's bucket holds both due and not-yet-due entries.
+        auto& slot = slots_[static_cast<std::size_t>(nowTick & (kSlots - 1))];
+        if (slot.empty()) return;
+        batch.swap(slot);
+        std::size_t keep = 0;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (batch[i].due <= now) resume(batch[i]);
+            else batch[keep++] = batch[i];
+        }
+        batch.resize(keep);
+        slot.swap(batch);
+    }
+
+    void Clear() {
+        for (auto& s : slots_) s.clear();
+        far_ = {};
+        cursor_ = 0;
+    }
+
+private:
+    static std::int64_t TickOf(double t) { return static_cast<std::int64_t>(std::floor(t / kTick)); }
+    std::vector<std::vector<TimedEntry>> slots_ = std::vector<std::vector<TimedEntry>>(kSlots);
+    std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>> far_;
+    std::int64_t cursor_ = 0;
+};
 
 struct PlainEntry {
     std::uint64_t task;
@@ -45,11 +102,14 @@ struct UntilEntry {
 };
 
 struct State {
-    std::unordered_map<std::uint64_t, SequenceTask*> tasks;
+    // Task ids are slot index + generation, so a stale id never finds a newer task.
+    std::vector<SequenceTask*> taskSlots;
+    std::vector<std::uint32_t> taskGen;
+    std::vector<std::uint64_t> taskLive;  // the id of the running task in a slot, 0 once it ended
+    std::vector<std::uint32_t> freeTaskSlots;
     std::unordered_map<const Component*, std::vector<std::uint64_t>> byOwner;
-    std::uint64_t nextId = 1;
     std::uint64_t nextOrder = 0;
-    TimedQueue gameWaits, realWaits;
+    TimerWheel gameWaits, realWaits;
     std::vector<TimedEntry> stagedGame, stagedReal;  // added while the queues are being run
     std::vector<PlainEntry> nextFrame;
     std::vector<UntilEntry> until;
@@ -64,8 +124,11 @@ State& S() {
 }
 
 SequenceTask* Alive(std::uint64_t id) {
-    auto it = S().tasks.find(id);
-    return (it == S().tasks.end() || it->second->finished) ? nullptr : it->second;
+    State& s = S();
+    auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
+    if (id == 0 || index >= s.taskSlots.size() || s.taskGen[index] != static_cast<std::uint32_t>(id >> 32))
+        return nullptr;
+    return s.taskLive[index] == id ? s.taskSlots[index] : nullptr;
 }
 
 void Resume(SequenceTask* t, std::coroutine_handle<> h) {
@@ -78,6 +141,7 @@ void Resume(SequenceTask* t, std::coroutine_handle<> h) {
 void Finish(SequenceTask* t) {
     if (t->finished) return;
     t->finished = true;
+    S().taskLive[static_cast<std::uint32_t>(t->id & 0xffffffffu)] = 0;
     State& s = S();
     for (auto h : t->joiners) s.ready.push_back({0, h});
     t->joiners.clear();
@@ -95,7 +159,10 @@ void Bury() {
             continue;
         }
         if (t->root) t->root.destroy();
-        s.tasks.erase(t->id);
+        auto index = static_cast<std::uint32_t>(t->id & 0xffffffffu);
+        s.taskSlots[index] = nullptr;
+        ++s.taskGen[index];
+        s.freeTaskSlots.push_back(index);
         if (auto it = s.byOwner.find(t->owner); it != s.byOwner.end()) {
             auto& v = it->second;
             v.erase(std::remove(v.begin(), v.end(), t->id), v.end());
@@ -106,22 +173,20 @@ void Bury() {
 }
 
 std::uint64_t TaskIdOf(std::coroutine_handle<Sequence::promise_type> h) {
-    return h.promise().task ? h.promise().task->id : 0;
+    return h.promise().taskId;
 }
 
 void ScheduleTimed(bool realtime, double due, std::coroutine_handle<Sequence::promise_type> h) {
     State& s = S();
     TimedEntry e{due, s.nextOrder++, TaskIdOf(h), h};
     if (s.inFrame) (realtime ? s.stagedReal : s.stagedGame).push_back(e);
-    else (realtime ? s.realWaits : s.gameWaits).push(e);
+    else (realtime ? s.realWaits : s.gameWaits).Add(e);
 }
 
-void RunTimed(TimedQueue& q, double now) {
-    while (!q.empty() && q.top().due <= now) {
-        TimedEntry e = q.top();
-        q.pop();
+void RunTimed(TimerWheel& w, double now) {
+    w.Run(now, [](const TimedEntry& e) {
         if (SequenceTask* t = Alive(e.task)) Resume(t, e.h);
-    }
+    });
 }
 }  // namespace
 
@@ -142,6 +207,7 @@ void Sequence::promise_type::unhandled_exception() noexcept {
 
 std::coroutine_handle<> Sequence::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
     h_.promise().task = parent.promise().task;
+    h_.promise().taskId = parent.promise().taskId;
     h_.promise().continuation = parent;
     return h_;
 }
@@ -175,11 +241,23 @@ SequenceHandle Sequencer::Start(Component* owner, Sequence seq) {
     if (!h) return {};
     State& s = S();
     auto* t = new SequenceTask();
-    t->id = s.nextId++;
+    std::uint32_t index;
+    if (!s.freeTaskSlots.empty()) {
+        index = s.freeTaskSlots.back();
+        s.freeTaskSlots.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(s.taskSlots.size());
+        s.taskSlots.push_back(nullptr);
+        s.taskGen.push_back(1);
+        s.taskLive.push_back(0);
+    }
+    t->id = (static_cast<std::uint64_t>(s.taskGen[index]) << 32) | index;
     t->owner = owner;
     t->root = h;
     h.promise().task = t;
-    s.tasks[t->id] = t;
+    h.promise().taskId = t->id;
+    s.taskLive[index] = t->id;
+    s.taskSlots[index] = t;
     s.byOwner[owner].push_back(t->id);
     Resume(t, h);  // runs up to its first wait, like a direct call
     if (s.running.empty()) Bury();
@@ -230,8 +308,8 @@ void Sequencer::RunFrame() {
         if (SequenceTask* t = Alive(TaskIdOf(h))) Resume(t, e.h);
     }
     s.inFrame = false;
-    for (auto& e : s.stagedGame) s.gameWaits.push(e);
-    for (auto& e : s.stagedReal) s.realWaits.push(e);
+    for (auto& e : s.stagedGame) s.gameWaits.Add(e);
+    for (auto& e : s.stagedReal) s.realWaits.Add(e);
     s.stagedGame.clear();
     s.stagedReal.clear();
     Bury();
@@ -239,15 +317,16 @@ void Sequencer::RunFrame() {
 
 void Sequencer::Clear() {
     State& s = S();
-    for (auto& [id, t] : s.tasks) {
-        if (!t->finished) {
+    for (SequenceTask* t : s.taskSlots) {
+        if (t && !t->finished) {
             t->finished = true;
+            s.taskLive[static_cast<std::uint32_t>(t->id & 0xffffffffu)] = 0;
             s.graveyard.push_back(t);
         }
     }
     Bury();
-    s.gameWaits = {};
-    s.realWaits = {};
+    s.gameWaits.Clear();
+    s.realWaits.Clear();
     s.stagedGame.clear();
     s.stagedReal.clear();
     s.nextFrame.clear();
@@ -257,7 +336,7 @@ void Sequencer::Clear() {
 
 std::size_t Sequencer::ActiveCount() {
     std::size_t n = 0;
-    for (auto& [id, t] : S().tasks) n += t->finished ? 0 : 1;
+    for (SequenceTask* t : S().taskSlots) n += (t && !t->finished) ? 1 : 0;
     return n;
 }
 

@@ -29,6 +29,7 @@ class [[nodiscard]] Sequence {
 public:
     struct promise_type {
         detail::SequenceTask* task = nullptr;  // the root sequence this frame runs under
+        std::uint64_t taskId = 0;              // its id, kept here so waits need not touch the task
         std::coroutine_handle<> continuation;  // parent when awaited as a sub-sequence
 
         Sequence get_return_object() {
