@@ -1,5 +1,12 @@
 #include "app/App.h"
 
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Observe.h"
+#include "app/Script.h"
+
 #include <cmath>
 #include <ostream>
 
@@ -34,21 +41,95 @@ bool Setup(const Options& o, std::ostream& err) {
 }  // namespace
 
 int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
-    (void)out;
+    // Everything that can be wrong with the request is checked before the run starts.
+    Script script;
+    std::string error;
+    if (!o.input.empty() && !LoadScript(o.input, script, &error)) {
+        err << "wildkin: " << error << "\n";
+        return 2;
+    }
+    std::vector<ValueName> traced(o.trace.size());
+    for (std::size_t i = 0; i < o.trace.size(); ++i) {
+        if (!ValueName::Parse(o.trace[i], traced[i], &error)) {
+            err << "wildkin: --trace " << error << "\n";
+            return 2;
+        }
+    }
+    std::vector<ValueName> waitValues(script.waits.size());
+    for (std::size_t i = 0; i < script.waits.size(); ++i) {
+        if (!ValueName::Parse(script.waits[i].value, waitValues[i], &error)) {
+            err << "wildkin: " << o.input << ":" << script.waits[i].line << ": " << error << "\n";
+            return 2;
+        }
+    }
+    std::ofstream traceFile;
+    if (!o.traceOut.empty()) {
+        traceFile.open(o.traceOut, std::ios::trunc);
+        if (!traceFile) {
+            err << "wildkin: cannot write the trace to " << o.traceOut << "\n";
+            return 2;
+        }
+    }
+    std::ostream& traceOut = o.traceOut.empty() ? out : traceFile;
     if (!Setup(o, err)) return 2;
+
     std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
-    std::string loadError;
-    if (!engine::SceneManager::LoadSceneNow(scene, &loadError)) {
-        err << "wildkin: scene \"" << scene << "\" failed to load: " << loadError << "\n";
+    if (!engine::SceneManager::LoadSceneNow(scene, &error)) {
+        err << "wildkin: scene \"" << scene << "\" failed to load: " << error << "\n";
         engine::SavedProgress::Close();
         return 1;
     }
+    ScheduleScript(script);
+
     const double dt = 1.0 / o.fps;
-    long frames = o.frames ? *o.frames : static_cast<long>(std::llround((o.seconds ? *o.seconds : 10.0) * o.fps));
-    for (long i = 0; i < frames && !engine::Engine::QuitRequested(); ++i) engine::Engine::Frame(dt);
+    double seconds = o.seconds ? *o.seconds : std::max(10.0, o.input.empty() ? 0.0 : script.lastTime + 1.0);
+    long frames = o.frames ? *o.frames : static_cast<long>(std::llround(seconds * o.fps));
+    std::vector<bool> met(script.waits.size(), false);
+    int status = 0;
+    for (long i = 0; i < frames && !engine::Engine::QuitRequested() && status == 0; ++i) {
+        engine::Engine::Frame(dt);
+        if (!traced.empty() && (i + 1) % o.traceEvery == 0) {
+            nlohmann::json line;
+            line["frame"] = engine::Time::frameCount;
+            line["time"] = engine::Time::time;
+            for (const auto& v : traced) line[v.text()] = v.Read();
+            traceOut << line.dump() << "\n";
+        }
+        const double now = engine::Time::unscaledTime;
+        for (std::size_t w = 0; w < script.waits.size(); ++w) {
+            const auto& wu = script.waits[w];
+            if (met[w] || now + 1e-9 < wu.from) continue;
+            if (Truthy(waitValues[w].Read())) {
+                met[w] = true;
+            } else if (wu.within && now > wu.from + *wu.within + 1e-9) {
+                err << "wildkin: " << o.input << ":" << wu.line << ": wait-until " << wu.value << " not met within "
+                    << *wu.within << " s\n";
+                status = 3;
+            }
+        }
+    }
+    for (std::size_t w = 0; w < script.waits.size() && status == 0; ++w) {
+        if (!met[w]) {
+            err << "wildkin: " << o.input << ":" << script.waits[w].line << ": wait-until " << script.waits[w].value
+                << " not met before the run ended\n";
+            status = 3;
+        }
+    }
+    engine::SavedProgress::CommitFrame();
+    if (o.dumpStore) {
+        std::string dump = engine::SavedProgress::Dump().dump(2);
+        if (o.dumpStoreFile.empty()) {
+            out << dump << "\n";
+        } else {
+            std::ofstream f(o.dumpStoreFile, std::ios::trunc);
+            f << dump << "\n";
+            if (!f) err << "wildkin: cannot write the store dump to " << o.dumpStoreFile << "\n";
+        }
+    }
+    if (o.stateHash) out << "state-hash " << StateHash() << "\n";
     engine::Engine::Reset(o.seed);
     engine::SavedProgress::Close();
-    return 0;
+    return status;
 }
 
 #ifndef WILDKIN_HAS_WINDOW

@@ -27,7 +27,7 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--help]";
+           "[--data-dir DIR] [--input FILE] [--trace NAMES] [--dump-store [FILE]] [--state-hash] [--help]";
 }
 
 std::string HelpText() {
@@ -55,6 +55,20 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --initial-coins 500
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
+  --input FILE        headless: play a script of timed input (one command a line:
+                      hold, key, press, click, tap, pointer, wait-until; see below)
+                        wildkin --headless --scene tests/QuestFixture --input play.txt
+  --trace NAMES       headless: one JSON line per frame with these values, comma-separated
+                      (Component.field, Component@Object/Path.field, Time.timeScale)
+                        wildkin --headless --trace QuestManager.currentScore,StatusC@Player.health
+  --trace-every N     trace every Nth frame only (default 1)
+                        wildkin --headless --trace Time.time --trace-every 60
+  --trace-out FILE    write the trace to FILE instead of stdout
+                        wildkin --headless --trace Time.time --trace-out trace.jsonl
+  --dump-store [FILE] at exit, every saved key and the coin balance as one JSON object
+                        wildkin --headless --seconds 1 --dump-store
+  --state-hash        at exit, print a hash of the scene's state and the saved progress
+                        wildkin --headless --seed 3 --seconds 5 --state-hash
   --screenshot FILE   window mode: save a PNG of the last frame and exit
                         wildkin --frames 60 --screenshot shot.png
   --size WxH          window size (default 1280x720)
@@ -62,7 +76,13 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --version           print the version and exit
   --help              print this help and exit
 
-Exit status: 0 done, 1 the scene failed to load, 2 bad arguments.
+Input script lines (times in seconds of run time from the start; '#' starts a comment):
+  0.5 hold Vertical 1 for 3      1.0 key A down      1.2 key A up      2 press Jump
+  4 click UI/InstructionPanel/Confirm      6 tap 640 360      6.5 pointer 100 200 down|move|up
+  8 wait-until QuestManager.isCompleted [for 5]
+
+Exit status: 0 done, 1 the scene failed to load, 2 bad arguments or a bad script,
+3 a wait-until was not met in time.
 )";
 }
 
@@ -104,6 +124,28 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             if (!value(v) || !ParseNumber(v, o.initialCoins) || o.initialCoins < 0) return fail("--initial-coins needs a whole number >= 0");
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return fail("--log-level needs a level");
+        } else if (a == "--input") {
+            if (!value(o.input) || o.input.empty()) return fail("--input needs a script file");
+        } else if (a == "--trace") {
+            if (!value(v) || v.empty()) return fail("--trace needs value names, e.g. QuestManager.currentScore");
+            std::string cur;
+            for (char c : v + ",") {
+                if (c != ',') {
+                    cur += c;
+                } else if (!cur.empty()) {
+                    o.trace.push_back(cur);
+                    cur.clear();
+                }
+            }
+        } else if (a == "--trace-every") {
+            if (!value(v) || !ParseNumber(v, o.traceEvery) || o.traceEvery < 1) return fail("--trace-every needs a whole number >= 1");
+        } else if (a == "--trace-out") {
+            if (!value(o.traceOut) || o.traceOut.empty()) return fail("--trace-out needs a file name");
+        } else if (a == "--dump-store") {
+            o.dumpStore = true;
+            if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.dumpStoreFile = args[++i];
+        } else if (a == "--state-hash") {
+            o.stateHash = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
         } else if (a == "--size") {

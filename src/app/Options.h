@@ -19,6 +19,13 @@ struct Options {
     std::string contentDir;
     std::string logLevel = "info";
     int initialCoins = 0;
+    std::string input;          // headless input script
+    std::vector<std::string> trace;  // value names, one JSON line of them per traced frame
+    int traceEvery = 1;
+    std::string traceOut;       // empty: stdout
+    bool dumpStore = false;
+    std::string dumpStoreFile;  // empty: stdout
+    bool stateHash = false;
     std::string screenshot;     // window mode: PNG written after the last frame
     int width = 1280, height = 720;
 };
