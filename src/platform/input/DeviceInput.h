@@ -8,6 +8,7 @@
 // "Escape", "Left", "1"), case-insensitive; mouse buttons "Mouse0" (left),
 // "Mouse1" (right), "Mouse2" (middle); controller buttons and axes with a "Pad "
 // prefix and the controller's name for them ("Pad a", "Pad start", "Pad leftx").
+#include <cstdint>
 #include <filesystem>
 #include <glm/glm.hpp>
 #include <map>
@@ -31,7 +32,7 @@ public:
         std::string mouse;             // "x", "y" or "wheel": a delta axis
         std::string padAxis;           // "Pad leftx", ...
         bool padInvert = false;
-        float dead = 0.001f;
+        float padDead = 0.f;           // stick values below this read 0
         float gravity = 3.f, sensitivity = 3.f;  // per second; sensitivity scales delta axes
         bool snap = true;              // reversing jumps through 0 at once
     };
@@ -45,13 +46,16 @@ public:
     // message naming what is wrong, and keeps the previous bindings.
     bool LoadBindings(const nlohmann::json& j, std::string* error = nullptr);
     bool LoadBindingsFile(const std::filesystem::path& file, std::string* error = nullptr);
-    // content/input.json; the built-in defaults (the same file's contents) if it is missing or broken.
+    // content/input.json; the built-in defaults (the shipped file's contents) if it is missing
+    // or broken.
     void LoadDefaultBindings();
     [[nodiscard]] const Bindings& bindings() const noexcept { return bindings_; }
+    // The holder id under which a physical input holds keys and buttons.
+    [[nodiscard]] static std::uint64_t SourceId(std::string_view physicalName);
 
     // --- events from the window ----------------------------------------------
     void OnKey(std::string_view scancodeName, bool down);
-    // Pixels with a bottom-left origin; delta is the relative motion (also when locked).
+    // Pixels with a bottom-left origin; delta is the relative motion, y up (also when locked).
     void OnMouseMove(glm::vec2 position, glm::vec2 delta);
     void OnMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
     void OnWheel(float dy);                     // notches, up positive
@@ -77,7 +81,7 @@ private:
     std::map<std::string, float, std::less<>> pad_;      // "pad leftx" -> value
     glm::vec2 mousePos_{0.f}, mouseDelta_{0.f};
     float wheel_ = 0.f;
-    bool mouseAsTouch_ = false;
+    bool mouseDown_ = false;
 };
 
 }  // namespace engine

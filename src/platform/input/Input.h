@@ -101,6 +101,10 @@ public:
     static void PointerMove(int fingerId, glm::vec2 position);
     static void PointerUp(int fingerId, glm::vec2 position, bool canceled = false);
 
+    // Drops every hold and queued change from `source`. The event system uses it so that
+    // a left click that lands on the UI does not also press what the left button is bound to.
+    static void SuppressSource(std::uint64_t source);
+
     // A click on a UI object by its path, for the event system to deliver this frame
     // (ScriptedInput::Click). The UI module drains these.
     static void QueueUiClick(std::string path);

@@ -91,6 +91,7 @@ public:
     void OnPointerUp(const PointerEventData& e) override;
     void OnPointerClick(const PointerEventData& e) override;
     void OnDisable() override;
+    void Awake() override;
 
     static void Reflect(TypeInfo<Button>& t);
 

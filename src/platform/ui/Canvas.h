@@ -16,6 +16,8 @@
 
 namespace engine {
 
+class Graphic;
+
 class Canvas : public Behaviour {
 public:
     int sortingOrder = 0;
@@ -31,6 +33,10 @@ public:
     [[nodiscard]] bool isRootCanvas() const;
     // The root canvas this one draws with (itself unless nested without overrideSorting).
     [[nodiscard]] Canvas* rootCanvas() const;
+
+    // The graphics this canvas draws, bottom first (depth first in sibling order), without
+    // those of nested canvases that sort on their own. Only active and enabled ones.
+    [[nodiscard]] std::vector<Graphic*> GraphicsInDrawOrder() const;
 
     // Root (or override-sorting) canvases that are active and enabled, bottom first:
     // increasing sortingOrder, then enable order.

@@ -40,9 +40,11 @@ public:
     // another UI object covers that point. Called for ScriptedInput::Click.
     static bool ClickPath(std::string_view path);
 
-    // World picking, supplied by physics. Each returns the object hit at a screen point
-    // (or nullptr); `ray` is the main camera's ray through it. Until set, the world is
-    // not picked.
+    // World picking. By default: the topmost 2D volume where the main camera's ray meets
+    // the z = 0 plane, then the nearest solid 3D collider along that ray (triggers are
+    // left out: invisible zones must not catch taps), within the camera's far plane and
+    // culling mask. Replace for tests or special screens; an empty function restores the
+    // default, and so does Engine::Reset.
     using Picker2D = std::function<SceneObject*(glm::vec2 screenPoint)>;
     using Picker3D = std::function<SceneObject*(glm::vec2 screenPoint)>;
     static void SetPicker2D(Picker2D fn);

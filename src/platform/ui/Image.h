@@ -20,7 +20,7 @@ public:
     bool fillClockwise = true;
     bool preserveAspect = false;
 
-    [[nodiscard]] float fillAmount() const noexcept { return fillAmount_; }
+    [[nodiscard]] float fillAmount() const { return fillAmount_; }
     void SetFillAmount(float amount);
 
     static void Reflect(TypeInfo<Image>& t);

@@ -38,7 +38,10 @@ public:
     static void Reflect(TypeInfo<RectTransform>& t);
 };
 
-// The screen rectangle of any object under a canvas (RectTransform or not).
+// The screen rectangle of any object under a canvas (RectTransform or not); zero-size
+// when it is under none.
 [[nodiscard]] Rect ScreenRectOf(const SceneObject* obj);
+// Pixels per canvas unit at this object (the canvas scale times the local scales above it).
+[[nodiscard]] glm::vec2 PixelsPerUnitOf(const SceneObject* obj);
 
 }  // namespace engine

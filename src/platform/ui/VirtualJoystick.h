@@ -1,12 +1,14 @@
 #pragma once
 // The on-screen stick: pressing inside its rectangle and dragging feeds two axes
-// (by default "Horizontal" and "Vertical") with the offset from where the press
-// began, divided by movementRange (canvas units) and limited to the unit circle.
-// Releasing, disabling or deactivating it returns both axes to 0.
+// (by default "Horizontal" and "Vertical") with the finger's offset from the
+// rectangle's centre, divided by movementRange (canvas units) and limited to the
+// unit circle. One finger steers at a time. Releasing, disabling or deactivating it
+// returns both axes to 0. The optional handle object is moved to show the stick.
 #include <glm/glm.hpp>
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Reflect.h"
 #include "platform/ui/PointerEvents.h"
 
@@ -18,6 +20,7 @@ public:
     std::string verticalAxis = "Vertical";
     float movementRange = 100.f;  // canvas units for a full deflection
     float deadZone = 0.05f;       // below this length the stick reads 0
+    Ref<SceneObject> handle;      // the knob, moved by anchoredPosition
 
     // The stick's current value (-1..1 on each axis).
     [[nodiscard]] glm::vec2 value() const noexcept { return value_; }

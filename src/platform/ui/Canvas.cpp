@@ -1,0 +1,96 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Screen.h"
+
+namespace engine {
+namespace {
+
+std::vector<InstanceId>& Enabled() {
+    static std::vector<InstanceId> v;  // enable order
+    return v;
+}
+
+[[maybe_unused]] const bool g_hooks = [] {
+    Engine::AddHook(Phase::Reset, 0, [] { Enabled().clear(); }, "canvas.reset");
+    return true;
+}();
+
+void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& out) {
+    if (!o->activeInHierarchy()) return;
+    if (auto* c = o->GetComponent<Canvas>(); c && c != self) {
+        if (!c->enabled() || c->overrideSorting) return;  // hidden, or drawn in its own turn
+    }
+    for (Graphic* g : o->GetComponents<Graphic>())
+        if (g->isActiveAndEnabled()) out.push_back(g);
+    for (Transform* child : o->transform()->children()) Collect(child->gameObject(), self, out);
+}
+
+}  // namespace
+
+float Canvas::scaleFactor() const {
+    if (!scaleWithScreenSize || referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
+    float lw = std::log2(static_cast<float>(Screen::width) / referenceResolution.x);
+    float lh = std::log2(static_cast<float>(Screen::height) / referenceResolution.y);
+    float m = std::clamp(matchWidthOrHeight, 0.f, 1.f);
+    return std::exp2(lw + (lh - lw) * m);
+}
+
+Rect Canvas::ScreenRect() const {
+    return {0.f, 0.f, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform()->parent(); t; t = t->parent())
+        if (t->gameObject()->GetComponent<Canvas>()) return false;
+    return true;
+}
+
+Canvas* Canvas::rootCanvas() const {
+    const Canvas* c = this;
+    while (!c->isRootCanvas() && !c->overrideSorting) c = c->transform()->parent()->gameObject()->GetComponentInParent<Canvas>();
+    return const_cast<Canvas*>(c);
+}
+
+std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
+    std::vector<Graphic*> out;
+    if (isActiveAndEnabled()) Collect(gameObject(), this, out);
+    return out;
+}
+
+std::vector<Canvas*> Canvas::SortedCanvases() {
+    std::vector<Canvas*> out;
+    for (InstanceId id : Enabled()) {
+        auto* c = dynamic_cast<Canvas*>(detail::LookupObject(id));
+        if (!c || !c->isActiveAndEnabled() || c->destroyPending()) continue;
+        if (c->isRootCanvas() || c->overrideSorting) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void Canvas::OnEnable() {
+    auto& v = Enabled();
+    if (std::find(v.begin(), v.end(), GetInstanceID()) == v.end()) v.push_back(GetInstanceID());
+}
+
+void Canvas::OnDisable() { std::erase(Enabled(), GetInstanceID()); }
+
+void Canvas::Reflect(TypeInfo<Canvas>& t) {
+    t.field("sortingOrder", &Canvas::sortingOrder)
+        .field("overrideSorting", &Canvas::overrideSorting)
+        .field("referenceResolution", &Canvas::referenceResolution)
+        .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
+        .field("scaleWithScreenSize", &Canvas::scaleWithScreenSize);
+}
+
+ENGINE_COMPONENT(Canvas);
+
+}  // namespace engine

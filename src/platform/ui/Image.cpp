@@ -1,0 +1,23 @@
+#include "platform/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void Image::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.f : std::clamp(amount, 0.f, 1.f); }
+
+void Image::Reflect(TypeInfo<Image>& t) {
+    t.base<Graphic>()
+        .field("sprite", &Image::sprite)
+        .field("type", &Image::type)
+        .field("fillMethod", &Image::fillMethod)
+        .field("fillOrigin", &Image::fillOrigin)
+        .field("fillClockwise", &Image::fillClockwise)
+        .field("preserveAspect", &Image::preserveAspect)
+        .property("fillAmount", &Image::fillAmount, &Image::SetFillAmount);
+}
+
+ENGINE_COMPONENT(Image);
+
+}  // namespace engine
