@@ -1,0 +1,379 @@
+#include "combat/StatusC.h"
+
+#include <algorithm>
+#include <climits>
+#include <string_view>
+
+#include "combat/CharacterMotorC.h"
+#include "combat/DamagePopupC.h"
+#include "combat/HealthBarCanvasC.h"
+#include "creatures/AIfriendC.h"
+#include "creatures/AIsetC.h"
+#include "creatures/PatrollingAiC.h"
+#include "creatures/SpawnSystem.h"
+#include "feeding/GamePlay.h"
+#include "feeding/PlayerStatus.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/store/SavedProgress.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "quest/QuestManager.h"
+
+namespace game {
+
+using engine::SavedProgress;
+
+void StatusC::elem::Reflect(engine::TypeInfo<elem>& t) {
+    t.field("elementName", &elem::elementName).field("effective", &elem::effective);
+}
+
+void StatusC::Resist::Reflect(engine::TypeInfo<Resist>& t) {
+    t.field("poisonResist", &Resist::poisonResist)
+        .field("silenceResist", &Resist::silenceResist)
+        .field("webResist", &Resist::webResist)
+        .field("stunResist", &Resist::stunResist);
+}
+
+void StatusC::HiddenStat::Reflect(engine::TypeInfo<HiddenStat>& t) {
+    t.field("doubleJump", &HiddenStat::doubleJump)
+        .field("drainTouch", &HiddenStat::drainTouch)
+        .field("autoGuard", &HiddenStat::autoGuard)
+        .field("mpReduce", &HiddenStat::mpReduce);
+}
+
+void StatusC::Reflect(engine::TypeInfo<StatusC>& t) {
+    t.field("characterName", &StatusC::characterName)
+        .field("characterId", &StatusC::characterId)
+        .field("level", &StatusC::level)
+        .field("atk", &StatusC::atk)
+        .field("def", &StatusC::def)
+        .field("matk", &StatusC::matk)
+        .field("mdef", &StatusC::mdef)
+        .field("exp", &StatusC::exp)
+        .field("maxExp", &StatusC::maxExp)
+        .field("maxHealth", &StatusC::maxHealth)
+        .field("health", &StatusC::health)
+        .field("maxMana", &StatusC::maxMana)
+        .field("mana", &StatusC::mana)
+        .field("statusPoint", &StatusC::statusPoint)
+        .field("skillPoint", &StatusC::skillPoint)
+        .field("dead", &StatusC::dead)
+        .field("immortal", &StatusC::immortal)
+        .field("temp", &StatusC::temp)
+        .field("Quest", &StatusC::Quest)
+        .field("manager", &StatusC::manager)
+        .field("player", &StatusC::player)
+        .field("popDamage", &StatusC::popDamage)
+        .field("Popup", &StatusC::Popup)
+        .field("mainModel", &StatusC::mainModel)
+        .field("addAtk", &StatusC::addAtk)
+        .field("addDef", &StatusC::addDef)
+        .field("addMatk", &StatusC::addMatk)
+        .field("addMdef", &StatusC::addMdef)
+        .field("deathBody", &StatusC::deathBody)
+        .field("DeathAnimation", &StatusC::DeathAnimation)
+        .field("spawnPointName", &StatusC::spawnPointName)
+        .field("buffAtk", &StatusC::buffAtk)
+        .field("buffDef", &StatusC::buffDef)
+        .field("buffMatk", &StatusC::buffMatk)
+        .field("buffMdef", &StatusC::buffMdef)
+        .field("weaponAtk", &StatusC::weaponAtk)
+        .field("weaponMatk", &StatusC::weaponMatk)
+        .field("poison", &StatusC::poison)
+        .field("iced", &StatusC::iced)
+        .field("silence", &StatusC::silence)
+        .field("web", &StatusC::web)
+        .field("stun", &StatusC::stun)
+        .field("freeze", &StatusC::freeze)
+        .field("dodge", &StatusC::dodge)
+        .field("brave", &StatusC::brave)
+        .field("barrier", &StatusC::barrier)
+        .field("mbarrier", &StatusC::mbarrier)
+        .field("faith", &StatusC::faith)
+        .field("poisonEffect", &StatusC::poisonEffect)
+        .field("silenceEffect", &StatusC::silenceEffect)
+        .field("stunEffect", &StatusC::stunEffect)
+        .field("webbedUpEffect", &StatusC::webbedUpEffect)
+        .field("stunAnimation", &StatusC::stunAnimation)
+        .field("webbedUpAnimation", &StatusC::webbedUpAnimation)
+        .field("icedUpAnimation", &StatusC::icedUpAnimation)
+        .field("elementEffective", &StatusC::elementEffective)
+        .field("statusResist", &StatusC::statusResist)
+        .field("eqResist", &StatusC::eqResist)
+        .field("totalResist", &StatusC::totalResist)
+        .field("hiddenStatus", &StatusC::hiddenStatus)
+        .field("useMecanim", &StatusC::useMecanim)
+        .field("sendMsgWhenDead", &StatusC::sendMsgWhenDead)
+        .op("CalculateStatus", &StatusC::CalculateStatus)
+        .op("gainEXP", &StatusC::gainEXP)
+        .op("LevelUp", &StatusC::LevelUp)
+        .op("Death", &StatusC::Death);
+}
+
+namespace {
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+bool NamesBigCat(std::string_view name) {
+    return Contains(name, "Cougar") || Contains(name, "Jaguar") || Contains(name, "Leopard");
+}
+
+// `bigWord` is "Big" for daily missions and "BigCat" for quests.
+bool KillMatches(std::string_view animalName, std::string_view target, std::string_view bigWord) {
+    if (Contains(animalName, target)) return true;
+    if (Contains(target, bigWord)) return NamesBigCat(animalName);
+    return Contains(target, "Hunt") || Contains(target, "Kill");
+}
+
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+
+}  // namespace
+
+void StatusC::Start() {
+    CalculateStatus();
+    Quest = engine::FindObjectOfType<QuestManager>(true);
+    if (!Quest.get()) Quest = QuestManager::ins;
+    manager = engine::FindObjectOfType<GamePlay>(true);
+    if (!manager.get()) manager = GamePlay::ins;
+    player = engine::FindWithTag("Player");
+}
+
+void StatusC::CalculateStatus() {
+    addAtk = atk + buffAtk + weaponAtk;
+    addMatk = matk + buffMatk + weaponMatk;
+    if (health >= maxHealth) health = maxHealth;
+    if (mana >= static_cast<float>(maxMana)) mana = static_cast<float>(maxMana);
+    totalResist.poisonResist = statusResist.poisonResist + eqResist.poisonResist;
+    totalResist.silenceResist = statusResist.silenceResist + eqResist.silenceResist;
+    totalResist.webResist = statusResist.webResist + eqResist.webResist;
+    totalResist.stunResist = statusResist.stunResist + eqResist.stunResist;
+}
+
+int StatusC::Effectiveness(int element) const {
+    if (element >= 0 && element < static_cast<int>(elementEffective.size()))
+        return elementEffective[static_cast<std::size_t>(element)].effective;
+    engine::Log::Warning("StatusC on \"" + name() + "\": no element entry " + std::to_string(element) +
+                         "; the hit counts at 100%");
+    return 100;
+}
+
+std::string StatusC::TakeHit(int amount, int element, int defence, bool magic) {
+    if (dead) return std::to_string(amount);
+    if (dodge) return "Evaded";
+    if (immortal) return "Invulnerable";
+    if (hiddenStatus.autoGuard > 0) {
+        const int roll = engine::Random::Range(0, 100);
+        if (roll <= hiddenStatus.autoGuard) return "Guard";
+    }
+    const long long reduced = static_cast<long long>(amount) - defence;
+    const long long scaled = reduced * Effectiveness(element);
+    // A hit that gets this far always costs something, whatever the defence.
+    const int dealt = scaled < 100 ? 1 : ClampToInt(scaled / 100);
+    health = ClampToInt(static_cast<long long>(health) - dealt);
+    if (health < 1) {
+        if (magic) SetEnabled(false);
+        health = 0;
+        dead = true;
+        deathDone_ = false;  // a new death, even after a revive
+        Death();
+    }
+    return std::to_string(dealt);
+}
+
+std::string StatusC::OnDamage(int amount, int element) {
+    return TakeHit(amount, element, ClampToInt(static_cast<long long>(def) + addDef + buffDef), false);
+}
+
+std::string StatusC::OnMagicDamage(int amount, int element) {
+    return TakeHit(amount, element, ClampToInt(static_cast<long long>(mdef) + addMdef + buffMdef), true);
+}
+
+void StatusC::Heal(int hp, int mp) {
+    health = ClampToInt(std::min<long long>(static_cast<long long>(health) + hp, maxHealth));
+    mana = std::min(mana + static_cast<float>(mp), static_cast<float>(maxMana));
+}
+
+void StatusC::gainEXP(int gain) {
+    exp = ClampToInt(static_cast<long long>(exp) + gain);
+    auto* gauges = GetComponent<HealthBarCanvasC>();
+    if (gauges) gauges->UpdateExp();
+    if (auto* gp = manager.get()) {
+        if (auto* tpl = gp->PopUpsPrefab.get()) {
+            engine::SceneObject* pop = engine::Instantiate(tpl, transform()->position(), transform()->rotation());
+            if (auto* p = pop ? pop->GetComponent<DamagePopupC>() : nullptr) {
+                p->damage = std::to_string(gain);
+                p->fontStyle.normal.textColor = {0.f, 1.f, 0.f, 1.f};
+            }
+        }
+    }
+    if (exp < maxExp) return;
+
+    QuestManager* qm = Quest.get();
+    bool capped = false;
+    if (qm && !qm->isCompleted && !qm->GameEnd) {
+        const int i = qm->currentQuest;
+        // Outside the catalogue there is no quest to wait for.
+        capped = i >= 0 && i < static_cast<int>(qm->Quest.size()) &&
+                 level == qm->Quest[static_cast<std::size_t>(i)].SetAfterLevel;
+    }
+    if (!capped) {
+        LevelUp(exp - maxExp);
+        return;
+    }
+    // The player has reached the running quest's level: it must be completed first.
+    exp = maxExp;
+    if (gauges) gauges->UpdateExp();
+    if (auto* msg = qm->LevelMsg.get()) {
+        msg->SetActive(true);
+        // Each further gain shows the message for the full time again.
+        StopSequence(levelMsgHide_);
+        levelMsgHide_ = StartSequence(QuestManager::TextInfo(qm->LevelMsg, 2.5f));
+    }
+}
+
+void StatusC::LevelUp(int remainingEXP) {
+    const int savedMaxHealth = SavedProgress::GetInt("HP", 75);
+    level += 1;
+    exp = remainingEXP;
+    maxExp += engine::Random::Range(15, 30);
+    maxHealth += 7;
+    maxMana += 3;
+    QuestManager* qm = Quest.get();
+    // In a daily mission the health is the mission's; what is kept is the player's own.
+    const bool missionLife = qm && qm->isInDailyMission;
+    SavedProgress::SetInt("Level", level);
+    SavedProgress::SetInt("HP", missionLife ? savedMaxHealth + 7 : maxHealth);
+    SavedProgress::SetInt("MP", maxMana);
+    SavedProgress::SetInt("Exp", exp);
+    SavedProgress::SetInt("MaxExp", maxExp);
+    health = maxHealth;
+    mana = static_cast<float>(maxMana);
+    if (auto* ps = PlayerStatus::ins.get()) ps->UpgradeStatus();
+    if (auto* gp = manager.get()) {
+        StartSequence(gp->UpgradePlayer());
+        return;
+    }
+    // Without the growth celebration nothing would hand the quest flow back.
+    engine::Log::Error("StatusC on \"" + name() + "\": the level has no GamePlay for the growth celebration");
+    if (qm) {
+        if (qm->expGained) qm->QuestCompleted();
+        else qm->checkForQuest();
+    }
+}
+
+void StatusC::Death() {
+    // The special attack may call this on an animal that already died; it counts once.
+    if (deathDone_ && dead) return;
+    deathDone_ = true;
+    dead = true;
+    health = 0;
+    if (!sendMsgWhenDead.empty()) gameObject()->SendMessage(sendMsgWhenDead);
+    if (CompareTag("Player")) DieAsPlayer();
+    if (CompareTag("Ally")) DieAsAlly();
+    if (CompareTag("Enemy")) DieAsEnemy();
+    if (auto* body = deathBody.get()) {
+        engine::Instantiate(body, transform()->position(), transform()->rotation());
+        engine::Destroy(gameObject());
+    }
+}
+
+namespace {
+
+engine::Animator* AnimatorOf(engine::SceneObject* self, engine::SceneObject* model) {
+    if (model)
+        if (auto* a = model->GetComponentInChildren<engine::Animator>(true)) return a;
+    return self->GetComponentInChildren<engine::Animator>(true);
+}
+
+void DisableMovement(engine::SceneObject* o) {
+    if (auto* cc = o->GetComponent<engine::CharacterController>()) cc->SetEnabled(false);
+    if (auto* motor = o->GetComponent<CharacterMotorC>()) motor->SetEnabled(false);
+    if (auto* box = o->GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
+}
+
+}  // namespace
+
+void StatusC::DieAsPlayer() {
+    QuestManager* qm = Quest.get();
+    if (qm)
+        if (auto* b = qm->pauseBtn.get()) b->interactable = false;
+    engine::Cursor::lockState = engine::CursorLockMode::None;
+    if (auto* gauges = GetComponent<HealthBarCanvasC>()) {
+        if (auto* bar = gauges->hpBar.get()) bar->SetFillAmount(0.f);
+        if (auto* t = gauges->hpText.get()) t->text.clear();
+    }
+    if (auto* a = AnimatorOf(gameObject(), mainModel.get())) a->SetTrigger("isDead");
+    if (qm && !qm->isCompleted) qm->QuestFail();
+}
+
+void StatusC::DieAsAlly() {
+    engine::SceneObject* self = gameObject();
+    if (auto* friendAi = GetComponent<AIfriendC>()) {
+        friendAi->SetEnabled(false);
+        if (friendAi->useMecanim) {
+            if (auto* a = AnimatorOf(self, mainModel.get())) a->SetTrigger("isDead");
+            friendAi->followTarget.reset();
+            self->tag = "Untagged";
+            engine::Destroy(self, 5.f);
+        }
+    }
+    DisableMovement(self);
+}
+
+void StatusC::DieAsEnemy() {
+    engine::SceneObject* self = gameObject();
+    if (auto* ai = GetComponent<AIsetC>()) {
+        ai->SetEnabled(false);
+        if (ai->useMecanim) {
+            if (auto* a = AnimatorOf(self, mainModel.get())) a->SetTrigger("isDead");
+            ai->followTarget.reset();
+            self->tag = "Untagged";
+            engine::Destroy(self, 10.f);
+        }
+        if (auto* canvas = ai->HealthCanvas.get()) {
+            canvas->SetEnabled(false);
+            if (auto* sound = canvas->GetComponent<engine::AudioSource>()) sound->SetEnabled(false);
+        }
+    }
+    DisableMovement(self);
+    if (auto* patrol = GetComponent<PatrollingAiC>()) patrol->SetEnabled(false);
+
+    QuestManager* qm = Quest.get();
+    if (!qm) {
+        engine::Log::Warning("StatusC on \"" + name() + "\": no quest controller; the kill pays nothing");
+    } else {
+        CountKill();
+        qm->GainExp(maxHealth);
+        qm->currentScore += engine::Random::Range(75, 150);
+    }
+    SetEnabled(false);
+    if (qm) qm->CheckQuestProgress();
+    if (auto* spawns = SpawnSystem::ins.get()) spawns->CheckEnemiesLeft();
+}
+
+void StatusC::CountKill() {
+    QuestManager* qm = Quest.get();
+    const std::string& animal = name();
+    if (qm->isInDailyMission) {
+        const auto* m = qm->CurrentMission();
+        if (m && KillMatches(animal, m->TargetName, "Big")) qm->enemyDead += 1;
+        return;
+    }
+    const QuestReqs* q = qm->CurrentQuestRecord();
+    // Free play: below the quest's level nothing counts.
+    if (!q || qm->PlayerLevel != q->SetAfterLevel) return;
+    if (KillMatches(animal, q->TargetName, "BigCat")) qm->enemyDead += 1;
+}
+
+ENGINE_COMPONENT(StatusC);
+
+}  // namespace game

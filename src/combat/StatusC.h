@@ -1,0 +1,131 @@
+#pragma once
+// The stats and life of every fighting character: the player animal, its clan and pet
+// ("Ally") and the wild animals ("Enemy"). Damage, healing, experience, level-ups and
+// death all go through here; death is where a kill reaches the quest flow.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/SceneObject.h"
+
+namespace game {
+
+class QuestManager;
+class GamePlay;
+
+enum class Elementala { Normal = 0, Fire = 1, Ice = 2, Earth = 3, Lightning = 4 };
+
+class StatusC : public engine::Behaviour {
+public:
+    // Damage taken from one element, in percent of the reduced damage.
+    struct elem {
+        std::string elementName;
+        int effective = 100;
+        static void Reflect(engine::TypeInfo<elem>& t);
+    };
+    // Percentages 0..100; 100 makes the state impossible.
+    struct Resist {
+        int poisonResist = 0;
+        int silenceResist = 0;
+        int webResist = 0;
+        int stunResist = 0;
+        static void Reflect(engine::TypeInfo<Resist>& t);
+    };
+    struct HiddenStat {
+        bool doubleJump = false;
+        int drainTouch = 0;  // percent
+        int autoGuard = 0;   // percent chance to refuse a hit
+        int mpReduce = 0;    // percent
+        static void Reflect(engine::TypeInfo<HiddenStat>& t);
+    };
+
+    std::string characterName;
+    int characterId = 0;
+    int level = 1;
+    int atk = 0;
+    int def = 0;
+    int matk = 0;
+    int mdef = 0;
+    int exp = 0;
+    int maxExp = 100;
+    int maxHealth = 0;  // also the experience a slain wild animal pays
+    int health = 0;
+    int maxMana = 100;
+    float mana = 100.f;
+    int statusPoint = 0;
+    int skillPoint = 0;
+    bool dead = false;
+    bool immortal = false;
+    bool temp = false;
+    engine::Ref<QuestManager> Quest;
+    engine::Ref<GamePlay> manager;
+    engine::Ref<engine::SceneObject> player;
+    std::string popDamage;
+    engine::Ref<engine::SceneObject> Popup;  // template carrying DamagePopupC
+    engine::Ref<engine::SceneObject> mainModel;
+    int addAtk = 0;
+    int addDef = 0;
+    int addMatk = 0;
+    int addMdef = 0;
+    engine::Ref<engine::SceneObject> deathBody;  // template of the corpse
+    std::string DeathAnimation;                  // clip name
+    std::string spawnPointName;
+    int buffAtk = 0;
+    int buffDef = 0;
+    int buffMatk = 0;
+    int buffMdef = 0;
+    int weaponAtk = 0;
+    int weaponMatk = 0;
+    bool poison = false;
+    bool iced = false;
+    bool silence = false;
+    bool web = false;
+    bool stun = false;
+    bool freeze = false;
+    bool dodge = false;
+    bool brave = false;
+    bool barrier = false;
+    bool mbarrier = false;
+    bool faith = false;
+    engine::Ref<engine::SceneObject> poisonEffect;
+    engine::Ref<engine::SceneObject> silenceEffect;
+    engine::Ref<engine::SceneObject> stunEffect;
+    engine::Ref<engine::SceneObject> webbedUpEffect;
+    std::string stunAnimation;  // clip names
+    std::string webbedUpAnimation;
+    std::string icedUpAnimation;
+    std::vector<elem> elementEffective = std::vector<elem>(5);  // indexed by Elementala
+    Resist statusResist;
+    Resist eqResist;
+    Resist totalResist;
+    HiddenStat hiddenStatus;
+    bool useMecanim = false;
+    std::string sendMsgWhenDead;
+
+    void Start() override;
+
+    void CalculateStatus();
+    // Both return what the pop-up shows: the damage dealt, "Evaded", "Invulnerable" or "Guard".
+    std::string OnDamage(int amount, int element);
+    std::string OnMagicDamage(int amount, int element);
+    void Heal(int hp, int mp);
+    void gainEXP(int gain);
+    void LevelUp(int remainingEXP);
+    void Death();
+
+    static void Reflect(engine::TypeInfo<StatusC>& t);
+
+private:
+    std::string TakeHit(int amount, int element, int defence, bool magic);
+    int Effectiveness(int element) const;
+    void DieAsPlayer();
+    void DieAsAlly();
+    void DieAsEnemy();
+    void CountKill();
+
+    engine::SequenceHandle levelMsgHide_;
+    bool deathDone_ = false;  // Death ran and the character was not revived since
+};
+
+}  // namespace game

@@ -1,0 +1,13 @@
+#include "creatures/AIfriendC.h"
+
+namespace game {
+
+void AIfriendC::Reflect(engine::TypeInfo<AIfriendC>& t) {
+    t.field("freeze", &AIfriendC::freeze)
+        .field("useMecanim", &AIfriendC::useMecanim)
+        .field("followTarget", &AIfriendC::followTarget);
+}
+
+ENGINE_COMPONENT(AIfriendC);
+
+}  // namespace game

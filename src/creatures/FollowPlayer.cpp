@@ -1,0 +1,9 @@
+#include "creatures/FollowPlayer.h"
+
+namespace game {
+
+void FollowPlayer::Reflect(engine::TypeInfo<FollowPlayer>& t) { t.field("freeze", &FollowPlayer::freeze); }
+
+ENGINE_COMPONENT(FollowPlayer);
+
+}  // namespace game

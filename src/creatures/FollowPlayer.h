@@ -1,0 +1,15 @@
+#pragma once
+// A non-fighting follower (the kid, a mate). So far only the freeze the quest flow sets.
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+
+namespace game {
+
+class FollowPlayer : public engine::Behaviour {
+public:
+    bool freeze = false;
+
+    static void Reflect(engine::TypeInfo<FollowPlayer>& t);
+};
+
+}  // namespace game

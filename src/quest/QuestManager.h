@@ -1,0 +1,137 @@
+#pragma once
+// The level's quest controller: picks the running quest or daily mission at level start,
+// places and prepares the player, counts progress, runs completion and failure, and takes
+// the player out of play and back in. One per level scene, reachable as QuestManager::ins.
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Sequence.h"
+#include "quest/DailyMission.h"
+#include "quest/QuestReqs.h"
+#include "quest/cutSceneManager.h"
+
+namespace engine {
+class Text;
+class Button;
+class Minimap;
+}  // namespace engine
+
+namespace game {
+
+class StatusC;
+
+class QuestManager : public engine::Behaviour {
+public:
+    static inline engine::Ref<QuestManager> ins;
+
+    std::vector<engine::Ref<engine::SceneObject>> Player;  // entry 0 is the player animal
+    std::vector<QuestReqs> Quest;
+    std::vector<game::DailyMission> DailyMission;
+    engine::Ref<engine::SceneObject> WildAnimals, Clans;
+    std::vector<engine::Ref<engine::SceneObject>> PlayerSkin;  // the first one gets the body texture
+    std::vector<std::string> P_Tex;                            // body textures by "setTexture"
+    std::vector<engine::Ref<engine::SceneObject>> Hats;        // by "setHat"
+    std::vector<std::string> BasicInstructions;                // only the count is used
+    engine::Ref<engine::SceneObject> mapPnl;
+    engine::Ref<engine::SceneObject> CareSystem, careCanvas;
+    engine::Ref<engine::SceneObject> LevelMsg;
+    engine::Ref<engine::SceneObject> InstructionPanel;
+    engine::Ref<engine::SceneObject> QuestBtn;
+    engine::Ref<engine::SceneObject> SuccessPanel, QuestEndPanel;
+    engine::Ref<engine::SceneObject> pausePanel;
+    engine::Ref<engine::SceneObject> RevivePanel, FailurePanel, YouDiedPnl;
+    engine::Ref<engine::SceneObject> MainCam, OtherCam;
+    engine::Ref<engine::SceneObject> GameBtns;
+    engine::Ref<engine::SceneObject> TargetPnl;  // its first child carries the target label
+    engine::Ref<engine::SceneObject> legendaryAnimalWarning;
+    engine::Ref<engine::SceneObject> TutorialPnl;
+    engine::Ref<engine::SceneObject> Pet, Kid;
+    std::vector<engine::Ref<engine::SceneObject>> companions;
+    engine::Ref<StatusC> status;
+    engine::Ref<engine::Text> QuestDiscription, InstructionalDiscription, TargetText, scoreOnSuccess, scoreOnFail,
+        CurrentScore;
+    engine::Ref<engine::Button> pauseBtn, resumeBtn, nextLevelBtn, DblRwrd, ClanBtn, PetBtn, CareBtn,
+        FireBallAttackBtn, EnergyBallAttackBtn;
+    std::vector<engine::Ref<engine::Text>> AttacksLeft;
+    engine::Ref<engine::SceneObject> AtkWatchVideoPnl;
+    int currentQuest = 0;  // the running quest, or the running daily mission
+    int enemyDead = 0;
+    int checkPoints = 0;
+    int EatCount = 0;
+    bool withFriends = false, withKid = false, withPet = false;
+    bool isCompleted = false;
+    bool Failed = false;
+    int currentScore = 0;
+    bool isInDailyMission = false;
+    int cutSceneNo = 0;
+    int textureValue = 0;
+    int C_Player = 0;
+    int UnlockSkill_1_At = 0, UnlockSkill_2_At = 0;
+    int Unlock_Clan_At = 0, Unlock_Pet_At = 0;
+    engine::Ref<engine::Minimap> mapScript;
+    std::vector<cutSceneManager> CutScenes;
+    engine::Ref<engine::SceneObject> dialogPnl;
+    std::vector<engine::Ref<engine::Text>> dialogueText;
+    bool inCutScene = false;
+    int PlayerLevel = 0;
+    bool GameEnd = false;
+    bool expGained = false;  // completion waits for the growth celebration
+    bool inLevelUp = false;
+    bool Test = false;  // development: override the saved progress at creation
+    int ForTestLevel = 0, ForTestQuest = 0;
+    int ad = 0;
+
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+    // Level start
+    void StartUpChecks();
+    void loadQuest();
+    void ReadyPlayer();
+    void StartGame();
+    void TagPlayer(bool val);
+    // Waits `sec` seconds of game time and deactivates `info`. Run it on the caller's own component.
+    static engine::Sequence TextInfo(engine::Ref<engine::SceneObject> info, float sec);
+
+    // Progress, completion and failure
+    void CheckQuestProgress();
+    engine::Sequence levelUp(float x);
+    void QuestCompleted();
+    void GainExp(int exp);
+    void checkForQuest();
+    void QuestFail();
+    void saveData();
+    void NextQuest();
+    void RetryQuest();
+    void ResetGame();
+    void EatAnAnimal();
+    void DrinkWater();
+    void RaceLost();
+
+    // Rewards and cut scenes
+    void videoWatched();
+    engine::Sequence CutSceneController(int i);
+
+    // The running records, or nullptr when the index is outside the catalogue.
+    [[nodiscard]] QuestReqs* CurrentQuestRecord();
+    [[nodiscard]] game::DailyMission* CurrentMission();
+    // Player[C_Player], or nullptr.
+    [[nodiscard]] engine::SceneObject* ControlledPlayer() const;
+
+    static void Reflect(engine::TypeInfo<QuestManager>& t);
+
+private:
+    void PlacePlayerAt(engine::SceneObject* player, const engine::SceneObject* point);
+    void SetInstructionTerm(const std::string& term);
+    void FollowOnMinimap(engine::SceneObject* target);
+
+    std::uint64_t videoHandler_ = 0;
+};
+
+}  // namespace game

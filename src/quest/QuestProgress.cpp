@@ -1,0 +1,230 @@
+// Progress counting, completion, failure and leaving the attempt.
+#include <string>
+
+#include "analytics/FbAnalytics.h"
+#include "combat/StatusC.h"
+#include "feeding/GamePlay.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/store/SavedProgress.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "quest/QuestManager.h"
+
+namespace game {
+
+using engine::SavedProgress;
+using engine::SceneObject;
+
+namespace {
+void SetActive(const engine::Ref<SceneObject>& o, bool active) {
+    if (auto* p = o.get()) p->SetActive(active);
+}
+bool IsActive(const engine::Ref<SceneObject>& o) {
+    auto* p = o.get();
+    return p && p->activeSelf();
+}
+void SetText(const engine::Ref<engine::Text>& t, std::string s) {
+    if (auto* p = t.get()) p->text = std::move(s);
+}
+}  // namespace
+
+void QuestManager::CheckQuestProgress() {
+    SetText(CurrentScore, std::to_string(currentScore));
+    if (SavedProgress::GetInt("Tutorial", 0) == 0) return;
+    const game::DailyMission* mission = isInDailyMission ? CurrentMission() : nullptr;
+    const QuestReqs* quest = isInDailyMission ? nullptr : CurrentQuestRecord();
+
+    if (IsActive(TargetPnl) && (mission || quest)) {
+        engine::Transform* panel = TargetPnl.get()->transform();
+        if (panel->childCount() > 0) {
+            if (auto* label = panel->GetChild(0)->gameObject()->GetComponent<engine::Text>())
+                label->text = mission ? mission->TargetName : quest->TargetName;
+        }
+        int count = 0, target = 0;
+        bool shown = true;
+        if (mission) {
+            if (mission->CheckPointsInLevel > 0) count = checkPoints, target = mission->CheckPointsInLevel;
+            else if (mission->EnemyKillInLevel > 0) count = enemyDead, target = mission->EnemyKillInLevel;
+            else shown = false;
+        } else {
+            if (quest->CheckPointsInLevel > 0) count = checkPoints, target = quest->CheckPointsInLevel;
+            else if (quest->EnemyKillInLevel > 0) count = enemyDead, target = quest->EnemyKillInLevel;
+            else if (quest->EatsInLevel > 0) count = EatCount, target = quest->EatsInLevel;
+            else shown = false;
+        }
+        if (shown) SetText(TargetText, std::to_string(count) + " - " + std::to_string(target));
+    }
+
+    bool met = false;
+    if (mission) {
+        met = enemyDead >= mission->EnemyKillInLevel && checkPoints >= mission->CheckPointsInLevel;
+    } else if (quest) {
+        met = enemyDead >= quest->EnemyKillInLevel && EatCount >= quest->EatsInLevel &&
+              checkPoints >= quest->CheckPointsInLevel;
+    }
+    if (met && !Failed) StartSequence(levelUp(0.5f));
+}
+
+engine::Sequence QuestManager::levelUp(float x) {
+    SetActive(GameBtns, false);
+    SetActive(mapPnl, false);
+    if (isCompleted) co_return;
+    isCompleted = true;
+    if (auto* p = ControlledPlayer(); p && p->activeSelf()) TagPlayer(false);
+    co_await engine::Wait(x);
+
+    SetActive(MainCam, false);
+    SetActive(TargetPnl, false);
+    SetActive(OtherCam, true);
+    co_await engine::Wait(1.5f);
+
+    if (IsActive(CareSystem)) {
+        SetActive(CareSystem, false);
+        if (auto* p = ControlledPlayer()) p->SetActive(true);
+    }
+    if (isInDailyMission) {
+        if (auto* m = CurrentMission()) SetActive(m->Mission, false);
+    } else if (auto* q = CurrentQuestRecord()) {
+        SetActive(q->Quest, false);
+    }
+    if (!status.get())
+        if (auto* p = ControlledPlayer()) status = p->GetComponent<StatusC>();
+    const StatusC* s = status.get();
+    if (isInDailyMission || !s || s->exp < s->maxExp) {
+        QuestCompleted();
+    } else {
+        // Experience is capped at the quest's level: the bonus below levels the player up,
+        // and the growth celebration books the completion when it ends.
+        expGained = true;
+    }
+    GainExp(engine::Random::Range(25, 90));
+}
+
+void QuestManager::QuestCompleted() {
+    expGained = false;
+    currentQuest += 1;
+    if (!isInDailyMission && currentQuest >= static_cast<int>(Quest.size()) - 1) {
+        // The catalogue's last record is never played; "CurrentQuest" stays on the last one played.
+        GameEnd = true;
+        SetActive(QuestEndPanel, true);
+        currentScore += 1000;
+    } else {
+        if (auto* b = pauseBtn.get()) b->interactable = false;
+        SetActive(SuccessPanel, true);
+        if (!isInDailyMission) {
+            currentScore += engine::Random::Range(100, 300);
+            SavedProgress::SetInt("CurrentQuest", currentQuest);
+        } else {
+            SavedProgress::SetInt("DM_Progress", 2);
+            SavedProgress::SetInt("Current_DM", currentQuest);
+            // A mission pays the reward of the one that follows it in play; after the last,
+            // play starts again at the first.
+            if (!DailyMission.empty()) {
+                const std::size_t next = static_cast<std::size_t>(currentQuest) < DailyMission.size()
+                                             ? static_cast<std::size_t>(currentQuest)
+                                             : 0;
+                currentScore += DailyMission[next].MissionReward;
+            }
+        }
+    }
+    SavedProgress::AddCoins(currentScore);
+    SetText(scoreOnSuccess, std::to_string(currentScore));
+    if (auto* fb = FbAnalytics::f_base.get())
+        fb->LogLevelSuccess("Level: " + std::to_string(currentQuest), currentScore);
+}
+
+void QuestManager::GainExp(int exp) {
+    if (isInDailyMission || C_Player != 0 || Player.empty()) return;
+    if (auto* p = Player[0].get())
+        if (auto* s = p->GetComponent<StatusC>()) s->gainEXP(exp);
+}
+
+void QuestManager::checkForQuest() {
+    if (auto* gp = GamePlay::ins.get()) {
+        if (auto* fx = gp->C_Effect.get(); fx && fx->activeSelf()) fx->SetActive(false);
+    }
+    if (!status.get())
+        if (auto* p = ControlledPlayer()) status = p->GetComponent<StatusC>();
+    if (auto* s = status.get()) PlayerLevel = s->level;
+    if (const QuestReqs* q = CurrentQuestRecord(); q && PlayerLevel == q->SetAfterLevel) {
+        SetActive(mapPnl, false);
+        StartUpChecks();
+    }
+}
+
+void QuestManager::QuestFail() {
+    if (IsActive(RevivePanel)) {
+        SetActive(RevivePanel, false);
+        SetActive(FailurePanel, true);
+        SetText(scoreOnFail, std::to_string(currentScore));
+        Failed = true;
+        SavedProgress::AddCoins(currentScore);
+        return;
+    }
+    SetActive(RevivePanel, true);
+    SetActive(FailurePanel, false);
+    SetActive(YouDiedPnl, false);
+    TagPlayer(false);
+    SetActive(mapPnl, false);
+    SetActive(GameBtns, false);
+    if (auto* fb = FbAnalytics::f_base.get())
+        fb->LogLevelFail("Level: " + std::to_string(currentQuest), currentScore);
+}
+
+void QuestManager::saveData() {
+    SceneObject* p = ControlledPlayer();
+    if (!p || isInDailyMission) return;
+    if (!status.get())
+        if (auto* s = p->GetComponent<StatusC>()) status = s;
+    if (auto* s = status.get()) {
+        SavedProgress::SetInt("Level", s->level);
+        SavedProgress::SetInt("HP", s->maxHealth);
+        SavedProgress::SetInt("MP", s->maxMana);
+        SavedProgress::SetInt("Exp", s->exp);
+        SavedProgress::SetInt("MaxExp", s->maxExp);
+    }
+}
+
+void QuestManager::NextQuest() {
+    SetActive(SuccessPanel, false);
+    saveData();
+    engine::Time::timeScale = 1.f;
+    if (isInDailyMission) engine::SceneManager::LoadScene("MainMenu");
+    else engine::SceneManager::LoadScene(engine::SceneManager::ActiveSceneName());
+}
+
+void QuestManager::RetryQuest() {
+    saveData();
+    engine::SceneManager::LoadScene(engine::SceneManager::ActiveSceneName());
+}
+
+void QuestManager::ResetGame() {
+    SavedProgress::SetInt("CurrentQuest", 0);
+    engine::SceneManager::LoadScene(engine::SceneManager::ActiveSceneName());
+}
+
+void QuestManager::EatAnAnimal() {
+    SceneObject* p = ControlledPlayer();
+    if (auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr) gp->StartEating(false);
+}
+
+void QuestManager::DrinkWater() {
+    SceneObject* p = ControlledPlayer();
+    auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr;
+    if (!gp) return;
+    StopAllSequences();
+    StartSequence(gp->StartDrinking());
+}
+
+void QuestManager::RaceLost() {
+    SetActive(FailurePanel, true);
+    SetActive(mapPnl, false);
+    SetActive(GameBtns, false);
+    SetActive(QuestBtn, false);
+    TagPlayer(false);
+}
+
+}  // namespace game
