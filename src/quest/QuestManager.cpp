@@ -13,6 +13,9 @@
 #include "platform/core/Time.h"
 #include "platform/render/AnimalModel.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/Localization.h"
+#include "platform/services/Localize.h"
+#include "platform/services/Minimap.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -117,6 +120,7 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .field("UnlockSkill_2_At", &Q::UnlockSkill_2_At)
         .field("Unlock_Clan_At", &Q::Unlock_Clan_At)
         .field("Unlock_Pet_At", &Q::Unlock_Pet_At)
+        .field("mapScript", &Q::mapScript)
         .field("CutScenes", &Q::CutScenes)
         .field("dialogPnl", &Q::dialogPnl)
         .field("dialogueText", &Q::dialogueText)
@@ -421,11 +425,14 @@ engine::Sequence QuestManager::TextInfo(engine::Ref<SceneObject> info, float sec
 }
 
 void QuestManager::SetInstructionTerm(const std::string& term) {
-    (void)term;
+    auto* text = InstructionalDiscription.get();
+    if (!text) return;
+    if (auto* loc = text->GetComponent<engine::Localize>()) loc->SetTerm(term);
+    else text->text = engine::Localization::Get(term);
 }
 
 void QuestManager::FollowOnMinimap(SceneObject* target) {
-    (void)target;
+    if (auto* map = mapScript.get()) map->SetTarget(target);
 }
 
 ENGINE_COMPONENT(QuestManager);
