@@ -34,6 +34,15 @@ bool Paths::EnsureDataDir() {
 std::filesystem::path Paths::ContentDir() {
     if (!g_contentDir.empty()) return g_contentDir;
     if (const char* env = std::getenv("WILDKIN_CONTENT"); env && *env) return env;
+    // Next to the program (an unpacked build), else the source tree it was built from.
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+            if (std::filesystem::exists(dir / "content" / "scenes", ec)) return dir / "content";
+            if (dir == exe.parent_path().parent_path()) break;  // look two folders up at most
+        }
+    }
     return std::filesystem::path(WILDKIN_SOURCE_DIR) / "content";
 }
 

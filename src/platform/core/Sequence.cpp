@@ -163,11 +163,6 @@ void Bury() {
         s.taskSlots[index] = nullptr;
         ++s.taskGen[index];
         s.freeTaskSlots.push_back(index);
-        if (auto it = s.byOwner.find(t->owner); it != s.byOwner.end()) {
-            auto& v = it->second;
-            v.erase(std::remove(v.begin(), v.end(), t->id), v.end());
-            if (v.empty()) s.byOwner.erase(it);
-        }
         delete t;
     }
 }
@@ -258,7 +253,11 @@ SequenceHandle Sequencer::Start(Component* owner, Sequence seq) {
     h.promise().taskId = t->id;
     s.taskLive[index] = t->id;
     s.taskSlots[index] = t;
-    s.byOwner[owner].push_back(t->id);
+    auto& owned = s.byOwner[owner];
+    // Ended ids are dropped from the owner's list now and then, not one by one.
+    if (owned.size() >= 16 && (owned.size() & (owned.size() - 1)) == 0)
+        std::erase_if(owned, [](std::uint64_t id) { return Alive(id) == nullptr; });
+    owned.push_back(t->id);
     Resume(t, h);  // runs up to its first wait, like a direct call
     if (s.running.empty()) Bury();
     return {t->id};
@@ -273,7 +272,9 @@ void Sequencer::StopAll(Component* owner) {
     State& s = S();
     auto it = s.byOwner.find(owner);
     if (it == s.byOwner.end()) return;
-    for (std::uint64_t id : std::vector<std::uint64_t>(it->second))
+    std::vector<std::uint64_t> ids = std::move(it->second);
+    s.byOwner.erase(it);
+    for (std::uint64_t id : ids)
         if (SequenceTask* t = Alive(id)) Finish(t);
     if (s.running.empty()) Bury();
 }
@@ -324,6 +325,7 @@ void Sequencer::Clear() {
             s.graveyard.push_back(t);
         }
     }
+    s.byOwner.clear();
     Bury();
     s.gameWaits.Clear();
     s.realWaits.Clear();

@@ -1,0 +1,55 @@
+#pragma once
+// The saved progress store: typed keys and the coin balance, kept in
+// <dataDir>/progress.db (SQLite, WAL, synchronous=FULL).
+//
+// Reads come from an in-memory cache. Key writes update the cache at once and reach the disk at
+// CommitFrame (end of every frame) or Close, all of a frame's writes in one transaction. AddCoins
+// writes through: the balance, together with any key written earlier in the frame, is committed and
+// synced before it returns, so a crash right after a reward never loses the coins nor splits them
+// from the progress that earned them.
+//
+// Frame thread only; there is no locking.
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class SavedProgress {
+  public:
+    // Opens (or creates) <dataDir>/progress.db. initialCoins is the balance of a fresh store.
+    // A file that is not a readable store (not SQLite, fails quick_check, unknown schema) is renamed
+    // to progress.db.broken-<UTC timestamp> with its -wal/-shm, one line is logged and a fresh store
+    // is started. Returns false with *error set when no store can be used (the folder cannot be
+    // written, the file is locked or read-only, the broken file cannot be moved aside): then reads
+    // give defaults and writes live in memory only, and the file on disk is left untouched.
+    static bool Open(const std::filesystem::path& dataDir, int initialCoins = 0,
+                     std::string* error = nullptr);
+    // Commits what is pending and closes. Afterwards the store behaves like a fresh in-memory one.
+    static void Close();
+    static bool IsOpen();
+
+    // A key holds one type; reading it with another type's getter gives that reader's default.
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static float GetFloat(const std::string& key, float defaultValue = 0.f);
+    // NaN cannot be stored (SQLite would turn it into NULL); such a write is ignored with a warning.
+    static void SetFloat(const std::string& key, float value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+
+    static int GetCoins();
+    // new = old + n, clamped to INT_MAX, and 0 when below 1. Committed and synced before it returns.
+    static int AddCoins(int n);
+
+    // End of every frame: commits the writes made since the last commit in one synced transaction,
+    // only if something changed. A failed commit is logged and retried at the next call.
+    static void CommitFrame();
+
+    // {"coins": <balance>, "keys": {<key>: <int | float | string>, ...}} for --dump-store.
+    static nlohmann::json Dump();
+};
+
+}  // namespace engine
