@@ -1,0 +1,18 @@
+#pragma once
+// The listener: the global volume every sound is scaled by. The component marks where
+// the player hears from (a camera); the volume is one for the whole game and starts at 1
+// each run, it is not saved.
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+
+namespace engine {
+
+class AudioListener : public Behaviour {
+public:
+    [[nodiscard]] static float volume() noexcept;
+    static void SetVolume(float v);  // clamped to 0..1
+
+    static void Reflect(TypeInfo<AudioListener>&) {}
+};
+
+}  // namespace engine

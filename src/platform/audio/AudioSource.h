@@ -1,0 +1,51 @@
+#pragma once
+// A sound source on a scene object: one main clip (Play/Stop, optionally looping) and any
+// number of one-shots on top. Only an active, enabled source sounds; disabling it or
+// deactivating its object stops everything it plays. Sound ignores the time scale.
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+
+namespace engine {
+
+class AudioSource : public Behaviour {
+public:
+    AudioClip clip;
+    bool loop = false;
+    bool playOnAwake = false;  // play `clip` whenever the source becomes enabled
+
+    static void Reflect(TypeInfo<AudioSource>& t);
+
+    [[nodiscard]] float volume() const noexcept { return volume_; }
+    void SetVolume(float v);  // clamped to 0..1; also changes what is playing
+
+    // Restarts `clip` from its beginning. Logged (once) and ignored on a disabled source;
+    // a clip that cannot be loaded is logged once per run.
+    void Play();
+    // Plays `oneShot` once at volume * volumeScale without touching the main clip.
+    void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1.f);
+    void Stop();  // the main clip and every one-shot
+    [[nodiscard]] bool isPlaying() const;  // the main clip
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    bool CanPlay(const AudioClip& c, const char* what);
+    void Prune();
+
+    float volume_ = 1.f;
+    AudioVoice voice_ = 0;
+    struct OneShot {
+        AudioVoice voice;
+        float scale;
+    };
+    std::vector<OneShot> oneShots_;
+    bool warnedDisabled_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// The headless backend: plays nothing, records everything. Every clip with a valid name
+// loads unless marked missing; a voice lasts its clip's length in real time (1 s unless
+// set), a looping one until stopped.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+
+namespace engine {
+
+class RecordingAudioBackend final : public AudioBackend {
+public:
+    enum class Kind { Play, Stop, Volume, MasterVolume };
+    struct Event {
+        Kind kind;
+        std::string clip;  // Play, Stop, Volume
+        AudioVoice voice = 0;
+        float volume = 0.f;
+        bool loop = false;
+    };
+
+    // The installed backend when it is a recording one, else nullptr.
+    static RecordingAudioBackend* Installed();
+
+    void SetClipLength(const std::string& clip, double seconds);
+    void SetMissing(const std::string& clip);
+
+    [[nodiscard]] const std::vector<Event>& events() const noexcept { return events_; }
+    // The clips of every Play, in order.
+    [[nodiscard]] std::vector<std::string> Played() const;
+    [[nodiscard]] std::vector<std::string> PlayingClips() const;
+    [[nodiscard]] float masterVolume() const noexcept { return master_; }
+    void ClearEvents() { events_.clear(); }
+
+    bool Load(const std::string& clip, std::string* error) override;
+    AudioVoice Play(const std::string& clip, float volume, bool loop) override;
+    void Stop(AudioVoice voice) override;
+    void SetVolume(AudioVoice voice, float volume) override;
+    [[nodiscard]] bool IsPlaying(AudioVoice voice) const override;
+    void SetMasterVolume(float volume) override;
+    void Update(double realSeconds) override;
+    void StopAll() override;
+
+private:
+    struct Voice {
+        std::string clip;
+        double remaining;
+        bool loop;
+    };
+    std::vector<Event> events_;
+    std::map<AudioVoice, Voice> voices_;
+    std::map<std::string, double> lengths_;
+    std::set<std::string> missing_;
+    AudioVoice nextVoice_ = 1;
+    float master_ = 1.f;
+};
+
+}  // namespace engine
