@@ -40,7 +40,7 @@ struct ControllerColliderHit {
     glm::vec3 point{0.f};               // on the collider's surface
     glm::vec3 normal{0.f};              // of that surface, towards the controller
     glm::vec3 moveDirection{0.f};       // unit direction of the whole Move
-    float moveLength = 0.f;             // how far the Move had gone when this contact began
+    float moveLength = 0.f;             // how far it had moved from where the Move began, at first touch
 
     [[nodiscard]] Transform* transform() const;
 };

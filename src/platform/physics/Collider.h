@@ -63,6 +63,8 @@ public:
     [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
     [[nodiscard]] int proxy() const noexcept { return proxy_; }
 
+    ~Collider() override;
+
 protected:
     Collider();
     // Fills the world-space shape from the transform; false when it has no volume.
@@ -70,7 +72,7 @@ protected:
 
 private:
     friend class physics::World;
-    std::uint64_t serial_;  // creation order: the documented order of overlap results
+    std::uint64_t serial_;  // creation order: orders contact events
     int proxy_ = -1;        // slot in the world while registered
 };
 
@@ -114,21 +116,25 @@ protected:
 };
 
 // Where a terrain's heights come from, as authored in content:
-//   {"size": [500, 60, 500], "resolution": 257,
-//    "noise": {"seed": 7, "octaves": 5, "frequency": 0.01, "persistence": 0.5},
-//    "image": "terrain/island.pgm"}
-// With an image (binary PGM, 8 or 16 bit, square, relative to the content folder) the
-// heights are its grey values (0 = base, white = size.y) and the resolution is the
-// image's; otherwise value noise of the given octaves, normalised to 0..size.y.
-// Loading checks the ranges and the image, so a bad description fails the scene load.
+//   {"size": [500, 60, 500], "resolution": 257, "seed": 7, "octaves": 5,
+//    "frequency": 0.01, "persistence": 0.5}
+// or with "image": "terrain/island.pgm" (a binary PGM, 8 or 16 bit, square, relative to
+// the content folder): the heights are its grey values (black = base, white = size.y)
+// and the resolution is the image's. Without an image, value noise of the given
+// octaves (octaves 0: flat), normalised to 0..size.y. Loading checks the ranges and the
+// image, so a bad description fails the scene load with the reason.
 struct TerrainSource {
     glm::vec3 size{100.f, 20.f, 100.f};  // x and z extent, y the highest height
     int resolution = 129;                // samples per side, 2..4097
     int seed = 1;
-    int octaves = 4;          // 0..12; 0 gives a flat terrain
-    float frequency = 0.02f;  // of the first octave, per world unit
-    float persistence = 0.5f; // amplitude factor from one octave to the next
-    std::string image;        // optional height image
+    int octaves = 4;           // 0..12
+    float frequency = 0.02f;   // of the first octave, per world unit
+    float persistence = 0.5f;  // 0..1: amplitude of each octave against the one before
+    std::string image;         // optional height image
+
+    // The image's samples, read once by the loader (or on first build).
+    std::shared_ptr<const std::vector<float>> imageHeights;
+    int imageResolution = 0;
 
     static void Reflect(TypeInfo<TerrainSource>& t);
 };
@@ -167,8 +173,6 @@ public:
     [[nodiscard]] static TerrainCollider* activeTerrain();
 
     void Awake() override;
-    void OnEnable() override;
-    void OnDisable() override;
 
     static void Reflect(TypeInfo<TerrainCollider>& t);
 
@@ -180,8 +184,9 @@ private:
     std::shared_ptr<Field> field_;
 };
 
-// Checks a terrain description; an empty text when it is usable, else what is wrong.
-std::string ValidateTerrainSource(const TerrainSource& s);
+// Checks a terrain description and reads its image if it has one (into imageHeights);
+// an empty text when it is usable, else what is wrong.
+std::string PrepareTerrainSource(TerrainSource& s);
 
 // Content codec: the record's fields, then the checks above (so a bad terrain stops the load).
 template <>

@@ -5,7 +5,7 @@
 // every collider's pose from its transform, integrates dynamic bodies, then computes
 // trigger and collision contacts and tells the behaviours:
 //   OnTriggerEnter(other)  once when a trigger and a collider start to overlap,
-//   OnTriggerStay(other)   at every step while they overlap (also the entering step),
+//   OnTriggerStay(other)   at every later step while they still overlap,
 //   OnTriggerExit(other)   once when they stop, or at once when either side is disabled,
 //                          deactivated or destroyed, or at the next step after
 //                          IgnoreCollision or after losing its body.
@@ -89,9 +89,9 @@ public:
                            float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
                            QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
 
-    // Every collider overlapping the sphere (touching counts), in ascending creation
-    // order of the colliders (the order their components were made), whatever their
-    // positions: the same scene and inputs give the same order on every run.
+    // Every collider overlapping the sphere (touching counts), in the order the colliders
+    // first entered the world (were first enabled on an active object), whatever their
+    // positions now: the same scene and inputs give the same order on every run.
     static std::vector<Collider*> OverlapSphere(const glm::vec3& position, float radius,
                                                 int layerMask = kAllLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);

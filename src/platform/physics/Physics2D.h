@@ -10,9 +10,11 @@
 // pairs. Both objects are told. 2D bodies only move (velocity, gravity for dynamic
 // bodies, MovePosition); they are never pushed apart.
 //
-// Picking: the topmost volume under a point is the one drawn in front: highest draw
-// order (from the source set with SetDrawOrderSource, 0 without one), then the nearest
-// to the viewer (lowest world z), then the one created last.
+// Picking reads the volumes where they are now (not at the last step): the topmost
+// volume under a point is the one drawn in front: highest draw order (from the source
+// set with SetDrawOrderSource, 0 without one), then the nearest to the viewer (lowest
+// world z), then the one created last.
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <vector>
@@ -39,6 +41,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    ~Collider2D() override;
 
     static void Reflect(TypeInfo<Collider2D>& t);
 

@@ -45,6 +45,7 @@ private:
     friend class physics::World;
     glm::vec3 force_{0.f};  // accumulated until the next step (acceleration units)
     glm::vec3 target_{0.f};
+    glm::vec3 lastPosition_{0.f};
     bool hasTarget_ = false;
     bool grounded_ = false;
     int slot_ = -1;

@@ -1,0 +1,43 @@
+#pragma once
+// Narrow phase: contacts, overlaps and rays between world-space shapes.
+#include <glm/glm.hpp>
+
+#include "platform/physics/Shape.h"
+
+namespace engine::physics {
+
+// A contact of shape A against shape B: moving A by normal * depth separates them.
+// depth < 0 is a gap (reported up to the margin asked for).
+struct Contact {
+    float depth = 0.f;
+    glm::vec3 normal{0.f, 1.f, 0.f};  // from B towards A
+    glm::vec3 point{0.f};             // on B's surface
+};
+
+glm::vec3 ClosestOnSegment(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p, float* t = nullptr);
+void ClosestSegmentSegment(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2, const glm::vec3& q2,
+                           glm::vec3& c1, glm::vec3& c2);
+glm::vec3 ClosestOnTriangle(const glm::vec3& p, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c);
+glm::vec3 ClosestOnBox(const Shape& box, const glm::vec3& p);
+glm::vec3 ClosestPoint(const Shape& s, const glm::vec3& p);
+
+// A swept sphere (segment a..b of radius r; a == b for a sphere) against `other`.
+// True when they are closer than `margin`; `out` is the deepest contact.
+bool ContactCapsule(const glm::vec3& a, const glm::vec3& b, float r, const Shape& other, float margin, Contact& out);
+// Any two shapes (terrain against terrain never touches).
+bool ContactShapes(const Shape& a, const Shape& b, float margin, Contact& out);
+inline bool Overlap(const Shape& a, const Shape& b) {
+    Contact c;
+    return ContactShapes(a, b, 0.f, c);
+}
+
+// Ray (unit direction) against a shape; a ray starting inside a solid does not hit it,
+// terrain is hit only from above.
+bool RayShape(const Shape& s, const glm::vec3& origin, const glm::vec3& dir, float maxDist, float& t,
+              glm::vec3& normal);
+
+// Shape bounds, filled into s.lo / s.hi.
+void ComputeBounds(Shape& s);
+[[nodiscard]] bool Finite(const Shape& s);
+
+}  // namespace engine::physics

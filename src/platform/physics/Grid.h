@@ -1,0 +1,119 @@
+#pragma once
+// A uniform grid over two world axes (x-z for the 3D world, x-y for the 2D one): each
+// item sits in every cell its box covers. The grid grows to take in new items; items
+// too large for it (terrains, huge volumes, far-away strays) go on a short list that
+// every query visits.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace engine::physics {
+
+class Grid {
+public:
+    explicit Grid(float cellSize) : cell_(cellSize) {}
+
+    void Clear();
+    // Inserts or moves an item (a small non-negative id) to the box [x0, x1] x [y0, y1].
+    void Set(int item, float x0, float y0, float x1, float y1);
+    void Remove(int item);
+
+    // f(item) for every item in the cells the box touches, then the large items.
+    // An item may come more than once; callers filter.
+    template <class F>
+    void Query(float x0, float y0, float x1, float y1, F&& f) const {
+        for (int item : large_) f(item);
+        if (nx_ == 0) return;
+        int cx0, cy0, cx1, cy1;
+        if (!CellsOf(x0, y0, x1, y1, cx0, cy0, cx1, cy1, true)) return;
+        for (int y = cy0; y <= cy1; ++y) {
+            const std::vector<int>* row = &cells_[static_cast<std::size_t>(y) * nx_];
+            for (int x = cx0; x <= cx1; ++x)
+                for (int item : row[x]) f(item);
+        }
+    }
+
+    template <class F>
+    void ForLarge(F&& f) const {
+        for (int item : large_) f(item);
+    }
+
+    // Walks the cells along a ray (origin ox, oy; direction dx, dy per unit of t) from t = 0
+    // to tMax, nearest first: f(items, tEnter) returns false to stop. Large items are not
+    // visited (use ForLarge).
+    template <class F>
+    void Walk(float ox, float oy, float dx, float dy, float tMax, F&& f) const;
+
+    [[nodiscard]] float cellSize() const { return cell_; }
+
+private:
+    struct Rect {
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+        bool in = false;
+        bool large = false;
+    };
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    bool CellsOf(float x0, float y0, float x1, float y1, int& cx0, int& cy0, int& cx1, int& cy1, bool clamp) const;
+    void Insert(int item, const Rect& r);
+    void Erase(int item, const Rect& r);
+    void Grow(const Box& b);
+
+    float cell_;
+    float ox_ = 0.f, oy_ = 0.f;
+    int nx_ = 0, ny_ = 0;
+    std::vector<std::vector<int>> cells_;
+    std::vector<int> large_;
+    std::vector<Rect> rects_;
+    std::vector<Box> boxes_;
+};
+
+template <class F>
+void Grid::Walk(float ox, float oy, float dx, float dy, float tMax, F&& f) const {
+    if (nx_ == 0) return;
+    // Clip the ray to the grid's area.
+    float gx0 = ox_, gy0 = oy_, gx1 = ox_ + cell_ * static_cast<float>(nx_), gy1 = oy_ + cell_ * static_cast<float>(ny_);
+    float t0 = 0.f, t1 = tMax;
+    const float o[2] = {ox, oy}, d[2] = {dx, dy}, lo[2] = {gx0, gy0}, hi[2] = {gx1, gy1};
+    for (int i = 0; i < 2; ++i) {
+        if (std::abs(d[i]) < 1e-12f) {
+            if (o[i] < lo[i] || o[i] >= hi[i]) return;
+            continue;
+        }
+        float a = (lo[i] - o[i]) / d[i], b = (hi[i] - o[i]) / d[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    if (!(t0 <= t1)) return;
+    float px = (ox + dx * t0 - ox_) / cell_, py = (oy + dy * t0 - oy_) / cell_;
+    int x = std::clamp(static_cast<int>(std::floor(px)), 0, nx_ - 1);
+    int y = std::clamp(static_cast<int>(std::floor(py)), 0, ny_ - 1);
+    int sx = dx > 0.f ? 1 : -1, sy = dy > 0.f ? 1 : -1;
+    float adx = std::abs(dx), ady = std::abs(dy);
+    float dtx = adx > 1e-12f ? cell_ / adx : INFINITY, dty = ady > 1e-12f ? cell_ / ady : INFINITY;
+    float nextX = adx > 1e-12f ? t0 + (dx > 0.f ? static_cast<float>(x + 1) - px : px - static_cast<float>(x)) * cell_ / adx
+                               : INFINITY;
+    float nextY = ady > 1e-12f ? t0 + (dy > 0.f ? static_cast<float>(y + 1) - py : py - static_cast<float>(y)) * cell_ / ady
+                               : INFINITY;
+    float tEnter = t0;
+    for (;;) {
+        if (!f(cells_[static_cast<std::size_t>(y) * nx_ + x], tEnter)) return;
+        if (nextX < nextY) {
+            if (nextX > t1) return;
+            x += sx;
+            tEnter = nextX;
+            nextX += dtx;
+        } else {
+            if (nextY > t1) return;
+            y += sy;
+            tEnter = nextY;
+            nextY += dty;
+        }
+        if (x < 0 || y < 0 || x >= nx_ || y >= ny_) return;
+    }
+}
+
+}  // namespace engine::physics

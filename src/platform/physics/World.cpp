@@ -1,0 +1,843 @@
+#include "platform/physics/World.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Heightfield.h"
+
+namespace engine::physics {
+
+namespace {
+// Bodies touching within this gap count as in contact, so a resting body does not
+// flicker between touching and not.
+constexpr float kContactOffset = 0.01f;
+constexpr float kFriction = 0.6f;
+constexpr float kCellSize = 8.f;
+
+bool FiniteVec(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool BoxesOverlap(const glm::vec3& alo, const glm::vec3& ahi, const glm::vec3& blo, const glm::vec3& bhi) {
+    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
+}
+
+[[maybe_unused]] const bool kHooked = [] {
+    Engine::AddHook(Phase::PhysicsStep, 0, [] { World::Get().Step(Time::fixedDeltaTime); }, "physics");
+    Engine::AddHook(Phase::Reset, 0, [] { World::Get().Clear(); }, "physics");
+    return true;
+}();
+}  // namespace
+
+World& World::Get() {
+    // Never destroyed: colliders may outlive static destruction order at exit.
+    static World* w = new World();
+    return *w;
+}
+
+World::World() : grid_(kCellSize) {}
+
+void World::Clear() {
+    for (Proxy& p : proxies_)
+        if (p.collider) p.collider->proxy_ = -1;
+    for (Rigidbody* b : bodies_)
+        if (b) b->slot_ = -1;
+    proxies_.clear();
+    holes_ = 0;
+    grid_.Clear();
+    bodies_.clear();
+    bodiesDirty_ = false;
+    triggerPairs_.clear();
+    collisionPairs_.clear();
+    queue_.clear();
+    dispatching_ = false;
+    ignored_.clear();
+    ignoredBy_.clear();
+    terrains_.clear();
+    gravity_ = {0.f, -9.81f, 0.f};
+    ColliderSerial() = 0;
+    stamp_.clear();
+    stampNow_ = 0;
+    bits_.clear();
+}
+
+// --- colliders and bodies -------------------------------------------------------------
+
+Rigidbody* World::FindBody(const Collider* c) const {
+    for (Transform* t = c->transform(); t; t = t->parent()) {
+        for (const auto& comp : t->gameObject()->components()) {
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) return rb->isActiveAndEnabled() ? rb : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void World::Register(Collider* c) {
+    int slot = c->proxy_;
+    if (slot < 0) {
+        slot = static_cast<int>(proxies_.size());
+        proxies_.emplace_back();
+        c->proxy_ = slot;
+        proxies_[slot].collider = c;
+        proxies_[slot].serial = c->serial_;
+    }
+    Proxy& p = proxies_[slot];
+    if (p.registered) return;
+    p.registered = true;
+    p.controller = dynamic_cast<CharacterController*>(c);
+    p.object = c->gameObject();
+    p.body = FindBody(c);
+    if (auto* t = dynamic_cast<TerrainCollider*>(c)) terrains_.push_back(t);
+    SyncProxy(slot);
+}
+
+void World::Unregister(Collider* c, bool quiet) {
+    int slot = c->proxy_;
+    if (slot < 0 || !proxies_[slot].registered) return;
+    Proxy& p = proxies_[slot];
+    p.registered = false;
+    if (p.hasShape) grid_.Remove(slot);
+    p.hasShape = false;
+    if (auto* t = dynamic_cast<TerrainCollider*>(c)) std::erase(terrains_, t);
+    DropPairsOf(slot, quiet);
+    if (!quiet) Dispatch();
+}
+
+void World::Forget(Collider* c, bool quiet) {
+    Unregister(c, quiet);
+    int slot = c->proxy_;
+    if (slot >= 0) {
+        proxies_[slot] = Proxy{};
+        c->proxy_ = -1;
+        ++holes_;
+    }
+    auto it = ignoredBy_.find(c->serial_);
+    if (it != ignoredBy_.end()) {
+        for (std::uint64_t other : it->second) {
+            std::uint64_t lo = std::min(other, c->serial_), hi = std::max(other, c->serial_);
+            ignored_.erase((lo << 32) | (hi & 0xFFFFFFFFu));
+            auto ot = ignoredBy_.find(other);
+            if (ot != ignoredBy_.end()) std::erase(ot->second, c->serial_);
+        }
+        ignoredBy_.erase(it);
+    }
+}
+
+void World::AddBody(Rigidbody* b) {
+    if (b->slot_ < 0) {
+        b->slot_ = static_cast<int>(bodies_.size());
+        bodies_.push_back(b);
+        b->lastPosition_ = b->transform()->position();
+    }
+    bodiesDirty_ = true;
+}
+
+void World::RemoveBody(Rigidbody* b) {
+    if (b->slot_ >= 0 && b->slot_ < static_cast<int>(bodies_.size())) bodies_[b->slot_] = nullptr;
+    b->slot_ = -1;
+    // Nothing may keep pointing at a body that is going away.
+    for (Proxy& p : proxies_)
+        if (p.body == b) p.body = nullptr;
+    bodiesDirty_ = true;
+}
+
+void World::BodyChanged() { RefreshBodies(); }
+
+void World::RefreshBodies() {
+    for (Proxy& p : proxies_)
+        if (p.registered) p.body = FindBody(p.collider);
+    bodiesDirty_ = false;
+}
+
+void World::SyncProxy(int slot) {
+    Proxy& p = proxies_[slot];
+    if (!p.registered) return;
+    Collider* c = p.collider;
+    p.trigger = !p.controller && c->isTrigger;
+    int layer = p.object ? p.object->layer : 0;
+    p.layerBit = static_cast<int>(1u << (layer >= 0 && layer < 32 ? layer : 0));
+    p.blocks = !p.controller || p.controller->detectCollisions;
+    bool ok = c->BuildShape(p.shape);
+    if (ok) {
+        ComputeBounds(p.shape);
+        ok = Finite(p.shape);
+    }
+    if (ok) {
+        grid_.Set(slot, p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z);
+        p.hasShape = true;
+    } else if (p.hasShape) {
+        grid_.Remove(slot);
+        p.hasShape = false;
+    }
+}
+
+void World::SyncAll() {
+    for (std::size_t i = 0; i < proxies_.size(); ++i)
+        if (proxies_[i].registered) SyncProxy(static_cast<int>(i));
+}
+
+void World::SyncBodyColliders(const Rigidbody* b) {
+    if (b->slot_ < 0 || b->slot_ >= static_cast<int>(bodySlots_.size())) return;
+    for (int s : bodySlots_[b->slot_]) SyncProxy(s);
+}
+
+void World::Compact() {
+    if (holes_ > 64 && holes_ * 2 > static_cast<int>(proxies_.size())) {
+        std::vector<int> remap(proxies_.size(), -1);
+        std::vector<Proxy> kept;
+        kept.reserve(proxies_.size() - static_cast<std::size_t>(holes_));
+        for (std::size_t i = 0; i < proxies_.size(); ++i) {
+            if (!proxies_[i].collider) continue;
+            remap[i] = static_cast<int>(kept.size());
+            kept.push_back(proxies_[i]);
+            kept.back().collider->proxy_ = remap[i];
+        }
+        proxies_ = std::move(kept);
+        holes_ = 0;
+        grid_.Clear();
+        for (std::size_t i = 0; i < proxies_.size(); ++i) {
+            const Proxy& p = proxies_[i];
+            if (p.hasShape) grid_.Set(static_cast<int>(i), p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z);
+        }
+        for (auto* pairs : {&triggerPairs_, &collisionPairs_})
+            for (Pair& pr : *pairs) {
+                pr.a = remap[pr.a];
+                pr.b = remap[pr.b];
+            }
+        stamp_.clear();
+        stampNow_ = 0;
+    }
+    if (std::find(bodies_.begin(), bodies_.end(), nullptr) != bodies_.end()) {
+        std::erase(bodies_, nullptr);
+        for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->slot_ = static_cast<int>(i);
+    }
+}
+
+std::uint32_t World::NextStamp() const {
+    if (stamp_.size() < proxies_.size()) stamp_.resize(proxies_.size(), 0);
+    if (++stampNow_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        stampNow_ = 1;
+    }
+    return stampNow_;
+}
+
+template <class F>
+void World::ForCandidates(const glm::vec3& lo, const glm::vec3& hi, F&& f) const {
+    grid_.Query(lo.x, lo.z, hi.x, hi.z, f);
+}
+
+const Proxy* World::ProxyOf(const Collider* c) const {
+    if (!c || c->proxy_ < 0 || c->proxy_ >= static_cast<int>(proxies_.size())) return nullptr;
+    const Proxy& p = proxies_[c->proxy_];
+    return p.collider == c ? &p : nullptr;
+}
+
+TerrainCollider* World::ActiveTerrain() const { return terrains_.empty() ? nullptr : terrains_.back(); }
+
+// --- ignoring pairs ----------------------------------------------------------------------
+
+std::uint64_t World::PairKey(const Proxy& x, const Proxy& y) {
+    std::uint64_t lo = std::min(x.serial, y.serial), hi = std::max(x.serial, y.serial);
+    return (lo << 32) | (hi & 0xFFFFFFFFu);
+}
+
+void World::Ignore(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b || a == b) return;
+    std::uint64_t sa = a->serial_, sb = b->serial_;
+    std::uint64_t key = (std::min(sa, sb) << 32) | (std::max(sa, sb) & 0xFFFFFFFFu);
+    if (ignore) {
+        if (ignored_.insert(key).second) {
+            ignoredBy_[sa].push_back(sb);
+            ignoredBy_[sb].push_back(sa);
+        }
+    } else if (ignored_.erase(key)) {
+        std::erase(ignoredBy_[sa], sb);
+        std::erase(ignoredBy_[sb], sa);
+    }
+}
+
+bool World::Ignored(const Collider* a, const Collider* b) const {
+    if (!a || !b || ignored_.empty()) return false;
+    std::uint64_t sa = a->serial_, sb = b->serial_;
+    return ignored_.count((std::min(sa, sb) << 32) | (std::max(sa, sb) & 0xFFFFFFFFu)) != 0;
+}
+
+bool World::IgnoredSlots(int a, int b) const {
+    if (ignored_.empty()) return false;
+    return ignored_.count(PairKey(proxies_[a], proxies_[b])) != 0;
+}
+
+// --- the step -------------------------------------------------------------------------------
+
+void World::Step(float dt) {
+    if (!(dt > 0.f)) return;
+    Compact();
+    for (Rigidbody* b : bodies_) {
+        if (!b->isActiveAndEnabled() || !b->isKinematic) continue;
+        Transform* t = b->transform();
+        if (b->hasTarget_) {
+            t->SetPosition(b->target_);
+            b->hasTarget_ = false;
+        }
+        b->velocity = (t->position() - b->lastPosition_) / dt;
+    }
+    if (bodiesDirty_) RefreshBodies();
+    SyncAll();
+    // Which slots move with which body.
+    bodySlots_.resize(bodies_.size());
+    for (auto& v : bodySlots_) v.clear();
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (p.registered && p.body && p.body->slot_ >= 0) bodySlots_[p.body->slot_].push_back(static_cast<int>(i));
+    }
+    IntegrateBodies(dt);
+    for (Rigidbody* b : bodies_)
+        if (b->isActiveAndEnabled()) b->lastPosition_ = b->transform()->position();
+
+    std::vector<Pair> now;
+    FindTriggerPairs(now);
+    DiffTriggers(now);
+    FindCollisionPairs(now);
+    DiffCollisions(now);
+    Dispatch();
+}
+
+void World::IntegrateBodies(float dt) {
+    for (Rigidbody* b : bodies_) {
+        if (!b->isActiveAndEnabled() || b->isKinematic) continue;
+        glm::vec3 v = b->velocity + b->force_ * dt;
+        if (b->useGravity) v += gravity_ * dt;
+        b->force_ = glm::vec3(0.f);
+        v *= std::max(0.f, 1.f - b->drag * dt);
+        if (!FiniteVec(v)) v = glm::vec3(0.f);
+        Transform* t = b->transform();
+        glm::vec3 pos = t->position() + v * dt;
+        t->SetPosition(pos);
+        SyncBodyColliders(b);
+        bool grounded = false;
+        const std::vector<int>& own = bodySlots_[b->slot_];
+        for (int iter = 0; iter < 4; ++iter) {
+            Contact best;
+            bool found = false;
+            for (int s : own) {
+                const Proxy& self = proxies_[s];
+                if (!self.hasShape || self.trigger) continue;
+                std::uint32_t st = NextStamp();
+                ForCandidates(self.shape.lo, self.shape.hi, [&](int o) {
+                    if (o == s || stamp_[o] == st) return;
+                    stamp_[o] = st;
+                    const Proxy& other = proxies_[o];
+                    if (!other.hasShape || other.trigger || !other.blocks || other.body == b) return;
+                    if (other.object == self.object) return;
+                    if (!BoxesOverlap(self.shape.lo, self.shape.hi, other.shape.lo, other.shape.hi)) return;
+                    if (IgnoredSlots(s, o)) return;
+                    Contact k;
+                    if (ContactShapes(self.shape, other.shape, 0.f, k) && k.depth > 1e-5f &&
+                        (!found || k.depth > best.depth)) {
+                        best = k;
+                        found = true;
+                    }
+                });
+            }
+            if (!found) break;
+            pos += best.normal * best.depth;
+            t->SetPosition(pos);
+            SyncBodyColliders(b);
+            float vn = glm::dot(v, best.normal);
+            if (vn < 0.f) {
+                v -= best.normal * vn;
+                float lt = glm::length(v), drop = kFriction * -vn;
+                v = lt > drop ? v * (1.f - drop / lt) : glm::vec3(0.f);
+            }
+            if (best.normal.y > 0.7f) grounded = true;
+        }
+        b->velocity = v;
+        b->grounded_ = grounded;
+    }
+}
+
+void World::FindTriggerPairs(std::vector<Pair>& out) {
+    out.clear();
+    for (std::size_t ti = 0; ti < proxies_.size(); ++ti) {
+        const Proxy& T = proxies_[ti];
+        if (!T.hasShape || !T.trigger) continue;
+        const int t = static_cast<int>(ti);
+        std::uint32_t st = NextStamp();
+        ForCandidates(T.shape.lo, T.shape.hi, [&](int c) {
+            if (c == t || stamp_[c] == st) return;
+            stamp_[c] = st;
+            const Proxy& C = proxies_[c];
+            if (!C.hasShape) return;
+            if (C.trigger && c < t) return;  // two triggers: found from the lower slot
+            if (!T.bodyLike() && !C.bodyLike()) return;
+            if (C.object == T.object || (T.body && T.body == C.body)) return;
+            if (!BoxesOverlap(T.shape.lo, T.shape.hi, C.shape.lo, C.shape.hi)) return;
+            if (IgnoredSlots(t, c)) return;
+            if (!Overlap(T.shape, C.shape)) return;
+            bool tFirst = T.serial < C.serial;
+            out.push_back({PairKey(T, C), tFirst ? t : c, tFirst ? c : t});
+        });
+    }
+    std::sort(out.begin(), out.end());
+}
+
+void World::FindCollisionPairs(std::vector<Pair>& out) {
+    out.clear();
+    const glm::vec3 pad(kContactOffset);
+    for (std::size_t pi = 0; pi < proxies_.size(); ++pi) {
+        const Proxy& P = proxies_[pi];
+        if (!P.hasShape || P.trigger || !P.body) continue;
+        const int p = static_cast<int>(pi);
+        std::uint32_t st = NextStamp();
+        glm::vec3 lo = P.shape.lo - pad, hi = P.shape.hi + pad;
+        ForCandidates(lo, hi, [&](int c) {
+            if (c == p || stamp_[c] == st) return;
+            stamp_[c] = st;
+            const Proxy& C = proxies_[c];
+            if (!C.hasShape || C.trigger || !C.blocks || C.body == P.body || C.object == P.object) return;
+            if (C.body && c < p) return;  // two bodies: found from the lower slot
+            if (!BoxesOverlap(lo, hi, C.shape.lo, C.shape.hi)) return;
+            if (IgnoredSlots(p, c)) return;
+            Contact k;
+            if (!ContactShapes(P.shape, C.shape, kContactOffset, k)) return;
+            bool pFirst = P.serial < C.serial;
+            Pair pr{PairKey(P, C), pFirst ? p : c, pFirst ? c : p};
+            pr.point = k.point;
+            pr.normal = pFirst ? k.normal : -k.normal;
+            out.push_back(pr);
+        });
+    }
+    std::sort(out.begin(), out.end());
+}
+
+void World::DiffTriggers(std::vector<Pair>& now) {
+    auto id = [this](int slot) { return proxies_[slot].collider->GetInstanceID(); };
+    std::size_t i = 0, j = 0;
+    const auto& old = triggerPairs_;
+    while (i < old.size() || j < now.size()) {
+        if (j == now.size() || (i < old.size() && old[i].key < now[j].key)) {
+            queue_.push_back({EventKind::TriggerExit, id(old[i].a), id(old[i].b)});
+            ++i;
+        } else if (i == old.size() || now[j].key < old[i].key) {
+            queue_.push_back({EventKind::TriggerEnter, id(now[j].a), id(now[j].b)});
+            ++j;
+        } else {
+            queue_.push_back({EventKind::TriggerStay, id(now[j].a), id(now[j].b)});
+            ++i, ++j;
+        }
+    }
+    triggerPairs_.swap(now);
+}
+
+void World::DiffCollisions(std::vector<Pair>& now) {
+    auto velocityOf = [](const Proxy& p) {
+        if (p.body) return p.body->velocity;
+        if (p.controller) return p.controller->velocity();
+        return glm::vec3(0.f);
+    };
+    std::size_t i = 0;
+    const auto& old = collisionPairs_;
+    for (const Pair& pr : now) {
+        while (i < old.size() && old[i].key < pr.key) ++i;
+        if (i < old.size() && old[i].key == pr.key) continue;
+        const Proxy &A = proxies_[pr.a], &B = proxies_[pr.b];
+        Event e{EventKind::CollisionEnter, A.collider->GetInstanceID(), B.collider->GetInstanceID()};
+        e.point = pr.point;
+        e.normal = pr.normal;
+        e.relVelocity = velocityOf(A) - velocityOf(B);
+        queue_.push_back(e);
+    }
+    collisionPairs_.swap(now);
+}
+
+void World::DropPairsOf(int slot, bool quiet) {
+    auto id = [this](int s) { return proxies_[s].collider->GetInstanceID(); };
+    std::vector<Pair> kept;
+    for (const Pair& pr : triggerPairs_) {
+        if (pr.a == slot || pr.b == slot) {
+            if (quiet || CancelPendingEnter(id(pr.a), id(pr.b))) continue;
+            Event e{EventKind::TriggerExit, id(pr.a), id(pr.b)};
+            e.aLeaving = pr.a == slot;
+            e.bLeaving = pr.b == slot;
+            queue_.push_back(e);
+        } else {
+            kept.push_back(pr);
+        }
+    }
+    triggerPairs_.swap(kept);
+    std::erase_if(collisionPairs_, [slot](const Pair& pr) { return pr.a == slot || pr.b == slot; });
+}
+
+// --- telling the behaviours ----------------------------------------------------------------------
+
+bool World::CancelPendingEnter(InstanceId a, InstanceId b) {
+    // A contact whose enter nobody has heard yet ends silently: no exit without an enter.
+    if (!dispatching_) return false;
+    for (std::size_t i = dispatchNext_; i < queue_.size(); ++i) {
+        Event& e = queue_[i];
+        if (e.kind == EventKind::TriggerEnter && !e.cancelled && e.a == a && e.b == b) {
+            e.cancelled = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void World::Dispatch() {
+    if (dispatching_) return;  // the outer loop delivers what was queued
+    dispatching_ = true;
+    for (dispatchNext_ = 0; dispatchNext_ < queue_.size();) {
+        Event e = queue_[dispatchNext_++];
+        if (!e.cancelled) Deliver(e);
+    }
+    queue_.clear();
+    dispatchNext_ = 0;
+    dispatching_ = false;
+}
+
+namespace {
+template <class F>
+void CallOn(SceneObject* o, F&& fn) {
+    // Index-based: a handler may add components.
+    for (std::size_t i = 0; i < o->components().size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(o->components()[i].get());
+        if (b && b->isActiveAndEnabled()) fn(b);
+    }
+}
+
+// The collider's object, then its body's object if that is another one.
+template <class F>
+void TellSide(Collider* self, bool leaving, F&& fn) {
+    SceneObject* o = self->gameObject();
+    if (!o || (leaving && (!o->activeInHierarchy() || o->destroyPending()))) return;
+    CallOn(o, fn);
+    Rigidbody* rb = self->attachedRigidbody();
+    if (rb && rb->gameObject() != o) CallOn(rb->gameObject(), fn);
+}
+}  // namespace
+
+void World::Deliver(const Event& e) {
+    auto* a = dynamic_cast<Collider*>(detail::LookupObject(e.a));
+    auto* b = dynamic_cast<Collider*>(detail::LookupObject(e.b));
+    if (!a || !b) return;
+    if (e.kind != EventKind::TriggerExit) {
+        // A side that left after the step found the pair has had its exit already.
+        const Proxy *pa = ProxyOf(a), *pb = ProxyOf(b);
+        if (!pa || !pb || !pa->registered || !pb->registered) return;
+    }
+    switch (e.kind) {
+        case EventKind::TriggerEnter:
+            TellSide(a, false, [b](Behaviour* x) { x->OnTriggerEnter(b); });
+            TellSide(b, false, [a](Behaviour* x) { x->OnTriggerEnter(a); });
+            break;
+        case EventKind::TriggerStay:
+            TellSide(a, false, [b](Behaviour* x) { x->OnTriggerStay(b); });
+            TellSide(b, false, [a](Behaviour* x) { x->OnTriggerStay(a); });
+            break;
+        case EventKind::TriggerExit:
+            TellSide(a, e.aLeaving, [b](Behaviour* x) { x->OnTriggerExit(b); });
+            TellSide(b, e.bLeaving, [a](Behaviour* x) { x->OnTriggerExit(a); });
+            break;
+        case EventKind::CollisionEnter: {
+            auto make = [&](Collider* self, Collider* other, const glm::vec3& normal, const glm::vec3& rel) {
+                Collision c;
+                c.collider = other;
+                c.gameObject = other->gameObject();
+                c.rigidbody = other->attachedRigidbody();
+                c.relativeVelocity = rel;
+                c.contacts.push_back({e.point, normal, self, other, 0.f});
+                return c;
+            };
+            Collision ca = make(a, b, e.normal, e.relVelocity);
+            TellSide(a, false, [&ca](Behaviour* x) { x->OnCollisionEnter(ca); });
+            Collision cb = make(b, a, -e.normal, -e.relVelocity);
+            TellSide(b, false, [&cb](Behaviour* x) { x->OnCollisionEnter(cb); });
+            break;
+        }
+    }
+}
+
+// --- queries ---------------------------------------------------------------------------------------
+
+bool World::Accept(const Proxy& p, int mask, QueryTriggerInteraction q) const {
+    return p.hasShape && (p.layerBit & mask) != 0 && (!p.trigger || q == QueryTriggerInteraction::Collide) && p.blocks;
+}
+
+bool World::Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask,
+                    QueryTriggerInteraction q, RaycastHit* hit) const {
+    float len = glm::length(dir);
+    if (!(len > 1e-12f) || !FiniteVec(origin) || !FiniteVec(dir) || !(maxDist > 0.f)) return false;
+    glm::vec3 d = dir / len;
+    float best = maxDist;
+    int bestSlot = -1;
+    glm::vec3 bestN(0.f);
+    std::uint32_t st = NextStamp();
+    auto test = [&](int s) {
+        if (stamp_[s] == st) return;
+        stamp_[s] = st;
+        const Proxy& p = proxies_[s];
+        if (!Accept(p, mask, q)) return;
+        float t;
+        glm::vec3 n;
+        if (RayShape(p.shape, origin, d, best, t, n) && (bestSlot < 0 || t < best || (t == best && s < bestSlot))) {
+            best = t;
+            bestSlot = s;
+            bestN = n;
+        }
+    };
+    grid_.ForLarge(test);
+    grid_.Walk(origin.x, origin.z, d.x, d.z, std::isfinite(maxDist) ? maxDist : 1e30f,
+               [&](const std::vector<int>& items, float tEnter) {
+                   if (bestSlot >= 0 && best < tEnter) return false;
+                   for (int s : items) test(s);
+                   return true;
+               });
+    if (bestSlot < 0) return false;
+    if (hit) {
+        hit->collider = proxies_[bestSlot].collider;
+        hit->distance = best;
+        hit->point = origin + d * best;
+        hit->normal = bestN;
+    }
+    return true;
+}
+
+std::vector<RaycastHit> World::RaycastAll(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask,
+                                          QueryTriggerInteraction q) const {
+    std::vector<RaycastHit> out;
+    float len = glm::length(dir);
+    if (!(len > 1e-12f) || !FiniteVec(origin) || !FiniteVec(dir) || !(maxDist > 0.f)) return out;
+    glm::vec3 d = dir / len;
+    std::vector<std::pair<int, RaycastHit>> hits;
+    std::uint32_t st = NextStamp();
+    auto test = [&](int s) {
+        if (stamp_[s] == st) return;
+        stamp_[s] = st;
+        const Proxy& p = proxies_[s];
+        if (!Accept(p, mask, q)) return;
+        float t;
+        glm::vec3 n;
+        if (RayShape(p.shape, origin, d, maxDist, t, n)) hits.push_back({s, {p.collider, origin + d * t, n, t}});
+    };
+    grid_.ForLarge(test);
+    grid_.Walk(origin.x, origin.z, d.x, d.z, std::isfinite(maxDist) ? maxDist : 1e30f,
+               [&](const std::vector<int>& items, float) {
+                   for (int s : items) test(s);
+                   return true;
+               });
+    std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) {
+        return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
+    });
+    out.reserve(hits.size());
+    for (auto& h : hits) out.push_back(h.second);
+    return out;
+}
+
+bool World::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& dir, float maxDist, int mask,
+                       QueryTriggerInteraction q, RaycastHit* hit) const {
+    float len = glm::length(dir);
+    if (!(len > 1e-12f) || !FiniteVec(origin) || !FiniteVec(dir) || !(radius >= 0.f) || !(maxDist > 0.f))
+        return false;
+    glm::vec3 d = dir / len;
+    // Far enough to leave any world we build; an unlimited cast stops there.
+    float reach = std::min(maxDist, 1e5f);
+    glm::vec3 end = origin + d * reach;
+    glm::vec3 lo = glm::min(origin, end) - radius, hi = glm::max(origin, end) + radius;
+    float best = reach;
+    int bestSlot = -1;
+    Contact bestC;
+    const float step = std::max(radius, 1.f);
+    std::uint32_t st = NextStamp();
+    ForCandidates(lo, hi, [&](int s) {
+        if (stamp_[s] == st) return;
+        stamp_[s] = st;
+        const Proxy& p = proxies_[s];
+        if (!Accept(p, mask, q) || !BoxesOverlap(lo, hi, p.shape.lo, p.shape.hi)) return;
+        Contact k;
+        if (ContactCapsule(origin, origin, radius, p.shape, 0.f, k)) return;  // already touching
+        // Conservative advancement: never step further than the gap to the shape.
+        float t = 0.f;
+        for (int it = 0; it < 96 && t <= best; ++it) {
+            glm::vec3 c = origin + d * t;
+            if (!ContactCapsule(c, c, radius, p.shape, step, k)) {
+                t += step;
+                continue;
+            }
+            float gap = -k.depth;
+            if (gap < 1e-4f) {
+                if (t < best || (t == best && (bestSlot < 0 || s < bestSlot))) {
+                    best = t;
+                    bestSlot = s;
+                    bestC = k;
+                }
+                return;
+            }
+            t += gap;
+        }
+    });
+    if (bestSlot < 0) return false;
+    if (hit) {
+        hit->collider = proxies_[bestSlot].collider;
+        hit->distance = best;
+        hit->point = bestC.point;
+        hit->normal = bestC.normal;
+    }
+    return true;
+}
+
+int World::OverlapSphere(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q,
+                         std::vector<Collider*>* out) const {
+    if (out) out->clear();
+    if (!(radius >= 0.f) || !FiniteVec(center)) return 0;
+    Shape s;
+    s.type = ShapeType::Sphere;
+    s.a = s.b = center;
+    s.radius = radius;
+    ComputeBounds(s);
+    const std::size_t words = (proxies_.size() + 63) / 64;
+    if (bits_.size() < words) bits_.resize(words, 0);
+    std::size_t minW = SIZE_MAX, maxW = 0;
+    const float r2 = radius;
+    grid_.Query(s.lo.x, s.lo.z, s.hi.x, s.hi.z, [&](int i) {
+        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+        std::uint64_t& w = bits_[static_cast<std::size_t>(i) >> 6];
+        if (w & bit) return;
+        const Proxy& p = proxies_[i];
+        if (!Accept(p, mask, q) || !BoxesOverlap(s.lo, s.hi, p.shape.lo, p.shape.hi)) return;
+        if (p.shape.type == ShapeType::Sphere) {
+            glm::vec3 dv = p.shape.a - center;
+            float rr = r2 + p.shape.radius;
+            if (glm::dot(dv, dv) > rr * rr) return;
+        } else if (!Overlap(s, p.shape)) {
+            return;
+        }
+        w |= bit;
+        minW = std::min(minW, static_cast<std::size_t>(i) >> 6);
+        maxW = std::max(maxW, static_cast<std::size_t>(i) >> 6);
+    });
+    int count = 0;
+    if (minW == SIZE_MAX) return 0;
+    for (std::size_t wi = minW; wi <= maxW; ++wi) {
+        std::uint64_t w = bits_[wi];
+        bits_[wi] = 0;
+        while (w) {
+            int b = __builtin_ctzll(w);
+            w &= w - 1;
+            ++count;
+            if (out) out->push_back(proxies_[wi * 64 + static_cast<std::size_t>(b)].collider);
+        }
+    }
+    return count;
+}
+
+// --- character controllers ------------------------------------------------------------------------
+
+CollisionFlags World::MoveController(CharacterController& cc, const glm::vec3& motion,
+                                     std::vector<ControllerHit>& hits) {
+    int slot = cc.proxy_;
+    if (slot < 0 || !proxies_[slot].registered || !FiniteVec(motion)) return CollisionFlags::None;
+    SyncProxy(slot);
+    if (!proxies_[slot].hasShape) return CollisionFlags::None;
+    const Proxy self = proxies_[slot];
+    Transform* tr = cc.transform();
+    const float r = self.shape.radius;
+    const glm::vec3 halfAxis = (self.shape.b - self.shape.a) * 0.5f;
+    const glm::vec3 c0 = (self.shape.a + self.shape.b) * 0.5f;
+    const glm::vec3 offset = c0 - tr->position();
+    glm::vec3 c = c0;
+    const float skin = std::max(cc.skinWidth, 1e-3f);
+    const float cosSlope = std::cos(glm::radians(std::clamp(cc.slopeLimit, 0.f, 90.f)));
+    const glm::vec3 horiz(motion.x, 0.f, motion.z);
+    const float hlen = glm::length(horiz);
+    const float lift = (cc.isGrounded() && hlen > 1e-6f) ? std::max(0.f, cc.stepOffset) : 0.f;
+    const float up = lift + std::max(0.f, motion.y), down = lift + std::max(0.f, -motion.y);
+
+    // Everything the whole move could touch.
+    glm::vec3 lo = glm::min(self.shape.a, self.shape.b) - (r + skin), hi = glm::max(self.shape.a, self.shape.b) + (r + skin);
+    lo.x -= hlen, lo.z -= hlen, hi.x += hlen, hi.z += hlen;
+    lo.y -= down, hi.y += up;
+    std::vector<int> cands;
+    std::uint32_t st = NextStamp();
+    Transform* selfT = self.object ? self.object->transform() : nullptr;
+    grid_.Query(lo.x, lo.z, hi.x, hi.z, [&](int i) {
+        if (i == slot || stamp_[i] == st) return;
+        stamp_[i] = st;
+        const Proxy& p = proxies_[i];
+        if (!p.hasShape || p.trigger || !p.blocks || p.object == self.object) return;
+        if (!BoxesOverlap(lo, hi, p.shape.lo, p.shape.hi)) return;
+        if (IgnoredSlots(slot, i)) return;
+        // Its own parts (hit boxes, children) never block it.
+        if (selfT && p.object && p.object->transform()->IsChildOf(selfT)) return;
+        cands.push_back(i);
+    });
+    std::sort(cands.begin(), cands.end());
+
+    enum Pass { kUp, kSide, kDown };
+    CollisionFlags flags = CollisionFlags::None;
+    auto record = [&](int i, const Contact& k, Pass pass) {
+        bool walkable = k.normal.y > 1e-4f && k.normal.y >= cosSlope - 1e-5f;
+        CollisionFlags f = walkable ? CollisionFlags::Below
+                                    : (k.normal.y < -1e-3f ? CollisionFlags::Above : CollisionFlags::Sides);
+        if (pass == kUp && f == CollisionFlags::Below) return;  // the ground it leaves
+        flags |= f;
+        Collider* col = proxies_[i].collider;
+        for (const ControllerHit& h : hits)
+            if (h.collider == col) return;
+        hits.push_back({col, k.point, k.normal, glm::length(c - c0)});
+    };
+    auto resolve = [&](Pass pass) {
+        for (int iter = 0; iter < 4; ++iter) {
+            Contact best;
+            bool found = false;
+            for (int i : cands) {
+                Contact k;
+                if (!ContactCapsule(c - halfAxis, c + halfAxis, r, proxies_[i].shape, skin, k)) continue;
+                record(i, k, pass);
+                if (k.depth > 1e-5f && (!found || k.depth > best.depth)) {
+                    best = k;
+                    found = true;
+                }
+            }
+            if (!found) return;
+            const glm::vec3& n = best.normal;
+            const float d = best.depth;
+            if (n.y > 1e-4f && n.y >= cosSlope - 1e-5f) {
+                c.y += std::min(d / n.y, d * 4.f);  // stand on it: straight up, no sliding
+            } else if (n.y < -1e-3f) {
+                c += n * d;
+            } else {
+                // Too steep to stand on: a wall, pushed away from horizontally.
+                glm::vec3 nh(n.x, 0.f, n.z);
+                float l = glm::length(nh);
+                if (l < 1e-3f) c += n * d;
+                else c += nh / l * std::min(d / l, d * 4.f);
+            }
+        }
+    };
+    auto run = [&](const glm::vec3& delta, Pass pass) {
+        float len = glm::length(delta);
+        if (len <= 0.f) {
+            if (pass == kSide) resolve(pass);
+            return;
+        }
+        int n = std::clamp(static_cast<int>(std::ceil(len / std::max(0.5f * r, 0.01f))), 1, 64);
+        glm::vec3 stepV = delta / static_cast<float>(n);
+        for (int s = 0; s < n; ++s) {
+            c += stepV;
+            resolve(pass);
+        }
+    };
+    run(glm::vec3(0.f, up, 0.f), kUp);
+    run(horiz, kSide);
+    run(glm::vec3(0.f, -down, 0.f), kDown);
+
+    tr->SetPosition(c - offset);
+    SyncProxy(slot);
+    return flags;
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,150 @@
+#pragma once
+// The 3D physics world: registered colliders in slots, the grid over them, bodies,
+// contact pairs and the event queue. One world; cleared on Engine::Reset.
+//
+// Slots keep the order in which colliders first entered the world (a disabled collider
+// keeps its slot; a destroyed one frees it, and slots are compacted in order), which is
+// the order of OverlapSphere results.
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Geometry.h"
+#include "platform/physics/Grid.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/Shape.h"
+
+namespace engine::physics {
+
+// Creation order of colliders, 2D volumes included; starts over on every reset so runs repeat.
+std::uint64_t& ColliderSerial();
+
+struct Proxy {
+    Collider* collider = nullptr;  // nullptr: a free slot
+    CharacterController* controller = nullptr;
+    Rigidbody* body = nullptr;  // the attached, enabled body
+    SceneObject* object = nullptr;
+    std::uint64_t serial = 0;
+    Shape shape;
+    int layerBit = 1;
+    bool registered = false;  // enabled and active
+    bool hasShape = false;    // registered with a usable shape: in the grid
+    bool trigger = false;
+    bool blocks = true;  // seen by queries, bodies and controllers
+
+    [[nodiscard]] bool bodyLike() const { return body != nullptr || controller != nullptr; }
+};
+
+class World {
+public:
+    static World& Get();
+
+    void Clear();
+
+    // Collider life.
+    void Register(Collider* c);
+    // Leaves the world; its trigger contacts end with OnTriggerExit unless `quiet`.
+    void Unregister(Collider* c, bool quiet = false);
+    void Forget(Collider* c, bool quiet = false);  // destroyed
+    void BodyChanged();        // a Rigidbody was enabled or disabled
+    void AddBody(Rigidbody* b);
+    void RemoveBody(Rigidbody* b);
+
+    // Re-reads poses from transforms.
+    void SyncAll();
+    void SyncProxy(int slot);
+    void SyncBodyColliders(const Rigidbody* b);
+
+    void Step(float dt);
+
+    // Queries.
+    bool Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask, QueryTriggerInteraction q,
+                 RaycastHit* hit) const;
+    std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask,
+                                       QueryTriggerInteraction q) const;
+    bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& dir, float maxDist, int mask,
+                    QueryTriggerInteraction q, RaycastHit* hit) const;
+    int OverlapSphere(const glm::vec3& center, float radius, int mask, QueryTriggerInteraction q,
+                      std::vector<Collider*>* out) const;
+
+    void Ignore(Collider* a, Collider* b, bool ignore);
+    [[nodiscard]] bool Ignored(const Collider* a, const Collider* b) const;
+
+    struct ControllerHit {
+        Collider* collider;
+        glm::vec3 point, normal;
+        float moveLength;
+    };
+    CollisionFlags MoveController(CharacterController& cc, const glm::vec3& motion, std::vector<ControllerHit>& hits);
+
+    [[nodiscard]] const Proxy* ProxyOf(const Collider* c) const;
+    [[nodiscard]] TerrainCollider* ActiveTerrain() const;
+    [[nodiscard]] glm::vec3 gravity() const { return gravity_; }
+    void SetGravity(const glm::vec3& g) { gravity_ = g; }
+
+private:
+    World();
+
+    enum class EventKind : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
+    struct Event {
+        EventKind kind;
+        InstanceId a, b;        // colliders
+        bool aLeaving = false;  // a is going away: its object is told only if still active
+        bool bLeaving = false;
+        glm::vec3 point{0.f}, normal{0.f};  // collisions: normal from b towards a
+        glm::vec3 relVelocity{0.f};         // a's velocity minus b's
+        bool cancelled = false;
+    };
+    struct Pair {
+        std::uint64_t key;  // lower serial in the high half
+        int a, b;           // slots, a with the lower serial
+        glm::vec3 point{0.f}, normal{0.f};
+        friend bool operator<(const Pair& x, const Pair& y) { return x.key < y.key; }
+    };
+
+    static std::uint64_t PairKey(const Proxy& x, const Proxy& y);
+    [[nodiscard]] bool Accept(const Proxy& p, int mask, QueryTriggerInteraction q) const;
+    [[nodiscard]] bool IgnoredSlots(int a, int b) const;
+    Rigidbody* FindBody(const Collider* c) const;
+    void RefreshBodies();
+    void Compact();
+    void IntegrateBodies(float dt);
+    void FindTriggerPairs(std::vector<Pair>& out);
+    void FindCollisionPairs(std::vector<Pair>& out);
+    void DiffTriggers(std::vector<Pair>& now);
+    void DiffCollisions(std::vector<Pair>& now);
+    void DropPairsOf(int slot, bool quiet);
+    bool CancelPendingEnter(InstanceId a, InstanceId b);
+    void Dispatch();
+    void Deliver(const Event& e);
+    template <class F>
+    void ForCandidates(const glm::vec3& lo, const glm::vec3& hi, F&& f) const;
+    [[nodiscard]] std::uint32_t NextStamp() const;
+
+    std::vector<Proxy> proxies_;
+    int holes_ = 0;
+    Grid grid_;
+    std::vector<Rigidbody*> bodies_;
+    std::vector<std::vector<int>> bodySlots_;  // by body slot: the colliders moving with it
+    std::vector<TerrainCollider*> terrains_;   // in the order they were enabled
+    bool bodiesDirty_ = false;
+    std::vector<Pair> triggerPairs_, collisionPairs_;  // sorted by key
+    std::vector<Event> queue_;
+    bool dispatching_ = false;
+    std::size_t dispatchNext_ = 0;  // first queued event not yet delivered
+    std::unordered_set<std::uint64_t> ignored_;  // by serials
+    std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> ignoredBy_;
+    glm::vec3 gravity_{0.f, -9.81f, 0.f};
+
+    // Per-query scratch (queries are const to callers but reuse these).
+    mutable std::vector<std::uint32_t> stamp_;
+    mutable std::uint32_t stampNow_ = 0;
+    mutable std::vector<std::uint64_t> bits_;
+    mutable std::vector<int> scratch_;
+};
+
+}  // namespace engine::physics
