@@ -34,12 +34,15 @@ float SafeDepth(float z) {
     return z < 0.f ? -1e-6f : 1e-6f;
 }
 
+// Removal waits for the end of the frame; a camera on its way out no longer counts.
+bool Gone(const Component* c) { return c->destroyPending() || c->gameObject()->destroyPending(); }
+
 }  // namespace
 
 Camera* Camera::main() {
     for (InstanceId id : Enabled()) {
         auto* c = dynamic_cast<Camera*>(detail::LookupObject(id));
-        if (c && c->isActiveAndEnabled() && !c->destroyPending() && c->gameObject()->CompareTag("MainCamera"))
+        if (c && c->isActiveAndEnabled() && !Gone(c) && c->gameObject()->CompareTag("MainCamera"))
             return c;
     }
     return nullptr;
@@ -49,7 +52,7 @@ std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
     for (InstanceId id : Enabled()) {
         auto* c = dynamic_cast<Camera*>(detail::LookupObject(id));
-        if (c && c->isActiveAndEnabled() && !c->destroyPending()) out.push_back(c);
+        if (c && c->isActiveAndEnabled() && !Gone(c)) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;

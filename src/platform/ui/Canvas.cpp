@@ -68,7 +68,7 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> out;
     for (InstanceId id : Enabled()) {
         auto* c = dynamic_cast<Canvas*>(detail::LookupObject(id));
-        if (!c || !c->isActiveAndEnabled() || c->destroyPending()) continue;
+        if (!c || !c->isActiveAndEnabled() || c->destroyPending() || c->gameObject()->destroyPending()) continue;
         if (c->isRootCanvas() || c->overrideSorting) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),

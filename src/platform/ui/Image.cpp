@@ -10,7 +10,7 @@ void Image::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.f
 void Image::Reflect(TypeInfo<Image>& t) {
     t.base<Graphic>()
         .field("sprite", &Image::sprite)
-        .field("type", &Image::type)
+        .field("imageType", &Image::type)  // "type" names the component in content
         .field("fillMethod", &Image::fillMethod)
         .field("fillOrigin", &Image::fillOrigin)
         .field("fillClockwise", &Image::fillClockwise)

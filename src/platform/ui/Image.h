@@ -14,7 +14,7 @@ public:
     // Radial360 0 bottom, 1 right, 2 top, 3 left.
 
     Sprite sprite;
-    Type type = Type::Simple;
+    Type type = Type::Simple;  // authored as "imageType"
     FillMethod fillMethod = FillMethod::Radial360;
     int fillOrigin = 0;
     bool fillClockwise = true;

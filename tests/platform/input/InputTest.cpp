@@ -53,9 +53,9 @@ TEST(ScriptedInputTest, HeldAxisRampsBySensitivityAndFallsByGravity) {
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 3.f * kDt, 1e-5);
     w.Step(19, kDt);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 1.f, 1e-4);  // 20 frames at 0.05
-    w.Step(10, kDt);
+    w.Step(9, kDt);
     EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.f);  // never overshoots
-    w.Step(1, kDt);                                     // 0.5 s: the hold has ended
+    w.Step(1, kDt);  // frame 30 starts at 0.5 s: the hold is over
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0.f);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 1.f - 3.f * kDt, 1e-4);
     w.Step(30, kDt);
@@ -66,7 +66,7 @@ TEST(ScriptedInputTest, ReversingSnapsThroughZero) {
     wktest::World w;
     ScriptedInput::HoldAxis("Vertical", 1.f, 0.f, 1.f);
     ScriptedInput::HoldAxis("Vertical", -1.f, 1.f, 1.f);
-    w.Run(1.0, kDt);
+    w.Step(59, kDt);
     EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.f);
     w.Step(1, kDt);
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Vertical"), -1.f);
@@ -223,6 +223,8 @@ TEST(DeviceInputTest, AttackKeyIsABindingSoWasdStaysMovement) {
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0.f);
     d.OnKey("J", false);
     d.OnMouseButton(0, true);  // and so does the left mouse button, away from the UI
+    w.Step(1, kDt);
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::A));  // J let go: one key, so up before down again
     w.Step(1, kDt);
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::A));
 }
