@@ -1,0 +1,38 @@
+#pragma once
+// The localisation service: terms to texts in the player's language.
+//
+// content/i18n/<code>.json is {"name": "English", "terms": {"<term>": "<text>", ...}}.
+// The chosen language is kept in the saved progress under "engine.language"; until one
+// is chosen (or when the saved one cannot be loaded) the game speaks "en". A term
+// without a text reads as the term itself and is logged once per language.
+// Frame thread only.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct LanguageInfo {
+    std::string code;  // "en", the file's name
+    std::string name;  // "English", for the language panel
+};
+
+class Localization {
+public:
+    static constexpr const char* kSavedKey = "engine.language";
+    static constexpr const char* kDefaultLanguage = "en";
+
+    // The text of `term`, or the term itself when it has none.
+    [[nodiscard]] static std::string Get(const std::string& term);
+    [[nodiscard]] static bool Has(const std::string& term);
+    // The language in use ("" when not even the default could be loaded).
+    [[nodiscard]] static std::string CurrentLanguage();
+    // Loads and switches to `code`, saves the choice and re-applies every active Localize.
+    // A bad code or a missing or broken file changes nothing (not even the saved choice),
+    // returns false and sets *error.
+    static bool SetLanguage(const std::string& code, std::string* error = nullptr);
+    // Every readable language file, by code.
+    [[nodiscard]] static std::vector<LanguageInfo> Languages();
+};
+
+}  // namespace engine

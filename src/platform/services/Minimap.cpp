@@ -1,0 +1,71 @@
+#include "platform/services/Minimap.h"
+
+#include <cmath>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
+#include "platform/services/MinimapMarker.h"
+
+namespace engine {
+
+void Minimap::Reflect(TypeInfo<Minimap>& t) {
+    t.field("target", &Minimap::target)
+        .field("radius", &Minimap::radius)
+        .field("rotateWithTarget", &Minimap::rotateWithTarget)
+        .field("mapCamera", &Minimap::mapCamera)
+        .field("cameraHeight", &Minimap::cameraHeight)
+        .op("SetTarget", static_cast<void (Minimap::*)(SceneObject*)>(&Minimap::SetTarget));
+}
+ENGINE_COMPONENT(Minimap);
+
+Minimap* Minimap::Main() {
+    for (Minimap* m : Scene::Active().FindObjectsOfType<Minimap>())
+        if (m->isActiveAndEnabled()) return m;
+    return nullptr;
+}
+
+void Minimap::SetTarget(SceneObject* obj) { target = obj ? obj->transform() : nullptr; }
+
+namespace {
+float Yaw(const Transform& t) {
+    glm::vec3 f = t.forward();
+    return std::atan2(f.x, f.z);
+}
+}  // namespace
+
+std::vector<MinimapBlip> Minimap::Blips() const {
+    std::vector<MinimapBlip> out;
+    const Transform* centre = target.get();
+    if (!centre || !(radius > 0.f)) return out;
+    const glm::vec3 c = centre->position();
+    const float yaw = rotateWithTarget ? Yaw(*centre) : 0.f;
+    const float cs = std::cos(yaw), sn = std::sin(yaw);
+    for (MinimapMarker* m : Scene::Active().FindObjectsOfType<MinimapMarker>()) {
+        if (!m->visible || !m->isActiveAndEnabled()) continue;
+        const glm::vec3 d = m->transform()->position() - c;
+        // World x/z into map x/y; turning by -yaw puts the target's facing up.
+        glm::vec2 p{d.x * cs - d.z * sn, d.x * sn + d.z * cs};
+        p /= radius;
+        MinimapBlip b{m, p, false};
+        const float len = glm::length(p);
+        if (len > 1.f) {
+            if (!m->clampToEdge) continue;
+            b.position = p / len;
+            b.onEdge = true;
+        }
+        out.push_back(b);
+    }
+    return out;
+}
+
+void Minimap::LateUpdate() {
+    Transform* cam = mapCamera.get();
+    const Transform* centre = target.get();
+    if (!cam || !centre) return;
+    const glm::vec3 c = centre->position();
+    cam->SetPosition(c + glm::vec3(0.f, cameraHeight, 0.f));
+    const float yawDeg = rotateWithTarget ? glm::degrees(Yaw(*centre)) : 0.f;
+    cam->SetEulerAngles({90.f, yawDeg, 0.f});
+}
+
+}  // namespace engine
