@@ -19,9 +19,6 @@
 
 namespace wildkin {
 
-namespace {
-constexpr const char* kDefaultScene = "Sandbox";
-
 bool Setup(const Options& o, std::ostream& err) {
     engine::LogLevel level;
     if (!engine::Log::ParseLevel(o.logLevel, level)) {
@@ -38,7 +35,6 @@ bool Setup(const Options& o, std::ostream& err) {
         engine::Log::Error("saved progress unavailable, playing without saving: " + storeError);
     return true;
 }
-}  // namespace
 
 int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     // Everything that can be wrong with the request is checked before the run starts.

@@ -8,7 +8,12 @@
 
 namespace wildkin {
 
+// The scene a run starts in when --scene is not given.
+inline constexpr const char* kDefaultScene = "Sandbox";
+
 int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Log level, folders, a fresh engine and the store; false (message on err) on bad options.
+bool Setup(const Options& o, std::ostream& err);
 // Loads the first scene and runs frames at a fixed frame time; returns the exit status.
 int RunHeadless(const Options& o, std::ostream& out, std::ostream& err);
 // The window front end (returns 1 with a message when built without one).

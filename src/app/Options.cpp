@@ -73,6 +73,13 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --frames 60 --screenshot shot.png
   --size WxH          window size (default 1280x720)
                         wildkin --size 1920x1080
+  --fullscreen        window mode: start full screen (F11 or Alt+Enter toggles)
+                        wildkin --fullscreen
+  --dev-overlay       window mode: start with the developer overlay open (F1 toggles)
+                        wildkin --dev-overlay
+  --click FRAME:PATH  window mode: click the centre of a UI object at that frame, through
+                      the window's mouse events (repeatable)
+                        wildkin --frames 30 --click 10:UI/Panel/Button --screenshot shot.png
   --version           print the version and exit
   --help              print this help and exit
 
@@ -148,6 +155,16 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             o.stateHash = true;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot) || o.screenshot.empty()) return fail("--screenshot needs a file name");
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--dev-overlay") {
+            o.devOverlay = true;
+        } else if (a == "--click") {
+            long frame = 0;
+            auto colon = value(v) ? v.find(':') : std::string::npos;
+            if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), frame) || frame < 0 || colon + 1 >= v.size())
+                return fail("--click needs FRAME:UI/Path, e.g. 10:UI/Panel/Button");
+            o.clicks.push_back(v);
         } else if (a == "--size") {
             auto x = (value(v) ? v.find('x') : std::string::npos);
             if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) || !ParseNumber(v.substr(x + 1), o.height) ||

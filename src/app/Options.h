@@ -28,6 +28,11 @@ struct Options {
     bool stateHash = false;
     std::string screenshot;     // window mode: PNG written after the last frame
     int width = 1280, height = 720;
+    bool fullscreen = false;    // window mode: start full screen
+    bool devOverlay = false;    // window mode: start with the developer overlay open
+    // Window mode: mouse clicks sent through the window's own event queue, "FRAME:UI/Path"
+    // (the centre of that UI object, pressed at that frame and released at the next).
+    std::vector<std::string> clicks;
 };
 
 // Parses argv; false with *error ("unknown option --x", ...) on bad arguments.

@@ -1,0 +1,150 @@
+#include "app/render/GlMesh.h"
+
+#include <cstddef>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <string>
+#include <utility>
+
+namespace wildkin::render {
+
+void MeshData::Append(const MeshData& other, const glm::mat4& m, glm::u8vec4 tint) {
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(m));
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    auto mul = [](glm::u8vec4 a, glm::u8vec4 b) {
+        return glm::u8vec4(glm::u32vec4(a) * glm::u32vec4(b) / 255u);
+    };
+    for (const Vertex& v : other.vertices) {
+        Vertex w = v;
+        w.position = glm::vec3(m * glm::vec4(v.position, 1.f));
+        w.normal = glm::normalize(nm * v.normal);
+        w.color = mul(v.color, tint);
+        vertices.push_back(w);
+    }
+    // Indexed and plain lists can be mixed: a plain list gets its implicit indices.
+    if (!other.indices.empty() || !indices.empty()) {
+        if (indices.empty() && base > 0)
+            for (std::uint32_t i = 0; i < base; ++i) indices.push_back(i);
+        if (other.indices.empty())
+            for (std::uint32_t i = 0; i < other.vertices.size(); ++i) indices.push_back(base + i);
+        else
+            for (std::uint32_t i : other.indices) indices.push_back(base + i);
+    }
+}
+
+GpuMesh::GpuMesh(const MeshData& data) { Upload(data); }
+GpuMesh::~GpuMesh() { Release(); }
+GpuMesh::GpuMesh(GpuMesh&& o) noexcept { *this = std::move(o); }
+GpuMesh& GpuMesh::operator=(GpuMesh&& o) noexcept {
+    if (this != &o) {
+        Release();
+        vao_ = std::exchange(o.vao_, 0);
+        vbo_ = std::exchange(o.vbo_, 0);
+        ibo_ = std::exchange(o.ibo_, 0);
+        count_ = std::exchange(o.count_, 0);
+        indexed_ = o.indexed_;
+    }
+    return *this;
+}
+
+void GpuMesh::Release() {
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    vao_ = vbo_ = ibo_ = 0;
+    count_ = 0;
+}
+
+void GpuMesh::Upload(const MeshData& data) {
+    if (!vao_) {
+        glGenVertexArrays(1, &vao_);
+        glGenBuffers(1, &vbo_);
+    }
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    indexed_ = !data.indices.empty();
+    if (indexed_) {
+        if (!ibo_) glGenBuffers(1, &ibo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        count_ = static_cast<GLsizei>(data.indices.size());
+    } else {
+        count_ = static_cast<GLsizei>(data.vertices.size());
+    }
+    glBindVertexArray(0);
+}
+
+void GpuMesh::Draw() const {
+    if (!count_) return;
+    glBindVertexArray(vao_);
+    if (indexed_)
+        glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
+    else
+        glDrawArrays(GL_TRIANGLES, 0, count_);
+}
+
+namespace {
+GLuint Compile(GLenum stage, const char* src, std::string* error) {
+    GLuint s = glCreateShader(stage);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+}  // namespace
+
+Program::~Program() {
+    if (id_) glDeleteProgram(id_);
+}
+
+bool Program::Build(const char* vertexSource, const char* fragmentSource, std::string* error) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+    if (!vs) return false;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glBindAttribLocation(p, 0, "aPos");
+    glBindAttribLocation(p, 1, "aNormal");
+    glBindAttribLocation(p, 2, "aUV");
+    glBindAttribLocation(p, 3, "aColor");
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader link: ") + log;
+        glDeleteProgram(p);
+        return false;
+    }
+    if (id_) glDeleteProgram(id_);
+    id_ = p;
+    return true;
+}
+
+}  // namespace wildkin::render

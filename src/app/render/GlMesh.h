@@ -1,0 +1,64 @@
+#pragma once
+// Meshes on the CPU (built procedurally) and their GPU copies.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "app/render/Gl.h"
+
+namespace wildkin::render {
+
+struct Vertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::u8vec4 color{255, 255, 255, 255};
+};
+
+struct MeshData {
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;  // empty: vertices are a triangle list
+
+    void Append(const MeshData& other, const glm::mat4& m, glm::u8vec4 tint = {255, 255, 255, 255});
+};
+
+class GpuMesh {
+public:
+    GpuMesh() = default;
+    explicit GpuMesh(const MeshData& data);
+    ~GpuMesh();
+    GpuMesh(GpuMesh&& o) noexcept;
+    GpuMesh& operator=(GpuMesh&& o) noexcept;
+    GpuMesh(const GpuMesh&) = delete;
+    GpuMesh& operator=(const GpuMesh&) = delete;
+
+    void Upload(const MeshData& data);
+    void Draw() const;
+    [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
+
+private:
+    void Release();
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLsizei count_ = 0;
+    bool indexed_ = false;
+};
+
+// A compiled and linked shader program with its uniforms looked up by name.
+class Program {
+public:
+    Program() = default;
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // False with *error (the driver's log) when a stage fails to compile or link.
+    bool Build(const char* vertexSource, const char* fragmentSource, std::string* error);
+    void Use() const { glUseProgram(id_); }
+    [[nodiscard]] GLint Loc(const char* name) const { return glGetUniformLocation(id_, name); }
+
+private:
+    GLuint id_ = 0;
+};
+
+}  // namespace wildkin::render

@@ -1,0 +1,22 @@
+#pragma once
+// PNG files through libpng: textures in, screenshots out.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wildkin::render {
+
+struct RgbaImage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;  // rows top to bottom, 4 bytes a pixel
+};
+
+// Reads any PNG as 8-bit RGBA. Refuses images over `maxSide` pixels a side or files
+// over `maxBytes` before decoding. False with *error naming the file and the fault.
+bool ReadPng(const std::filesystem::path& file, RgbaImage& out, std::string* error, int maxSide = 4096,
+             std::uintmax_t maxBytes = 64u << 20);
+// Writes RGBA (rows top to bottom). The file appears whole or not at all.
+bool WritePng(const std::filesystem::path& file, const RgbaImage& image, std::string* error);
+
+}  // namespace wildkin::render

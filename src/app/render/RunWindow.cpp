@@ -1,0 +1,130 @@
+// wildkin in a window: the frame loop of the desktop front end.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+
+#include "app/App.h"
+#include "app/Script.h"
+#include "app/render/Frontend.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/store/SavedProgress.h"
+#include "platform/ui/RectTransform.h"
+
+namespace wildkin {
+
+namespace {
+struct Click {
+    long frame;
+    std::string path;
+};
+
+// The centre of a UI object, in pixels; false (logged) when it has no rectangle on screen.
+bool UiCentre(const std::string& path, float& x, float& y) {
+    engine::SceneObject* o = engine::Scene::Active().FindIncludingInactive(path);
+    if (!o) {
+        engine::Log::Warning("--click: no object \"" + path + "\"");
+        return false;
+    }
+    engine::Rect r = engine::ScreenRectOf(o);
+    if (r.width <= 0.f || r.height <= 0.f) {
+        engine::Log::Warning("--click: \"" + path + "\" has no rectangle on a canvas");
+        return false;
+    }
+    x = r.x + r.width * 0.5f;
+    y = r.y + r.height * 0.5f;
+    return true;
+}
+}  // namespace
+
+int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
+    (void)out;
+    std::vector<Click> clicks;
+    for (const std::string& c : o.clicks) {
+        auto colon = c.find(':');
+        clicks.push_back({std::stol(c.substr(0, colon)), c.substr(colon + 1)});
+    }
+    Script script;
+    std::string error;
+    if (!o.screenshot.empty() && !o.frames) {
+        err << "wildkin: --screenshot needs --frames N (the frame to capture)\n";
+        return 2;
+    }
+    if (!o.input.empty() && !LoadScript(o.input, script, &error)) {
+        err << "wildkin: " << error << "\n";
+        return 2;
+    }
+    if (!Setup(o, err)) return 2;
+    auto cleanup = [&] {
+        engine::Engine::Reset(o.seed);
+        engine::SavedProgress::Close();
+    };
+
+    // A fixed frame count is a recording (screenshots, tests): fixed frame time, no vsync,
+    // and it runs whether or not the window has the focus.
+    const bool recording = o.frames.has_value();
+    render::Frontend fe;
+    render::Window::Settings ws;
+    ws.width = o.width;
+    ws.height = o.height;
+    ws.fullscreen = o.fullscreen;
+    ws.vsync = !recording;
+    if (!fe.Open(ws, &error)) {
+        err << "wildkin: " << error << "\n";
+        cleanup();
+        return 1;
+    }
+    fe.window().pauseOnFocusLoss = !recording;
+    fe.overlay().open = o.devOverlay;
+
+    const std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    if (!engine::SceneManager::LoadSceneNow(scene, &error)) {
+        err << "wildkin: scene \"" << scene << "\" failed to load: " << error << "\n";
+        cleanup();
+        return 1;
+    }
+    ScheduleScript(script);
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    int status = 0;
+    for (long frame = 0; !fe.window().quitRequested() && !engine::Engine::QuitRequested(); ++frame) {
+        if (recording && frame >= *o.frames) break;
+        const auto now = Clock::now();
+        if (o.seconds && std::chrono::duration<double>(now - start).count() >= *o.seconds) break;
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        // Long stalls (a dragged window, a breakpoint) count as one short frame.
+        dt = recording ? 1.0 / o.fps : std::clamp(dt, 0.0, 0.1);
+        for (const Click& c : clicks) {
+            float x = 0, y = 0;
+            if (c.frame == frame && UiCentre(c.path, x, y)) fe.window().InjectClick(x, y);
+        }
+        if (fe.window().minimised()) {
+            // Nothing to draw; wait for the window to come back.
+            fe.window().WaitEvents(100);
+            fe.window().PollEvents({});
+            last = Clock::now();
+            continue;
+        }
+        fe.RunFrame(dt, false);
+        if (recording && frame + 1 == *o.frames && !o.screenshot.empty()) {
+            if (!fe.Screenshot(o.screenshot, &error)) {
+                err << "wildkin: screenshot failed: " << error << "\n";
+                status = 1;
+            }
+        }
+        fe.Present();
+        if (fe.window().paused() && !recording) fe.window().WaitEvents(50);
+    }
+    engine::SavedProgress::CommitFrame();
+    cleanup();
+    return status;
+}
+
+}  // namespace wildkin

@@ -1,0 +1,609 @@
+#include "app/render/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/render/Procedural.h"
+#include "app/render/Shaders.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/AnimalModel.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Rock.h"
+#include "platform/render/Skybox.h"
+#include "platform/render/TerrainLook.h"
+#include "platform/render/Tree.h"
+#include "platform/render/WaterSurface.h"
+#include "platform/ui/Camera.h"
+
+namespace wildkin::render {
+
+using engine::TypeOf;
+
+struct SceneRenderer::Lighting {
+    glm::vec3 dir{0.4f, -0.8f, 0.45f};
+    glm::vec3 color{1.f, 0.96f, 0.88f};
+    glm::vec3 ambientSky{0.45f, 0.52f, 0.62f};
+    glm::vec3 ambientGround{0.28f, 0.25f, 0.2f};
+    float shadow = 0.55f;
+    struct {
+        glm::vec3 zenithColor{0.26f, 0.47f, 0.78f};
+        glm::vec3 horizonColor{0.72f, 0.83f, 0.92f};
+        glm::vec3 groundColor{0.42f, 0.45f, 0.42f};
+        float sunSize = 1.f, fogStart = 60.f, fogEnd = 260.f;
+    } sky;  // colours and fog (the defaults when the scene has no Skybox)
+};
+
+struct SceneRenderer::Scene {
+    Lighting light;
+    std::vector<engine::TerrainCollider*> terrains;
+    std::vector<engine::MeshRenderer*> meshes;
+    std::vector<engine::Tree*> trees;
+    std::vector<engine::Rock*> rocks;
+    std::vector<engine::AnimalModel*> animals;
+    std::vector<engine::WaterSurface*> water;
+};
+
+struct SceneRenderer::View {
+    glm::mat4 view, proj, viewProj;
+    glm::vec3 eye;
+    glm::vec4 planes[6];
+    int mask = -1;
+
+    [[nodiscard]] bool Visible(glm::vec3 c, float r) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+        return true;
+    }
+    [[nodiscard]] bool Drawn(const engine::SceneObject* o) const { return (mask & (1 << (o->layer & 31))) != 0; }
+};
+
+namespace {
+void Uniform(GLint loc, const glm::vec3& v) { glUniform3fv(loc, 1, glm::value_ptr(v)); }
+void Uniform(GLint loc, const glm::vec4& v) { glUniform4fv(loc, 1, glm::value_ptr(v)); }
+void Uniform(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m)); }
+void Uniform(GLint loc, const glm::mat3& m) { glUniformMatrix3fv(loc, 1, GL_FALSE, glm::value_ptr(m)); }
+
+std::size_t HashMix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
+std::size_t HashFloat(std::size_t h, float f) { return HashMix(h, std::hash<float>{}(f)); }
+std::size_t HashVec(std::size_t h, glm::vec3 v) { return HashFloat(HashFloat(HashFloat(h, v.x), v.y), v.z); }
+
+float MaxScale(const glm::mat4& m) {
+    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+}  // namespace
+
+SceneRenderer::SceneRenderer() = default;
+
+SceneRenderer::~SceneRenderer() {
+    if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+}
+
+bool SceneRenderer::Init(std::string* error) {
+    if (!lit_.Build(shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+    if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
+    if (!water_.Build(shaders::kWaterVertex, shaders::kWaterFragment, error)) return false;
+    box_.Upload(BoxMesh());
+    sphere_.Upload(SphereMesh(20, 12));
+    lowSphere_.Upload(SphereMesh(12, 8));
+    cylinder_.Upload(CylinderMesh(10));
+    cone_.Upload(ConeMesh(10));
+    capsule_.Upload(CapsuleMesh(16, 8));
+    plane_.Upload(PlaneMesh());
+    disc_.Upload(ShadowDiscMesh(16));
+    glGenVertexArrays(1, &emptyVao_);
+    scene_ = std::make_unique<Scene>();
+    ready_ = true;
+    return true;
+}
+
+void SceneRenderer::DropCaches() {
+    terrainCache_.clear();
+    propCache_.clear();
+    waterCache_.clear();
+}
+
+void SceneRenderer::Collect() {
+    Scene& s = *scene_;
+    s = Scene{};
+    bool haveLight = false, haveSky = false;
+    for (const auto& up : engine::Scene::Active().objects()) {
+        engine::SceneObject* o = up.get();
+        if (!o->activeInHierarchy() || o->destroyPending()) continue;
+        for (const auto& cp : o->components()) {
+            engine::Component* c = cp.get();
+            const engine::TypeInfoBase* t = c->type();
+            if (!t || c->destroyPending()) continue;
+            auto* b = dynamic_cast<engine::Behaviour*>(c);
+            if (!b || !b->enabled()) continue;
+            if (t == &TypeOf<engine::MeshRenderer>()) s.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
+            else if (t == &TypeOf<engine::Tree>()) s.trees.push_back(static_cast<engine::Tree*>(c));
+            else if (t == &TypeOf<engine::Rock>()) s.rocks.push_back(static_cast<engine::Rock*>(c));
+            else if (t == &TypeOf<engine::AnimalModel>()) s.animals.push_back(static_cast<engine::AnimalModel*>(c));
+            else if (t == &TypeOf<engine::WaterSurface>()) s.water.push_back(static_cast<engine::WaterSurface*>(c));
+            else if (t == &TypeOf<engine::TerrainCollider>()) s.terrains.push_back(static_cast<engine::TerrainCollider*>(c));
+            else if (t == &TypeOf<engine::Light>() && !haveLight) {
+                auto* l = static_cast<engine::Light*>(c);
+                s.light.dir = l->direction();
+                s.light.color = l->color * l->intensity;
+                s.light.ambientSky = l->ambientSky;
+                s.light.ambientGround = l->ambientGround;
+                s.light.shadow = l->shadowStrength;
+                haveLight = true;
+            } else if (t == &TypeOf<engine::Skybox>() && !haveSky) {
+                const auto* k = static_cast<engine::Skybox*>(c);
+                s.light.sky.zenithColor = k->zenithColor;
+                s.light.sky.horizonColor = k->horizonColor;
+                s.light.sky.groundColor = k->groundColor;
+                s.light.sky.sunSize = k->sunSize;
+                s.light.sky.fogStart = k->fogStart;
+                s.light.sky.fogEnd = k->fogEnd;
+                haveSky = true;
+            }
+        }
+    }
+}
+
+void SceneRenderer::Render(int width, int height) {
+    stats_ = {};
+    if (!ready_) return;
+    Collect();
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    for (engine::Camera* cam : engine::Camera::allCameras()) {
+        DrawCamera(*cam, width, height);
+        ++stats_.cameras;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, width, height);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height) {
+    engine::Rect r = cam.pixelRect();
+    int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
+    int w = static_cast<int>(std::ceil(r.width)), h = static_cast<int>(std::ceil(r.height));
+    x = std::clamp(x, 0, width);
+    y = std::clamp(y, 0, height);
+    w = std::clamp(w, 0, width - x);
+    h = std::clamp(h, 0, height - y);
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+
+    View v;
+    v.view = cam.worldToCameraMatrix();
+    v.proj = cam.projectionMatrix();
+    v.viewProj = v.proj * v.view;
+    v.eye = cam.transform()->position();
+    v.mask = cam.cullingMask;
+    const glm::mat4 m = glm::transpose(v.viewProj);
+    v.planes[0] = m[3] + m[0];
+    v.planes[1] = m[3] - m[0];
+    v.planes[2] = m[3] + m[1];
+    v.planes[3] = m[3] - m[1];
+    v.planes[4] = m[3] + m[2];
+    v.planes[5] = m[3] - m[2];
+    for (glm::vec4& p : v.planes) p /= std::max(glm::length(glm::vec3(p)), 1e-6f);
+
+    switch (cam.clearFlags) {
+        case engine::CameraClearFlags::Skybox:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            DrawSky(v);
+            break;
+        case engine::CameraClearFlags::SolidColor:
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case engine::CameraClearFlags::Depth:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case engine::CameraClearFlags::Nothing:
+            break;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Our world is left-handed (+Z forward), so outward faces come out clockwise on screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+
+    BeginLit(v);
+    DrawTerrain(v);
+    DrawMeshes(v, false);
+    DrawProps(v);
+    DrawAnimals(v);
+    DrawShadows(v);
+    DrawWater(v);
+    BeginLit(v);
+    DrawMeshes(v, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+}
+
+void SceneRenderer::DrawSky(const View& v) {
+    const Lighting& l = scene_->light;
+    sky_.Use();
+    Uniform(sky_.Loc("uInvViewProj"), glm::inverse(v.viewProj));
+    Uniform(sky_.Loc("uZenith"), l.sky.zenithColor);
+    Uniform(sky_.Loc("uHorizon"), l.sky.horizonColor);
+    Uniform(sky_.Loc("uGround"), l.sky.groundColor);
+    Uniform(sky_.Loc("uSunDir"), -l.dir);
+    Uniform(sky_.Loc("uSunColor"), glm::min(l.color, glm::vec3(1.2f)));
+    glUniform1f(sky_.Loc("uSunSize"), l.sky.sunSize);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void SceneRenderer::BeginLit(const View& v) {
+    const Lighting& l = scene_->light;
+    lit_.Use();
+    Uniform(lit_.Loc("uViewProj"), v.viewProj);
+    Uniform(lit_.Loc("uLightDir"), l.dir);
+    Uniform(lit_.Loc("uLightColor"), l.color);
+    Uniform(lit_.Loc("uAmbientSky"), l.ambientSky);
+    Uniform(lit_.Loc("uAmbientGround"), l.ambientGround);
+    Uniform(lit_.Loc("uCameraPos"), v.eye);
+    Uniform(lit_.Loc("uFogColor"), l.sky.horizonColor);
+    glUniform2f(lit_.Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
+    glUniform1i(lit_.Loc("uTexture"), 0);
+    ResetSurface();
+}
+
+void SceneRenderer::ResetSurface() {
+    Uniform(lit_.Loc("uColor"), glm::vec4(1.f));
+    glUniform1i(lit_.Loc("uUseTexture"), 0);
+    glUniform4f(lit_.Loc("uUVTransform"), 0.f, 0.f, 1.f, 1.f);
+    Uniform(lit_.Loc("uBelly"), glm::vec4(0.f));
+    glUniform2i(lit_.Loc("uCoat"), 0, 0);
+    Uniform(lit_.Loc("uFlash"), glm::vec3(0.f));
+    glUniform1i(lit_.Loc("uUnlit"), 0);
+    Uniform(lit_.Loc("uPartNormal"), glm::mat3(1.f));
+    Uniform(lit_.Loc("uPartSize"), glm::vec3(1.f));
+    Uniform(lit_.Loc("uPartSeed"), glm::vec3(0.f));
+}
+
+void SceneRenderer::SetModel(const glm::mat4& model) {
+    Uniform(lit_.Loc("uModel"), model);
+    Uniform(lit_.Loc("uNormalMat"), glm::inverseTranspose(glm::mat3(model)));
+}
+
+GpuMesh& SceneRenderer::CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache, engine::InstanceId id,
+                                   std::size_t key, const std::function<MeshData()>& build) {
+    Cached& c = cache[id];
+    if (c.mesh.empty() || c.key != key) {
+        c.mesh.Upload(build());
+        c.key = key;
+    }
+    return c.mesh;
+}
+
+float SceneRenderer::WaterLevelOver(const engine::TerrainCollider& t) const {
+    const glm::vec3 base = t.transform()->position();
+    const glm::vec3 size = t.terrain.size;
+    float level = -1e9f;
+    for (const engine::WaterSurface* w : scene_->water) {
+        glm::vec3 p = w->transform()->position();
+        if (p.x + w->size.x * 0.5f < base.x || p.x - w->size.x * 0.5f > base.x + size.x ||
+            p.z + w->size.y * 0.5f < base.z || p.z - w->size.y * 0.5f > base.z + size.z)
+            continue;
+        level = std::max(level, p.y - base.y);
+    }
+    return level;
+}
+
+bool SceneRenderer::Ground(glm::vec3 at, float& height, glm::vec3& normal) const {
+    for (const engine::TerrainCollider* t : scene_->terrains) {
+        const glm::vec3 base = t->transform()->position();
+        const glm::vec3 size = t->terrain.size;
+        if (at.x < base.x || at.z < base.z || at.x > base.x + size.x || at.z > base.z + size.z) continue;
+        if (t->resolution() < 2) continue;
+        height = base.y + t->SampleHeight(at.x, at.z);
+        normal = t->SampleNormal(at.x, at.z);
+        return true;
+    }
+    return false;
+}
+
+void SceneRenderer::DrawTerrain(const View& v) {
+    for (engine::TerrainCollider* t : scene_->terrains) {
+        if (!v.Drawn(t->gameObject())) continue;
+        const auto& heights = t->heights();
+        const int res = t->resolution();
+        if (res < 2 || heights.empty()) continue;
+        const float water = WaterLevelOver(*t);
+        TerrainColours colours;
+        std::size_t key = HashMix(static_cast<std::size_t>(res), heights.size());
+        if (const auto* look = t->GetComponent<engine::TerrainLook>()) {
+            colours = {look->grassColor, look->meadowColor, look->rockColor, look->sandColor, look->lakeBedColor, look->snowColor};
+        }
+        for (glm::vec3 c : {colours.grass, colours.meadow, colours.rock, colours.sand, colours.lakeBed, colours.snow})
+            key = HashVec(key, c);
+        key = HashVec(HashFloat(key, water), t->terrain.size);
+        // The heights can be replaced at run time; a sparse sample catches that cheaply.
+        const std::size_t stride = std::max<std::size_t>(1, heights.size() / 509);
+        for (std::size_t i = 0; i < heights.size(); i += stride) key = HashFloat(key, heights[i]);
+        GpuMesh& mesh = CachedMesh(terrainCache_, t->GetInstanceID(), key, [&] {
+            return TerrainMesh(heights, res, t->terrain.size, water, colours, 160);
+        });
+        SetModel(glm::translate(glm::mat4(1.f), t->transform()->position()));
+        mesh.Draw();
+        ++stats_.drawCalls;
+    }
+}
+
+void SceneRenderer::DrawMeshes(const View& v, bool transparent) {
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    }
+    std::vector<std::pair<float, engine::MeshRenderer*>> order;
+    for (engine::MeshRenderer* r : scene_->meshes) {
+        if ((r->material.color.a < 0.999f) != transparent || !v.Drawn(r->gameObject())) continue;
+        const glm::mat4 m = r->transform()->localToWorldMatrix();
+        const float radius = MaxScale(m) * (r->mesh == engine::PrimitiveMesh::Plane ? 7.1f : 1.1f);
+        if (!v.Visible(glm::vec3(m[3]), radius)) continue;
+        order.push_back({glm::length(glm::vec3(m[3]) - v.eye), r});
+    }
+    // See-through surfaces go back to front.
+    if (transparent)
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [dist, r] : order) {
+        const engine::Material& mat = r->material;
+        Uniform(lit_.Loc("uColor"), mat.color);
+        GLuint tex = textures_.Get(mat.mainTexture);
+        glUniform1i(lit_.Loc("uUseTexture"), tex ? 1 : 0);
+        if (tex) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
+        glUniform4f(lit_.Loc("uUVTransform"), mat.mainTextureOffset.x, mat.mainTextureOffset.y, mat.mainTextureScale.x,
+                    mat.mainTextureScale.y);
+        SetModel(r->transform()->localToWorldMatrix());
+        switch (r->mesh) {
+            case engine::PrimitiveMesh::Box: box_.Draw(); break;
+            case engine::PrimitiveMesh::Sphere: sphere_.Draw(); break;
+            case engine::PrimitiveMesh::Capsule: capsule_.Draw(); break;
+            case engine::PrimitiveMesh::Cylinder: {
+                // The unit cylinder is 1 m tall; the primitive is 2 m.
+                SetModel(glm::scale(r->transform()->localToWorldMatrix(), {1.f, 2.f, 1.f}));
+                cylinder_.Draw();
+                break;
+            }
+            case engine::PrimitiveMesh::Plane:
+                glDisable(GL_CULL_FACE);
+                plane_.Draw();
+                glEnable(GL_CULL_FACE);
+                break;
+        }
+        ++stats_.drawCalls;
+    }
+    ResetSurface();
+    if (transparent) {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+}
+
+void SceneRenderer::DrawProps(const View& v) {
+    for (engine::Tree* t : scene_->trees) {
+        if (!v.Drawn(t->gameObject())) continue;
+        const glm::mat4 m = t->transform()->localToWorldMatrix();
+        const float s = MaxScale(m);
+        if (!v.Visible(glm::vec3(m[3]) + glm::vec3(0, t->height * 0.5f * s, 0), std::max(t->height, t->crownRadius * 2.f) * s))
+            continue;
+        std::size_t key = HashMix(static_cast<std::size_t>(t->kind), static_cast<std::size_t>(t->seed));
+        key = HashVec(HashVec(key, t->trunkColor), t->leafColor);
+        key = HashFloat(HashFloat(HashFloat(key, t->height), t->crownRadius), t->trunkRadius);
+        GpuMesh& mesh = CachedMesh(propCache_, t->GetInstanceID(), key, [&] { return TreeMesh(*t); });
+        SetModel(m);
+        mesh.Draw();
+        ++stats_.drawCalls;
+    }
+    for (engine::Rock* r : scene_->rocks) {
+        if (!v.Drawn(r->gameObject())) continue;
+        const glm::mat4 m = r->transform()->localToWorldMatrix();
+        if (!v.Visible(glm::vec3(m[3]), glm::length(r->size) * MaxScale(m))) continue;
+        std::size_t key = HashVec(HashVec(static_cast<std::size_t>(r->seed), r->size), r->color);
+        key = HashFloat(key, r->roughness);
+        GpuMesh& mesh = CachedMesh(propCache_, r->GetInstanceID(), key, [&] { return RockMesh(*r); });
+        SetModel(m);
+        mesh.Draw();
+        ++stats_.drawCalls;
+    }
+}
+
+void SceneRenderer::DrawAnimals(const View& v) {
+    using Paint = engine::AnimalPart::Paint;
+    using Shape = engine::AnimalPart::Shape;
+    for (engine::AnimalModel* a : scene_->animals) {
+        if (!v.Drawn(a->gameObject())) continue;
+        const engine::AnimalLook& look = a->look;
+        const glm::mat4 world = a->transform()->localToWorldMatrix();
+        const float reach = look.bodyLength + look.neckLength + look.headLength + look.legLength;
+        if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
+        const GLuint coatTex = textures_.Get(look.bodyTexture);
+        const float flash = a->hurtFlash();
+        Uniform(lit_.Loc("uFlash"), glm::vec3(0.55f, 0.06f, 0.04f) * flash);
+        int index = 0;
+        for (const engine::AnimalPart& part : a->Pose()) {
+            ++index;
+            glm::vec4 colour(1.f);
+            bool coat = false;
+            switch (part.paint) {
+                case Paint::Coat: colour = glm::vec4(coatTex ? glm::vec3(1.f) : look.bodyColor, 1.f); coat = true; break;
+                case Paint::Belly: colour = glm::vec4(look.bellyColor, 1.f); break;
+                case Paint::Hoof: colour = glm::vec4(look.hoofColor, 1.f); break;
+                case Paint::Eye: colour = glm::vec4(0.04f, 0.03f, 0.03f, 1.f); break;
+                case Paint::Nose: colour = glm::vec4(0.1f, 0.08f, 0.08f, 1.f); break;
+                case Paint::Horn: colour = glm::vec4(0.82f, 0.76f, 0.64f, 1.f); break;
+                case Paint::Inner: colour = glm::vec4(0.85f, 0.6f, 0.58f, 1.f); break;
+            }
+            Uniform(lit_.Loc("uColor"), colour);
+            const glm::vec3 size(glm::length(glm::vec3(part.matrix[0])), glm::length(glm::vec3(part.matrix[1])),
+                                 glm::length(glm::vec3(part.matrix[2])));
+            if (coat) {
+                glUniform1i(lit_.Loc("uUseTexture"), coatTex ? 1 : 0);
+                if (coatTex) {
+                    glActiveTexture(GL_TEXTURE0);
+                    glBindTexture(GL_TEXTURE_2D, coatTex);
+                }
+                glUniform2i(lit_.Loc("uCoat"), coatTex ? 0 : static_cast<int>(look.pattern), 0);
+                Uniform(lit_.Loc("uPatternColor"), look.patternColor);
+                Uniform(lit_.Loc("uBelly"), glm::vec4(look.bellyColor, 1.f));
+                Uniform(lit_.Loc("uPartNormal"), glm::inverseTranspose(glm::mat3(part.matrix)));
+                Uniform(lit_.Loc("uPartSize"), size);
+                Uniform(lit_.Loc("uPartSeed"), glm::vec3(static_cast<float>(index) * 3.7f, 0.f, 0.f));
+                glm::vec3 axis = size.z >= size.x && size.z >= size.y ? glm::vec3(0, 0, 1)
+                                 : size.y >= size.x                   ? glm::vec3(0, 1, 0)
+                                                                      : glm::vec3(1, 0, 0);
+                Uniform(lit_.Loc("uStripeAxis"), axis);
+            } else {
+                glUniform1i(lit_.Loc("uUseTexture"), 0);
+                glUniform2i(lit_.Loc("uCoat"), 0, 0);
+                Uniform(lit_.Loc("uBelly"), glm::vec4(0.f));
+            }
+            SetModel(world * part.matrix);
+            switch (part.shape) {
+                case Shape::Ellipsoid: lowSphere_.Draw(); break;
+                case Shape::Cylinder: cylinder_.Draw(); break;
+                case Shape::Cone: cone_.Draw(); break;
+                case Shape::Box: box_.Draw(); break;
+            }
+            ++stats_.drawCalls;
+        }
+    }
+    ResetSurface();
+}
+
+void SceneRenderer::DrawShadows(const View& v) {
+    const float strength = scene_->light.shadow;
+    if (strength <= 0.f) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.f, -2.f);
+    glUniform1i(lit_.Loc("uUnlit"), 1);
+    const glm::vec3 light = scene_->light.dir;
+    // A sun low in the sky stretches and pushes shadows away from it.
+    const glm::vec2 push = glm::vec2(light.x, light.z) / std::max(0.35f, -light.y);
+    auto blob = [&](const engine::SceneObject* o, glm::vec3 at, float radius, float height, float alpha) {
+        if (!v.Drawn(o)) return;
+        float groundY;
+        glm::vec3 n;
+        if (!Ground(at, groundY, n)) {
+            groundY = at.y;
+            n = {0, 1, 0};
+        }
+        float lift = at.y - groundY;
+        float fade = std::clamp(1.f - lift / 4.f, 0.f, 1.f);
+        if (fade <= 0.f) return;
+        glm::vec3 centre(at.x + push.x * height * 0.25f, groundY + 0.04f, at.z + push.y * height * 0.25f);
+        if (!v.Visible(centre, radius * 1.5f)) return;
+        glm::vec3 y = glm::normalize(n);
+        glm::vec3 x = glm::normalize(glm::cross(y, glm::vec3(0, 0, 1)));
+        glm::vec3 z = glm::cross(x, y);
+        glm::mat4 m(1.f);
+        m[0] = glm::vec4(x * radius * 2.f, 0);
+        m[1] = glm::vec4(y, 0);
+        m[2] = glm::vec4(z * radius * 2.f, 0);
+        m[3] = glm::vec4(centre, 1);
+        Uniform(lit_.Loc("uColor"), glm::vec4(0.05f, 0.06f, 0.04f, strength * alpha * fade));
+        SetModel(m);
+        disc_.Draw();
+        ++stats_.drawCalls;
+    };
+    for (const engine::Tree* t : scene_->trees) {
+        const float s = MaxScale(t->transform()->localToWorldMatrix());
+        blob(t->gameObject(), t->transform()->position(), t->crownRadius * 1.15f * s, t->height * s, 0.9f);
+    }
+    for (const engine::Rock* r : scene_->rocks) {
+        const float s = MaxScale(r->transform()->localToWorldMatrix());
+        blob(r->gameObject(), r->transform()->position(), std::max(r->size.x, r->size.z) * 0.75f * s, r->size.y * s, 0.8f);
+    }
+    for (const engine::AnimalModel* a : scene_->animals) {
+        const float s = MaxScale(a->transform()->localToWorldMatrix());
+        const float len = a->look.bodyLength + a->look.neckLength * 0.5f;
+        blob(a->gameObject(), a->transform()->position(), len * 0.62f * s, a->look.legLength * s, 1.f);
+    }
+    for (const engine::MeshRenderer* r : scene_->meshes) {
+        if (!r->castShadows || r->mesh == engine::PrimitiveMesh::Plane) continue;
+        const glm::mat4 m = r->transform()->localToWorldMatrix();
+        const float s = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
+        blob(r->gameObject(), glm::vec3(m[3]), s * 0.65f, glm::length(glm::vec3(m[1])), 0.8f);
+    }
+    glUniform1i(lit_.Loc("uUnlit"), 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    ResetSurface();
+}
+
+void SceneRenderer::DrawWater(const View& v) {
+    if (scene_->water.empty()) return;
+    const Lighting& l = scene_->light;
+    water_.Use();
+    Uniform(water_.Loc("uViewProj"), v.viewProj);
+    Uniform(water_.Loc("uLightDir"), l.dir);
+    Uniform(water_.Loc("uLightColor"), l.color);
+    Uniform(water_.Loc("uAmbientSky"), l.ambientSky);
+    Uniform(water_.Loc("uCameraPos"), v.eye);
+    Uniform(water_.Loc("uSkyColor"), glm::mix(l.sky.horizonColor, l.sky.zenithColor, 0.35f));
+    Uniform(water_.Loc("uFogColor"), l.sky.horizonColor);
+    glUniform2f(water_.Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    for (engine::WaterSurface* w : scene_->water) {
+        if (!v.Drawn(w->gameObject())) continue;
+        const glm::vec3 p = w->transform()->position();
+        if (!v.Visible(p, glm::length(w->size) * 0.5f + 1.f)) continue;
+        const float yaw = glm::radians(w->transform()->eulerAngles().y);
+        const glm::mat4 model = glm::rotate(glm::translate(glm::mat4(1.f), p), yaw, {0, 1, 0});
+        // Depth under each vertex from the terrain, baked once: shallow edges, foam, deep middle.
+        std::size_t key = HashFloat(HashFloat(HashVec(0, p), w->size.x), w->size.y);
+        key = HashFloat(key, yaw);
+        for (const auto& [id, c] : terrainCache_) key = HashMix(key, c.key);
+        const int cells = static_cast<int>(std::clamp(std::max(w->size.x, w->size.y) / 1.5f, 8.f, 96.f));
+        GpuMesh& mesh = CachedMesh(waterCache_, w->GetInstanceID(), key, [&] {
+            return WaterMesh(w->size, cells, [&](float x, float z) {
+                glm::vec3 at = glm::vec3(model * glm::vec4(x, 0.f, z, 1.f));
+                float g;
+                glm::vec3 n;
+                return Ground(at, g, n) ? p.y - g : 4.f;
+            });
+        });
+        Uniform(water_.Loc("uModel"), model);
+        glUniform1f(water_.Loc("uTime"), static_cast<float>(engine::Time::timeAsDouble()) * w->waveSpeed);
+        glUniform1f(water_.Loc("uWaveHeight"), w->waveHeight);
+        Uniform(water_.Loc("uShallow"), w->shallowColor);
+        Uniform(water_.Loc("uDeep"), w->deepColor);
+        mesh.Draw();
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+}
+
+}  // namespace wildkin::render

@@ -1,0 +1,82 @@
+#pragma once
+// Draws the 3D world for every enabled camera, in increasing depth: sky, terrain,
+// primitive meshes, trees and rocks, animals, contact shadows, then water and
+// other see-through surfaces.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/render/GlMesh.h"
+#include "app/render/Textures.h"
+#include "platform/core/Object.h"
+
+namespace engine {
+class Camera;
+class TerrainCollider;
+class SceneObject;
+}  // namespace engine
+
+namespace wildkin::render {
+
+class SceneRenderer {
+public:
+    SceneRenderer();
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Needs a current GL context. False with *error when a shader fails.
+    bool Init(std::string* error);
+    // Draws into the current framebuffer, width x height pixels.
+    void Render(int width, int height);
+
+    struct Stats {
+        int cameras = 0;
+        int drawCalls = 0;
+    };
+    [[nodiscard]] const Stats& stats() const noexcept { return stats_; }
+    TextureCache& textures() noexcept { return textures_; }
+
+    // Forget cached meshes (a new scene was loaded).
+    void DropCaches();
+
+private:
+    struct Lighting;
+    struct View;
+    struct Cached {
+        std::size_t key = 0;
+        GpuMesh mesh;
+    };
+    void Collect();
+    void DrawCamera(const engine::Camera& cam, int width, int height);
+    void DrawSky(const View& v);
+    void DrawTerrain(const View& v);
+    void DrawMeshes(const View& v, bool transparent);
+    void DrawProps(const View& v);
+    void DrawAnimals(const View& v);
+    void DrawShadows(const View& v);
+    void DrawWater(const View& v);
+    void BeginLit(const View& v);
+    void SetModel(const glm::mat4& model);
+    void ResetSurface();
+    GpuMesh& CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache, engine::InstanceId id, std::size_t key,
+                        const std::function<MeshData()>& build);
+    [[nodiscard]] float WaterLevelOver(const engine::TerrainCollider& t) const;
+    [[nodiscard]] bool Ground(glm::vec3 at, float& height, glm::vec3& normal) const;
+
+    Program lit_, sky_, water_;
+    GpuMesh box_, sphere_, lowSphere_, cylinder_, cone_, capsule_, plane_, disc_;
+    GLuint emptyVao_ = 0;
+    TextureCache textures_;
+    std::unordered_map<engine::InstanceId, Cached> terrainCache_, propCache_, waterCache_;
+    Stats stats_;
+    bool ready_ = false;
+
+    // What this frame draws, gathered once for all cameras.
+    struct Scene;
+    std::unique_ptr<Scene> scene_;
+};
+
+}  // namespace wildkin::render

@@ -1,0 +1,191 @@
+#pragma once
+// GLSL 3.30 sources of the scene renderer.
+
+namespace wildkin::render::shaders {
+
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat3 uPartNormal;   // part -> animal space, for the belly
+uniform vec3 uPartSize;     // the part's size, so coat patterns keep their scale
+uniform vec3 uPartSeed;
+uniform vec4 uUVTransform;  // offset.xy, scale.zw
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec3 vPattern;
+out float vBellyUp;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV * uUVTransform.zw + uUVTransform.xy;
+    vColor = aColor;
+    vPattern = aPos * uPartSize + uPartSeed;
+    vBellyUp = normalize(uPartNormal * aNormal).y;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vPattern;
+in float vBellyUp;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uUseTexture;
+uniform vec4 uBelly;         // rgb, amount
+uniform ivec2 uCoat;         // pattern (0 none, 1 spots, 2 stripes, 3 patches)
+uniform vec3 uPatternColor;
+uniform vec3 uStripeAxis;
+uniform vec3 uFlash;
+uniform vec3 uLightDir;      // direction the light travels
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform vec2 uFog;           // start, end
+uniform int uUnlit;
+out vec4 fragColor;
+
+float hash(vec3 p) {
+    p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
+    p *= 17.0;
+    return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x) {
+    vec3 i = floor(x);
+    vec3 f = fract(x);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+               mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y), f.z);
+}
+
+void main() {
+    vec4 base = uColor * vColor;
+    if (uUseTexture != 0) base *= texture(uTexture, vUV);
+    if (uUnlit != 0) {
+        fragColor = base;
+        return;
+    }
+    if (uCoat.x == 1) {
+        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.66, 0.7, noise(vPattern * 9.0)));
+    } else if (uCoat.x == 2) {
+        float s = dot(vPattern, uStripeAxis) * 9.0 + noise(vPattern * 4.0) * 2.5;
+        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.55, 0.65, abs(sin(s))) );
+    } else if (uCoat.x == 3) {
+        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.58, 0.62, noise(vPattern * 3.0)));
+    }
+    base.rgb = mix(base.rgb, uBelly.rgb, uBelly.a * smoothstep(-0.15, -0.55, vBellyUp));
+
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float diffuse = max(dot(n, -uLightDir), 0.0);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uFlash;
+    float dist = length(vWorld - uCameraPos);
+    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog * fog * 0.85), base.a);
+}
+)";
+
+// A full-screen triangle; the sky colour comes from the view ray.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uZenith;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;      // towards the sun
+uniform vec3 uSunColor;
+uniform float uSunSize;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 d = normalize(b.xyz / b.w - a.xyz / a.w);
+    float up = d.y;
+    vec3 c = up > 0.0 ? mix(uHorizon, uZenith, pow(up, 0.6)) : mix(uHorizon, uGround, pow(min(-up * 4.0, 1.0), 0.5));
+    float s = max(dot(d, uSunDir), 0.0);
+    c += uSunColor * (pow(s, 900.0 / max(uSunSize, 0.01)) * 2.0 + pow(s, 12.0) * 0.18) * step(0.001, uSunSize);
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kWaterVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform float uTime;
+uniform float uWaveHeight;
+out vec3 vWorld;
+out vec3 vNormal;
+out float vDepth;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    float k1 = 0.35, k2 = 0.53;
+    float p1 = w.x * k1 + w.z * 0.2 + uTime * 1.3, p2 = w.z * k2 - w.x * 0.31 + uTime * 1.7;
+    float h = uWaveHeight * (sin(p1) + 0.6 * sin(p2));
+    w.y += h * clamp(aColor.a * 4.0, 0.0, 1.0);
+    vec3 dx = vec3(1.0, uWaveHeight * (cos(p1) * k1 - 0.6 * cos(p2) * 0.31), 0.0);
+    vec3 dz = vec3(0.0, uWaveHeight * (cos(p1) * 0.2 + 0.6 * cos(p2) * k2), 1.0);
+    vNormal = normalize(cross(dz, dx));
+    vWorld = w.xyz;
+    vDepth = aColor.a;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline constexpr const char* kWaterFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in float vDepth;
+uniform vec4 uShallow;
+uniform vec4 uDeep;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyColor;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec3 v = normalize(uCameraPos - vWorld);
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 3.0);
+    vec4 body = mix(uShallow, uDeep, smoothstep(0.0, 0.8, vDepth));
+    vec3 c = body.rgb * (uAmbientSky + uLightColor * max(dot(n, -uLightDir), 0.0) * 0.6);
+    c = mix(c, uSkyColor, fresnel * 0.6);
+    vec3 h = normalize(v - uLightDir);
+    c += uLightColor * pow(max(dot(n, h), 0.0), 120.0) * 0.9;
+    float foam = 1.0 - smoothstep(0.0, 0.06, vDepth);
+    c = mix(c, vec3(0.9, 0.95, 0.95), foam * 0.5);
+    float dist = length(vWorld - uCameraPos);
+    float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+    float alpha = max(body.a, fresnel * 0.9) * smoothstep(0.0, 0.03, vDepth + 0.01);
+    fragColor = vec4(mix(c, uFogColor, fog * fog * 0.85), alpha);
+}
+)";
+
+}  // namespace wildkin::render::shaders

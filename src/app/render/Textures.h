@@ -1,0 +1,34 @@
+#pragma once
+// GPU textures by content name (content/textures/<name>.png), loaded on first use.
+// A missing or broken file is reported once and drawn as plain white.
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/render/Gl.h"
+#include "app/render/PngIO.h"
+
+namespace wildkin::render {
+
+class TextureCache {
+public:
+    TextureCache() = default;
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // 0 for an empty name or a texture that cannot be loaded.
+    GLuint Get(std::string_view name);
+    // A texture made at run time (the minimap), replacing any of that name.
+    GLuint Put(const std::string& name, const RgbaImage& image, bool smooth = true);
+    [[nodiscard]] GLuint White();
+    void Clear();
+
+private:
+    std::unordered_map<std::string, GLuint> textures_;
+    GLuint white_ = 0;
+};
+
+GLuint UploadTexture(const RgbaImage& image, bool smooth, bool repeat);
+
+}  // namespace wildkin::render

@@ -1,0 +1,549 @@
+#include "app/render/UiRenderer.h"
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "app/render/Textures.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/GUI.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace wildkin::render {
+namespace {
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr float kPi = 3.14159265f;
+
+ImTextureID TexId(GLuint t) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(t)); }
+
+ImU32 Colour(glm::vec4 c) {
+    c = glm::clamp(c, 0.f, 1.f);
+    return IM_COL32(static_cast<int>(c.r * 255.f + 0.5f), static_cast<int>(c.g * 255.f + 0.5f),
+                    static_cast<int>(c.b * 255.f + 0.5f), static_cast<int>(c.a * 255.f + 0.5f));
+}
+
+// Screen rects are bottom-left; ImGui draws top-left.
+struct Box {
+    ImVec2 min, max;
+};
+Box ToBox(const engine::Rect& r, int height) {
+    return {{r.x, static_cast<float>(height) - (r.y + r.height)}, {r.x + r.width, static_cast<float>(height) - r.y}};
+}
+
+bool ParseColour(std::string_view s, ImU32& out) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (!s.empty() && s[0] == '#' && (s.size() == 7 || s.size() == 9)) {
+        int v[4] = {0, 0, 0, 255};
+        for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+            int hi = hex(s[i + 1]), lo = hex(s[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            v[i / 2] = hi * 16 + lo;
+        }
+        out = IM_COL32(v[0], v[1], v[2], v[3]);
+        return true;
+    }
+    static const std::pair<const char*, ImU32> names[] = {
+        {"white", IM_COL32(255, 255, 255, 255)}, {"black", IM_COL32(0, 0, 0, 255)},
+        {"red", IM_COL32(255, 0, 0, 255)},       {"green", IM_COL32(0, 128, 0, 255)},
+        {"blue", IM_COL32(0, 0, 255, 255)},      {"yellow", IM_COL32(255, 255, 0, 255)},
+        {"orange", IM_COL32(255, 165, 0, 255)},  {"cyan", IM_COL32(0, 255, 255, 255)},
+        {"magenta", IM_COL32(255, 0, 255, 255)}, {"grey", IM_COL32(128, 128, 128, 255)},
+        {"gray", IM_COL32(128, 128, 128, 255)},  {"lime", IM_COL32(0, 255, 0, 255)}};
+    for (const auto& [n, c] : names)
+        if (s == n) {
+            out = c;
+            return true;
+        }
+    return false;
+}
+
+struct Token {
+    std::string text;  // a word, a run of spaces, or "\n"
+    TextStyle style;
+    float width = 0.f;
+};
+
+// Splits (rich) text into words and spaces carrying their style. Tags that do not
+// parse are shown as they are, like the engine the content was written for.
+std::vector<Token> Tokenise(const std::string& text, bool rich, TextStyle base) {
+    std::vector<Token> out;
+    std::vector<TextStyle> stack{base};
+    std::string word;
+    auto flush = [&] {
+        if (!word.empty()) out.push_back({word, stack.back()});
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        char c = text[i];
+        if (rich && c == '<') {
+            std::size_t end = text.find('>', i);
+            if (end != std::string::npos) {
+                std::string_view tag(text.data() + i + 1, end - i - 1);
+                TextStyle s = stack.back();
+                bool ok = true, close = !tag.empty() && tag[0] == '/';
+                if (close) {
+                    if (stack.size() > 1) stack.pop_back();
+                } else if (tag == "b") {
+                    s.bold = true;
+                } else if (tag == "i") {
+                } else if (tag.substr(0, 6) == "color=") {
+                    std::string_view v = tag.substr(6);
+                    if (!v.empty() && v.front() == '"') v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
+                    ok = ParseColour(v, s.color);
+                    // Keep the text's own opacity under a colour tag without alpha.
+                    if (ok && v.size() != 9) s.color = (s.color & 0x00ffffffu) | (stack.back().color & 0xff000000u);
+                } else if (tag.substr(0, 5) == "size=") {
+                    try {
+                        s.size = std::clamp(std::stof(std::string(tag.substr(5))), 1.f, 512.f) * (base.size > 0 ? 1.f : 1.f);
+                    } catch (...) {
+                        ok = false;
+                    }
+                } else {
+                    ok = false;
+                }
+                if (ok) {
+                    flush();
+                    if (!close) stack.push_back(s);
+                    i = end + 1;
+                    continue;
+                }
+            }
+        }
+        if (c == '\n' || c == ' ' || c == '\t') {
+            flush();
+            if (c == '\n')
+                out.push_back({"\n", stack.back()});
+            else if (!out.empty() && out.back().text.find_first_not_of(' ') == std::string::npos && out.back().text != "\n")
+                out.back().text += ' ';
+            else
+                out.push_back({" ", stack.back()});
+            ++i;
+            continue;
+        }
+        word += c;
+        ++i;
+    }
+    flush();
+    return out;
+}
+}  // namespace
+
+struct Line {
+    std::vector<Token*> tokens;
+    float width = 0.f, height = 0.f;
+};
+
+UiRenderer::~UiRenderer() {
+    if (ready_) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui::DestroyContext();
+    }
+}
+
+bool UiRenderer::Init(TextureCache& textures, std::string* error) {
+    textures_ = &textures;
+    if (!std::filesystem::exists(kFont)) {
+        if (error) *error = std::string("font not found: ") + kFont + " (install fonts-dejavu-core)";
+        return false;
+    }
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    // Window positions of the overlay are not worth a file.
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    cfg.OversampleV = 1;
+    overlay_ = io.Fonts->AddFontFromFileTTF(kFont, 15.f, &cfg);
+    // A few sizes, so game text is drawn from the nearest size at or above it rather than scaled up.
+    for (float s : {14.f, 20.f, 28.f, 40.f, 56.f}) regular_.push_back({s, io.Fonts->AddFontFromFileTTF(kFont, s, &cfg)});
+    const bool haveBold = std::filesystem::exists(kBoldFont);
+    for (float s : {20.f, 28.f, 40.f, 56.f})
+        bold_.push_back({s, haveBold ? io.Fonts->AddFontFromFileTTF(kBoldFont, s, &cfg) : Pick(s, false)});
+    if (!overlay_ || std::any_of(regular_.begin(), regular_.end(), [](auto& p) { return !p.second; })) {
+        if (error) *error = std::string("cannot load the font ") + kFont;
+        ImGui::DestroyContext();
+        return false;
+    }
+    io.FontDefault = overlay_;
+    ImGui::StyleColorsDark();
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.WindowRounding = 4.f;
+    style.Colors[ImGuiCol_WindowBg].w = 0.9f;
+    if (!ImGui_ImplOpenGL3_Init("#version 330 core")) {
+        if (error) *error = "cannot set up the UI renderer";
+        ImGui::DestroyContext();
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+ImFont* UiRenderer::Pick(float pixelSize, bool bold) const {
+    const auto& set = bold && !bold_.empty() ? bold_ : regular_;
+    for (const auto& [s, f] : set)
+        if (s >= pixelSize * 0.95f) return f;
+    return set.back().second;
+}
+
+bool UiRenderer::OverlayEvent(const SDL_Event& e, bool overlayOpen) {
+    if (!ready_) return false;
+    ImGuiIO& io = ImGui::GetIO();
+    // Event positions are window points; ImGui works in drawable pixels like the game.
+    SDL_Window* w = SDL_GetWindowFromID(e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID);
+    float k = 1.f;
+    if (w) {
+        int pw = 0, ph = 0, ww = 0, wh = 0;
+        SDL_GL_GetDrawableSize(w, &pw, &ph);
+        SDL_GetWindowSize(w, &ww, &wh);
+        if (ww > 0) k = static_cast<float>(pw) / static_cast<float>(ww);
+    }
+    switch (e.type) {
+        case SDL_MOUSEMOTION:
+            io.MousePos = ImVec2(static_cast<float>(e.motion.x) * k, static_cast<float>(e.motion.y) * k);
+            return overlayOpen && io.WantCaptureMouse;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            io.MousePos = ImVec2(static_cast<float>(e.button.x) * k, static_cast<float>(e.button.y) * k);
+            if (!overlayOpen) {
+                io.MouseDown[b] = false;
+                return false;
+            }
+            // Presses over the overlay stay with it; releases go to both so nothing sticks.
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                if (!io.WantCaptureMouse) return false;
+                io.MouseDown[b] = true;
+                return true;
+            }
+            bool mine = io.MouseDown[b];
+            io.MouseDown[b] = false;
+            return mine;
+        }
+        case SDL_MOUSEWHEEL:
+            if (!overlayOpen || !io.WantCaptureMouse) return false;
+            io.MouseWheel += e.wheel.preciseY;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void UiRenderer::Begin(int width, int height, float dt) {
+    if (!ready_) return;
+    width_ = width;
+    height_ = height;
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1.f, 1.f);
+    io.DeltaTime = std::max(dt, 1e-4f);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui::NewFrame();
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    for (engine::Canvas* c : engine::Canvas::SortedCanvases()) DrawCanvas(dl, *c);
+    DrawGuiList(dl);
+}
+
+void UiRenderer::End() {
+    if (!ready_) return;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+void UiRenderer::DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas) {
+    DrawObject(dl, canvas.gameObject(), canvas, true);
+}
+
+void UiRenderer::DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas, bool root) {
+    if (!o->activeInHierarchy()) return;
+    if (!root) {
+        // A nested canvas with its own sorting is drawn in its own turn.
+        if (const auto* nested = o->GetComponent<engine::Canvas>(); nested && nested->overrideSorting && nested->enabled())
+            return;
+    }
+    // Buttons tint their own graphic: brighter under the pointer, darker pressed, faded when off.
+    float tint = 1.f, alpha = 1.f;
+    if (const auto* button = o->GetComponent<engine::Button>()) {
+        if (!button->IsInteractable()) {
+            tint = 0.62f;
+            alpha = 0.65f;
+        } else if (button->isPressed()) {
+            tint = 0.78f;
+        } else if (engine::ScreenRectOf(o).Contains(engine::Input::mousePosition())) {
+            tint = 1.12f;
+        }
+    }
+    for (const auto& c : o->components()) {
+        if (c->destroyPending()) continue;
+        if (const auto* img = dynamic_cast<const engine::Image*>(c.get()); img && img->enabled())
+            DrawImage(dl, *img, tint, alpha);
+        else if (const auto* text = dynamic_cast<const engine::Text*>(c.get()); text && text->enabled())
+            DrawText(dl, *text, canvas.rootCanvas() ? canvas.rootCanvas()->scaleFactor() : canvas.scaleFactor(), alpha);
+    }
+    for (const engine::Transform* child : o->transform()->children()) DrawObject(dl, child->gameObject(), canvas, false);
+}
+
+void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha) {
+    const engine::Rect r = img.ScreenRect();
+    if (r.width <= 0.f || r.height <= 0.f) return;
+    glm::vec4 c = img.color;
+    c = glm::vec4(glm::vec3(c) * tint, c.a * alpha);
+    if (c.a <= 0.f) return;
+    const ImU32 col = Colour(c);
+    GLuint tex = img.sprite.empty() ? 0 : textures_->Get(img.sprite.name);
+    if (!tex) tex = textures_->White();
+    Box b = ToBox(r, height_);
+    if (img.preserveAspect && !img.sprite.empty()) {
+        GLint tw = 0, th = 0;
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+        if (tw > 0 && th > 0) {
+            float aspect = static_cast<float>(tw) / static_cast<float>(th);
+            float w = r.width, h = r.height;
+            if (w / h > aspect) w = h * aspect; else h = w / aspect;
+            ImVec2 mid((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f);
+            b = {{mid.x - w * 0.5f, mid.y - h * 0.5f}, {mid.x + w * 0.5f, mid.y + h * 0.5f}};
+        }
+    }
+    const float fill = img.fillAmount();
+    if (img.type != engine::Image::Type::Filled || fill >= 1.f) {
+        dl->AddImage(TexId(tex), b.min, b.max, {0, 0}, {1, 1}, col);
+        return;
+    }
+    if (fill <= 0.f) return;
+    using FM = engine::Image::FillMethod;
+    const float w = b.max.x - b.min.x, h = b.max.y - b.min.y;
+    switch (img.fillMethod) {
+        case FM::Horizontal: {
+            const bool fromRight = img.fillOrigin == 1;
+            float x0 = fromRight ? b.max.x - w * fill : b.min.x, x1 = fromRight ? b.max.x : b.min.x + w * fill;
+            dl->AddImage(TexId(tex), {x0, b.min.y}, {x1, b.max.y}, {(x0 - b.min.x) / w, 0}, {(x1 - b.min.x) / w, 1}, col);
+            return;
+        }
+        case FM::Vertical: {
+            const bool fromTop = img.fillOrigin == 1;
+            float y0 = fromTop ? b.min.y : b.max.y - h * fill, y1 = fromTop ? b.min.y + h * fill : b.max.y;
+            dl->AddImage(TexId(tex), {b.min.x, y0}, {b.max.x, y1}, {0, (y0 - b.min.y) / h}, {1, (y1 - b.min.y) / h}, col);
+            return;
+        }
+        default:
+            break;
+    }
+    // Radial fills: a fan from the pivot point, clipped to the rectangle. Angles are
+    // measured on screen (y down), 0 pointing right, growing clockwise.
+    ImVec2 pivot;
+    float start = 0.f, sweep = 0.f;
+    const int o = std::clamp(img.fillOrigin, 0, 3);
+    if (img.fillMethod == FM::Radial360) {
+        pivot = {b.min.x + w * 0.5f, b.min.y + h * 0.5f};
+        const float starts[4] = {kPi * 0.5f, 0.f, -kPi * 0.5f, kPi};  // bottom, right, top, left
+        start = starts[o];
+        sweep = 2.f * kPi;
+    } else if (img.fillMethod == FM::Radial180) {
+        // Origin: bottom, left, top, right edge; the half disc opens away from it.
+        const ImVec2 pivots[4] = {{b.min.x + w * 0.5f, b.max.y}, {b.min.x, b.min.y + h * 0.5f},
+                                  {b.min.x + w * 0.5f, b.min.y}, {b.max.x, b.min.y + h * 0.5f}};
+        const float starts[4] = {kPi, -kPi * 0.5f, 0.f, kPi * 0.5f};
+        pivot = pivots[o];
+        start = starts[o];
+        sweep = kPi;
+    } else {
+        // Radial90 origin: bottom-left, top-left, top-right, bottom-right corner.
+        const ImVec2 pivots[4] = {{b.min.x, b.max.y}, {b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}};
+        const float starts[4] = {-kPi * 0.5f, 0.f, kPi * 0.5f, kPi};
+        pivot = pivots[o];
+        start = starts[o];
+        sweep = kPi * 0.5f;
+    }
+    // Counter-clockwise fills run the other way from the far edge.
+    float a0 = start, a1 = start + sweep * fill;
+    if (!img.fillClockwise) {
+        a0 = start + sweep;
+        a1 = start + sweep - sweep * fill;
+        if (img.fillMethod == FM::Radial360) {
+            a0 = start;
+            a1 = start - sweep * fill;
+        }
+    }
+    auto edge = [&](float a) {
+        ImVec2 d(std::cos(a), std::sin(a));
+        float t = 1e9f;
+        if (d.x > 1e-6f) t = std::min(t, (b.max.x - pivot.x) / d.x);
+        if (d.x < -1e-6f) t = std::min(t, (b.min.x - pivot.x) / d.x);
+        if (d.y > 1e-6f) t = std::min(t, (b.max.y - pivot.y) / d.y);
+        if (d.y < -1e-6f) t = std::min(t, (b.min.y - pivot.y) / d.y);
+        t = std::max(t, 0.f);
+        return ImVec2(pivot.x + d.x * t, pivot.y + d.y * t);
+    };
+    const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(a1 - a0) / (2.f * kPi) * 64.f)));
+    dl->PushTextureID(TexId(tex));
+    dl->PrimReserve(steps * 3, steps + 2);
+    auto uv = [&](ImVec2 p) { return ImVec2((p.x - b.min.x) / w, (p.y - b.min.y) / h); };
+    const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    dl->PrimWriteVtx(pivot, uv(pivot), col);
+    for (int i = 0; i <= steps; ++i) {
+        ImVec2 p = edge(a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(steps));
+        dl->PrimWriteVtx(p, uv(p), col);
+    }
+    for (int i = 0; i < steps; ++i) {
+        dl->PrimWriteIdx(base);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + 1 + i));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(base + 2 + i));
+    }
+    dl->PopTextureID();
+}
+
+namespace {
+struct Layout {
+    std::vector<Token> tokens;
+    std::vector<Line> lines;
+};
+
+Layout LayoutTokens(std::vector<Token> tokens, const std::function<ImFont*(float, bool)>& pick, float maxWidth, bool wrap,
+                    float lineSpacing) {
+    Layout l{std::move(tokens), {}};
+    for (Token& t : l.tokens)
+        if (t.text != "\n") t.width = pick(t.style.size, t.style.bold)->CalcTextSizeA(t.style.size, FLT_MAX, 0.f, t.text.c_str()).x;
+    l.lines.emplace_back();
+    for (Token& t : l.tokens) {
+        Line* line = &l.lines.back();
+        if (t.text == "\n") {
+            line->height = std::max(line->height, t.style.size);
+            l.lines.emplace_back();
+            continue;
+        }
+        const bool space = t.text[0] == ' ';
+        if (wrap && !space && !line->tokens.empty() && line->width + t.width > maxWidth + 0.5f) {
+            while (!line->tokens.empty() && line->tokens.back()->text[0] == ' ') {
+                line->width -= line->tokens.back()->width;
+                line->tokens.pop_back();
+            }
+            l.lines.emplace_back();
+            line = &l.lines.back();
+        }
+        if (space && line->tokens.empty() && l.lines.size() > 1) continue;  // no leading space after a wrap
+        line->tokens.push_back(&t);
+        line->width += t.width;
+        line->height = std::max(line->height, t.style.size);
+    }
+    for (Line& line : l.lines) line.height = line.height * 1.17f * lineSpacing;
+    return l;
+}
+
+void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(float, bool)>& pick, Box b, int anchor) {
+    float total = 0.f;
+    for (const Line& line : l.lines) total += line.height;
+    const int col = anchor % 3, row = anchor / 3;
+    float y = row == 0 ? b.min.y : row == 1 ? (b.min.y + b.max.y - total) * 0.5f : b.max.y - total;
+    for (const Line& line : l.lines) {
+        float x = col == 0 ? b.min.x : col == 1 ? (b.min.x + b.max.x - line.width) * 0.5f : b.max.x - line.width;
+        for (const Token* t : line.tokens) {
+            if (t->text[0] != ' ') {
+                // Baselines line up across sizes within a line.
+                float dy = (line.height - t->style.size * 1.17f) * 0.8f;
+                dl->AddText(pick(t->style.size, t->style.bold), t->style.size, {std::round(x), std::round(y + dy)},
+                            t->style.color, t->text.c_str());
+            }
+            x += t->width;
+        }
+        y += line.height;
+    }
+}
+}  // namespace
+
+void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale, float alpha) {
+    if (text.text.empty()) return;
+    const engine::Rect r = text.ScreenRect();
+    if (r.width <= 0.f || r.height <= 0.f) return;
+    glm::vec4 c = text.color;
+    c.a *= alpha;
+    TextStyle base;
+    base.size = std::max(1.f, static_cast<float>(text.fontSize) * scale);
+    base.color = Colour(c);
+    base.bold = text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
+    auto pick = [this](float s, bool bold) { return Pick(s, bold); };
+    std::vector<Token> tokens = Tokenise(text.text, text.richText, base);
+    // Sizes inside rich text are canvas units too.
+    if (text.richText)
+        for (Token& t : tokens)
+            if (t.style.size != base.size) t.style.size *= scale;
+    Layout l = LayoutTokens(std::move(tokens), pick, r.width, true, text.lineSpacing);
+    DrawLayout(dl, l, pick, ToBox(r, height_), static_cast<int>(text.alignment));
+}
+
+void UiRenderer::DrawGuiList(ImDrawList* dl) {
+    const auto& list = engine::GUI::DrawList();
+    if (list.empty()) return;
+    std::vector<const engine::GUIDrawCommand*> order;
+    for (const auto& c : list) order.push_back(&c);
+    // Lower depth is nearer the viewer, so it draws last.
+    std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->depth > b->depth; });
+    auto pick = [this](float s, bool bold) { return Pick(s, bold); };
+    for (const engine::GUIDrawCommand* c : order) {
+        Box b{{c->rect.x, c->rect.y}, {c->rect.x + c->rect.width, c->rect.y + c->rect.height}};
+        const std::string& texName = c->kind == engine::GUIDrawCommand::Kind::Texture ? c->texture : c->style.normal.background;
+        if (c->kind == engine::GUIDrawCommand::Kind::Box && texName.empty())
+            dl->AddRectFilled(b.min, b.max, Colour(glm::vec4(0.1f, 0.1f, 0.1f, 0.6f) * c->color), 3.f);
+        if (!texName.empty()) {
+            if (GLuint tex = textures_->Get(texName)) {
+                ImVec2 uv0(0, 0), uv1(1, 1);
+                Box d = b;
+                if (c->scaleMode != engine::ScaleMode::StretchToFill) {
+                    GLint tw = 1, th = 1;
+                    glBindTexture(GL_TEXTURE_2D, tex);
+                    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &tw);
+                    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
+                    const float ta = static_cast<float>(tw) / static_cast<float>(std::max(th, 1));
+                    const float w = b.max.x - b.min.x, h = b.max.y - b.min.y, ra = w / std::max(h, 1e-3f);
+                    if (c->scaleMode == engine::ScaleMode::ScaleToFit) {
+                        float fw = ra > ta ? h * ta : w, fh = ra > ta ? h : w / ta;
+                        ImVec2 m((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f);
+                        d = {{m.x - fw * 0.5f, m.y - fh * 0.5f}, {m.x + fw * 0.5f, m.y + fh * 0.5f}};
+                    } else if (ra > ta) {
+                        float v = ta / ra;
+                        uv0.y = (1.f - v) * 0.5f;
+                        uv1.y = 1.f - uv0.y;
+                    } else {
+                        float u = ra / ta;
+                        uv0.x = (1.f - u) * 0.5f;
+                        uv1.x = 1.f - uv0.x;
+                    }
+                }
+                dl->AddImage(TexId(tex), d.min, d.max, uv0, uv1, Colour(c->color));
+            }
+        }
+        if (!c->text.empty()) {
+            TextStyle s;
+            s.size = c->style.fontSize > 0 ? static_cast<float>(c->style.fontSize) : 14.f;
+            s.color = Colour(c->style.normal.textColor * c->color);
+            s.bold = c->style.fontStyle == engine::FontStyle::Bold || c->style.fontStyle == engine::FontStyle::BoldAndItalic;
+            Layout l = LayoutTokens(Tokenise(c->text, true, s), pick, b.max.x - b.min.x, c->style.wordWrap, 1.f);
+            int anchor = static_cast<int>(c->style.alignment);
+            if (c->kind == engine::GUIDrawCommand::Kind::Box) anchor = 1;  // boxes centre their title at the top
+            DrawLayout(dl, l, pick, b, anchor);
+        }
+    }
+}
+
+}  // namespace wildkin::render

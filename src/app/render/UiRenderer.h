@@ -1,0 +1,66 @@
+#pragma once
+// The 2D layer over the 3D view, through Dear ImGui draw lists: every canvas with
+// its images, texts and buttons, the immediate-mode GUI list and the minimap. The
+// developer overlay draws its windows in the same ImGui frame.
+#include <string>
+#include <vector>
+
+struct ImFont;
+struct ImDrawList;
+union SDL_Event;
+
+namespace engine {
+class Image;
+class Text;
+class SceneObject;
+class Canvas;
+}  // namespace engine
+
+namespace wildkin::render {
+
+class TextureCache;
+
+class UiRenderer {
+public:
+    UiRenderer() = default;
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Needs a current GL context. False with *error when the font cannot be loaded.
+    bool Init(TextureCache& textures, std::string* error);
+    // Starts the ImGui frame and records the game's UI into it.
+    void Begin(int width, int height, float dt);
+    // Draws what was recorded (and whatever the overlay added) to the current framebuffer.
+    void End();
+
+    // Feeds an event to ImGui; true when ImGui wants it for its own windows.
+    bool OverlayEvent(const SDL_Event& e, bool overlayOpen);
+
+    // Fonts for the overlay.
+    [[nodiscard]] ImFont* overlayFont() const noexcept { return overlay_; }
+
+private:
+    struct FontSet;
+    void DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas);
+    void DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas, bool root);
+    void DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha);
+    void DrawText(ImDrawList* dl, const engine::Text& text, float scale, float alpha);
+    void DrawGuiList(ImDrawList* dl);
+    ImFont* Pick(float pixelSize, bool bold) const;
+
+    TextureCache* textures_ = nullptr;
+    std::vector<std::pair<float, ImFont*>> regular_, bold_;
+    ImFont* overlay_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool ready_ = false;
+};
+
+// Text laid out in a box: lines of styled runs. Shared by UI texts and GUI labels.
+struct TextStyle {
+    float size = 14.f;     // pixels
+    unsigned color = 0xffffffffu;  // ImGui colour (ABGR)
+    bool bold = false;
+};
+
+}  // namespace wildkin::render

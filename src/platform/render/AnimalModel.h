@@ -1,0 +1,110 @@
+#pragma once
+// How an animal looks and moves. The renderer builds a low-poly body from the
+// species' look (torso, neck and head, four legs, tail, ears) and poses it every
+// frame from what the animal is doing: the playing clip of its ClipPlayer, the
+// state of its Animator, or, with neither, how fast it moves.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+
+namespace engine {
+
+enum class CoatPattern { None, Spots, Stripes, Patches };
+template <>
+struct EnumNames<CoatPattern> {
+    static constexpr std::array<const char*, 4> names{"None", "Spots", "Stripes", "Patches"};
+};
+
+enum class EarShape { Pointed, Round, Long };
+template <>
+struct EnumNames<EarShape> {
+    static constexpr std::array<const char*, 3> names{"Pointed", "Round", "Long"};
+};
+
+// What the body is doing; Auto reads it from the clip player, the animator or the motion.
+enum class AnimalAction { Auto, Idle, Walk, Run, Eat, Attack, Hurt, Death };
+template <>
+struct EnumNames<AnimalAction> {
+    static constexpr std::array<const char*, 8> names{"Auto", "Idle", "Walk", "Run", "Eat", "Attack", "Hurt", "Death"};
+};
+
+// The species' proportions (metres) and coat. Authored per species in its prefab.
+struct AnimalLook {
+    float bodyLength = 1.2f;
+    float bodyHeight = 0.55f;
+    float bodyWidth = 0.45f;
+    float legLength = 0.6f;
+    float legThickness = 0.11f;
+    float neckLength = 0.35f;
+    float neckThickness = 0.2f;
+    float neckAngle = 35.f;      // degrees above the horizontal
+    float headLength = 0.38f;
+    float headSize = 0.26f;
+    float snoutLength = 0.16f;
+    float earSize = 0.12f;
+    EarShape earShape = EarShape::Pointed;
+    float tailLength = 0.45f;
+    float tailThickness = 0.07f;
+    float tailAngle = -35.f;     // degrees above the horizontal, pointing back
+    float hornLength = 0.f;      // antlers or horns; 0 for none
+    glm::vec3 bodyColor{0.55f, 0.42f, 0.3f};
+    glm::vec3 bellyColor{0.85f, 0.78f, 0.66f};
+    glm::vec3 patternColor{0.25f, 0.18f, 0.12f};
+    glm::vec3 hoofColor{0.18f, 0.14f, 0.12f};
+    CoatPattern pattern = CoatPattern::None;
+    std::string bodyTexture;     // content/textures/<name>.png instead of the generated coat
+
+    static void Reflect(TypeInfo<AnimalLook>& t);
+};
+
+// One posed body part, in the animal's model space (feet on y = 0, facing +Z).
+struct AnimalPart {
+    enum class Shape { Ellipsoid, Cylinder, Cone, Box };
+    enum class Paint { Coat, Belly, Hoof, Eye, Nose, Horn, Inner };
+    Shape shape;
+    Paint paint;
+    glm::mat4 matrix;  // unit shape (radius 0.5 / height 1 centred on the origin) to model space
+};
+
+class AnimalModel : public Behaviour {
+public:
+    std::string species;
+    AnimalLook look;
+    AnimalAction action = AnimalAction::Auto;
+    float runSpeed = 3.f;   // metres per second from which a moving animal runs
+
+    // --- read by the renderer -------------------------------------------------
+    // The action being shown and for how long (game seconds).
+    [[nodiscard]] AnimalAction shownAction() const noexcept { return shown_; }
+    [[nodiscard]] float actionTime() const noexcept { return actionTime_; }
+    [[nodiscard]] float speed() const noexcept { return speed_; }
+    // The body parts posed for the current action, in model space.
+    [[nodiscard]] std::vector<AnimalPart> Pose() const;
+    // Recolour flash while hurt, 0..1.
+    [[nodiscard]] float hurtFlash() const;
+
+    void Start() override;
+    void LateUpdate() override;
+
+    static void Reflect(TypeInfo<AnimalModel>& t);
+
+private:
+    AnimalAction Observe() const;
+    AnimalAction Refine(AnimalAction a) const;
+
+    AnimalAction shown_ = AnimalAction::Idle;
+    float actionTime_ = 0.f;
+    float gaitPhase_ = 0.f;   // 0..1 through one stride
+    float speed_ = 0.f;       // measured, metres per second over the ground
+    float idleTime_ = 0.f;
+    glm::vec3 lastPosition_{0.f};
+    bool havePosition_ = false;
+};
+
+// Which action a clip or animator state name shows ("Run", "attack_bite", "Death01"); Auto when unknown.
+AnimalAction ActionFromName(std::string_view name);
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+#pragma once
+// Steps the sandbox through the times of day: moves the sun, recolours the sky and
+// the light, and shows the time and the daylight left on its text and bar. Bound to
+// a button ("NextTimeOfDay"), so a click visibly changes the world.
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+
+namespace engine {
+
+class Light;
+class Skybox;
+class Text;
+class Image;
+
+class DayCycle : public Behaviour {
+public:
+    Ref<Light> sun;
+    Ref<Skybox> sky;
+    Ref<Text> label;
+    Ref<Image> daylightBar;
+    int phase = 0;  // index into the times of day: Morning, Noon, Evening, Night
+
+    void Start() override;
+    void NextTimeOfDay();
+    [[nodiscard]] const char* phaseName() const;
+
+    static void Reflect(TypeInfo<DayCycle>& t);
+
+private:
+    void Apply();
+};
+
+}  // namespace engine

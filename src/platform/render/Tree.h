@@ -1,0 +1,31 @@
+#pragma once
+// A tree prop, built by the renderer as a low-poly trunk and crown. `seed`
+// varies the shape so a forest of one prefab does not look copied.
+#include <array>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+
+namespace engine {
+
+enum class TreeKind { Pine, Broadleaf, Birch, Bush };
+
+template <>
+struct EnumNames<TreeKind> {
+    static constexpr std::array<const char*, 4> names{"Pine", "Broadleaf", "Birch", "Bush"};
+};
+
+class Tree : public Behaviour {
+public:
+    TreeKind kind = TreeKind::Pine;
+    float height = 6.f;        // metres, ground to top
+    float crownRadius = 1.8f;  // metres
+    float trunkRadius = 0.2f;
+    glm::vec3 trunkColor{0.4f, 0.28f, 0.18f};
+    glm::vec3 leafColor{0.2f, 0.45f, 0.22f};
+    int seed = 0;
+
+    static void Reflect(TypeInfo<Tree>& t);
+};
+
+}  // namespace engine

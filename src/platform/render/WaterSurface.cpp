@@ -1,0 +1,15 @@
+#include "platform/render/WaterSurface.h"
+
+namespace engine {
+
+void WaterSurface::Reflect(TypeInfo<WaterSurface>& t) {
+    t.field("size", &WaterSurface::size)
+        .field("shallowColor", &WaterSurface::shallowColor)
+        .field("deepColor", &WaterSurface::deepColor)
+        .field("waveHeight", &WaterSurface::waveHeight)
+        .field("waveSpeed", &WaterSurface::waveSpeed);
+}
+
+ENGINE_COMPONENT(WaterSurface);
+
+}  // namespace engine
