@@ -65,7 +65,11 @@ bool CharacterController::SimpleMove(const glm::vec3& speed) {
     float dt = Time::deltaTime;
     if (isGrounded()) fallSpeed_ = 0.f;
     fallSpeed_ += Physics::gravity().y * dt;
-    Move(glm::vec3(speed.x * dt, fallSpeed_ * dt, speed.z * dt));
+    glm::vec3 motion(speed.x * dt, fallSpeed_ * dt, speed.z * dt);
+    // Walking downhill faster than gravity pulls would lift it off every slope: while
+    // grounded, reach down as far as it goes across (or a step), like a walking motor.
+    if (isGrounded()) motion.y -= std::max(stepOffset, std::sqrt(motion.x * motion.x + motion.z * motion.z));
+    Move(motion);
     if (isGrounded()) fallSpeed_ = 0.f;
     return isGrounded();
 }

@@ -62,7 +62,8 @@ public:
     // of this move. Disabled or inactive: does nothing and returns None.
     CollisionFlags Move(const glm::vec3& motion);
     // Moves horizontally at `speed` (units per second; its y is ignored) over this
-    // frame's deltaTime, falling under gravity while not grounded. True when grounded.
+    // frame's deltaTime, falling under gravity while not grounded and keeping to the
+    // ground going downhill while grounded. True when grounded.
     bool SimpleMove(const glm::vec3& speed);
 
     // Touching walkable ground after the last move.

@@ -145,6 +145,16 @@ bool ContactCapsuleBox(const glm::vec3& a, const glm::vec3& b, float r, const Sh
         out.normal = box.axes * ((lp - lq) / d);
         out.depth = r - d;
         out.point = box.center + box.axes * lq;
+        out.surface = out.normal;
+        float bestUp = -2.f;
+        for (int i = 0; i < 3; ++i) {
+            if (std::abs(lp[i]) <= h[i]) continue;
+            glm::vec3 face = box.axes[i] * (lp[i] > 0.f ? 1.f : -1.f);
+            if (face.y > bestUp) {
+                bestUp = face.y;
+                out.surface = face;
+            }
+        }
         return true;
     }
     // The segment passes through the box: push it out through the nearest face.
@@ -164,6 +174,7 @@ bool ContactCapsuleBox(const glm::vec3& a, const glm::vec3& b, float r, const Sh
     glm::vec3 ln(0.f);
     ln[bestAxis] = bestSign;
     out.normal = box.axes * ln;
+    out.surface = out.normal;
     out.depth = bestDepth;
     glm::vec3 lpt = lp;
     lpt[bestAxis] = bestSign * h[bestAxis];
@@ -180,6 +191,7 @@ bool ContactCapsuleCapsule(const glm::vec3& a, const glm::vec3& b, float r, cons
     if (d2 > (rs + margin) * (rs + margin)) return false;
     float d = std::sqrt(d2);
     out.normal = d > 1e-6f ? (c1 - c2) / d : kUp;
+    out.surface = out.normal;
     out.depth = rs - d;
     out.point = c2 + out.normal * o.radius;
     return true;
@@ -219,7 +231,7 @@ bool ContactCapsuleTerrain(const glm::vec3& a, const glm::vec3& b, float r, cons
         if (!found || depth > out.depth) {
             found = true;
             out.depth = depth;
-            out.normal = n;
+            out.normal = out.surface = n;
             out.point = glm::vec3(e->x, e->y + below, e->z);
         }
     }
@@ -248,6 +260,7 @@ bool ContactCapsuleTerrain(const glm::vec3& a, const glm::vec3& b, float r, cons
                 found = true;
                 out.depth = r - d;
                 out.normal = n;
+                out.surface = fn;
                 out.point = q;
             }
         }
@@ -273,7 +286,7 @@ bool ContactBoxTerrain(const Shape& box, const Shape& t, float margin, Contact& 
         if (!found || depth > out.depth) {
             found = true;
             out.depth = depth;
-            out.normal = n;
+            out.normal = out.surface = n;
             out.point = glm::vec3(p.x, surface, p.z);
         }
     }
@@ -311,7 +324,7 @@ bool ContactBoxBox(const Shape& A, const Shape& B, float margin, Contact& out) {
         }
     }
     out.depth = bestOverlap;
-    out.normal = bestAxis;
+    out.normal = out.surface = bestAxis;
     float rb = 0.f;
     for (int i = 0; i < 3; ++i) rb += B.half[i] * std::abs(glm::dot(B.axes[i], bestAxis));
     glm::vec3 onA = ClosestOnBox(A, B.center);
@@ -322,6 +335,7 @@ bool ContactBoxBox(const Shape& A, const Shape& B, float margin, Contact& out) {
 // The same contact seen from the other side: the point moves onto the other surface.
 Contact Flip(Contact c) {
     c.normal = -c.normal;
+    c.surface = -c.surface;
     c.point += c.normal * c.depth;
     return c;
 }

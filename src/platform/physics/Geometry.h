@@ -12,6 +12,9 @@ struct Contact {
     float depth = 0.f;
     glm::vec3 normal{0.f, 1.f, 0.f};  // from B towards A
     glm::vec3 point{0.f};             // on B's surface
+    // The normal of B's face there: the same as `normal` on a face, the most upward of
+    // the faces meeting at a box edge or corner (so a ledge can be told from a wall).
+    glm::vec3 surface{0.f, 1.f, 0.f};
 };
 
 glm::vec3 ClosestOnSegment(const glm::vec3& a, const glm::vec3& b, const glm::vec3& p, float* t = nullptr);

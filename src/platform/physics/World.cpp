@@ -344,7 +344,9 @@ void World::IntegrateBodies(float dt) {
                 });
             }
             if (!found) break;
-            pos += best.normal * best.depth;
+            // Out of ground straight up, so a body resting on a slope does not creep down it.
+            if (best.normal.y > 0.7f) pos.y += best.depth / best.normal.y;
+            else pos += best.normal * best.depth;
             t->SetPosition(pos);
             SyncBodyColliders(b);
             float vn = glm::dot(v, best.normal);
@@ -777,17 +779,35 @@ CollisionFlags World::MoveController(CharacterController& cc, const glm::vec3& m
     std::sort(cands.begin(), cands.end());
 
     enum Pass { kUp, kSide, kDown };
+    // Where the feet were: ledges up to stepOffset above them can be stood on.
+    const float foot0 = std::min(self.shape.a.y, self.shape.b.y) - r;
+    const float ledgeTop = foot0 + std::max(0.f, cc.stepOffset) + 1e-4f;
+    float liftNow = 0.f;  // how much of the step lift is applied right now
+    auto walkable = [cosSlope](const glm::vec3& n) { return n.y > 1e-4f && n.y >= cosSlope - 1e-5f; };
+    // How far straight up the bottom sphere must go to clear the point p, or -1 when p
+    // is beside the capsule rather than under it.
+    auto clearance = [&](const glm::vec3& p) {
+        glm::vec3 bottom = c - halfAxis;
+        if (p.y >= bottom.y) return -1.f;
+        float dx = p.x - bottom.x, dz = p.z - bottom.z;
+        float dh2 = dx * dx + dz * dz;
+        if (dh2 >= r * r * 0.98f) return -1.f;
+        return std::max(0.f, p.y + std::sqrt(r * r - dh2) - bottom.y);
+    };
+    auto ledge = [&](const Contact& k, Pass pass) {
+        return pass != kUp && walkable(k.surface) && k.point.y <= ledgeTop && clearance(k.point) >= 0.f;
+    };
     CollisionFlags flags = CollisionFlags::None;
     auto record = [&](int i, const Contact& k, Pass pass) {
-        bool walkable = k.normal.y > 1e-4f && k.normal.y >= cosSlope - 1e-5f;
-        CollisionFlags f = walkable ? CollisionFlags::Below
-                                    : (k.normal.y < -1e-3f ? CollisionFlags::Above : CollisionFlags::Sides);
+        bool stand = walkable(k.normal) || ledge(k, pass);
+        CollisionFlags f = stand ? CollisionFlags::Below
+                                 : (k.normal.y < -1e-3f ? CollisionFlags::Above : CollisionFlags::Sides);
         if (pass == kUp && f == CollisionFlags::Below) return;  // the ground it leaves
         flags |= f;
         Collider* col = proxies_[i].collider;
         for (const ControllerHit& h : hits)
             if (h.collider == col) return;
-        hits.push_back({col, k.point, k.normal, glm::length(c - c0)});
+        hits.push_back({col, k.point, k.normal, glm::length(c - glm::vec3(0.f, liftNow, 0.f) - c0)});
     };
     auto resolve = [&](Pass pass) {
         for (int iter = 0; iter < 4; ++iter) {
@@ -805,8 +825,10 @@ CollisionFlags World::MoveController(CharacterController& cc, const glm::vec3& m
             if (!found) return;
             const glm::vec3& n = best.normal;
             const float d = best.depth;
-            if (n.y > 1e-4f && n.y >= cosSlope - 1e-5f) {
+            if (walkable(n)) {
                 c.y += std::min(d / n.y, d * 4.f);  // stand on it: straight up, no sliding
+            } else if (ledge(best, pass)) {
+                c.y += clearance(best.point) + 1e-5f;  // onto the edge of a step
             } else if (n.y < -1e-3f) {
                 c += n * d;
             } else {
@@ -827,8 +849,12 @@ CollisionFlags World::MoveController(CharacterController& cc, const glm::vec3& m
         int n = std::clamp(static_cast<int>(std::ceil(len / std::max(0.5f * r, 0.01f))), 1, 64);
         glm::vec3 stepV = delta / static_cast<float>(n);
         for (int s = 0; s < n; ++s) {
+            float y = c.y;
             c += stepV;
             resolve(pass);
+            // Count only the lift that was really gained (a ceiling may cut it short).
+            if (pass == kUp) liftNow = std::min(lift, liftNow + std::max(0.f, c.y - y));
+            if (pass == kDown) liftNow = std::max(0.f, liftNow - std::max(0.f, y - c.y));
         }
     };
     run(glm::vec3(0.f, up, 0.f), kUp);
