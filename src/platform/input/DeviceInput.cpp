@@ -63,7 +63,8 @@ float Number(const json& j, const std::string& where, float lo, float hi) {
     if (!j.is_number()) throw BindingError{where + ": expected a number"};
     double v = j.get<double>();
     if (!std::isfinite(v) || v < lo || v > hi)
-        throw BindingError{where + ": " + j.dump() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi)};
+        throw BindingError{where + ": " + j.dump() + " is outside " + std::to_string(lo) + ".." +
+                           std::to_string(hi)};
     return static_cast<float>(v);
 }
 
@@ -101,8 +102,10 @@ DeviceInput::Bindings Parse(const json& j) {
             for (auto f = it->begin(); f != it->end(); ++f) {
                 const std::string& k = f.key();
                 const std::string w = where + "/" + k;
-                if (k == "positive") a.positive = Names(*f, w);
-                else if (k == "negative") a.negative = Names(*f, w);
+                if (k == "positive")
+                    a.positive = Names(*f, w);
+                else if (k == "negative")
+                    a.negative = Names(*f, w);
                 else if (k == "positiveButtons" || k == "negativeButtons") {
                     if (!f->is_array()) throw BindingError{w + ": expected an array of button names"};
                     std::vector<std::string> v;
@@ -120,12 +123,18 @@ DeviceInput::Bindings Parse(const json& j) {
                     if (!f->is_string() || f->get<std::string>().empty())
                         throw BindingError{w + ": expected a controller axis name"};
                     a.padAxis = Lower(f->get<std::string>());
-                } else if (k == "padInvert") a.padInvert = Flag(*f, w);
-                else if (k == "padDead") a.padDead = Number(*f, w, 0.f, 0.99f);
-                else if (k == "gravity") a.gravity = Number(*f, w, 0.f, 1e6f);
-                else if (k == "sensitivity") a.sensitivity = Number(*f, w, 0.f, 1e6f);
-                else if (k == "snap") a.snap = Flag(*f, w);
-                else throw BindingError{w + ": unknown field"};
+                } else if (k == "padInvert")
+                    a.padInvert = Flag(*f, w);
+                else if (k == "padDead")
+                    a.padDead = Number(*f, w, 0.f, 0.99f);
+                else if (k == "gravity")
+                    a.gravity = Number(*f, w, 0.f, 1e6f);
+                else if (k == "sensitivity")
+                    a.sensitivity = Number(*f, w, 0.f, 1e6f);
+                else if (k == "snap")
+                    a.snap = Flag(*f, w);
+                else
+                    throw BindingError{w + ": unknown field"};
             }
             b.axes.push_back(std::move(a));
         }
@@ -190,25 +199,33 @@ void DeviceInput::LoadDefaultBindings() {
     auto file = Paths::ContentDir() / "input.json";
     if (LoadBindingsFile(file, &err)) return;
     Log::Error("Input bindings: " + err + "; using the built-in bindings");
-    LoadBindings(json::parse(kDefaultBindings), nullptr);
+    LoadBuiltInBindings();
 }
+
+void DeviceInput::LoadBuiltInBindings() { LoadBindings(json::parse(kDefaultBindings), nullptr); }
 
 void DeviceInput::Physical(const std::string& name, bool down) {
     std::string n = Lower(name);
     bool was = held_.count(n) != 0;
     if (was == down) return;  // key repeat, or a release we never saw pressed
-    if (down) held_.insert(n);
-    else held_.erase(n);
+    if (down)
+        held_.insert(n);
+    else
+        held_.erase(n);
     std::uint64_t src = SourceId(n);
     for (const auto& [code, names] : bindings_.keys) {
         if (!Contains(names, n)) continue;
-        if (down) Input::PressKey(src, code);
-        else Input::ReleaseKey(src, code);
+        if (down)
+            Input::PressKey(src, code);
+        else
+            Input::ReleaseKey(src, code);
     }
     for (const auto& [button, names] : bindings_.buttons) {
         if (!Contains(names, n)) continue;
-        if (down) Input::PressButton(src, button);
-        else Input::ReleaseButton(src, button);
+        if (down)
+            Input::PressButton(src, button);
+        else
+            Input::ReleaseButton(src, button);
     }
 }
 
@@ -227,8 +244,10 @@ void DeviceInput::OnMouseButton(int button, bool down) {
     Physical("mouse" + std::to_string(button), down);
     if (button != 0 || down == mouseDown_) return;
     mouseDown_ = down;
-    if (down) Input::PointerDown(0, mousePos_);
-    else Input::PointerUp(0, mousePos_);
+    if (down)
+        Input::PointerDown(0, mousePos_);
+    else
+        Input::PointerUp(0, mousePos_);
 }
 
 void DeviceInput::OnWheel(float dy) {
@@ -251,9 +270,12 @@ void DeviceInput::OnTouch(int fingerId, glm::vec2 position, bool down, bool move
     // Finger ids are shifted by one: pointer 0 is the mouse.
     if (fingerId < 0 || fingerId > 1000) return;
     int id = fingerId + 1;
-    if (!down) Input::PointerUp(id, position);
-    else if (moved) Input::PointerMove(id, position);
-    else Input::PointerDown(id, position);
+    if (!down)
+        Input::PointerUp(id, position);
+    else if (moved)
+        Input::PointerMove(id, position);
+    else
+        Input::PointerDown(id, position);
 }
 
 void DeviceInput::OnFocusLost() {
@@ -266,15 +288,21 @@ void DeviceInput::OnFocusLost() {
     }
 }
 
-bool DeviceInput::PhysicalHeld(std::string_view name) const { return held_.count(name) != 0; }
+bool DeviceInput::PhysicalHeld(std::string_view name) const {
+    return held_.count(name) != 0;
+}
 
 float DeviceInput::PadAxis(std::string_view name) const {
     auto it = pad_.find(name);
     return it == pad_.end() ? 0.f : it->second;
 }
 
-glm::vec2 DeviceInput::TakeMouseDelta() { return std::exchange(mouseDelta_, glm::vec2(0.f)); }
-float DeviceInput::TakeWheel() { return std::exchange(wheel_, 0.f); }
+glm::vec2 DeviceInput::TakeMouseDelta() {
+    return std::exchange(mouseDelta_, glm::vec2(0.f));
+}
+float DeviceInput::TakeWheel() {
+    return std::exchange(wheel_, 0.f);
+}
 
 void DeviceInput::Clear() {
     bindings_ = {};

@@ -23,23 +23,24 @@
 namespace engine {
 
 class DeviceInput {
-public:
+  public:
     // --- bindings -----------------------------------------------------------
     struct AxisBinding {
         std::string name;
-        std::vector<std::string> positive, negative;  // physical keys/buttons
+        std::vector<std::string> positive, negative;                // physical keys/buttons
         std::vector<std::string> positiveButtons, negativeButtons;  // logical buttons ("Jump")
-        std::string mouse;             // "x", "y" or "wheel": a delta axis
-        std::string padAxis;           // "Pad leftx", ...
+        std::string mouse;                                          // "x", "y" or "wheel": a delta axis
+        std::string padAxis;                                        // "Pad leftx", ...
         bool padInvert = false;
-        float padDead = 0.f;           // stick values below this read 0
+        float padDead = 0.f;                     // stick values below this read 0
         float gravity = 3.f, sensitivity = 3.f;  // per second; sensitivity scales delta axes
-        bool snap = true;              // reversing jumps through 0 at once
+        bool snap = true;                        // reversing jumps through 0 at once
     };
     struct Bindings {
         std::map<KeyCode, std::vector<std::string>> keys;  // logical key <- physical inputs
         std::map<std::string, std::vector<std::string>, std::less<>> buttons;
         std::vector<AxisBinding> axes;
+        friend bool operator==(const Bindings&, const Bindings&) = default;
     };
 
     // Replaces the bindings from a JSON text / file. On any error returns false with a
@@ -49,6 +50,8 @@ public:
     // content/input.json; the built-in defaults (the shipped file's contents) if it is missing
     // or broken.
     void LoadDefaultBindings();
+    // The bindings built into the program, for when content/input.json cannot be used.
+    void LoadBuiltInBindings();
     [[nodiscard]] const Bindings& bindings() const noexcept { return bindings_; }
     // The holder id under which a physical input holds keys and buttons.
     [[nodiscard]] static std::uint64_t SourceId(std::string_view physicalName);
@@ -57,9 +60,9 @@ public:
     void OnKey(std::string_view scancodeName, bool down);
     // Pixels with a bottom-left origin; delta is the relative motion, y up (also when locked).
     void OnMouseMove(glm::vec2 position, glm::vec2 delta);
-    void OnMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
-    void OnWheel(float dy);                     // notches, up positive
-    void OnControllerAxis(std::string_view axis, float value);  // -1..1 ("leftx", "righttrigger")
+    void OnMouseButton(int button, bool down);                    // 0 left, 1 right, 2 middle
+    void OnWheel(float dy);                                       // notches, up positive
+    void OnControllerAxis(std::string_view axis, float value);    // -1..1 ("leftx", "righttrigger")
     void OnControllerButton(std::string_view button, bool down);  // "a", "back", ...
     // Touch screen fingers; position in pixels, bottom-left origin.
     void OnTouch(int fingerId, glm::vec2 position, bool down, bool moved);
@@ -74,11 +77,11 @@ public:
     float TakeWheel();
     void Clear();  // state and bindings back to defaults (Engine::Reset)
 
-private:
+  private:
     void Physical(const std::string& name, bool down);
     Bindings bindings_;
-    std::set<std::string, std::less<>> held_;           // lower-case physical names
-    std::map<std::string, float, std::less<>> pad_;      // "pad leftx" -> value
+    std::set<std::string, std::less<>> held_;        // lower-case physical names
+    std::map<std::string, float, std::less<>> pad_;  // "pad leftx" -> value
     glm::vec2 mousePos_{0.f}, mouseDelta_{0.f};
     float wheel_ = 0.f;
     bool mouseDown_ = false;

@@ -270,9 +270,12 @@ void ResetAll() {
 }
 
 [[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(Phase::Input, kInputBeginOrder, [] { input_detail::BeginFrame(); }, "input.begin");
-    Engine::AddHook(Phase::Input, kInputFinishOrder, [] { input_detail::FinishFrame(); }, "input.finish");
-    Engine::AddHook(Phase::Reset, 0, [] { ResetAll(); }, "input.reset");
+    Engine::AddHook(
+        Phase::Input, kInputBeginOrder, [] { input_detail::BeginFrame(); }, "input.begin");
+    Engine::AddHook(
+        Phase::Input, kInputFinishOrder, [] { input_detail::FinishFrame(); }, "input.finish");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { ResetAll(); }, "input.reset");
     return true;
 }();
 
@@ -284,7 +287,9 @@ void BeginFrame() {
     RunScript();
     BeginPointers();
 }
-void FinishFrame() { engine::FinishFrame(); }
+void FinishFrame() {
+    engine::FinishFrame();
+}
 }  // namespace input_detail
 
 float Input::GetAxis(std::string_view name) {
@@ -316,7 +321,8 @@ const Control* FindButton(std::string_view name) {
     auto it = s.buttons.find(name);
     if (it != s.buttons.end()) return &it->second;
     EnsureBindings();
-    if (!s.device.bindings().buttons.count(name)) WarnOnce("unknown button \"" + std::string(name) + "\" reads false");
+    if (!s.device.bindings().buttons.count(name))
+        WarnOnce("unknown button \"" + std::string(name) + "\" reads false");
     return nullptr;
 }
 const Control* FindKey(KeyCode key) {
@@ -356,11 +362,19 @@ bool Input::anyKey() {
         if (c.held) return true;
     return false;
 }
-bool Input::anyKeyDown() { return S().anyKeyDown; }
+bool Input::anyKeyDown() {
+    return S().anyKeyDown;
+}
 
-bool Input::GetMouseButton(int button) { return button >= 0 && button < 3 && S().mouseButtons[button].held; }
-bool Input::GetMouseButtonDown(int button) { return button >= 0 && button < 3 && S().mouseButtons[button].down; }
-bool Input::GetMouseButtonUp(int button) { return button >= 0 && button < 3 && S().mouseButtons[button].up; }
+bool Input::GetMouseButton(int button) {
+    return button >= 0 && button < 3 && S().mouseButtons[button].held;
+}
+bool Input::GetMouseButtonDown(int button) {
+    return button >= 0 && button < 3 && S().mouseButtons[button].down;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button >= 0 && button < 3 && S().mouseButtons[button].up;
+}
 
 glm::vec2 Input::mousePosition() {
     State& s = S();
@@ -368,15 +382,21 @@ glm::vec2 Input::mousePosition() {
     if (it != s.pointers.end()) return it->second.pos;
     return s.device.mousePosition();
 }
-glm::vec2 Input::mouseScrollDelta() { return S().scroll; }
+glm::vec2 Input::mouseScrollDelta() {
+    return S().scroll;
+}
 
-int Input::touchCount() { return static_cast<int>(S().touches.size()); }
+int Input::touchCount() {
+    return static_cast<int>(S().touches.size());
+}
 Touch Input::GetTouch(int index) {
     const auto& t = S().touches;
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[static_cast<std::size_t>(index)];
 }
-const std::vector<Touch>& Input::touches() { return S().touches; }
+const std::vector<Touch>& Input::touches() {
+    return S().touches;
+}
 
 void Input::ResetInputAxes() {
     State& s = S();
@@ -463,7 +483,11 @@ void Input::SuppressSource(std::uint64_t source) {
     for (auto& [name, c] : s.buttons) drop(c);
 }
 
-void Input::QueueUiClick(std::string path) { S().uiClicks.push_back(std::move(path)); }
-std::vector<std::string> Input::TakeUiClicks() { return std::exchange(S().uiClicks, {}); }
+void Input::QueueUiClick(std::string path) {
+    S().uiClicks.push_back(std::move(path));
+}
+std::vector<std::string> Input::TakeUiClicks() {
+    return std::exchange(S().uiClicks, {});
+}
 
 }  // namespace engine

@@ -51,7 +51,7 @@ struct Cursor {
 };
 
 class Input {
-public:
+  public:
     [[nodiscard]] static float GetAxis(std::string_view name);
     [[nodiscard]] static float GetAxisRaw(std::string_view name);
 
@@ -72,8 +72,9 @@ public:
     [[nodiscard]] static glm::vec2 mousePosition();
     [[nodiscard]] static glm::vec2 mouseScrollDelta();
 
-    // Fingers down this frame, including ones that ended this frame. With no touch
-    // screen the held left mouse button is finger 0, so tap logic works on a desktop.
+    // Fingers down this frame, including ones that ended this frame, in the order they
+    // began. Finger 0 is the left mouse button (and the scripted pointer), so tap logic
+    // works on a desktop; touch-screen fingers are 1 and up.
     [[nodiscard]] static int touchCount();
     [[nodiscard]] static Touch GetTouch(int index);  // a default Touch when out of range
     [[nodiscard]] static const std::vector<Touch>& touches();

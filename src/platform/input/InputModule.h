@@ -13,7 +13,7 @@ constexpr int kInputFinishOrder = 100;
 namespace input_detail {
 void BeginFrame();
 void FinishFrame();
-void RunScript();    // ScriptedInput: applies the events that are due
+void RunScript();  // ScriptedInput: applies the events that are due
 void ClearScript();
 }  // namespace input_detail
 

@@ -13,16 +13,26 @@ struct Named {
 };
 
 constexpr std::array kNamed{
-    Named{KeyCode::None, "None"},           Named{KeyCode::Backspace, "Backspace"},
-    Named{KeyCode::Tab, "Tab"},             Named{KeyCode::Return, "Return"},
-    Named{KeyCode::Escape, "Escape"},       Named{KeyCode::Space, "Space"},
-    Named{KeyCode::Delete, "Delete"},       Named{KeyCode::UpArrow, "UpArrow"},
-    Named{KeyCode::DownArrow, "DownArrow"}, Named{KeyCode::RightArrow, "RightArrow"},
-    Named{KeyCode::LeftArrow, "LeftArrow"}, Named{KeyCode::RightShift, "RightShift"},
-    Named{KeyCode::LeftShift, "LeftShift"}, Named{KeyCode::RightControl, "RightControl"},
-    Named{KeyCode::LeftControl, "LeftControl"}, Named{KeyCode::RightAlt, "RightAlt"},
-    Named{KeyCode::LeftAlt, "LeftAlt"},     Named{KeyCode::Mouse0, "Mouse0"},
-    Named{KeyCode::Mouse1, "Mouse1"},       Named{KeyCode::Mouse2, "Mouse2"},
+    Named{KeyCode::None, "None"},
+    Named{KeyCode::Backspace, "Backspace"},
+    Named{KeyCode::Tab, "Tab"},
+    Named{KeyCode::Return, "Return"},
+    Named{KeyCode::Escape, "Escape"},
+    Named{KeyCode::Space, "Space"},
+    Named{KeyCode::Delete, "Delete"},
+    Named{KeyCode::UpArrow, "UpArrow"},
+    Named{KeyCode::DownArrow, "DownArrow"},
+    Named{KeyCode::RightArrow, "RightArrow"},
+    Named{KeyCode::LeftArrow, "LeftArrow"},
+    Named{KeyCode::RightShift, "RightShift"},
+    Named{KeyCode::LeftShift, "LeftShift"},
+    Named{KeyCode::RightControl, "RightControl"},
+    Named{KeyCode::LeftControl, "LeftControl"},
+    Named{KeyCode::RightAlt, "RightAlt"},
+    Named{KeyCode::LeftAlt, "LeftAlt"},
+    Named{KeyCode::Mouse0, "Mouse0"},
+    Named{KeyCode::Mouse1, "Mouse1"},
+    Named{KeyCode::Mouse2, "Mouse2"},
 };
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -40,7 +50,8 @@ std::optional<KeyCode> KeyCodeFromName(std::string_view name) {
         if (SameText(name, n.name)) return n.code;
     if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
         return static_cast<KeyCode>(std::tolower(static_cast<unsigned char>(name[0])));
-    if (name.size() == 6 && SameText(name.substr(0, 5), "Alpha") && std::isdigit(static_cast<unsigned char>(name[5])))
+    if (name.size() == 6 && SameText(name.substr(0, 5), "Alpha") &&
+        std::isdigit(static_cast<unsigned char>(name[5])))
         return static_cast<KeyCode>(name[5]);
     if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
         int n = 0;
@@ -79,6 +90,8 @@ void Codec<KeyCode>::Load(const nlohmann::json& j, KeyCode& v, LoadContext& ctx)
     v = static_cast<KeyCode>(x);
 }
 
-nlohmann::json Codec<KeyCode>::Save(const KeyCode& v) { return KeyCodeName(v); }
+nlohmann::json Codec<KeyCode>::Save(const KeyCode& v) {
+    return KeyCodeName(v);
+}
 
 }  // namespace engine

@@ -52,7 +52,8 @@ constexpr std::uint64_t kHoldSourceBase = std::uint64_t{1} << 62;
 }  // namespace
 
 void ScriptedInput::HoldAxis(std::string_view name, float value, float fromTime, float seconds) {
-    if (!ValidTime(fromTime, "HoldAxis") || !std::isfinite(seconds) || seconds < 0.f || !std::isfinite(value)) {
+    if (!ValidTime(fromTime, "HoldAxis") || !std::isfinite(seconds) || seconds < 0.f ||
+        !std::isfinite(value)) {
         Log::Warning("ScriptedInput: HoldAxis with an invalid value or duration skipped");
         return;
     }
@@ -106,9 +107,13 @@ void ScriptedInput::Click(std::string_view uiPath, float time) {
     Add(time, [path] { Input::QueueUiClick(path); });
 }
 
-std::size_t ScriptedInput::pending() { return Q().events.size(); }
+std::size_t ScriptedInput::pending() {
+    return Q().events.size();
+}
 
-void ScriptedInput::Clear() { input_detail::ClearScript(); }
+void ScriptedInput::Clear() {
+    input_detail::ClearScript();
+}
 
 namespace input_detail {
 
@@ -125,7 +130,9 @@ void RunScript() {
     for (Event& e : due) e.apply();
 }
 
-void ClearScript() { Q() = Script{}; }
+void ClearScript() {
+    Q() = Script{};
+}
 
 }  // namespace input_detail
 }  // namespace engine

@@ -33,7 +33,7 @@
 namespace engine {
 
 class ScriptedInput {
-public:
+  public:
     static void HoldAxis(std::string_view name, float value, float fromTime, float seconds);
     static void KeyDown(KeyCode code, float time);
     static void KeyUp(KeyCode code, float time);

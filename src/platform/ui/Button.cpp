@@ -18,7 +18,8 @@ std::size_t Receivers(const SceneObject& target, const std::string& op) {
 }  // namespace
 
 void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadContext& ctx) {
-    if (!j.is_object()) ctx.Fail("expected {\"target\": {\"ref\": ...}, \"op\": ..., \"arg\": ...}, got " + JsonTypeName(j));
+    if (!j.is_object())
+        ctx.Fail("expected {\"target\": {\"ref\": ...}, \"op\": ..., \"arg\": ...}, got " + JsonTypeName(j));
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "target" && it.key() != "op" && it.key() != "arg")
             ctx.Fail("unknown field \"" + it.key() + "\" of a click binding");
@@ -41,7 +42,8 @@ void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadCon
     } else if (a.is_number_integer()) {
         long long x = a.get<long long>();
         if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max() ||
-            (a.is_number_unsigned() && a.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())))
+            (a.is_number_unsigned() &&
+             a.get<unsigned long long>() > static_cast<unsigned long long>(std::numeric_limits<int>::max())))
             ctx.Fail("integer " + a.dump() + " out of range");
         v.arg = static_cast<int>(x);
     } else if (a.is_number_float()) {
@@ -55,10 +57,14 @@ void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadCon
 
 nlohmann::json Codec<ClickBinding>::Save(const ClickBinding& v) {
     nlohmann::json j{{"target", Codec<Ref<SceneObject>>::Save(v.target)}, {"op", v.op}};
-    if (auto* b = std::get_if<bool>(&v.arg)) j["arg"] = *b;
-    else if (auto* i = std::get_if<int>(&v.arg)) j["arg"] = *i;
-    else if (auto* f = std::get_if<float>(&v.arg)) j["arg"] = *f;
-    else if (auto* s = std::get_if<std::string>(&v.arg)) j["arg"] = *s;
+    if (auto* b = std::get_if<bool>(&v.arg))
+        j["arg"] = *b;
+    else if (auto* i = std::get_if<int>(&v.arg))
+        j["arg"] = *i;
+    else if (auto* f = std::get_if<float>(&v.arg))
+        j["arg"] = *f;
+    else if (auto* s = std::get_if<std::string>(&v.arg))
+        j["arg"] = *s;
     return j;
 }
 
@@ -70,13 +76,16 @@ ListenerHandle ClickEvent::AddListener(std::function<void()> fn) {
 }
 
 bool ClickEvent::RemoveListener(ListenerHandle h) {
-    auto it = std::find_if(listeners_.begin(), listeners_.end(), [h](const Listener& l) { return l.handle == h; });
+    auto it =
+        std::find_if(listeners_.begin(), listeners_.end(), [h](const Listener& l) { return l.handle == h; });
     if (it == listeners_.end()) return false;
     listeners_.erase(it);
     return true;
 }
 
-void ClickEvent::RemoveAllListeners() { listeners_.clear(); }
+void ClickEvent::RemoveAllListeners() {
+    listeners_.clear();
+}
 
 void ClickEvent::Invoke(const std::string& where) {
     // Copies: a handler may edit the bindings or listeners of this very event.
@@ -97,14 +106,17 @@ void ClickEvent::Invoke(const std::string& where) {
     handles.reserve(listeners_.size());
     for (const Listener& l : listeners_) handles.push_back(l.handle);
     for (ListenerHandle h : handles) {
-        auto it = std::find_if(listeners_.begin(), listeners_.end(), [h](const Listener& l) { return l.handle == h; });
+        auto it = std::find_if(listeners_.begin(), listeners_.end(),
+                               [h](const Listener& l) { return l.handle == h; });
         if (it == listeners_.end()) continue;  // removed by an earlier handler
         std::function<void()> fn = it->fn;     // it may remove itself while running
         fn();
     }
 }
 
-bool Button::IsInteractable() const { return interactable && isActiveAndEnabled() && !destroyPending(); }
+bool Button::IsInteractable() const {
+    return interactable && isActiveAndEnabled() && !destroyPending();
+}
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
@@ -120,9 +132,13 @@ void Button::OnPointerUp(const PointerEventData&) {
     if (pressedBy_ > 0) --pressedBy_;
 }
 
-void Button::OnPointerClick(const PointerEventData&) { Click(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Click();
+}
 
-void Button::OnDisable() { pressedBy_ = 0; }
+void Button::OnDisable() {
+    pressedBy_ = 0;
+}
 
 void Button::Awake() {
     // Broken bindings are content faults: say so at load, not only at the first click.
@@ -135,7 +151,9 @@ void Button::Awake() {
 }
 
 void Button::Reflect(TypeInfo<Button>& t) {
-    t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).op("Click", &Button::Click);
+    t.field("interactable", &Button::interactable)
+        .field("onClick", &Button::onClick)
+        .op("Click", &Button::Click);
 }
 
 ENGINE_COMPONENT(Button);

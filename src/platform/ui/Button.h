@@ -36,7 +36,7 @@ using ListenerHandle = std::uint64_t;  // 0 is never a valid handle
 // The click event: authored bindings (content, copied with the object) and
 // runtime listeners (code; never copied to a clone).
 class ClickEvent {
-public:
+  public:
     std::vector<ClickBinding> bindings;
 
     ClickEvent() = default;
@@ -57,7 +57,7 @@ public:
     // from the next invocation (a removed one is not called). `where` names the button in logs.
     void Invoke(const std::string& where);
 
-private:
+  private:
     struct Listener {
         ListenerHandle handle;
         std::function<void()> fn;
@@ -71,12 +71,19 @@ struct Codec<ClickEvent> {
     static void Load(const nlohmann::json& j, ClickEvent& v, LoadContext& ctx) {
         Codec<std::vector<ClickBinding>>::Load(j, v.bindings, ctx);
     }
-    static nlohmann::json Save(const ClickEvent& v) { return Codec<std::vector<ClickBinding>>::Save(v.bindings); }
-    static void Visit(ClickEvent& v, const RefVisitor& f) { Codec<std::vector<ClickBinding>>::Visit(v.bindings, f); }
+    static nlohmann::json Save(const ClickEvent& v) {
+        return Codec<std::vector<ClickBinding>>::Save(v.bindings);
+    }
+    static void Visit(ClickEvent& v, const RefVisitor& f) {
+        Codec<std::vector<ClickBinding>>::Visit(v.bindings, f);
+    }
 };
 
-class Button : public Behaviour, public IPointerDownHandler, public IPointerUpHandler, public IPointerClickHandler {
-public:
+class Button : public Behaviour,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
+               public IPointerClickHandler {
+  public:
     bool interactable = true;
     ClickEvent onClick;
 
@@ -95,7 +102,7 @@ public:
 
     static void Reflect(TypeInfo<Button>& t);
 
-private:
+  private:
     int pressedBy_ = 0;  // pointers holding it
 };
 

@@ -18,15 +18,24 @@ std::vector<InstanceId>& Enabled() {
 }
 
 [[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { Enabled().clear(); }, "camera.reset");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Enabled().clear(); }, "camera.reset");
     return true;
 }();
 
 // Out-of-range authored values would divide by zero or flip the picture; use the nearest sane one.
-float Fov(const Camera& c) { return glm::radians(std::clamp(c.fieldOfView, 1e-3f, 179.f)); }
-float Near(const Camera& c) { return std::max(c.nearClipPlane, 1e-4f); }
-float Far(const Camera& c) { return std::max(c.farClipPlane, Near(c) * 1.001f); }
-float OrthoSize(const Camera& c) { return std::max(std::abs(c.orthographicSize), 1e-4f); }
+float Fov(const Camera& c) {
+    return glm::radians(std::clamp(c.fieldOfView, 1e-3f, 179.f));
+}
+float Near(const Camera& c) {
+    return std::max(c.nearClipPlane, 1e-4f);
+}
+float Far(const Camera& c) {
+    return std::max(c.farClipPlane, Near(c) * 1.001f);
+}
+float OrthoSize(const Camera& c) {
+    return std::max(std::abs(c.orthographicSize), 1e-4f);
+}
 
 // A depth of exactly 0 has no projection; nudge it, keeping the side.
 float SafeDepth(float z) {
@@ -35,15 +44,16 @@ float SafeDepth(float z) {
 }
 
 // Removal waits for the end of the frame; a camera on its way out no longer counts.
-bool Gone(const Component* c) { return c->destroyPending() || c->gameObject()->destroyPending(); }
+bool Gone(const Component* c) {
+    return c->destroyPending() || c->gameObject()->destroyPending();
+}
 
 }  // namespace
 
 Camera* Camera::main() {
     for (InstanceId id : Enabled()) {
         auto* c = dynamic_cast<Camera*>(detail::LookupObject(id));
-        if (c && c->isActiveAndEnabled() && !Gone(c) && c->gameObject()->CompareTag("MainCamera"))
-            return c;
+        if (c && c->isActiveAndEnabled() && !Gone(c) && c->gameObject()->CompareTag("MainCamera")) return c;
     }
     return nullptr;
 }
@@ -54,7 +64,8 @@ std::vector<Camera*> Camera::allCameras() {
         auto* c = dynamic_cast<Camera*>(detail::LookupObject(id));
         if (c && c->isActiveAndEnabled() && !Gone(c)) out.push_back(c);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 
@@ -63,7 +74,9 @@ void Camera::OnEnable() {
     if (std::find(v.begin(), v.end(), GetInstanceID()) == v.end()) v.push_back(GetInstanceID());
 }
 
-void Camera::OnDisable() { std::erase(Enabled(), GetInstanceID()); }
+void Camera::OnDisable() {
+    std::erase(Enabled(), GetInstanceID());
+}
 
 Rect Camera::pixelRect() const {
     float x0 = std::clamp(rect.x, 0.f, 1.f), y0 = std::clamp(rect.y, 0.f, 1.f);
@@ -102,7 +115,9 @@ glm::vec3 Camera::ScreenToViewportPoint(glm::vec3 s) const {
     return {r.width > 0.f ? (s.x - r.x) / r.width : 0.f, r.height > 0.f ? (s.y - r.y) / r.height : 0.f, s.z};
 }
 
-glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
 glm::vec3 Camera::ViewportToWorldPoint(glm::vec3 v) const {
     const Transform* t = transform();
@@ -118,7 +133,9 @@ glm::vec3 Camera::ViewportToWorldPoint(glm::vec3 v) const {
     return t->position() + t->rotation() * local;
 }
 
-glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 s) const { return ViewportToWorldPoint(ScreenToViewportPoint(s)); }
+glm::vec3 Camera::ScreenToWorldPoint(glm::vec3 s) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(s));
+}
 
 Ray Camera::ViewportPointToRay(glm::vec3 v) const {
     const Transform* t = transform();
@@ -139,7 +156,9 @@ Ray Camera::ViewportPointToRay(glm::vec3 v) const {
     return ray;
 }
 
-Ray Camera::ScreenPointToRay(glm::vec3 s) const { return ViewportPointToRay(ScreenToViewportPoint(s)); }
+Ray Camera::ScreenPointToRay(glm::vec3 s) const {
+    return ViewportPointToRay(ScreenToViewportPoint(s));
+}
 
 glm::mat4 Camera::worldToCameraMatrix() const {
     const Transform* t = transform();

@@ -19,11 +19,11 @@ namespace engine {
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 
 class Camera : public Behaviour {
-public:
+  public:
     float fieldOfView = 60.f;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000.f;
-    float depth = 0.f;         // cameras draw in increasing depth
+    float depth = 0.f;              // cameras draw in increasing depth
     Rect rect{0.f, 0.f, 1.f, 1.f};  // viewport on the screen, 0..1
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     glm::vec4 backgroundColor{0.19f, 0.3f, 0.47f, 1.f};

@@ -18,7 +18,8 @@ std::vector<InstanceId>& Enabled() {
 }
 
 [[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { Enabled().clear(); }, "canvas.reset");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Enabled().clear(); }, "canvas.reset");
     return true;
 }();
 
@@ -54,7 +55,8 @@ bool Canvas::isRootCanvas() const {
 
 Canvas* Canvas::rootCanvas() const {
     const Canvas* c = this;
-    while (!c->isRootCanvas() && !c->overrideSorting) c = c->transform()->parent()->gameObject()->GetComponentInParent<Canvas>();
+    while (!c->isRootCanvas() && !c->overrideSorting)
+        c = c->transform()->parent()->gameObject()->GetComponentInParent<Canvas>();
     return const_cast<Canvas*>(c);
 }
 
@@ -68,7 +70,8 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> out;
     for (InstanceId id : Enabled()) {
         auto* c = dynamic_cast<Canvas*>(detail::LookupObject(id));
-        if (!c || !c->isActiveAndEnabled() || c->destroyPending() || c->gameObject()->destroyPending()) continue;
+        if (!c || !c->isActiveAndEnabled() || c->destroyPending() || c->gameObject()->destroyPending())
+            continue;
         if (c->isRootCanvas() || c->overrideSorting) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),
@@ -81,7 +84,9 @@ void Canvas::OnEnable() {
     if (std::find(v.begin(), v.end(), GetInstanceID()) == v.end()) v.push_back(GetInstanceID());
 }
 
-void Canvas::OnDisable() { std::erase(Enabled(), GetInstanceID()); }
+void Canvas::OnDisable() {
+    std::erase(Enabled(), GetInstanceID());
+}
 
 void Canvas::Reflect(TypeInfo<Canvas>& t) {
     t.field("sortingOrder", &Canvas::sortingOrder)

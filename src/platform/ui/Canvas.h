@@ -19,7 +19,7 @@ namespace engine {
 class Graphic;
 
 class Canvas : public Behaviour {
-public:
+  public:
     int sortingOrder = 0;
     bool overrideSorting = false;
     glm::vec2 referenceResolution{1920.f, 1080.f};

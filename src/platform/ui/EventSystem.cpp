@@ -82,9 +82,15 @@ void DeliverMouse(SceneObject* o, MouseEvent e) {
         auto* b = dynamic_cast<Behaviour*>(c);
         if (!b || !Listening(c)) continue;
         switch (e) {
-            case MouseEvent::Down: b->OnMouseDown(); break;
-            case MouseEvent::Drag: b->OnMouseDrag(); break;
-            case MouseEvent::Up: b->OnMouseUp(); break;
+            case MouseEvent::Down:
+                b->OnMouseDown();
+                break;
+            case MouseEvent::Drag:
+                b->OnMouseDrag();
+                break;
+            case MouseEvent::Up:
+                b->OnMouseUp();
+                break;
         }
     }
 }
@@ -154,7 +160,8 @@ void ProcessPointers() {
                 if (it == s.tracks.end()) break;
                 Track& t = it->second;
                 if (t.overUI && touch.position != t.lastPos) {
-                    PointerEventData d = Data(id, touch.position, touch.position - t.lastPos, t, HitObject(touch.position));
+                    PointerEventData d =
+                        Data(id, touch.position, touch.position - t.lastPos, t, HitObject(touch.position));
                     Deliver<IDragHandler>(t.drag.get(), [&](IDragHandler& h) { h.OnDrag(d); });
                 }
                 t.lastPos = touch.position;
@@ -215,8 +222,10 @@ void ResetAll() {
 
 [[maybe_unused]] const bool g_hooks = [] {
     ResetAll();
-    Engine::AddHook(Phase::Input, kEventSystemOrder, [] { RunFrame(); }, "ui.events");
-    Engine::AddHook(Phase::Reset, 0, [] { ResetAll(); }, "ui.events.reset");
+    Engine::AddHook(
+        Phase::Input, kEventSystemOrder, [] { RunFrame(); }, "ui.events");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { ResetAll(); }, "ui.events.reset");
     return true;
 }();
 
@@ -283,8 +292,10 @@ bool EventSystem::ClickPath(std::string_view path) {
     glm::vec2 p = r.center();
     SceneObject* hit = HitObject(p);
     if (!hit || !Contains(o, hit)) {
-        Log::Warning(where + ": " + (hit ? "covered by \"" + hit->Path() + "\"" : std::string("nothing there takes the pointer")) +
-                     "; nothing clicked");
+        Log::Warning(
+            where + ": " +
+            (hit ? "covered by \"" + hit->Path() + "\"" : std::string("nothing there takes the pointer")) +
+            "; nothing clicked");
         return false;
     }
     if (SceneObject* click = FindHandler<IPointerClickHandler>(hit)) {
@@ -301,7 +312,11 @@ bool EventSystem::ClickPath(std::string_view path) {
     return true;
 }
 
-void EventSystem::SetPicker2D(Picker2D fn) { S().picker2D = fn ? std::move(fn) : Picker2D(Default2D); }
-void EventSystem::SetPicker3D(Picker3D fn) { S().picker3D = fn ? std::move(fn) : Picker3D(Default3D); }
+void EventSystem::SetPicker2D(Picker2D fn) {
+    S().picker2D = fn ? std::move(fn) : Picker2D(Default2D);
+}
+void EventSystem::SetPicker3D(Picker3D fn) {
+    S().picker3D = fn ? std::move(fn) : Picker3D(Default3D);
+}
 
 }  // namespace engine

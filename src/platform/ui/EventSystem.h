@@ -25,7 +25,7 @@ namespace engine {
 class Graphic;
 
 class EventSystem {
-public:
+  public:
     // The topmost UI graphic under a screen point that catches the pointer, or nullptr.
     [[nodiscard]] static Graphic* RaycastUI(glm::vec2 screenPoint);
     // Every graphic under the point, topmost first.

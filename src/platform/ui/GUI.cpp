@@ -12,8 +12,8 @@ std::vector<GUIDrawCommand>& List() {
     return v;
 }
 
-void Record(GUIDrawCommand::Kind kind, const Rect& rect, std::string texture, std::string text, const GUIStyle& style,
-            ScaleMode mode = ScaleMode::StretchToFill) {
+void Record(GUIDrawCommand::Kind kind, const Rect& rect, std::string texture, std::string text,
+            const GUIStyle& style, ScaleMode mode = ScaleMode::StretchToFill) {
     GUIDrawCommand c;
     c.kind = kind;
     c.rect = rect;
@@ -32,12 +32,16 @@ bool InGuiRect(const Rect& r, glm::vec2 screen) {
 }
 
 [[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(Phase::GUIBegin, 0, [] { List().clear(); }, "gui.begin");
-    Engine::AddHook(Phase::Reset, 0, [] {
-        List().clear();
-        GUI::color = glm::vec4(1.f);
-        GUI::depth = 0;
-    }, "gui.reset");
+    Engine::AddHook(
+        Phase::GUIBegin, 0, [] { List().clear(); }, "gui.begin");
+    Engine::AddHook(
+        Phase::Reset, 0,
+        [] {
+            List().clear();
+            GUI::color = glm::vec4(1.f);
+            GUI::depth = 0;
+        },
+        "gui.reset");
     return true;
 }();
 
@@ -72,12 +76,17 @@ void GUI::Box(const Rect& rect, const std::string& text, const GUIStyle& style) 
 bool GUI::Button(const Rect& rect, const std::string& text, const GUIStyle& style) {
     Box(rect, text, style);
     for (const Touch& t : Input::touches())
-        if (t.phase == TouchPhase::Ended && InGuiRect(rect, t.position) && InGuiRect(rect, t.rawPosition)) return true;
+        if (t.phase == TouchPhase::Ended && InGuiRect(rect, t.position) && InGuiRect(rect, t.rawPosition))
+            return true;
     return false;
 }
 
-const std::vector<GUIDrawCommand>& GUI::DrawList() { return List(); }
+const std::vector<GUIDrawCommand>& GUI::DrawList() {
+    return List();
+}
 
-void GUI::Clear() { List().clear(); }
+void GUI::Clear() {
+    List().clear();
+}
 
 }  // namespace engine

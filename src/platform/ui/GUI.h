@@ -33,17 +33,17 @@ enum class ScaleMode { StretchToFill, ScaleAndCrop, ScaleToFit };
 struct GUIDrawCommand {
     enum class Kind { Texture, Label, Box };
     Kind kind = Kind::Texture;
-    Rect rect;              // pixels, top-left origin
-    std::string texture;    // Texture: its name; Box: the style's background
-    std::string text;       // Label, Box
+    Rect rect;            // pixels, top-left origin
+    std::string texture;  // Texture: its name; Box: the style's background
+    std::string text;     // Label, Box
     GUIStyle style;
-    glm::vec4 color{1.f};   // GUI::color when recorded
+    glm::vec4 color{1.f};  // GUI::color when recorded
     ScaleMode scaleMode = ScaleMode::StretchToFill;
-    int depth = 0;          // GUI::depth when recorded
+    int depth = 0;  // GUI::depth when recorded
 };
 
 class GUI {
-public:
+  public:
     // Tints everything drawn after it, like a global colour.
     static inline glm::vec4 color{1.f, 1.f, 1.f, 1.f};
     static inline int depth = 0;

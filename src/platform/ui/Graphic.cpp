@@ -6,9 +6,13 @@
 
 namespace engine {
 
-Rect Graphic::ScreenRect() const { return ScreenRectOf(gameObject()); }
+Rect Graphic::ScreenRect() const {
+    return ScreenRectOf(gameObject());
+}
 
-Canvas* Graphic::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
+Canvas* Graphic::canvas() const {
+    return gameObject()->GetComponentInParent<Canvas>();
+}
 
 void Graphic::Reflect(TypeInfo<Graphic>& t) {
     t.field("color", &Graphic::color).field("raycastTarget", &Graphic::raycastTarget);

@@ -12,7 +12,7 @@ namespace engine {
 class Canvas;
 
 class Graphic : public Behaviour {
-public:
+  public:
     glm::vec4 color{1.f, 1.f, 1.f, 1.f};  // r, g, b, a in 0..1
     bool raycastTarget = true;
 

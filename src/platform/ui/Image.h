@@ -7,7 +7,7 @@
 namespace engine {
 
 class Image : public Graphic {
-public:
+  public:
     enum class Type { Simple, Sliced, Tiled, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
     // fillOrigin: Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top;
@@ -25,7 +25,7 @@ public:
 
     static void Reflect(TypeInfo<Image>& t);
 
-private:
+  private:
     float fillAmount_ = 1.f;
 };
 

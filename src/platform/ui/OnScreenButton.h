@@ -13,7 +13,7 @@
 namespace engine {
 
 class OnScreenButton : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
-public:
+  public:
     std::string button;           // logical button, or empty
     KeyCode key = KeyCode::None;  // logical key, or None
 
@@ -25,7 +25,7 @@ public:
 
     static void Reflect(TypeInfo<OnScreenButton>& t);
 
-private:
+  private:
     void Release();
     int fingers_ = 0;
 };

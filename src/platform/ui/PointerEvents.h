@@ -15,30 +15,30 @@ class SceneObject;
 
 struct PointerEventData {
     int pointerId = 0;
-    glm::vec2 position{0.f};       // pixels, bottom-left origin
-    glm::vec2 delta{0.f};          // since the last frame
+    glm::vec2 position{0.f};  // pixels, bottom-left origin
+    glm::vec2 delta{0.f};     // since the last frame
     glm::vec2 pressPosition{0.f};
-    SceneObject* hit = nullptr;    // the topmost UI object under the pointer now
+    SceneObject* hit = nullptr;      // the topmost UI object under the pointer now
     SceneObject* pressed = nullptr;  // the object that took the press
 };
 
 class IPointerDownHandler {
-public:
+  public:
     virtual ~IPointerDownHandler() = default;
     virtual void OnPointerDown(const PointerEventData& e) = 0;
 };
 class IPointerUpHandler {
-public:
+  public:
     virtual ~IPointerUpHandler() = default;
     virtual void OnPointerUp(const PointerEventData& e) = 0;
 };
 class IDragHandler {
-public:
+  public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(const PointerEventData& e) = 0;
 };
 class IPointerClickHandler {
-public:
+  public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(const PointerEventData& e) = 0;
 };

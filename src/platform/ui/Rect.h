@@ -21,7 +21,10 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 
     static void Reflect(TypeInfo<Rect>& t) {
-        t.field("x", &Rect::x).field("y", &Rect::y).field("width", &Rect::width).field("height", &Rect::height);
+        t.field("x", &Rect::x)
+            .field("y", &Rect::y)
+            .field("width", &Rect::width)
+            .field("height", &Rect::height);
     }
 };
 

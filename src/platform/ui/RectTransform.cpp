@@ -10,8 +10,8 @@ namespace engine {
 namespace {
 
 struct Layout {
-    Rect rect;             // pixels
-    glm::vec2 ppu{1.f};    // pixels per canvas unit
+    Rect rect;           // pixels
+    glm::vec2 ppu{1.f};  // pixels per canvas unit
     bool onCanvas = false;
 };
 
@@ -51,7 +51,9 @@ Layout LayoutOf(const SceneObject* o) {
 
 }  // namespace
 
-Rect RectTransform::ScreenRect() const { return ScreenRectOf(gameObject()); }
+Rect RectTransform::ScreenRect() const {
+    return ScreenRectOf(gameObject());
+}
 
 Rect RectTransform::rect() const {
     Layout l = LayoutOf(gameObject());
@@ -61,7 +63,9 @@ Rect RectTransform::rect() const {
     return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
-Canvas* RectTransform::canvas() const { return gameObject()->GetComponentInParent<Canvas>(); }
+Canvas* RectTransform::canvas() const {
+    return gameObject()->GetComponentInParent<Canvas>();
+}
 
 void RectTransform::SetSizeWithCurrentAnchors(bool horizontal, float size) {
     // Keeps the anchors; sizeDelta absorbs the difference from the anchor rectangle.

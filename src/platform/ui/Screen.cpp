@@ -19,7 +19,8 @@ void Screen::Reset() {
 namespace {
 // The size belongs to the window, so only the game's orientation request starts over.
 [[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { Screen::orientation = ScreenOrientation::LandscapeLeft; }, "screen.reset");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Screen::orientation = ScreenOrientation::LandscapeLeft; }, "screen.reset");
     return true;
 }();
 }  // namespace

@@ -6,7 +6,7 @@ namespace engine {
 enum class ScreenOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, AutoRotation };
 
 struct Screen {
-    static inline int width = 1280;   // pixels
+    static inline int width = 1280;  // pixels
     static inline int height = 720;
     // Recorded for the game; a desktop window does not rotate.
     static inline ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;

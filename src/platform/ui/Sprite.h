@@ -4,6 +4,7 @@
 // Authored as the name, or null for none.
 #include <string>
 
+#include "platform/content/SceneLoader.h"
 #include "platform/core/Reflect.h"
 
 namespace engine {
@@ -20,6 +21,9 @@ struct Codec<Sprite> {
         if (j.is_null()) {
             v.name.clear();
         } else if (j.is_string()) {
+            // The name becomes a file path under content/textures.
+            if (!content::IsSafeContentName(j.get<std::string>()))
+                ctx.Fail("sprite name \"" + j.get<std::string>() + "\" is not a plain content name");
             v.name = j.get<std::string>();
         } else {
             ctx.Fail("expected a sprite name or null, got " + JsonTypeName(j));

@@ -29,8 +29,10 @@ void VirtualJoystick::OnDrag(const PointerEventData& e) {
     glm::vec2 range = PixelsPerUnitOf(gameObject()) * std::max(movementRange, 1e-3f);
     glm::vec2 v = (e.position - centre) / range;
     float len = glm::length(v);
-    if (!std::isfinite(len) || len < deadZone) v = glm::vec2(0.f);
-    else if (len > 1.f) v /= len;
+    if (!std::isfinite(len) || len < deadZone)
+        v = glm::vec2(0.f);
+    else if (len > 1.f)
+        v /= len;
     Feed(v);
 }
 

@@ -8,14 +8,17 @@
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/core/SceneObject.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace engine {
 
-class VirtualJoystick : public Behaviour, public IPointerDownHandler, public IDragHandler, public IPointerUpHandler {
-public:
+class VirtualJoystick : public Behaviour,
+                        public IPointerDownHandler,
+                        public IDragHandler,
+                        public IPointerUpHandler {
+  public:
     std::string horizontalAxis = "Horizontal";  // empty: not fed
     std::string verticalAxis = "Vertical";
     float movementRange = 100.f;  // canvas units for a full deflection
@@ -33,7 +36,7 @@ public:
 
     static void Reflect(TypeInfo<VirtualJoystick>& t);
 
-private:
+  private:
     void Feed(glm::vec2 v);
     glm::vec2 origin_{0.f};
     glm::vec2 value_{0.f};

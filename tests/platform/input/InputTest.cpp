@@ -45,7 +45,7 @@ int Count(const std::vector<KeyFrame>& v, bool KeyFrame::*f) {
 }  // namespace
 
 TEST(ScriptedInputTest, HeldAxisRampsBySensitivityAndFallsByGravity) {
-    wktest::World w;
+    wktest::World w{1, false};
     // Horizontal: sensitivity and gravity 3 per second (content/input.json).
     ScriptedInput::HoldAxis("Horizontal", 1.f, 0.f, 0.5f);
     w.Step(1, kDt);
@@ -55,7 +55,7 @@ TEST(ScriptedInputTest, HeldAxisRampsBySensitivityAndFallsByGravity) {
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 1.f, 1e-4);  // 20 frames at 0.05
     w.Step(9, kDt);
     EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1.f);  // never overshoots
-    w.Step(1, kDt);  // frame 30 starts at 0.5 s: the hold is over
+    w.Step(1, kDt);                                      // frame 30 starts at 0.5 s: the hold is over
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0.f);
     EXPECT_NEAR(Input::GetAxis("Horizontal"), 1.f - 3.f * kDt, 1e-4);
     w.Step(30, kDt);
@@ -63,7 +63,7 @@ TEST(ScriptedInputTest, HeldAxisRampsBySensitivityAndFallsByGravity) {
 }
 
 TEST(ScriptedInputTest, ReversingSnapsThroughZero) {
-    wktest::World w;
+    wktest::World w{1, false};
     ScriptedInput::HoldAxis("Vertical", 1.f, 0.f, 1.f);
     ScriptedInput::HoldAxis("Vertical", -1.f, 1.f, 1.f);
     w.Step(59, kDt);
@@ -74,7 +74,7 @@ TEST(ScriptedInputTest, ReversingSnapsThroughZero) {
 }
 
 TEST(ScriptedInputTest, OverlappingHoldsEndIndependentlyAndTheStrongestWins) {
-    wktest::World w;
+    wktest::World w{1, false};
     ScriptedInput::HoldAxis("Vertical", 0.4f, 0.f, 1.f);
     ScriptedInput::HoldAxis("Vertical", -0.8f, 0.2f, 0.3f);
     w.Run(0.3, kDt);
@@ -84,7 +84,7 @@ TEST(ScriptedInputTest, OverlappingHoldsEndIndependentlyAndTheStrongestWins) {
 }
 
 TEST(ScriptedInputTest, KeyDownAndUpAreTrueOnExactlyOneFrameEach) {
-    wktest::World w;
+    wktest::World w{1, false};
     ScriptedInput::KeyDown(KeyCode::A, 0.05f);
     ScriptedInput::KeyUp(KeyCode::A, 0.2f);
     auto frames = RecordKey(w, KeyCode::A, 30);
@@ -101,18 +101,19 @@ TEST(ScriptedInputTest, KeyDownAndUpAreTrueOnExactlyOneFrameEach) {
 }
 
 TEST(ScriptedInputTest, APressAndReleaseBetweenTwoFramesIsNotLost) {
-    wktest::World w;
+    wktest::World w{1, false};
     ScriptedInput::KeyDown(KeyCode::Escape, 0.f);
     ScriptedInput::KeyUp(KeyCode::Escape, 0.f);
     ScriptedInput::Press("Jump", 0.f);
     auto frames = RecordKey(w, KeyCode::Escape, 3);
-    EXPECT_EQ(frames, (std::vector<KeyFrame>{{true, true, false}, {false, false, true}, {false, false, false}}));
+    EXPECT_EQ(frames,
+              (std::vector<KeyFrame>{{true, true, false}, {false, false, true}, {false, false, false}}));
     // The button, pressed the same way, went the same road.
     EXPECT_FALSE(Input::GetButton("Jump"));
 }
 
 TEST(ScriptedInputTest, PressedButtonDrivesTheJumpAxisForItsFrame) {
-    wktest::World w;
+    wktest::World w{1, false};
     ScriptedInput::Press("Jump", 0.f);
     w.Step(1, kDt);
     EXPECT_TRUE(Input::GetButtonDown("Jump"));
@@ -126,7 +127,7 @@ TEST(ScriptedInputTest, PressedButtonDrivesTheJumpAxisForItsFrame) {
 
 TEST(ScriptedInputTest, RunsWhileTheGameIsPaused) {
     // A paused game must still take the input that resumes it.
-    wktest::World w;
+    wktest::World w{1, false};
     Time::timeScale = 0.f;
     ScriptedInput::KeyDown(KeyCode::P, 0.5f);
     w.Run(0.49, kDt);
@@ -136,7 +137,7 @@ TEST(ScriptedInputTest, RunsWhileTheGameIsPaused) {
 }
 
 TEST(ScriptedInputTest, InvalidTimesAndValuesAreSkipped) {
-    wktest::World w;
+    wktest::World w{1, false};
     const float nan = std::nanf("");
     ScriptedInput::KeyDown(KeyCode::A, nan);
     ScriptedInput::KeyDown(KeyCode::A, -1.f);
@@ -148,20 +149,20 @@ TEST(ScriptedInputTest, InvalidTimesAndValuesAreSkipped) {
 
 TEST(ScriptedInputTest, ResetDropsPendingEventsAndHeldKeys) {
     {
-        wktest::World w;
+        wktest::World w{1, false};
         ScriptedInput::KeyDown(KeyCode::R, 0.f);
         ScriptedInput::KeyDown(KeyCode::M, 5.f);
         w.Step(1, kDt);
         ASSERT_TRUE(Input::GetKey(KeyCode::R));
     }
-    wktest::World w;
+    wktest::World w{1, false};
     EXPECT_EQ(ScriptedInput::pending(), 0u);
     w.Step(1, kDt);
     EXPECT_FALSE(Input::GetKey(KeyCode::R));
 }
 
 TEST(InputTest, KeyHeldBySeveralSourcesIsReleasedByTheLast) {
-    wktest::World w;
+    wktest::World w{1, false};
     Input::PressKey(1, KeyCode::A);
     Input::PressKey(2, KeyCode::A);
     w.Step(1, kDt);
@@ -176,7 +177,7 @@ TEST(InputTest, KeyHeldBySeveralSourcesIsReleasedByTheLast) {
 }
 
 TEST(InputTest, TapShowsBeganThenEndedThenNoTouch) {
-    wktest::World w;
+    wktest::World w{1, false};
     ScriptedInput::Tap(100.f, 200.f, 0.f);
     w.Step(1, kDt);
     ASSERT_EQ(Input::touchCount(), 1);
@@ -193,7 +194,7 @@ TEST(InputTest, TapShowsBeganThenEndedThenNoTouch) {
 }
 
 TEST(InputTest, DragReportsMovedThenStationaryWithDeltas) {
-    wktest::World w;
+    wktest::World w{1, false};
     ScriptedInput::Pointer(10.f, 10.f, true, 0.f);
     ScriptedInput::Pointer(30.f, 15.f, true, 0.02f);
     ScriptedInput::Pointer(30.f, 15.f, false, 0.1f);
@@ -210,7 +211,7 @@ TEST(InputTest, DragReportsMovedThenStationaryWithDeltas) {
 }
 
 TEST(DeviceInputTest, AttackKeyIsABindingSoWasdStaysMovement) {
-    wktest::World w;
+    wktest::World w{1, false};
     DeviceInput& d = Input::Device();
     d.OnKey("A", true);  // physical A walks left
     w.Step(1, kDt);
@@ -230,7 +231,7 @@ TEST(DeviceInputTest, AttackKeyIsABindingSoWasdStaysMovement) {
 }
 
 TEST(DeviceInputTest, KeyRepeatGivesOneDownAndFocusLossReleases) {
-    wktest::World w;
+    wktest::World w{1, false};
     DeviceInput& d = Input::Device();
     d.OnKey("Space", true);
     w.Step(1, kDt);
@@ -247,7 +248,7 @@ TEST(DeviceInputTest, KeyRepeatGivesOneDownAndFocusLossReleases) {
 }
 
 TEST(DeviceInputTest, ControllerStickHasADeadZoneAndMouseMotionIsADeltaAxis) {
-    wktest::World w;
+    wktest::World w{1, false};
     DeviceInput& d = Input::Device();
     d.OnControllerAxis("leftx", 0.1f);
     d.OnControllerAxis("lefty", -0.6f);  // stick down: backwards
@@ -267,6 +268,10 @@ TEST(DeviceInputTest, ShippedBindingsLoad) {
     ASSERT_TRUE(d.LoadBindingsFile(std::string(WILDKIN_CONTENT_DIR) + "/input.json", &err)) << err;
     EXPECT_EQ(d.bindings().keys.at(KeyCode::A).front(), "j");
     EXPECT_EQ(d.bindings().axes.size(), 6u);
+    // The fallback for a missing file plays the same.
+    DeviceInput builtIn;
+    builtIn.LoadBuiltInBindings();
+    EXPECT_TRUE(builtIn.bindings() == d.bindings());
 }
 
 TEST(DeviceInputTest, BrokenBindingsAreRefusedAndChangeNothing) {
@@ -300,7 +305,7 @@ TEST(DeviceInputTest, BrokenBindingsAreRefusedAndChangeNothing) {
 }
 
 TEST(DeviceInputTest, MissingBindingsFileFallsBackToBuiltInOnes) {
-    wktest::World w;
+    wktest::World w{1, false};
     auto dir = wktest::MakeTempDir("wildkin-input");
     Paths::SetContentDir(dir);  // no input.json here
     Engine::Reset();
@@ -312,7 +317,7 @@ TEST(DeviceInputTest, MissingBindingsFileFallsBackToBuiltInOnes) {
 }
 
 TEST(InputTest, UnknownNamesReadAsNothing) {
-    wktest::World w;
+    wktest::World w{1, false};
     w.Step(1, kDt);
     EXPECT_FLOAT_EQ(Input::GetAxis("Fire9"), 0.f);
     EXPECT_FALSE(Input::GetButton("Fire9"));

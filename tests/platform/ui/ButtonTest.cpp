@@ -9,7 +9,7 @@ using nlohmann::json;
 namespace {
 
 class ButtonTest : public uitest::UiTest {
-protected:
+  protected:
     void SetUp() override {
         json binding = {{"target", {{"ref", "Receiver"}}}, {"op", "Count"}};
         json buttonJson = {{"type", "Button"}, {"onClick", json::array({binding})}};

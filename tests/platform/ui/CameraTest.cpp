@@ -13,8 +13,8 @@ namespace {
 
 ::testing::AssertionResult Near(glm::vec3 a, glm::vec3 b, float eps) {
     if (glm::all(glm::epsilonEqual(a, b, eps))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
 }  // namespace
@@ -26,12 +26,15 @@ TEST(CameraTest, WorldToScreenAndScreenRayRoundTrip) {
     };
     const Case cases[] = {
         {"perspective", {{"type", "Camera"}, {"fieldOfView", 60}}},
-        {"narrow, right half of the screen", {{"type", "Camera"}, {"fieldOfView", 25}, {"rect", {{"x", 0.5}, {"y", 0}, {"width", 0.5}, {"height", 1}}}}},
+        {"narrow, right half of the screen",
+         {{"type", "Camera"},
+          {"fieldOfView", 25},
+          {"rect", {{"x", 0.5}, {"y", 0}, {"width", 0.5}, {"height", 1}}}}},
         {"orthographic", {{"type", "Camera"}, {"orthographic", true}, {"orthographicSize", 8}}},
     };
     const glm::vec3 points[] = {{0, 0, 0}, {3, 1, 4}, {-6, 2.5f, 10}, {0.5f, -1, 30}};
     for (const Case& c : cases) {
-        wktest::World w;
+        wktest::World w{1, false};
         ASSERT_TRUE(w.Load({{"objects",
                              {{{"name", "Cam"},
                                {"tag", "MainCamera"},
@@ -56,7 +59,7 @@ TEST(CameraTest, WorldToScreenAndScreenRayRoundTrip) {
 }
 
 TEST(CameraTest, CentreLooksForwardAndPointsBehindHaveNegativeDepth) {
-    wktest::World w;
+    wktest::World w{1, false};
     ASSERT_TRUE(w.Load(json::parse(R"({"objects": [{"name": "Cam", "tag": "MainCamera", "position": [0, 2, 0],
         "rotation": [0, 90, 0], "components": [{"type": "Camera"}]}]})")));
     Camera* cam = Camera::main();
@@ -76,7 +79,7 @@ TEST(CameraTest, CentreLooksForwardAndPointsBehindHaveNegativeDepth) {
 }
 
 TEST(CameraTest, MainIsTheFirstEnabledCameraOnAnActiveObjectTaggedMainCamera) {
-    wktest::World w;
+    wktest::World w{1, false};
     ASSERT_TRUE(w.Load(json::parse(R"({"objects": [
         {"name": "Minimap", "components": [{"type": "Camera", "depth": 5}]},
         {"name": "Off", "tag": "MainCamera", "components": [{"type": "Camera", "enabled": false}]},

@@ -6,6 +6,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -45,7 +46,8 @@ json HudScene() {
     json panel = Widget("Panel", {0, 0}, {400, 400}, {{{"type", "Image"}}});
     return {{"objects",
              {{{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}},
-              CanvasObject("HUD", 0, {under, attack, cover}), CanvasObject("Popup", 5, {panel})}}};
+              CanvasObject("HUD", 0, {under, attack, cover}),
+              CanvasObject("Popup", 5, {panel})}}};
 }
 
 std::string HitPath(glm::vec2 p) {
@@ -56,7 +58,7 @@ std::string HitPath(glm::vec2 p) {
 }  // namespace
 
 class EventSystemTest : public uitest::UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_TRUE(w.Load(HudScene()));
@@ -97,7 +99,7 @@ TEST(EventSystemHitTest, TopmostGraphicWinsAndInactiveOrSilentOnesArePassedOver)
          "HUD/Attack"},
     };
     for (const Case& c : cases) {
-        wktest::World fresh;
+        wktest::World fresh{1, false};
         ASSERT_TRUE(fresh.Load(HudScene()));
         c.setup(fresh);
         EXPECT_EQ(HitPath({960, 540}), c.expected) << c.what;
@@ -182,7 +184,7 @@ TEST(EventSystemHitTest, ScriptedClickByPathGoesThroughTheEventSystem) {
         {"not on a canvas", [](wktest::World& w) { w.Find("Popup")->SetActive(false); }, "Receiver", 0},
     };
     for (const Case& c : cases) {
-        wktest::World fresh;
+        wktest::World fresh{1, false};
         ASSERT_TRUE(fresh.Load(HudScene()));
         c.setup(fresh);
         ScriptedInput::Click(c.path, 0.f);
@@ -212,7 +214,8 @@ TEST_F(EventSystemTest, LeftClickOnTheUiDoesNotAlsoPressTheAttackKey) {
 }
 
 TEST_F(EventSystemTest, WorldObjectsGetMouseDownDragUpWhenNoUiIsHit) {
-    ASSERT_TRUE(w.Load(json::parse(R"({"objects": [{"name": "Rock", "components": [{"type": "MouseProbe"}]}]})")));
+    ASSERT_TRUE(
+        w.Load(json::parse(R"({"objects": [{"name": "Rock", "components": [{"type": "MouseProbe"}]}]})")));
     SceneObject* rock = w.Find("Rock");
     // The right half of the screen shows the rock (physics picking is tested with colliders).
     EventSystem::SetPicker3D([rock](glm::vec2 p) { return p.x > 1200.f ? rock : nullptr; });
@@ -260,15 +263,17 @@ TEST(ClickBindingTest, ArgumentsReachTheOperation) {
         {"string", Binding("Named", "Wolf"),
          [](const Receiver& r) { EXPECT_EQ(r.names, std::vector<std::string>{"Wolf"}); }},
         {"no argument", Binding("Count"), [](const Receiver& r) { EXPECT_EQ(r.clicks, 1); }},
-        {"an unknown operation is skipped", Binding("Explode"), [](const Receiver& r) { EXPECT_EQ(r.clicks, 0); }},
+        {"an unknown operation is skipped", Binding("Explode"),
+         [](const Receiver& r) { EXPECT_EQ(r.clicks, 0); }},
         {"a string to an int op is skipped", Binding("SetLevel", "three"),
          [](const Receiver& r) { EXPECT_TRUE(r.levels.empty()); }},
     };
     uitest::ReferenceScreen screen;
     for (const Case& c : cases) {
-        wktest::World w;
-        json button = Widget("Go", {0, 0}, {200, 200},
-                             {{{"type", "Image"}}, {{"type", "Button"}, {"onClick", {c.binding, Binding("Count")}}}});
+        wktest::World w{1, false};
+        json button =
+            Widget("Go", {0, 0}, {200, 200},
+                   {{{"type", "Image"}}, {{"type", "Button"}, {"onClick", {c.binding, Binding("Count")}}}});
         ASSERT_TRUE(w.Load({{"objects",
                              {{{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}},
                               CanvasObject("UI", 0, {button})}}}))
@@ -297,13 +302,46 @@ TEST(ClickBindingTest, MalformedBindingsStopTheLoad) {
         R"("Count")",
     };
     for (const char* c : cases) {
-        wktest::World w;
-        json scene = {{"objects",
-                       {{{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}},
-                        {{"name", "Go"}, {"components", {{{"type", "Button"}, {"onClick", {json::parse(c)}}}}}}}}};
+        wktest::World w{1, false};
+        json scene = {
+            {"objects",
+             {{{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}},
+              {{"name", "Go"}, {"components", {{{"type", "Button"}, {"onClick", {json::parse(c)}}}}}}}}};
         std::string err;
         EXPECT_FALSE(content::LoadSceneJson(scene, "inline", &err)) << c;
         EXPECT_NE(err.find("onClick"), std::string::npos) << c << " -> " << err;
         EXPECT_EQ(Scene::Active().Find("Receiver"), nullptr) << c;  // nothing half-loaded
     }
+}
+
+TEST(WorldPickingTest, TapsReach2dVolumesFirstThenSolid3dColliders) {
+    wktest::World w{1, false};
+    // The camera looks down +Z from z = -10. A 2D toy sits in the z = 0 plane, a rock
+    // behind it to the right, and an invisible trigger zone in front of everything.
+    ASSERT_TRUE(w.Load(json::parse(R"({"objects": [
+        {"name": "Cam", "tag": "MainCamera", "position": [0, 0, -10], "components": [{"type": "Camera"}]},
+        {"name": "Toy", "components": [{"type": "BoxCollider2D", "size": [1, 1]}, {"type": "MouseProbe"}]},
+        {"name": "Rock", "position": [3, 0, 5], "components": [{"type": "BoxCollider", "size": [2, 2, 2]},
+                                                              {"type": "MouseProbe"}]},
+        {"name": "Zone", "position": [0, 0, -5], "components": [
+            {"type": "BoxCollider", "isTrigger": true, "size": [50, 50, 1]}, {"type": "MouseProbe"}]}]})")));
+    w.Step(3, kDt);
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    glm::vec3 toy = cam->WorldToScreenPoint({0, 0, 0});
+    glm::vec3 rock = cam->WorldToScreenPoint({3, 0, 5});
+    EXPECT_EQ(EventSystem::PickWorld(toy), w.Find("Toy"));
+    EXPECT_EQ(EventSystem::PickWorld(rock), w.Find("Rock"));
+    EXPECT_EQ(EventSystem::PickWorld({5, 5}), nullptr);  // past everything solid
+
+    ScriptedInput::Tap(rock.x, rock.y, 0.1f);
+    ScriptedInput::Tap(toy.x, toy.y, 0.2f);
+    w.Step(20, kDt);
+    EXPECT_EQ(w.Get<uitest::MouseProbe>("Rock")->down, 1);
+    EXPECT_EQ(w.Get<uitest::MouseProbe>("Rock")->up, 1);
+    EXPECT_EQ(w.Get<uitest::MouseProbe>("Toy")->down, 1);
+    EXPECT_EQ(w.Get<uitest::MouseProbe>("Zone")->down, 0);
+
+    w.Find("Cam")->SetActive(false);  // no main camera: nothing to aim with
+    EXPECT_EQ(EventSystem::PickWorld(rock), nullptr);
 }

@@ -9,7 +9,7 @@ using uitest::kDt;
 namespace {
 
 class Hud : public Behaviour {
-public:
+  public:
     int buttonHits = 0;
     void OnGUI() override {
         GUIStyle style;
@@ -26,7 +26,7 @@ public:
 ENGINE_COMPONENT(Hud);
 
 TEST(GUITest, DrawListHoldsThisFramesCallsOnly) {
-    wktest::World w;
+    wktest::World w{1, false};
     ASSERT_TRUE(w.Load(json::parse(R"({"objects": [{"name": "H", "components": [{"type": "Hud"}]}]})")));
     w.Step(3, kDt);
     const auto& list = GUI::DrawList();
@@ -42,7 +42,7 @@ TEST(GUITest, DrawListHoldsThisFramesCallsOnly) {
 
 TEST(GUITest, ImmediateButtonFiresOnReleaseInsideIt) {
     uitest::ReferenceScreen screen;
-    wktest::World w;
+    wktest::World w{1, false};
     ASSERT_TRUE(w.Load(json::parse(R"({"objects": [{"name": "H", "components": [{"type": "Hud"}]}]})")));
     // GUI rects are top-left: (100..150, 100..150) is y 930..980 from the bottom.
     ScriptedInput::Tap(125, 1080 - 125, 0.f);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "UiFixture.h"
+#include "platform/content/SceneLoader.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -25,30 +26,73 @@ struct LayoutCase {
 TEST(RectTransformTest, ScreenRectsFromAnchorsPivotPositionSizeAndScale) {
     const LayoutCase cases[] = {
         {"centred", 1920, 1080, {{"sizeDelta", {200, 100}}}, false, 1.f, {860, 490, 200, 100}},
-        {"offset from the centre", 1920, 1080, {{"sizeDelta", {200, 100}}, {"anchoredPosition", {100, -50}}}, false,
-         1.f, {960, 440, 200, 100}},
-        {"stretched with a margin", 1920, 1080,
-         {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-20, -20}}}, false, 1.f, {10, 10, 1900, 1060}},
-        {"bottom-left corner", 1920, 1080,
-         {{"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}}, {"anchoredPosition", {10, 20}},
+        {"offset from the centre",
+         1920,
+         1080,
+         {{"sizeDelta", {200, 100}}, {"anchoredPosition", {100, -50}}},
+         false,
+         1.f,
+         {960, 440, 200, 100}},
+        {"stretched with a margin",
+         1920,
+         1080,
+         {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-20, -20}}},
+         false,
+         1.f,
+         {10, 10, 1900, 1060}},
+        {"bottom-left corner",
+         1920,
+         1080,
+         {{"anchorMin", {0, 0}},
+          {"anchorMax", {0, 0}},
+          {"pivot", {0, 0}},
+          {"anchoredPosition", {10, 20}},
           {"sizeDelta", {50, 60}}},
-         false, 1.f, {10, 20, 50, 60}},
-        {"top-right corner", 1920, 1080,
-         {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"anchoredPosition", {-10, -10}},
+         false,
+         1.f,
+         {10, 20, 50, 60}},
+        {"top-right corner",
+         1920,
+         1080,
+         {{"anchorMin", {1, 1}},
+          {"anchorMax", {1, 1}},
+          {"pivot", {1, 1}},
+          {"anchoredPosition", {-10, -10}},
           {"sizeDelta", {100, 100}}},
-         false, 1.f, {1810, 970, 100, 100}},
-        {"top-right of a panel", 1920, 1080,
-         {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {50, 50}}}, true, 1.f,
+         false,
+         1.f,
+         {1810, 970, 100, 100}},
+        {"top-right of a panel",
+         1920,
+         1080,
+         {{"anchorMin", {1, 1}}, {"anchorMax", {1, 1}}, {"pivot", {1, 1}}, {"sizeDelta", {50, 50}}},
+         true,
+         1.f,
          {1110, 690, 50, 50}},
-        {"inside a panel scaled 2x", 1920, 1080, {{"anchoredPosition", {10, 0}}, {"sizeDelta", {10, 10}}}, true, 2.f,
+        {"inside a panel scaled 2x",
+         1920,
+         1080,
+         {{"anchoredPosition", {10, 0}}, {"sizeDelta", {10, 10}}},
+         true,
+         2.f,
          {970, 530, 20, 20}},
-        {"screen smaller than the reference", 1280, 720, {{"sizeDelta", {200, 100}}}, false, 1.f,
+        {"screen smaller than the reference",
+         1280,
+         720,
+         {{"sizeDelta", {200, 100}}},
+         false,
+         1.f,
          {1280.f / 2 - 200.f / 3, 720.f / 2 - 100.f / 3, 400.f / 3, 200.f / 3}},
-        {"a margin scales with the screen", 960, 540,
-         {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-20, -20}}}, false, 1.f, {5, 5, 950, 530}},
+        {"a margin scales with the screen",
+         960,
+         540,
+         {{"anchorMin", {0, 0}}, {"anchorMax", {1, 1}}, {"sizeDelta", {-20, -20}}},
+         false,
+         1.f,
+         {5, 5, 950, 530}},
     };
     for (const LayoutCase& c : cases) {
-        wktest::World w;
+        wktest::World w{1, false};
         Screen::SetSize(c.screenW, c.screenH);
         json rt = c.rect;
         rt["type"] = "RectTransform";
@@ -69,14 +113,14 @@ TEST(RectTransformTest, ScreenRectsFromAnchorsPivotPositionSizeAndScale) {
 }
 
 TEST(RectTransformTest, ObjectsOutsideACanvasHaveNoRectangle) {
-    wktest::World w;
+    wktest::World w{1, false};
     ASSERT_TRUE(w.Load(json::parse(R"({"objects": [{"name": "Loose", "components": [
         {"type": "RectTransform", "sizeDelta": [100, 100]}, {"type": "Image"}]}]})")));
     EXPECT_EQ(ScreenRectOf(w.Find("Loose")), Rect{});
 }
 
 TEST(CanvasTest, ScaleMixesWidthAndHeightRatios) {
-    wktest::World w;
+    wktest::World w{1, false};
     ASSERT_TRUE(w.Load(json::parse(R"({"objects": [
         {"name": "Width", "components": [{"type": "Canvas", "matchWidthOrHeight": 0}]},
         {"name": "Height", "components": [{"type": "Canvas", "matchWidthOrHeight": 1}]},
@@ -99,10 +143,21 @@ TEST(ImageTest, FillAmountStaysInRange) {
         img.SetFillAmount(in);
         EXPECT_FLOAT_EQ(img.fillAmount(), out) << in;
     }
-    wktest::World w;
+    wktest::World w{1, false};
     ASSERT_TRUE(w.Load(json::parse(R"({"objects": [{"name": "Ring", "components": [
         {"type": "Image", "imageType": "Filled", "fillAmount": 3, "fillMethod": "Radial360", "sprite": "ring"}]}]})")));
     EXPECT_FLOAT_EQ(w.Get<Image>("Ring")->fillAmount(), 1.f);
     EXPECT_EQ(w.Get<Image>("Ring")->sprite.name, "ring");
     EXPECT_EQ(w.Get<Image>("Ring")->type, Image::Type::Filled);
+}
+
+TEST(ImageTest, SpriteNamesMustStayInsideTheContent) {
+    const std::pair<json, bool> cases[] = {{"ui/ring", true}, {nullptr, true},  {"../../etc/passwd", false},
+                                           {"/abs", false},   {"", false},      {7, false}};
+    for (const auto& [sprite, ok] : cases) {
+        wktest::World w{1, false};
+        json scene = {{"objects", {{{"name", "I"}, {"components", {{{"type", "Image"}, {"sprite", sprite}}}}}}}};
+        std::string err;
+        EXPECT_EQ(content::LoadSceneJson(scene, "inline", &err), ok) << sprite.dump() << " " << err;
+    }
 }

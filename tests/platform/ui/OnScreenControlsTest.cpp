@@ -13,14 +13,15 @@ namespace {
 
 // An attack button at the screen centre and a stick at (300, 300), both 200x200.
 class OnScreenControlsTest : public uitest::UiTest {
-protected:
+  protected:
     void SetUp() override {
         json attack = uitest::Widget("Attack", {0, 0}, {200, 200},
                                      {{{"type", "Image"}}, {{"type", "OnScreenButton"}, {"key", "A"}}});
         json jump = uitest::Widget("Jump", {400, 0}, {200, 200},
                                    {{{"type", "Image"}}, {{"type", "OnScreenButton"}, {"button", "Jump"}}});
-        json stick = uitest::Widget("Stick", {300 - 960, 300 - 540}, {200, 200},
-                                    {{{"type", "Image"}}, {{"type", "VirtualJoystick"}, {"movementRange", 100}}});
+        json stick =
+            uitest::Widget("Stick", {300 - 960, 300 - 540}, {200, 200},
+                           {{{"type", "Image"}}, {{"type", "VirtualJoystick"}, {"movementRange", 100}}});
         ASSERT_TRUE(w.Load({{"objects", {uitest::CanvasObject("Controls", 0, {attack, jump, stick})}}}));
     }
 };
@@ -100,11 +101,12 @@ TEST_F(OnScreenControlsTest, StickSteersWhileAnotherFingerAttacks) {
 }
 
 TEST(OnScreenButtonTest, KeyIsAuthoredByNameOrCode) {
-    const std::pair<json, bool> cases[] = {{"A", true}, {97, true}, {"escape", true}, {"Attack", false},
+    const std::pair<json, bool> cases[] = {{"A", true}, {97, true},  {"escape", true}, {"Attack", false},
                                            {5, false},  {-1, false}, {true, false}};
     for (const auto& [key, ok] : cases) {
-        wktest::World w;
-        json scene = {{"objects", {{{"name", "B"}, {"components", {{{"type", "OnScreenButton"}, {"key", key}}}}}}}};
+        wktest::World w{1, false};
+        json scene = {
+            {"objects", {{{"name", "B"}, {"components", {{{"type", "OnScreenButton"}, {"key", key}}}}}}}};
         std::string err;
         EXPECT_EQ(content::LoadSceneJson(scene, "inline", &err), ok) << key.dump() << " " << err;
     }

@@ -11,9 +11,8 @@ void Receiver::Reflect(engine::TypeInfo<Receiver>& t) {
 
 nlohmann::json Widget(const std::string& name, glm::vec2 pos, glm::vec2 size, nlohmann::json components,
                       nlohmann::json children) {
-    nlohmann::json rt = {{"type", "RectTransform"},
-                         {"anchoredPosition", {pos.x, pos.y}},
-                         {"sizeDelta", {size.x, size.y}}};
+    nlohmann::json rt = {
+        {"type", "RectTransform"}, {"anchoredPosition", {pos.x, pos.y}}, {"sizeDelta", {size.x, size.y}}};
     nlohmann::json comps = nlohmann::json::array({rt});
     for (auto& c : components) comps.push_back(c);
     return {{"name", name}, {"components", comps}, {"children", children}};

@@ -16,7 +16,7 @@ constexpr double kDt = 1.0 / 60.0;
 
 // Operations a button can call, recording their arguments.
 class Receiver : public engine::Behaviour {
-public:
+  public:
     int clicks = 0;
     std::vector<int> levels;
     std::vector<float> scales;
@@ -30,7 +30,7 @@ public:
 
 // Counts the world pointer hooks.
 class MouseProbe : public engine::Behaviour {
-public:
+  public:
     int down = 0, drag = 0, up = 0;
     void OnMouseDown() override { ++down; }
     void OnMouseDrag() override { ++drag; }
@@ -45,9 +45,9 @@ struct ReferenceScreen {
 };
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     ReferenceScreen screen;
-    wktest::World w;
+    wktest::World w{1, false};  // UI needs no saved progress
 };
 
 // A UI object: a RectTransform placed at `pos` (pixels from the screen centre) with
