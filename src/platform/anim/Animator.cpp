@@ -237,9 +237,11 @@ void Animator::BlendWeights(int state, std::vector<float>& out) const {
 }
 
 double Animator::StateLength(int state) const {
-    std::vector<float> w;
-    BlendWeights(state, w);
     const auto& st = controller->states[state];
+    if (st.motions.size() == 1) return st.motions[0].length;
+    // Advanced every frame for every animal: no allocation here.
+    static thread_local std::vector<float> w;
+    BlendWeights(state, w);
     double len = 0.0;
     for (std::size_t k = 0; k < w.size(); ++k) len += static_cast<double>(w[k]) * st.motions[k].length;
     return std::max(len, 1e-6);
