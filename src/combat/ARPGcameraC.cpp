@@ -1,0 +1,122 @@
+#include "combat/ARPGcameraC.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/input/Input.h"
+
+namespace game {
+
+namespace {
+// Look axes and steering are per frame, not per second: full steering turns 3 degrees a frame.
+constexpr float kMouseXStep = 0.04f;
+constexpr float kSteerStep = 0.1f;
+constexpr float kMouseYStep = 0.02f;
+
+float Signed(float degrees) {
+    degrees = std::fmod(degrees, 360.f);
+    if (degrees > 180.f) degrees -= 360.f;
+    if (degrees < -180.f) degrees += 360.f;
+    return degrees;
+}
+
+float LerpAngle(float from, float to, float t) { return from + Signed(to - from) * std::clamp(t, 0.f, 1.f); }
+}  // namespace
+
+void ARPGcameraC::Reflect(engine::TypeInfo<ARPGcameraC>& t) {
+    using C = ARPGcameraC;
+    t.field("target", &C::target)
+        .field("targetBody", &C::targetBody)
+        .field("targetHeight", &C::targetHeight)
+        .field("distance", &C::distance)
+        .field("maxDistance", &C::maxDistance)
+        .field("minDistance", &C::minDistance)
+        .field("xSpeed", &C::xSpeed)
+        .field("ySpeed", &C::ySpeed)
+        .field("yMinLimit", &C::yMinLimit)
+        .field("yMaxLimit", &C::yMaxLimit)
+        .field("zoomRate", &C::zoomRate)
+        .field("rotationDampening", &C::rotationDampening)
+        .field("TurnSpeed", &C::TurnSpeed)
+        .field("heightDamping", &C::heightDamping)
+        .field("x", &C::x)
+        .field("y", &C::y)
+        .field("lookAngle", &C::lookAngle)
+        .field("aim", &C::aim)
+        .field("aimAngle", &C::aimAngle)
+        .field("lockOn", &C::lockOn);
+}
+
+float ARPGcameraC::ClampAngle(float angle, float min, float max) {
+    if (angle < -360.f) angle += 360.f;
+    if (angle > 360.f) angle -= 360.f;
+    return std::clamp(angle, min, std::max(min, max));
+}
+
+void ARPGcameraC::TakeAnglesFrom(const engine::Transform& t) {
+    const glm::vec3 e = t.eulerAngles();
+    x = e.y;
+    // A nose-down pitch reads as 350; as an aim it is -10.
+    y = Signed(e.x);
+    anglesFrom_ = t.GetInstanceID();
+}
+
+void ARPGcameraC::Start() {
+    if (!target.get())
+        if (auto* player = engine::FindWithTag("Player")) target = player->transform();
+    if (auto* t = target.get()) TakeAnglesFrom(*t);
+}
+
+void ARPGcameraC::LateUpdate() {
+    engine::Transform* tgt = target.get();
+    if (!tgt || engine::Time::timeScale == 0.f) return;
+    engine::Transform* body = targetBody.get() ? targetBody.get() : tgt;
+    // A new target (placement, aim mode) would otherwise be swung round to the old heading
+    // the moment the player touches the stick.
+    if (tgt->GetInstanceID() != anglesFrom_) {
+        x = body->eulerAngles().y;
+        anglesFrom_ = tgt->GetInstanceID();
+    }
+    engine::Transform* cam = transform();
+
+    const float mouseX = engine::Input::GetAxis("Mouse X");
+    const float steer = engine::Input::GetAxis("Horizontal");
+    const float forward = engine::Input::GetAxis("Vertical");
+    x += mouseX * xSpeed * kMouseXStep;
+    x += steer * TurnSpeed * kSteerStep;
+    y -= engine::Input::GetAxis("Mouse Y") * ySpeed * kMouseYStep;
+    x = std::fmod(x, 360.f);
+
+    distance -= engine::Input::GetAxis("Mouse ScrollWheel") * engine::Time::deltaTime * zoomRate * std::abs(distance);
+    distance = std::clamp(distance, minDistance, std::max(minDistance, maxDistance));
+
+    y = ClampAngle(y, yMinLimit, yMaxLimit);
+
+    const float yaw = LerpAngle(cam->eulerAngles().y, tgt->eulerAngles().y, rotationDampening * engine::Time::deltaTime);
+    const glm::quat rotation = engine::EulerToQuat({lookAngle, yaw, 0.f});
+    cam->SetRotation(rotation);
+
+    aim = engine::EulerToQuat({y - aimAngle, x, 0.f});
+
+    if (mouseX != 0.f || steer != 0.f || forward != 0.f || lockOn) {
+        const glm::vec3 e = body->eulerAngles();
+        body->SetEulerAngles({e.x, x, e.z});
+    }
+
+    const glm::vec3 lookPoint = tgt->position() + glm::vec3(0.f, targetHeight, 0.f);
+    const glm::vec3 back = rotation * glm::vec3(0.f, 0.f, 1.f);
+    glm::vec3 position = lookPoint - back * distance;
+    engine::RaycastHit wall;
+    if (engine::Physics::Linecast(lookPoint, position, wall) && wall.gameObject() &&
+        wall.gameObject()->CompareTag("Wall")) {
+        hit = wall;
+        position = lookPoint - back * (glm::distance(lookPoint, wall.point) - kWallMargin);
+    }
+    cam->SetPosition(position);
+}
+
+ENGINE_COMPONENT(ARPGcameraC);
+
+}  // namespace game

@@ -1,0 +1,56 @@
+#pragma once
+// The third-person camera behind the player animal: follows a look point at a set
+// distance, turns with the steering and look axes, turns the animal to its yaw while
+// the player steers or aims, keeps the aiming rotation the attacks use, and pulls in
+// when a wall stands between the animal and the camera.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
+
+namespace game {
+
+class ARPGcameraC : public engine::Behaviour {
+public:
+    engine::Ref<engine::Transform> target;      // the object tagged "Player" when not set
+    engine::Ref<engine::Transform> targetBody;  // the body turned; target when not set
+    float targetHeight = 1.2f;  // look point above target
+    float distance = 4.f;       // behind the look point
+    float maxDistance = 6.f;
+    float minDistance = 1.f;
+    float xSpeed = 20.f;
+    float ySpeed = 120.f;
+    float yMinLimit = -10.f;  // aiming pitch, degrees
+    float yMaxLimit = 70.f;
+    float zoomRate = 80.f;
+    float rotationDampening = 3.f;  // how fast the camera's yaw follows the target's
+    float TurnSpeed = 30.f;
+    float heightDamping = 3.f;
+    float x = 20.f;  // yaw of the aim and of the body, degrees
+    float y = 0.f;   // pitch of the aim, degrees
+    float lookAngle = 0.f;  // camera pitch, degrees
+    glm::quat aim{1.f, 0.f, 0.f, 0.f};
+    float aimAngle = 8.f;  // taken off y in the aim
+    bool lockOn = false;   // keep the body turned to x without input
+    engine::RaycastHit hit;
+
+    // Wall pull-in leaves this much room in front of the wall.
+    static constexpr float kWallMargin = 0.28f;
+
+    void Start() override;
+    void LateUpdate() override;
+
+    // Brings angle into -360..360 once, then clamps it to min..max.
+    static float ClampAngle(float angle, float min, float max);
+
+    static void Reflect(engine::TypeInfo<ARPGcameraC>& t);
+
+private:
+    void TakeAnglesFrom(const engine::Transform& t);
+    engine::InstanceId anglesFrom_ = 0;  // the target whose heading x and y were taken from
+};
+
+}  // namespace game
