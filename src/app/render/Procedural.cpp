@@ -316,6 +316,29 @@ MeshData RockMesh(const engine::Rock& r) {
     return Flatten(m);
 }
 
+float SmoothNoise(float x, float z, int seed) {
+    const int i = static_cast<int>(std::floor(x)), j = static_cast<int>(std::floor(z));
+    float fx = x - std::floor(x), fz = z - std::floor(z);
+    fx = fx * fx * (3.f - 2.f * fx);
+    fz = fz * fz * (3.f - 2.f * fz);
+    const float a = Hash01(i, j, seed), b = Hash01(i + 1, j, seed), c = Hash01(i, j + 1, seed), d = Hash01(i + 1, j + 1, seed);
+    return glm::mix(glm::mix(a, b, fx), glm::mix(c, d, fx), fz);
+}
+
+glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const TerrainColours& c, float patch, float grain) {
+    glm::vec3 col = glm::mix(c.grass, c.meadow, std::clamp(patch * 1.2f + (h / top) * 0.5f - 0.45f, 0.f, 1.f));
+    float high = std::clamp((h / top - 0.7f) / 0.2f, 0.f, 1.f);
+    col = glm::mix(col, c.rock * 1.05f, high * 0.6f);
+    col = glm::mix(col, c.rock, std::clamp((slope - 0.18f) / 0.14f, 0.f, 1.f));
+    col = glm::mix(col, c.snow, std::clamp((h / top - 0.88f) / 0.06f, 0.f, 1.f) * (slope < 0.3f ? 1.f : 0.3f));
+    if (waterLevel > -1e8f) {
+        float above = h - waterLevel;
+        col = glm::mix(col, c.sand, std::clamp(1.f - (above - 0.4f) / 0.8f, 0.f, 1.f));
+        if (above < 0.f) col = glm::mix(c.sand, c.lakeBed, std::clamp(-above / 2.5f, 0.f, 1.f));
+    }
+    return col * (0.97f + grain * 0.06f);
+}
+
 MeshData TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size, float waterLevel,
                      const TerrainColours& c, int maxCells) {
     MeshData m;
@@ -333,20 +356,9 @@ MeshData TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec
     auto P = [&](int i, int j) { return glm::vec3(static_cast<float>(i) * dx, H(i, j), static_cast<float>(j) * dz); };
     const float top = std::max(size.y, 1e-3f);
     auto colourAt = [&](glm::vec3 centre, glm::vec3 n, int i, int j) {
-        float h = centre.y;
-        float slope = 1.f - n.y;  // 0 flat .. 1 vertical
-        float noise = Hash01(i, j, 11);
-        glm::vec3 col = glm::mix(c.grass, c.meadow, std::clamp(noise * 0.8f + (h / top) * 0.6f - 0.2f, 0.f, 1.f));
-        float high = std::clamp((h / top - 0.7f) / 0.2f, 0.f, 1.f);
-        col = glm::mix(col, c.rock * 1.05f, high * 0.6f);
-        col = glm::mix(col, c.rock, std::clamp((slope - 0.18f) / 0.14f, 0.f, 1.f));
-        col = glm::mix(col, c.snow, std::clamp((h / top - 0.88f) / 0.06f, 0.f, 1.f) * (slope < 0.3f ? 1.f : 0.3f));
-        if (waterLevel > -1e8f) {
-            float above = h - waterLevel;
-            col = glm::mix(col, c.sand, std::clamp(1.f - (above - 0.4f) / 0.8f, 0.f, 1.f));
-            if (above < 0.f) col = glm::mix(c.sand, c.lakeBed, std::clamp(-above / 2.5f, 0.f, 1.f));
-        }
-        return col * (0.94f + noise * 0.12f);
+        // Large soft patches of meadow, and a faint grain so the facets still read.
+        float patch = SmoothNoise(centre.x / 14.f, centre.z / 14.f, 3) * 0.7f + SmoothNoise(centre.x / 5.f, centre.z / 5.f, 4) * 0.3f;
+        return TerrainColour(centre.y, 1.f - n.y, top, waterLevel, c, patch, Hash01(i, j, 11));
     };
     m.vertices.reserve(static_cast<std::size_t>(cells) * static_cast<std::size_t>(cells) * 6);
     for (int cj = 0; cj < cells; ++cj)

@@ -39,6 +39,13 @@ struct TerrainColours {
     glm::vec3 snow{0.93f, 0.94f, 0.96f};
 };
 
+// The ground colour at a height (relative to the base; `top` the highest possible) and
+// slope (0 flat .. 1 vertical). `patch` (0..1, smooth over the ground) mixes grass and
+// meadow; `grain` (0..1) varies it slightly from cell to cell.
+glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const TerrainColours& c, float patch, float grain);
+// Value noise in 0..1, smooth between integer points.
+float SmoothNoise(float x, float z, int seed);
+
 // The heightfield as a faceted mesh in world units relative to the terrain's base
 // corner, coloured by height and slope. `waterLevel` (relative to the base) gives the
 // sandy shore and the darker bed; `maxCells` bounds the grid on a side.

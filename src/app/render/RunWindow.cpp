@@ -8,6 +8,9 @@
 #include "app/App.h"
 #include "app/Script.h"
 #include "app/render/Frontend.h"
+#include "app/render/MixerAudio.h"
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -61,6 +64,7 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
     if (!Setup(o, err)) return 2;
     auto cleanup = [&] {
         engine::Engine::Reset(o.seed);
+        engine::AudioBackend::Install(nullptr);
         engine::SavedProgress::Close();
     };
 
@@ -79,6 +83,13 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     fe.window().pauseOnFocusLoss = !recording;
+    // Without a sound device the game plays silent (the recording backend stays).
+    if (auto audio = render::MixerAudio::Open(&error)) {
+        engine::AudioBackend::Install(std::move(audio));
+        engine::AudioBackend::Current().SetMasterVolume(engine::AudioListener::volume());
+    } else {
+        engine::Log::Warning("playing without sound: " + error);
+    }
     fe.overlay().open = o.devOverlay;
 
     const std::string scene = o.scene.empty() ? kDefaultScene : o.scene;

@@ -79,12 +79,12 @@ void main() {
         return;
     }
     if (uCoat.x == 1) {
-        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.66, 0.7, noise(vPattern * 9.0)));
+        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.7, 0.74, noise(vPattern * 15.0)));
     } else if (uCoat.x == 2) {
         float s = dot(vPattern, uStripeAxis) * 9.0 + noise(vPattern * 4.0) * 2.5;
-        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.55, 0.65, abs(sin(s))) );
+        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.8, 0.88, abs(sin(s))));
     } else if (uCoat.x == 3) {
-        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.58, 0.62, noise(vPattern * 3.0)));
+        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.6, 0.64, noise(vPattern * 3.5)) * 0.7);
     }
     base.rgb = mix(base.rgb, uBelly.rgb, uBelly.a * smoothstep(-0.15, -0.55, vBellyUp));
 

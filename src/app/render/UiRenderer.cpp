@@ -261,6 +261,7 @@ void UiRenderer::Begin(int width, int height, float dt) {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     for (engine::Canvas* c : engine::Canvas::SortedCanvases()) DrawCanvas(dl, *c);
+    minimap_.Draw(dl, *textures_, width, height);
     DrawGuiList(dl);
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/render/MinimapView.h"
+
 struct ImFont;
 struct ImDrawList;
 union SDL_Event;
@@ -50,6 +52,7 @@ private:
     ImFont* Pick(float pixelSize, bool bold) const;
 
     TextureCache* textures_ = nullptr;
+    MinimapView minimap_;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* overlay_ = nullptr;
     int width_ = 0, height_ = 0;

@@ -358,7 +358,7 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
         float up = (k.tailAngle * kPi / 180.f) + tailLift;
         glm::mat4 tail = glm::rotate(glm::translate(body, {0.f, H * 0.15f, -L * 0.46f}), tailSwing, {0, 1, 0});
         glm::vec3 tip(0.f, std::sin(up) * k.tailLength, -std::cos(up) * k.tailLength);
-        b.Segment(Shape::Cone, Paint::Coat, tail, {0, 0, 0}, tip, k.tailThickness * 2.f);
+        b.Segment(Shape::Ellipsoid, Paint::Coat, tail, tip * -0.08f, tip, k.tailThickness * 2.f);
     }
     return parts;
 }

@@ -1,0 +1,157 @@
+#include "app/render/MinimapView.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "app/render/Procedural.h"
+#include "app/render/Textures.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/TerrainLook.h"
+#include "platform/render/Tree.h"
+#include "platform/render/WaterSurface.h"
+#include "platform/services/Minimap.h"
+#include "platform/services/MinimapMarker.h"
+
+namespace wildkin::render {
+namespace {
+constexpr float kPi = 3.14159265f;
+constexpr int kMapSize = 256;
+
+ImU32 Col(glm::vec4 c) {
+    c = glm::clamp(c, 0.f, 1.f);
+    return IM_COL32(static_cast<int>(c.r * 255.f), static_cast<int>(c.g * 255.f), static_cast<int>(c.b * 255.f),
+                    static_cast<int>(c.a * 255.f));
+}
+
+// North (+z) at the top of the image.
+RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std::vector<glm::vec2>& trees) {
+    RgbaImage img{kMapSize, kMapSize, std::vector<std::uint8_t>(static_cast<std::size_t>(kMapSize) * kMapSize * 4)};
+    const glm::vec3 base = t.transform()->position(), size = t.terrain.size;
+    TerrainColours colours;
+    if (const auto* look = t.GetComponent<engine::TerrainLook>())
+        colours = {look->grassColor, look->meadowColor, look->rockColor, look->sandColor, look->lakeBedColor, look->snowColor};
+    const glm::vec3 sun = glm::normalize(glm::vec3(-0.5f, 0.8f, 0.4f));
+    for (int y = 0; y < kMapSize; ++y)
+        for (int x = 0; x < kMapSize; ++x) {
+            float wx = base.x + (static_cast<float>(x) + 0.5f) / kMapSize * size.x;
+            float wz = base.z + (1.f - (static_cast<float>(y) + 0.5f) / kMapSize) * size.z;
+            float h = t.SampleHeight(wx, wz);
+            glm::vec3 n = t.SampleNormal(wx, wz);
+            glm::vec3 c = TerrainColour(h, 1.f - n.y, std::max(size.y, 1e-3f), waterLevel, colours,
+                                        SmoothNoise(wx / 14.f, wz / 14.f, 3), 0.5f);
+            c *= 0.75f + 0.35f * std::max(0.f, glm::dot(n, sun));
+            if (h < waterLevel) c = glm::mix(glm::vec3(0.3f, 0.62f, 0.72f), glm::vec3(0.1f, 0.3f, 0.5f),
+                                             std::clamp((waterLevel - h) / 3.f, 0.f, 1.f));
+            std::uint8_t* p = img.pixels.data() + (static_cast<std::size_t>(y) * kMapSize + x) * 4;
+            p[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.f, 1.f) * 255.f);
+            p[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.f, 1.f) * 255.f);
+            p[2] = static_cast<std::uint8_t>(std::clamp(c.b, 0.f, 1.f) * 255.f);
+            p[3] = 255;
+        }
+    for (glm::vec2 tr : trees) {
+        int cx = static_cast<int>((tr.x - base.x) / size.x * kMapSize), cy = static_cast<int>((1.f - (tr.y - base.z) / size.z) * kMapSize);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                int x = cx + dx, y = cy + dy;
+                if (x < 0 || y < 0 || x >= kMapSize || y >= kMapSize || dx * dx + dy * dy > 5) continue;
+                std::uint8_t* p = img.pixels.data() + (static_cast<std::size_t>(y) * kMapSize + x) * 4;
+                p[0] = static_cast<std::uint8_t>(p[0] * 0.45f);
+                p[1] = static_cast<std::uint8_t>(p[1] * 0.6f);
+                p[2] = static_cast<std::uint8_t>(p[2] * 0.45f);
+            }
+    }
+    return img;
+}
+}  // namespace
+
+void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int height) {
+    const engine::Minimap* map = engine::Minimap::Main();
+    if (!map) return;
+    const engine::Transform* target = map->target.get();
+    const engine::TerrainCollider* terrain = engine::TerrainCollider::activeTerrain();
+    if (!target || !terrain || terrain->resolution() < 2) return;
+
+    // Repaint when the terrain, the water or the forest changes.
+    const glm::vec3 base = terrain->transform()->position();
+    float water = -1e9f;
+    for (const engine::WaterSurface* w : engine::Scene::Active().FindObjectsOfType<engine::WaterSurface>())
+        water = std::max(water, w->transform()->position().y - base.y);
+    std::vector<glm::vec2> trees;
+    for (const engine::Tree* t : engine::Scene::Active().FindObjectsOfType<engine::Tree>())
+        if (t->kind != engine::TreeKind::Bush) trees.push_back({t->transform()->position().x, t->transform()->position().z});
+    std::size_t key = std::hash<const void*>{}(terrain) ^ (terrain->heights().size() * 31u) ^ (trees.size() * 7919u) ^
+                      std::hash<float>{}(water) ^ std::hash<float>{}(terrain->terrain.size.x);
+    if (!map_ || key != key_) {
+        map_ = textures.Put("__minimap", PaintMap(*terrain, water, trees));
+        key_ = key;
+    }
+
+    const float r = std::round(static_cast<float>(std::min(width, height)) * 0.14f);
+    const ImVec2 c(static_cast<float>(width) - r - 24.f, r + 24.f);
+    const glm::vec3 tp = target->position();
+    const glm::vec3 fwd = target->forward();
+    const float yaw = std::atan2(fwd.x, fwd.z);
+    const float turn = map->rotateWithTarget ? yaw : 0.f;
+    const float radius = std::max(map->radius, 1.f);
+    const glm::vec3 size = terrain->terrain.size;
+
+    dl->AddCircleFilled(c, r + 4.f, IM_COL32(12, 16, 14, 200), 64);
+    // The map disc: a fan whose texture coordinates are the world under each rim point.
+    const int n = 64;
+    dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(map_)));
+    dl->PrimReserve(n * 3, n + 1);
+    const auto first = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
+    auto uvAt = [&](float sx, float sy) {  // screen offset (y down) -> texture
+        float ex = sx * std::cos(turn) - (-sy) * std::sin(turn);
+        float ez = sx * std::sin(turn) + (-sy) * std::cos(turn);
+        float wx = tp.x + ex / r * radius, wz = tp.z + ez / r * radius;
+        return ImVec2((wx - base.x) / size.x, 1.f - (wz - base.z) / size.z);
+    };
+    dl->PrimWriteVtx(c, uvAt(0, 0), IM_COL32_WHITE);
+    for (int i = 0; i < n; ++i) {
+        float a = static_cast<float>(i) / n * 2.f * kPi;
+        float sx = std::cos(a) * r, sy = std::sin(a) * r;
+        dl->PrimWriteVtx({c.x + sx, c.y + sy}, uvAt(sx, sy), IM_COL32_WHITE);
+    }
+    for (int i = 0; i < n; ++i) {
+        dl->PrimWriteIdx(first);
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(first + 1 + i));
+        dl->PrimWriteIdx(static_cast<ImDrawIdx>(first + 1 + (i + 1) % n));
+    }
+    dl->PopTextureID();
+
+    for (const engine::MinimapBlip& b : map->Blips()) {
+        ImVec2 p(c.x + b.position.x * r, c.y - b.position.y * r);
+        const engine::MinimapMarker* m = b.marker;
+        GLuint icon = m ? textures.Get(m->icon) : 0;
+        const ImU32 col = Col(m ? m->color : glm::vec4(1.f));
+        if (icon) {
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), {p.x - 8, p.y - 8}, {p.x + 8, p.y + 8},
+                         {0, 0}, {1, 1}, col);
+        } else {
+            dl->AddCircleFilled(p, 5.f, IM_COL32(20, 20, 20, 220), 12);
+            dl->AddCircleFilled(p, 3.8f, col, 12);
+        }
+    }
+    // The followed object: an arrow along its facing.
+    const float a = yaw - turn;
+    const ImVec2 d(std::sin(a), -std::cos(a)), side(-d.y, d.x);
+    const float s = std::max(7.f, r * 0.07f);
+    ImVec2 tip(c.x + d.x * s * 1.4f, c.y + d.y * s * 1.4f);
+    ImVec2 l(c.x - d.x * s + side.x * s, c.y - d.y * s + side.y * s), rr(c.x - d.x * s - side.x * s, c.y - d.y * s - side.y * s);
+    dl->AddTriangleFilled(tip, rr, l, IM_COL32(255, 240, 120, 255));
+    dl->AddTriangle(tip, rr, l, IM_COL32(30, 25, 10, 255), 1.5f);
+    dl->AddCircle(c, r + 1.f, IM_COL32(235, 230, 210, 230), 64, 3.f);
+    // North on the rim.
+    const ImVec2 north(c.x - std::sin(-turn) * (r - 11.f), c.y - std::cos(-turn) * (r - 11.f));
+    dl->AddCircleFilled(north, 10.f, IM_COL32(20, 24, 22, 210), 16);
+    const char* label = "N";
+    ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(16.f, FLT_MAX, 0.f, label);
+    dl->AddText(ImGui::GetFont(), 16.f, {north.x - ts.x * 0.5f, north.y - ts.y * 0.5f}, IM_COL32(255, 255, 255, 255), label);
+}
+
+}  // namespace wildkin::render

@@ -1,0 +1,23 @@
+#pragma once
+// The minimap in the top-right corner: the terrain seen from above (painted once from
+// the heightfield), turned and centred on the followed object, with its markers.
+#include <cstddef>
+
+#include "app/render/Gl.h"
+
+struct ImDrawList;
+
+namespace wildkin::render {
+
+class TextureCache;
+
+class MinimapView {
+public:
+    void Draw(ImDrawList* dl, TextureCache& textures, int width, int height);
+
+private:
+    std::size_t key_ = 0;
+    GLuint map_ = 0;
+};
+
+}  // namespace wildkin::render

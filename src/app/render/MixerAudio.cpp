@@ -1,0 +1,132 @@
+#include "app/render/MixerAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/content/SceneLoader.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+
+namespace wildkin::render {
+namespace {
+constexpr int kChannels = 32;
+constexpr std::uintmax_t kMaxClipBytes = 32u << 20;
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::Open(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        if (error) *error = std::string("no sound device: ") + SDL_GetError();
+        return nullptr;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(48000, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        if (error) *error = std::string("cannot open the sound device: ") + Mix_GetError();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kChannels);
+    std::unique_ptr<MixerAudio> a(new MixerAudio());
+    a->channelVoice_.assign(kChannels, 0);
+    a->channelVolume_.assign(kChannels, 1.f);
+    return a;
+}
+
+MixerAudio::~MixerAudio() {
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : chunks_)
+        if (chunk) Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool MixerAudio::Load(const std::string& clip, std::string* error) {
+    if (auto it = chunks_.find(clip); it != chunks_.end()) {
+        if (!it->second && error) *error = "sound \"" + clip + "\" could not be loaded";
+        return it->second != nullptr;
+    }
+    Mix_Chunk* chunk = nullptr;
+    std::string why = "no such file";
+    if (!engine::content::IsSafeContentName(clip)) {
+        why = "not a valid content name";
+    } else {
+        const std::filesystem::path root = engine::Paths::ContentDir();
+        for (const auto& base : {root, root / "sounds"})
+            for (const char* ext : {".ogg", ".wav"}) {
+                std::filesystem::path f = base / (clip + ext);
+                std::error_code ec;
+                if (!std::filesystem::is_regular_file(f, ec)) continue;
+                if (std::filesystem::file_size(f, ec) > kMaxClipBytes) {
+                    why = f.string() + " is too large";
+                    continue;
+                }
+                chunk = Mix_LoadWAV(f.c_str());
+                if (chunk) break;
+                why = f.string() + ": " + Mix_GetError();
+            }
+    }
+    chunks_[clip] = chunk;
+    if (!chunk) {
+        engine::Log::Warning("sound \"" + clip + "\" not loaded: " + why);
+        if (error) *error = "sound \"" + clip + "\": " + why;
+    }
+    return chunk != nullptr;
+}
+
+engine::AudioVoice MixerAudio::Play(const std::string& clip, float volume, bool loop) {
+    if (!Load(clip, nullptr)) return 0;
+    int ch = Mix_PlayChannel(-1, chunks_[clip], loop ? -1 : 0);
+    if (ch < 0 || ch >= kChannels) return 0;
+    const engine::AudioVoice v = next_++;
+    channelVoice_[static_cast<std::size_t>(ch)] = v;
+    channelVolume_[static_cast<std::size_t>(ch)] = std::clamp(volume, 0.f, 1.f);
+    ApplyVolume(ch);
+    return v;
+}
+
+int MixerAudio::ChannelOf(engine::AudioVoice voice) const {
+    if (voice == 0) return -1;
+    auto it = std::find(channelVoice_.begin(), channelVoice_.end(), voice);
+    return it == channelVoice_.end() ? -1 : static_cast<int>(it - channelVoice_.begin());
+}
+
+void MixerAudio::ApplyVolume(int channel) {
+    Mix_Volume(channel, static_cast<int>(channelVolume_[static_cast<std::size_t>(channel)] * master_ * MIX_MAX_VOLUME + 0.5f));
+}
+
+void MixerAudio::Stop(engine::AudioVoice voice) {
+    if (int ch = ChannelOf(voice); ch >= 0) {
+        Mix_HaltChannel(ch);
+        channelVoice_[static_cast<std::size_t>(ch)] = 0;
+    }
+}
+
+void MixerAudio::SetVolume(engine::AudioVoice voice, float volume) {
+    if (int ch = ChannelOf(voice); ch >= 0) {
+        channelVolume_[static_cast<std::size_t>(ch)] = std::clamp(volume, 0.f, 1.f);
+        ApplyVolume(ch);
+    }
+}
+
+bool MixerAudio::IsPlaying(engine::AudioVoice voice) const {
+    int ch = ChannelOf(voice);
+    return ch >= 0 && Mix_Playing(ch) != 0;
+}
+
+void MixerAudio::SetMasterVolume(float volume) {
+    master_ = std::clamp(volume, 0.f, 1.f);
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (channelVoice_[static_cast<std::size_t>(ch)]) ApplyVolume(ch);
+}
+
+void MixerAudio::StopAll() {
+    Mix_HaltChannel(-1);
+    std::fill(channelVoice_.begin(), channelVoice_.end(), 0);
+}
+
+}  // namespace wildkin::render

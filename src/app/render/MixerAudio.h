@@ -1,0 +1,41 @@
+#pragma once
+// The audio device: plays clips through SDL2_mixer. Clips are content files
+// (content/<name>.ogg or .wav, or under content/sounds/), loaded once and kept.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/AudioBackend.h"
+
+struct Mix_Chunk;
+
+namespace wildkin::render {
+
+class MixerAudio final : public engine::AudioBackend {
+public:
+    // Opens the sound device; nullptr (and *error) when there is none.
+    static std::unique_ptr<MixerAudio> Open(std::string* error);
+    ~MixerAudio() override;
+
+    bool Load(const std::string& clip, std::string* error) override;
+    engine::AudioVoice Play(const std::string& clip, float volume, bool loop) override;
+    void Stop(engine::AudioVoice voice) override;
+    void SetVolume(engine::AudioVoice voice, float volume) override;
+    [[nodiscard]] bool IsPlaying(engine::AudioVoice voice) const override;
+    void SetMasterVolume(float volume) override;
+    void StopAll() override;
+
+private:
+    MixerAudio() = default;
+    [[nodiscard]] int ChannelOf(engine::AudioVoice voice) const;
+    void ApplyVolume(int channel);
+
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: failed to load, not retried
+    std::vector<engine::AudioVoice> channelVoice_;        // which voice each mixer channel plays
+    std::vector<float> channelVolume_;
+    engine::AudioVoice next_ = 1;
+    float master_ = 1.f;
+};
+
+}  // namespace wildkin::render
