@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/AdsSequence.h"
 #include "creatures/AIfriendC.h"
 #include "creatures/AIsetC.h"
 #include "feeding/GamePlay.h"
@@ -207,4 +208,16 @@ TEST(LevelStart, SavedQuestIndexOutsideTheCatalogue) {
         EXPECT_EQ(l.InstructionTerm(), "DM0");
         EXPECT_EQ(engine::SavedProgress::GetInt("Current_DM"), 9);
     }
+}
+
+TEST(LevelStart, ListensForWatchedVideosOnlyWhileEnabled) {
+    auto& event = game::AdsSequence::onRewardedVideoAdCompletedEvent;
+    QuestLevel l;
+    ASSERT_TRUE(l.loaded);
+    EXPECT_EQ(event.size(), 1u);
+    l.qm().SetEnabled(false);
+    EXPECT_EQ(event.size(), 0u);
+    l.qm().SetEnabled(true);
+    EXPECT_EQ(event.size(), 1u);
+    event.Raise();  // reaches the controller without harm
 }

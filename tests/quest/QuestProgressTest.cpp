@@ -169,6 +169,15 @@ TEST(QuestProgress, FirstFailOffersReviveSecondFails) {
     EXPECT_FALSE(qm.isCompleted);
     EXPECT_FALSE(l.Active("UI/SuccessPanel"));
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 0);
+
+    // Retrying keeps what the player earned in the attempt.
+    const int exp = l.Player()->exp;
+    EXPECT_TRUE(l.Click("UI/FailurePanel/Retry"));
+    EXPECT_EQ(SavedProgress::GetInt("Exp"), exp);
+    EXPECT_EQ(SavedProgress::GetInt("HP"), l.Player()->maxHealth);
+    l.w.Step(2);
+    EXPECT_FALSE(l.Active("UI/FailurePanel"));
+    EXPECT_EQ(l.Player()->exp, exp);
 }
 
 TEST(QuestProgress, PlayerDeathFailsUnlessTheQuestIsCompleting) {
