@@ -31,7 +31,7 @@ AnimatorControllerPtr Locomotion() {
       "transitions": [
         {"from": "move", "to": "bite", "conditions": [{"parameter": "attack", "mode": "If"}]},
         {"from": "bite", "to": "move", "exitTime": 1.0, "duration": 0.1}]})"),
-                                                                 nullptr);
+                                                                  nullptr);
     return c;
 }
 
@@ -62,7 +62,8 @@ void BM_ClipPlayerFrame(benchmark::State& state) {
     std::vector<ClipPlayer*> players;
     for (int i = 0; i < n; ++i) {
         auto* p = Scene::Active().CreateObject("wolf")->AddComponent<ClipPlayer>();
-        for (const char* name : {"idle", "run", "left", "right", "back"}) p->AddClip({name, 1.f, 0, 1.f, WrapMode::Loop, {}});
+        for (const char* name : {"idle", "run", "left", "right", "back"})
+            p->AddClip({name, 1.f, 0, 1.f, WrapMode::Loop, {}});
         p->AddClip({"bite", 0.5f, 15, 1.f, WrapMode::Once, {"Spine"}});
         p->Play("idle");
         players.push_back(p);
@@ -100,7 +101,8 @@ void BM_MinimapBlips(benchmark::State& state) {
     map->SetTarget(player);
     for (int i = 0; i < n; ++i) {
         auto* o = Scene::Active().CreateObject("animal");
-        o->transform()->SetPosition({static_cast<float>(i % 40) * 5.f - 100.f, 0.f, static_cast<float>(i / 40) * 5.f - 100.f});
+        o->transform()->SetPosition(
+            {static_cast<float>(i % 40) * 5.f - 100.f, 0.f, static_cast<float>(i / 40) * 5.f - 100.f});
         o->AddComponent<MinimapMarker>();
     }
     for (auto _ : state) benchmark::DoNotOptimize(map->Blips());

@@ -19,7 +19,7 @@ void AnimationClipDef::Reflect(TypeInfo<AnimationClipDef>& t) {
 }
 
 void Codec<std::vector<AnimationClipDef>>::Load(const nlohmann::json& j, std::vector<AnimationClipDef>& v,
-                                                 LoadContext& ctx) {
+                                                LoadContext& ctx) {
     if (!j.is_array()) ctx.Fail("expected an array of clips, got " + JsonTypeName(j));
     std::vector<AnimationClipDef> out(j.size());
     std::unordered_set<std::string> names;
@@ -29,7 +29,8 @@ void Codec<std::vector<AnimationClipDef>>::Load(const nlohmann::json& j, std::ve
         const AnimationClipDef& d = out[i];
         if (d.name.empty()) ctx.Fail("a clip needs a \"name\"");
         if (!names.insert(d.name).second) ctx.Fail("a second clip named \"" + d.name + "\"");
-        if (!(d.length > 0.f) || !std::isfinite(d.length)) ctx.Fail("clip \"" + d.name + "\": length must be above 0 seconds");
+        if (!(d.length > 0.f) || !std::isfinite(d.length))
+            ctx.Fail("clip \"" + d.name + "\": length must be above 0 seconds");
         if (!std::isfinite(d.speed)) ctx.Fail("clip \"" + d.name + "\": speed must be a finite number");
     }
     v = std::move(out);
@@ -42,7 +43,12 @@ nlohmann::json Codec<std::vector<AnimationClipDef>>::Save(const std::vector<Anim
 }
 
 AnimationState::AnimationState(ClipPlayer* owner, const AnimationClipDef& def)
-    : speed(def.speed), layer(def.layer), wrapMode(def.wrapMode), owner_(owner), name_(def.name), length_(def.length) {
+    : speed(def.speed),
+      layer(def.layer),
+      wrapMode(def.wrapMode),
+      owner_(owner),
+      name_(def.name),
+      length_(def.length) {
     for (const auto& p : def.mixingTransforms) AddMixingTransform(p);
 }
 
@@ -59,14 +65,16 @@ void AnimationState::AddMixingTransform(std::string path, bool recursive) {
 void AnimationState::AddMixingTransform(const Transform* bone, bool recursive) {
     std::optional<std::string> path = owner_ ? owner_->BonePath(bone) : std::nullopt;
     if (!path) {
-        Log::Warning("ClipPlayer clip \"" + name_ + "\": mixing transform is not part of the player's hierarchy; ignored");
+        Log::Warning("ClipPlayer clip \"" + name_ +
+                     "\": mixing transform is not part of the player's hierarchy; ignored");
         return;
     }
     AddMixingTransform(std::move(*path), recursive);
 }
 
 void AnimationState::RemoveMixingTransform(std::string_view path) {
-    mixing_.erase(std::remove_if(mixing_.begin(), mixing_.end(), [&](const MixingTransform& m) { return m.path == path; }),
+    mixing_.erase(std::remove_if(mixing_.begin(), mixing_.end(),
+                                 [&](const MixingTransform& m) { return m.path == path; }),
                   mixing_.end());
 }
 
@@ -76,7 +84,9 @@ bool AnimationState::Affects(std::string_view bone) const {
         if (bone == m.path) return true;
         if (!m.recursive) continue;
         if (m.path.empty()) return true;
-        if (bone.size() > m.path.size() && bone.substr(0, m.path.size()) == m.path && bone[m.path.size()] == '/') return true;
+        if (bone.size() > m.path.size() && bone.substr(0, m.path.size()) == m.path &&
+            bone[m.path.size()] == '/')
+            return true;
     }
     return false;
 }

@@ -31,7 +31,8 @@ struct AnimationClipDef {
     int layer = 0;
     float speed = 1.f;
     WrapMode wrapMode = WrapMode::Once;
-    std::vector<std::string> mixingTransforms;  // bone paths below the player's object, each with its sub-tree
+    std::vector<std::string>
+        mixingTransforms;  // bone paths below the player's object, each with its sub-tree
 
     static void Reflect(TypeInfo<AnimationClipDef>& t);
 };
@@ -50,17 +51,17 @@ struct MixingTransform {
 };
 
 class AnimationState {
-public:
+  public:
     AnimationState(ClipPlayer* owner, const AnimationClipDef& def);
 
     [[nodiscard]] const std::string& name() const noexcept { return name_; }
     [[nodiscard]] float length() const noexcept { return length_; }
 
-    float time = 0.f;     // seconds into the clip
-    float speed = 1.f;    // negative plays backwards
-    float weight = 0.f;   // 0..1 within its layer
-    int layer = 0;        // higher layers take their weight first
-    bool enabled = false; // playing
+    float time = 0.f;      // seconds into the clip
+    float speed = 1.f;     // negative plays backwards
+    float weight = 0.f;    // 0..1 within its layer
+    int layer = 0;         // higher layers take their weight first
+    bool enabled = false;  // playing
     WrapMode wrapMode = WrapMode::Once;
 
     [[nodiscard]] float normalizedTime() const noexcept { return length_ > 0.f ? time / length_ : 0.f; }
@@ -78,7 +79,7 @@ public:
     // Fades, driven by the player's CrossFade.
     [[nodiscard]] bool fading() const noexcept { return fadeRate_ > 0.f; }
 
-private:
+  private:
     friend class ClipPlayer;
     ClipPlayer* owner_;
     std::string name_;

@@ -33,12 +33,15 @@ std::vector<Ref<Animator>>& Live() {
                 if (Animator* a = r.get(); a && a->isActiveAndEnabled()) a->Advance(dt);
         },
         "animators");
-    Engine::AddHook(Phase::Reset, 0, [] { Live().clear(); }, "animators");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Live().clear(); }, "animators");
     return true;
 }();
 
 using T = AnimatorParameterType;
-const char* TypeName(T t) { return EnumNames<T>::names[static_cast<int>(t)]; }
+const char* TypeName(T t) {
+    return EnumNames<T>::names[static_cast<int>(t)];
+}
 }  // namespace
 
 void Animator::Reflect(TypeInfo<Animator>& t) {
@@ -76,7 +79,8 @@ void Animator::Build() const {
         cur_ = {};
         return;
     }
-    for (const auto& p : controller->parameters) params_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
+    for (const auto& p : controller->parameters)
+        params_.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
     cur_ = Enter(controller->defaultState, 0.0);
 }
 
@@ -93,8 +97,8 @@ int Animator::ParamIndex(std::string_view name, T wanted, bool allowTrigger, con
     }
     T have = controller->parameters[i].type;
     if (have != wanted && !(allowTrigger && have == T::Trigger)) {
-        Warn("type " + std::string(name) + what, std::string(what) + " on the " + TypeName(have) + " parameter \"" +
-                                                     std::string(name) + "\" is ignored");
+        Warn("type " + std::string(name) + what, std::string(what) + " on the " + TypeName(have) +
+                                                     " parameter \"" + std::string(name) + "\" is ignored");
         return -1;
     }
     return i;
@@ -104,7 +108,8 @@ void Animator::SetFloat(std::string_view name, float value) {
     int i = ParamIndex(name, T::Float, false, "SetFloat");
     if (i < 0) return;
     if (!std::isfinite(value)) {
-        Warn("nonfinite " + std::string(name), "SetFloat(\"" + std::string(name) + "\") with a non-finite value is ignored");
+        Warn("nonfinite " + std::string(name),
+             "SetFloat(\"" + std::string(name) + "\") with a non-finite value is ignored");
         return;
     }
     params_[i].f = value;
@@ -145,7 +150,9 @@ void Animator::ResetTrigger(std::string_view name) {
     if (i >= 0) params_[i].b = false;
 }
 
-bool Animator::HasParameter(std::string_view name) const { return controller && controller->FindParameter(name) >= 0; }
+bool Animator::HasParameter(std::string_view name) const {
+    return controller && controller->FindParameter(name) >= 0;
+}
 
 int Animator::ResolveState(std::string_view name) const {
     int s = controller->FindState(name);
@@ -257,7 +264,8 @@ bool Animator::AdvanceState(Playing& p, double dt) {
     const double len = st.motions[0].length;
     const unsigned gen = generation_;
     const int firstPass = st.loop ? static_cast<int>(std::floor(std::max(from, 0.0))) : 0;
-    const int lastPass = st.loop ? std::min(static_cast<int>(std::floor(p.norm)), firstPass + kMaxPassesPerFrame - 1) : 0;
+    const int lastPass =
+        st.loop ? std::min(static_cast<int>(std::floor(p.norm)), firstPass + kMaxPassesPerFrame - 1) : 0;
     // Copy: an event may replace the controller.
     const AnimatorControllerPtr keep = controller;
     for (int pass = firstPass; pass <= lastPass; ++pass) {
@@ -278,12 +286,24 @@ bool Animator::ConditionsHold(const AnimatorTransition& t) const {
         const float x = isInt ? static_cast<float>(v.i) : v.f;
         bool ok = false;
         switch (c.mode) {
-            case AnimatorConditionMode::If: ok = v.b; break;
-            case AnimatorConditionMode::IfNot: ok = !v.b; break;
-            case AnimatorConditionMode::Greater: ok = x > c.threshold; break;
-            case AnimatorConditionMode::Less: ok = x < c.threshold; break;
-            case AnimatorConditionMode::Equals: ok = v.i == static_cast<int>(c.threshold); break;
-            case AnimatorConditionMode::NotEqual: ok = v.i != static_cast<int>(c.threshold); break;
+            case AnimatorConditionMode::If:
+                ok = v.b;
+                break;
+            case AnimatorConditionMode::IfNot:
+                ok = !v.b;
+                break;
+            case AnimatorConditionMode::Greater:
+                ok = x > c.threshold;
+                break;
+            case AnimatorConditionMode::Less:
+                ok = x < c.threshold;
+                break;
+            case AnimatorConditionMode::Equals:
+                ok = v.i == static_cast<int>(c.threshold);
+                break;
+            case AnimatorConditionMode::NotEqual:
+                ok = v.i != static_cast<int>(c.threshold);
+                break;
         }
         if (!ok) return false;
     }
@@ -350,7 +370,8 @@ std::vector<AnimatorClipInfo> Animator::Clips(const Playing& p) const {
     const double pass = st.loop ? p.norm - std::floor(p.norm) : std::min(p.norm, 1.0);
     for (std::size_t k = 0; k < w.size(); ++k) {
         if (w[k] <= 0.f) continue;
-        out.push_back({st.motions[k].clip, w[k], st.motions[k].length, static_cast<float>(pass * st.motions[k].length)});
+        out.push_back({st.motions[k].clip, w[k], st.motions[k].length,
+                       static_cast<float>(pass * st.motions[k].length)});
     }
     return out;
 }

@@ -43,7 +43,7 @@ struct AnimatorClipInfo {
 };
 
 class Animator : public Behaviour {
-public:
+  public:
     AnimatorControllerPtr controller;
     float speed = 1.f;  // playback multiplier, at least 0
 
@@ -83,7 +83,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     struct Param {
         float f = 0.f;
         int i = 0;
@@ -96,7 +96,8 @@ private:
     };
 
     void Build() const;
-    int ParamIndex(std::string_view name, AnimatorParameterType wanted, bool allowTrigger, const char* what) const;
+    int ParamIndex(std::string_view name, AnimatorParameterType wanted, bool allowTrigger,
+                   const char* what) const;
     void Warn(const std::string& key, const std::string& text) const;
     int ResolveState(std::string_view name) const;
     Playing Enter(int state, double norm) const;

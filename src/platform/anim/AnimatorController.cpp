@@ -23,13 +23,14 @@ std::map<std::string, AnimatorControllerPtr, std::less<>>& Cache() {
 }
 
 [[maybe_unused]] const bool g_reset = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { Cache().clear(); }, "animator controllers");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Cache().clear(); }, "animator controllers");
     return true;
 }();
 
 // A controller file stands alone: no objects to refer to.
 class StandaloneContext final : public LoadContext {
-public:
+  public:
     void DeferRef(const std::string&, std::function<std::string(SceneObject*)>) override {
         Fail("object references are not allowed here");
     }
@@ -46,7 +47,8 @@ void CheckKeys(const json& j, std::initializer_list<const char*> allowed, LoadCo
     }
 }
 
-std::string ReadString(const json& j, const char* key, LoadContext& ctx, bool required, std::string fallback = {}) {
+std::string ReadString(const json& j, const char* key, LoadContext& ctx, bool required,
+                       std::string fallback = {}) {
     if (!j.contains(key)) {
         if (required) ctx.Fail(std::string("missing \"") + key + "\"");
         return fallback;
@@ -97,17 +99,22 @@ const json& ReadArray(const json& j, const char* key, LoadContext& ctx) {
 
 Value ReadArg(const json& j, LoadContext& ctx) {
     switch (j.type()) {
-        case json::value_t::null: return {};
-        case json::value_t::boolean: return j.get<bool>();
+        case json::value_t::null:
+            return {};
+        case json::value_t::boolean:
+            return j.get<bool>();
         case json::value_t::number_integer:
         case json::value_t::number_unsigned: {
             long long v = j.get<long long>();
             if (v < INT32_MIN || v > INT32_MAX) ctx.Fail("integer out of range");
             return static_cast<int>(v);
         }
-        case json::value_t::number_float: return j.get<float>();
-        case json::value_t::string: return j.get<std::string>();
-        default: ctx.Fail("an event argument is a bool, number or string, got " + JsonTypeName(j));
+        case json::value_t::number_float:
+            return j.get<float>();
+        case json::value_t::string:
+            return j.get<std::string>();
+        default:
+            ctx.Fail("an event argument is a bool, number or string, got " + JsonTypeName(j));
     }
 }
 
@@ -124,17 +131,24 @@ bool ModeFits(AnimatorConditionMode m, AnimatorParameterType t) {
     using T = AnimatorParameterType;
     switch (m) {
         case M::If:
-        case M::IfNot: return t == T::Bool || t == T::Trigger;
+        case M::IfNot:
+            return t == T::Bool || t == T::Trigger;
         case M::Greater:
-        case M::Less: return t == T::Float || t == T::Int;
+        case M::Less:
+            return t == T::Float || t == T::Int;
         case M::Equals:
-        case M::NotEqual: return t == T::Int;
+        case M::NotEqual:
+            return t == T::Int;
     }
     return false;
 }
 
-const char* TypeName(AnimatorParameterType t) { return EnumNames<AnimatorParameterType>::names[static_cast<int>(t)]; }
-const char* ModeName(AnimatorConditionMode m) { return EnumNames<AnimatorConditionMode>::names[static_cast<int>(m)]; }
+const char* TypeName(AnimatorParameterType t) {
+    return EnumNames<AnimatorParameterType>::names[static_cast<int>(t)];
+}
+const char* ModeName(AnimatorConditionMode m) {
+    return EnumNames<AnimatorConditionMode>::names[static_cast<int>(m)];
+}
 
 void ParseParameter(const json& pj, AnimatorParameter& p, LoadContext& ctx) {
     CheckKeys(pj, {"name", "type", "default"}, ctx);
@@ -148,9 +162,14 @@ void ParseParameter(const json& pj, AnimatorParameter& p, LoadContext& ctx) {
             Codec<float>::Load(d, p.defaultFloat, ctx);
             if (!std::isfinite(p.defaultFloat)) ctx.Fail("must be a finite number");
             break;
-        case AnimatorParameterType::Int: Codec<int>::Load(d, p.defaultInt, ctx); break;
-        case AnimatorParameterType::Bool: Codec<bool>::Load(d, p.defaultBool, ctx); break;
-        case AnimatorParameterType::Trigger: ctx.Fail("a trigger has no default; it starts unset");
+        case AnimatorParameterType::Int:
+            Codec<int>::Load(d, p.defaultInt, ctx);
+            break;
+        case AnimatorParameterType::Bool:
+            Codec<bool>::Load(d, p.defaultBool, ctx);
+            break;
+        case AnimatorParameterType::Trigger:
+            ctx.Fail("a trigger has no default; it starts unset");
     }
 }
 
@@ -201,7 +220,8 @@ AnimatorControllerPtr AnimatorController::Parse(const json& j, LoadContext& ctx)
         for (std::size_t i = 0; i < list.size(); ++i) {
             PathScope si(ctx, std::to_string(i));
             const json& sj = list[i];
-            CheckKeys(sj, {"name", "clip", "length", "loop", "speed", "events", "blendParameter", "motions"}, ctx);
+            CheckKeys(sj, {"name", "clip", "length", "loop", "speed", "events", "blendParameter", "motions"},
+                      ctx);
             AnimatorStateDef st;
             st.name = ReadString(sj, "name", ctx, true);
             st.loop = ReadBool(sj, "loop", ctx, false);
@@ -216,7 +236,8 @@ AnimatorControllerPtr AnimatorController::Parse(const json& j, LoadContext& ctx)
                     ctx.Fail("a state has either \"clip\" and \"length\" or \"motions\", not both");
                 std::string param = ReadString(sj, "blendParameter", ctx, true);
                 st.blendParameter = c->FindParameter(param);
-                if (st.blendParameter < 0 || c->parameters[st.blendParameter].type != AnimatorParameterType::Float) {
+                if (st.blendParameter < 0 ||
+                    c->parameters[st.blendParameter].type != AnimatorParameterType::Float) {
                     PathScope sp(ctx, "blendParameter");
                     ctx.Fail("\"" + param + "\" is not a Float parameter");
                 }
@@ -245,7 +266,8 @@ AnimatorControllerPtr AnimatorController::Parse(const json& j, LoadContext& ctx)
                     e.time = ReadFloat(events[k], "time", ctx, 0.f);
                     if (e.time < 0.f || e.time > st.motions[0].length) {
                         PathScope st2(ctx, "time");
-                        ctx.Fail("must lie within the clip (0 .. " + std::to_string(st.motions[0].length) + " s)");
+                        ctx.Fail("must lie within the clip (0 .. " + std::to_string(st.motions[0].length) +
+                                 " s)");
                     }
                     e.function = ReadString(events[k], "function", ctx, true);
                     if (events[k].contains("arg")) {
@@ -298,7 +320,8 @@ AnimatorControllerPtr AnimatorController::Parse(const json& j, LoadContext& ctx)
                 ctx.Fail("must not be negative");
             }
             t.canTransitionToSelf = ReadBool(tj, "canTransitionToSelf", ctx, false);
-            if (t.canTransitionToSelf && t.from >= 0) ctx.Fail("\"canTransitionToSelf\" is for transitions from any state");
+            if (t.canTransitionToSelf && t.from >= 0)
+                ctx.Fail("\"canTransitionToSelf\" is for transitions from any state");
             const json& conds = ReadArray(tj, "conditions", ctx);
             {
                 PathScope sc(ctx, "conditions");
@@ -316,10 +339,11 @@ AnimatorControllerPtr AnimatorController::Parse(const json& j, LoadContext& ctx)
                     AnimatorParameterType type = c->parameters[cond.parameter].type;
                     if (!ModeFits(cond.mode, type)) {
                         PathScope sm(ctx, "mode");
-                        ctx.Fail(std::string(ModeName(cond.mode)) + " does not apply to the " + TypeName(type) +
-                                 " parameter \"" + param + "\"");
+                        ctx.Fail(std::string(ModeName(cond.mode)) + " does not apply to the " +
+                                 TypeName(type) + " parameter \"" + param + "\"");
                     }
-                    const bool needsThreshold = cond.mode != AnimatorConditionMode::If && cond.mode != AnimatorConditionMode::IfNot;
+                    const bool needsThreshold =
+                        cond.mode != AnimatorConditionMode::If && cond.mode != AnimatorConditionMode::IfNot;
                     if (needsThreshold != conds[k].contains("threshold"))
                         ctx.Fail(needsThreshold ? "missing \"threshold\"" : "If and IfNot take no threshold");
                     if (needsThreshold) {
@@ -332,7 +356,8 @@ AnimatorControllerPtr AnimatorController::Parse(const json& j, LoadContext& ctx)
                 }
             }
             // Without either, the transition would be taken at once, every time.
-            if (t.conditions.empty() && !t.hasExitTime) ctx.Fail("a transition needs conditions or an exit time");
+            if (t.conditions.empty() && !t.hasExitTime)
+                ctx.Fail("a transition needs conditions or an exit time");
             (t.from < 0 ? any : own).push_back(std::move(t));
         }
         c->transitions = std::move(any);
@@ -399,7 +424,8 @@ json AnimatorController::ToJson() const {
         if (s.blendParameter >= 0) {
             sj["blendParameter"] = parameters[s.blendParameter].name;
             json ms = json::array();
-            for (const auto& m : s.motions) ms.push_back({{"clip", m.clip}, {"length", m.length}, {"threshold", m.threshold}});
+            for (const auto& m : s.motions)
+                ms.push_back({{"clip", m.clip}, {"length", m.length}, {"threshold", m.threshold}});
             sj["motions"] = std::move(ms);
         } else {
             sj["clip"] = s.motions[0].clip;
@@ -426,15 +452,20 @@ json AnimatorController::ToJson() const {
         for (const auto& c : t.conditions) {
             json cj{{"parameter", parameters[c.parameter].name}, {"mode", ModeName(c.mode)}};
             if (c.mode != AnimatorConditionMode::If && c.mode != AnimatorConditionMode::IfNot) {
-                if (parameters[c.parameter].type == AnimatorParameterType::Int) cj["threshold"] = static_cast<int>(c.threshold);
-                else cj["threshold"] = c.threshold;
+                if (parameters[c.parameter].type == AnimatorParameterType::Int)
+                    cj["threshold"] = static_cast<int>(c.threshold);
+                else
+                    cj["threshold"] = c.threshold;
             }
             cs.push_back(std::move(cj));
         }
         if (!cs.empty()) tj["conditions"] = std::move(cs);
         trs.push_back(std::move(tj));
     }
-    return json{{"parameters", params}, {"states", sts}, {"transitions", trs}, {"defaultState", states[defaultState].name}};
+    return json{{"parameters", params},
+                {"states", sts},
+                {"transitions", trs},
+                {"defaultState", states[defaultState].name}};
 }
 
 void Codec<AnimatorControllerPtr>::Load(const json& j, AnimatorControllerPtr& v, LoadContext& ctx) {
@@ -447,7 +478,8 @@ void Codec<AnimatorControllerPtr>::Load(const json& j, AnimatorControllerPtr& v,
     } else if (j.is_object()) {
         v = AnimatorController::Parse(j, ctx);
     } else {
-        ctx.Fail("expected an animator controller name, an inline controller or null, got " + JsonTypeName(j));
+        ctx.Fail("expected an animator controller name, an inline controller or null, got " +
+                 JsonTypeName(j));
     }
 }
 

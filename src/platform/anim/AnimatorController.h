@@ -9,7 +9,8 @@
 //    "states": [
 //      {"name": "idle", "clip": "Idle", "length": 1.2, "loop": true},
 //      {"name": "move", "blendParameter": "vertical", "loop": true,
-//       "motions": [{"clip": "Idle", "length": 1.2, "threshold": 0}, {"clip": "Run", "length": 0.8, "threshold": 1}]},
+//       "motions": [{"clip": "Idle", "length": 1.2, "threshold": 0}, {"clip": "Run", "length": 0.8,
+//       "threshold": 1}]},
 //      {"name": "bite", "clip": "Bite", "length": 0.6, "speed": 1.5,
 //       "events": [{"time": 0.3, "function": "Hit", "arg": 1}]}],
 //    "transitions": [
@@ -76,13 +77,13 @@ struct AnimatorTransition {
     int to = -1;
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1.f;  // normalised time of the source state
-    float duration = 0.f;  // seconds of cross-fade
+    float exitTime = 1.f;              // normalised time of the source state
+    float duration = 0.f;              // seconds of cross-fade
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
 class AnimatorController {
-public:
+  public:
     std::string name;  // the content name, or "" for an inline controller
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorStateDef> states;
@@ -100,7 +101,7 @@ public:
     static std::shared_ptr<const AnimatorController> Load(std::string_view contentName, std::string* error);
     [[nodiscard]] nlohmann::json ToJson() const;
 
-private:
+  private:
     std::unordered_map<std::string, int> stateIndex_, parameterIndex_;
 };
 

@@ -27,11 +27,14 @@ std::vector<Ref<ClipPlayer>>& Live() {
                 if (ClipPlayer* p = r.get(); p && p->isActiveAndEnabled()) p->Advance(dt);
         },
         "clip players");
-    Engine::AddHook(Phase::Reset, 0, [] { Live().clear(); }, "clip players");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Live().clear(); }, "clip players");
     return true;
 }();
 
-float StartTime(const AnimationState& s) { return s.speed < 0.f ? s.length() : 0.f; }
+float StartTime(const AnimationState& s) {
+    return s.speed < 0.f ? s.length() : 0.f;
+}
 }  // namespace
 
 void ClipPlayer::Reflect(TypeInfo<ClipPlayer>& t) {
@@ -99,7 +102,8 @@ AnimationState* ClipPlayer::AddClip(const AnimationClipDef& def) {
     Build();
     if (def.name.empty() || Find(def.name) || !(def.length > 0.f) || !std::isfinite(def.length) ||
         !std::isfinite(def.speed)) {
-        Warn("add " + def.name, "AddClip(\"" + def.name + "\") refused: the name is empty or taken, or the length or speed is bad");
+        Warn("add " + def.name, "AddClip(\"" + def.name +
+                                    "\") refused: the name is empty or taken, or the length or speed is bad");
         return nullptr;
     }
     states_.push_back(std::make_unique<AnimationState>(this, def));
@@ -128,7 +132,8 @@ bool ClipPlayer::Play(std::string_view name, PlayMode mode) {
         return false;
     }
     for (auto& s : states_)
-        if (s.get() != target && s->enabled && (mode == PlayMode::StopAll || s->layer == target->layer)) StopState(*s);
+        if (s.get() != target && s->enabled && (mode == PlayMode::StopAll || s->layer == target->layer))
+            StopState(*s);
     StartIfStopped(*target);
     target->weight = 1.f;
     target->fadeRate_ = 0.f;
@@ -153,7 +158,8 @@ bool ClipPlayer::CrossFade(std::string_view name, float fadeLength, PlayMode mod
     }
     const float rate = 1.f / fadeLength;
     for (auto& s : states_) {
-        if (s.get() == target || !s->enabled || !(mode == PlayMode::StopAll || s->layer == target->layer)) continue;
+        if (s.get() == target || !s->enabled || !(mode == PlayMode::StopAll || s->layer == target->layer))
+            continue;
         if (s->stopWhenFaded_) continue;  // already on its way out
         s->fadeTarget_ = 0.f;
         s->fadeRate_ = rate;
@@ -223,7 +229,9 @@ void ClipPlayer::Advance(float dt) {
                 s.time = std::fmod(s.time, len);
                 if (s.time < 0.f) s.time += len;
                 break;
-            case WrapMode::ClampForever: s.time = std::clamp(s.time, 0.f, len); break;
+            case WrapMode::ClampForever:
+                s.time = std::clamp(s.time, 0.f, len);
+                break;
         }
     }
 }
@@ -233,7 +241,8 @@ std::vector<BoneWeight> ClipPlayer::BoneWeights(std::string_view bonePath) const
     std::vector<const AnimationState*> on;
     for (const auto& s : states_)
         if (s->enabled && s->weight > 0.f && s->Affects(bonePath)) on.push_back(s.get());
-    std::stable_sort(on.begin(), on.end(), [](const AnimationState* a, const AnimationState* b) { return a->layer > b->layer; });
+    std::stable_sort(on.begin(), on.end(),
+                     [](const AnimationState* a, const AnimationState* b) { return a->layer > b->layer; });
 
     std::vector<BoneWeight> out;
     float remaining = 1.f;
@@ -242,12 +251,15 @@ std::vector<BoneWeight> ClipPlayer::BoneWeights(std::string_view bonePath) const
         float sum = 0.f;
         while (end < on.size() && on[end]->layer == on[i]->layer) sum += on[end++]->weight;
         const float scale = sum > 1.f ? 1.f / sum : 1.f;
-        for (std::size_t k = i; k < end; ++k) out.push_back({on[k]->name(), on[k]->weight * scale * remaining, on[k]->layer});
+        for (std::size_t k = i; k < end; ++k)
+            out.push_back({on[k]->name(), on[k]->weight * scale * remaining, on[k]->layer});
         remaining *= 1.f - std::min(sum, 1.f);
         i = end;
     }
-    std::stable_sort(out.begin(), out.end(), [](const BoneWeight& a, const BoneWeight& b) { return a.weight > b.weight; });
-    out.erase(std::remove_if(out.begin(), out.end(), [](const BoneWeight& w) { return w.weight <= 0.f; }), out.end());
+    std::stable_sort(out.begin(), out.end(),
+                     [](const BoneWeight& a, const BoneWeight& b) { return a.weight > b.weight; });
+    out.erase(std::remove_if(out.begin(), out.end(), [](const BoneWeight& w) { return w.weight <= 0.f; }),
+              out.end());
     return out;
 }
 

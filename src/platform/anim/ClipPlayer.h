@@ -34,7 +34,7 @@ struct BoneWeight {
 };
 
 class ClipPlayer : public Behaviour {
-public:
+  public:
     std::vector<AnimationClipDef> clips;
     std::string clip;               // the default clip
     bool playAutomatically = true;  // play the default clip when enabled, unless something plays
@@ -78,7 +78,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     void Build() const;
     void Warn(const std::string& key, const std::string& text) const;
     AnimationState* Find(std::string_view name) const;

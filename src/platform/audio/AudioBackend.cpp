@@ -13,20 +13,25 @@ std::unique_ptr<AudioBackend>& Slot() {
 }
 
 [[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(Phase::EndOfFrame, -10, [] { Slot()->Update(Time::unscaledDeltaTime); }, "audio");
+    Engine::AddHook(
+        Phase::EndOfFrame, -10, [] { Slot()->Update(Time::unscaledDeltaTime); }, "audio");
     // A recording backend starts over, so each test sees only its own sounds.
     Engine::AddHook(
         Phase::Reset, 0,
         [] {
-            if (RecordingAudioBackend::Installed()) Slot() = std::make_unique<RecordingAudioBackend>();
-            else Slot()->StopAll();
+            if (RecordingAudioBackend::Installed())
+                Slot() = std::make_unique<RecordingAudioBackend>();
+            else
+                Slot()->StopAll();
         },
         "audio");
     return true;
 }();
 }  // namespace
 
-AudioBackend& AudioBackend::Current() { return *Slot(); }
+AudioBackend& AudioBackend::Current() {
+    return *Slot();
+}
 
 void AudioBackend::Install(std::unique_ptr<AudioBackend> backend) {
     Slot()->StopAll();

@@ -13,7 +13,7 @@ namespace engine {
 using AudioVoice = std::uint32_t;  // 0: no voice
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
 
     // Makes the clip ready to play (a content name). False and *error when it cannot be.

@@ -13,7 +13,8 @@ void Codec<AudioClip>::Load(const nlohmann::json& j, AudioClip& v, LoadContext& 
     }
     if (!j.is_string()) ctx.Fail("expected a sound clip name or null, got " + JsonTypeName(j));
     std::string name = j.get<std::string>();
-    if (!name.empty() && !content::IsSafeContentName(name)) ctx.Fail("not a valid sound clip name \"" + name + "\"");
+    if (!name.empty() && !content::IsSafeContentName(name))
+        ctx.Fail("not a valid sound clip name \"" + name + "\"");
     v = AudioClip(std::move(name));
 }
 

@@ -27,7 +27,9 @@ float g_volume = 1.f;
 
 ENGINE_COMPONENT(AudioListener);
 
-float AudioListener::volume() noexcept { return g_volume; }
+float AudioListener::volume() noexcept {
+    return g_volume;
+}
 
 void AudioListener::SetVolume(float v) {
     g_volume = std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class AudioListener : public Behaviour {
-public:
+  public:
     [[nodiscard]] static float volume() noexcept;
     static void SetVolume(float v);  // clamped to 0..1
 

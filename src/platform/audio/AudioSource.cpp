@@ -16,11 +16,14 @@ std::set<std::string>& FailedClips() {
 }
 
 [[maybe_unused]] const bool g_reset = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { FailedClips().clear(); }, "audio sources");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { FailedClips().clear(); }, "audio sources");
     return true;
 }();
 
-float Sanitize(float v) { return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f; }
+float Sanitize(float v) {
+    return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f;
+}
 }  // namespace
 
 void AudioSource::Reflect(TypeInfo<AudioSource>& t) {
@@ -45,8 +48,8 @@ bool AudioSource::CanPlay(const AudioClip& c, const char* what) {
     if (!isActiveAndEnabled()) {
         if (!warnedDisabled_) {
             warnedDisabled_ = true;
-            Log::Warning(std::string("AudioSource on \"") + (gameObject() ? gameObject()->Path() : "?") + "\": " + what +
-                         " on a disabled or inactive source is ignored");
+            Log::Warning(std::string("AudioSource on \"") + (gameObject() ? gameObject()->Path() : "?") +
+                         "\": " + what + " on a disabled or inactive source is ignored");
         }
         return false;
     }
@@ -62,7 +65,8 @@ bool AudioSource::CanPlay(const AudioClip& c, const char* what) {
 
 void AudioSource::Prune() {
     AudioBackend& b = AudioBackend::Current();
-    oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(), [&](const OneShot& s) { return !b.IsPlaying(s.voice); }),
+    oneShots_.erase(std::remove_if(oneShots_.begin(), oneShots_.end(),
+                                   [&](const OneShot& s) { return !b.IsPlaying(s.voice); }),
                     oneShots_.end());
 }
 
@@ -89,12 +93,16 @@ void AudioSource::Stop() {
     oneShots_.clear();
 }
 
-bool AudioSource::isPlaying() const { return voice_ && AudioBackend::Current().IsPlaying(voice_); }
+bool AudioSource::isPlaying() const {
+    return voice_ && AudioBackend::Current().IsPlaying(voice_);
+}
 
 void AudioSource::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void AudioSource::OnDisable() { Stop(); }
+void AudioSource::OnDisable() {
+    Stop();
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 namespace engine {
 
 class AudioSource : public Behaviour {
-public:
+  public:
     AudioClip clip;
     bool loop = false;
     bool playOnAwake = false;  // play `clip` whenever the source becomes enabled
@@ -28,13 +28,13 @@ public:
     void Play();
     // Plays `oneShot` once at volume * volumeScale without touching the main clip.
     void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1.f);
-    void Stop();  // the main clip and every one-shot
+    void Stop();                           // the main clip and every one-shot
     [[nodiscard]] bool isPlaying() const;  // the main clip
 
     void OnEnable() override;
     void OnDisable() override;
 
-private:
+  private:
     bool CanPlay(const AudioClip& c, const char* what);
     void Prune();
 

@@ -8,8 +8,12 @@ RecordingAudioBackend* RecordingAudioBackend::Installed() {
     return dynamic_cast<RecordingAudioBackend*>(&AudioBackend::Current());
 }
 
-void RecordingAudioBackend::SetClipLength(const std::string& clip, double seconds) { lengths_[clip] = seconds; }
-void RecordingAudioBackend::SetMissing(const std::string& clip) { missing_.insert(clip); }
+void RecordingAudioBackend::SetClipLength(const std::string& clip, double seconds) {
+    lengths_[clip] = seconds;
+}
+void RecordingAudioBackend::SetMissing(const std::string& clip) {
+    missing_.insert(clip);
+}
 
 std::vector<std::string> RecordingAudioBackend::Played() const {
     std::vector<std::string> out;
@@ -54,7 +58,9 @@ void RecordingAudioBackend::SetVolume(AudioVoice voice, float volume) {
     events_.push_back({Kind::Volume, it->second.clip, voice, volume, it->second.loop});
 }
 
-bool RecordingAudioBackend::IsPlaying(AudioVoice voice) const { return voices_.count(voice) != 0; }
+bool RecordingAudioBackend::IsPlaying(AudioVoice voice) const {
+    return voices_.count(voice) != 0;
+}
 
 void RecordingAudioBackend::SetMasterVolume(float volume) {
     master_ = volume;
@@ -64,8 +70,10 @@ void RecordingAudioBackend::SetMasterVolume(float volume) {
 void RecordingAudioBackend::Update(double realSeconds) {
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (!it->second.loop) it->second.remaining -= realSeconds;
-        if (!it->second.loop && it->second.remaining <= 0.0) it = voices_.erase(it);
-        else ++it;
+        if (!it->second.loop && it->second.remaining <= 0.0)
+            it = voices_.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -12,7 +12,7 @@
 namespace engine {
 
 class RecordingAudioBackend final : public AudioBackend {
-public:
+  public:
     enum class Kind { Play, Stop, Volume, MasterVolume };
     struct Event {
         Kind kind;
@@ -44,7 +44,7 @@ public:
     void Update(double realSeconds) override;
     void StopAll() override;
 
-private:
+  private:
     struct Voice {
         std::string clip;
         double remaining;

@@ -64,7 +64,9 @@ bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
 }
 }  // namespace
 
-void Application::Quit() { Engine::Quit(); }
+void Application::Quit() {
+    Engine::Quit();
+}
 
 std::string Application::CheckURL(std::string_view url) {
     if (url.empty()) return "the address is empty";
@@ -74,9 +76,12 @@ std::string Application::CheckURL(std::string_view url) {
         if (c <= 0x20 || c >= 0x7f) return "the address holds a space, a control or a non-ASCII character";
     }
     std::size_t rest;
-    if (StartsWithNoCase(url, "https://")) rest = 8;
-    else if (StartsWithNoCase(url, "http://")) rest = 7;
-    else return "only http and https addresses are opened";
+    if (StartsWithNoCase(url, "https://"))
+        rest = 8;
+    else if (StartsWithNoCase(url, "http://"))
+        rest = 7;
+    else
+        return "only http and https addresses are opened";
     const std::size_t hostEnd = url.find_first_of("/?#", rest);
     if ((hostEnd == std::string_view::npos ? url.size() : hostEnd) == rest) return "the address has no host";
     return {};
@@ -104,7 +109,9 @@ void Application::SetUrlLauncher(UrlLauncher launcher) {
     Launcher() = std::move(launcher);
 }
 
-void Application::UseSystemBrowser() { SetUrlLauncher(&SystemBrowser); }
+void Application::UseSystemBrowser() {
+    SetUrlLauncher(&SystemBrowser);
+}
 
 bool Application::LaunchXdgOpen(const std::string& url) {
     posix_spawn_file_actions_t actions;

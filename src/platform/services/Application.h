@@ -7,7 +7,7 @@
 namespace engine {
 
 class Application {
-public:
+  public:
     // Stops the game after the current frame.
     static void Quit();
 

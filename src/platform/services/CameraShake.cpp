@@ -28,17 +28,21 @@ std::vector<Ref<CameraShake>>& Shaking() {
             auto& v = Shaking();
             for (const auto& r : v)
                 if (CameraShake* s = r.get()) s->ApplyOffset(Time::unscaledDeltaTime);
-            v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<CameraShake>& r) { return !r.get() || !r->shaking(); }),
+            v.erase(std::remove_if(v.begin(), v.end(),
+                                   [](const Ref<CameraShake>& r) { return !r.get() || !r->shaking(); }),
                     v.end());
         },
         "camera shake");
-    Engine::AddHook(Phase::Reset, 0, [] { Shaking().clear(); }, "camera shake");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Shaking().clear(); }, "camera shake");
     return true;
 }();
 }  // namespace
 
 void CameraShake::Reflect(TypeInfo<CameraShake>& t) {
-    t.field("duration", &CameraShake::duration).field("magnitude", &CameraShake::magnitude).op("Shake", &CameraShake::Shake);
+    t.field("duration", &CameraShake::duration)
+        .field("magnitude", &CameraShake::magnitude)
+        .op("Shake", &CameraShake::Shake);
 }
 ENGINE_COMPONENT(CameraShake);
 

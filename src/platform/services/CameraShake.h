@@ -12,7 +12,7 @@
 namespace engine {
 
 class CameraShake : public Behaviour {
-public:
+  public:
     float duration = 0.3f;    // seconds
     float magnitude = 0.15f;  // world units at the start of a shake
 
@@ -29,7 +29,7 @@ public:
     void ApplyOffset(float realDelta);
     void RemoveOffset();
 
-private:
+  private:
     float remaining_ = 0.f;
     glm::vec3 applied_{0.f};
     // Its own generator: shaking must not shift the game's random draws.

@@ -24,7 +24,8 @@ Queue& Q() {
 }
 
 [[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(Phase::Dispatch, 0, [] { Dispatcher::Drain(); }, "dispatcher");
+    Engine::AddHook(
+        Phase::Dispatch, 0, [] { Dispatcher::Drain(); }, "dispatcher");
     Engine::AddHook(
         Phase::Reset, 0,
         [] {
@@ -47,7 +48,9 @@ std::size_t Dispatcher::Pending() {
     return Q().items.size();
 }
 
-bool Dispatcher::IsFrameThread() { return Q().frameThread.load() == std::this_thread::get_id(); }
+bool Dispatcher::IsFrameThread() {
+    return Q().frameThread.load() == std::this_thread::get_id();
+}
 
 void Dispatcher::Drain() {
     Q().frameThread.store(std::this_thread::get_id());

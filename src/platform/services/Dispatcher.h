@@ -12,7 +12,7 @@
 namespace engine {
 
 class Dispatcher {
-public:
+  public:
     static void Post(std::function<void()> callback);
     [[nodiscard]] static std::size_t Pending();
     // True on the thread that runs the frame loop (once it has run a frame).

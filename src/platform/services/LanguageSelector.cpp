@@ -5,7 +5,8 @@
 namespace engine {
 
 void LanguageSelector::Reflect(TypeInfo<LanguageSelector>& t) {
-    t.field("hideOnChoice", &LanguageSelector::hideOnChoice).op("SetLanguage", &LanguageSelector::SetLanguage);
+    t.field("hideOnChoice", &LanguageSelector::hideOnChoice)
+        .op("SetLanguage", &LanguageSelector::SetLanguage);
 }
 ENGINE_COMPONENT(LanguageSelector);
 

@@ -10,7 +10,7 @@
 namespace engine {
 
 class LanguageSelector : public Behaviour {
-public:
+  public:
     bool hideOnChoice = true;  // close the panel (this object) once a language was taken
 
     static void Reflect(TypeInfo<LanguageSelector>& t);

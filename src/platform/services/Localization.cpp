@@ -36,7 +36,8 @@ State& S() {
 }
 
 [[maybe_unused]] const bool g_reset = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { S() = State(); }, "localization");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { S() = State(); }, "localization");
     return true;
 }();
 
@@ -64,8 +65,10 @@ bool ReadLanguage(const std::string& code, Language& out, std::string* error) {
     if (!doc.is_object() || !doc.contains("terms") || !doc["terms"].is_object())
         return fail(file.string() + ": expected {\"name\": ..., \"terms\": {...}}");
     for (auto it = doc.begin(); it != doc.end(); ++it)
-        if (it.key() != "name" && it.key() != "terms") return fail(file.string() + ": unknown key \"" + it.key() + "\"");
-    if (doc.contains("name") && !doc["name"].is_string()) return fail(file.string() + ": /name: expected a string");
+        if (it.key() != "name" && it.key() != "terms")
+            return fail(file.string() + ": unknown key \"" + it.key() + "\"");
+    if (doc.contains("name") && !doc["name"].is_string())
+        return fail(file.string() + ": /name: expected a string");
     Language lang;
     lang.code = code;
     lang.name = doc.value("name", code);
@@ -98,7 +101,8 @@ std::string Localization::Get(const std::string& term) {
     State& s = S();
     if (auto it = s.current.terms.find(term); it != s.current.terms.end()) return it->second;
     if (s.warned.insert(term).second)
-        Log::Warning("Localization: no text for term \"" + term + "\" in language \"" + s.current.code + "\"");
+        Log::Warning("Localization: no text for term \"" + term + "\" in language \"" + s.current.code +
+                     "\"");
     return term;
 }
 
@@ -144,7 +148,8 @@ std::vector<LanguageInfo> Localization::Languages() {
         }
         out.push_back({lang.code, lang.name});
     }
-    std::sort(out.begin(), out.end(), [](const LanguageInfo& a, const LanguageInfo& b) { return a.code < b.code; });
+    std::sort(out.begin(), out.end(),
+              [](const LanguageInfo& a, const LanguageInfo& b) { return a.code < b.code; });
     return out;
 }
 

@@ -18,7 +18,7 @@ struct LanguageInfo {
 };
 
 class Localization {
-public:
+  public:
     static constexpr const char* kSavedKey = "engine.language";
     static constexpr const char* kDefaultLanguage = "en";
 

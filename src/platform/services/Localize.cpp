@@ -31,6 +31,8 @@ void Localize::Apply() {
     text->text = Localization::Get(term);
 }
 
-void Localize::OnEnable() { Apply(); }
+void Localize::OnEnable() {
+    Apply();
+}
 
 }  // namespace engine

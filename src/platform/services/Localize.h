@@ -9,7 +9,7 @@
 namespace engine {
 
 class Localize : public Behaviour {
-public:
+  public:
     std::string term;  // empty: the text is left as it is
 
     static void Reflect(TypeInfo<Localize>& t);
@@ -20,7 +20,7 @@ public:
 
     void OnEnable() override;
 
-private:
+  private:
     bool warnedNoText_ = false;
 };
 

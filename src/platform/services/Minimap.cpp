@@ -24,7 +24,9 @@ Minimap* Minimap::Main() {
     return nullptr;
 }
 
-void Minimap::SetTarget(SceneObject* obj) { target = obj ? obj->transform() : nullptr; }
+void Minimap::SetTarget(SceneObject* obj) {
+    target = obj ? obj->transform() : nullptr;
+}
 
 namespace {
 float Yaw(const Transform& t) {

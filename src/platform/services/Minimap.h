@@ -23,7 +23,7 @@ struct MinimapBlip {
 };
 
 class Minimap : public Behaviour {
-public:
+  public:
     Ref<Transform> target;  // what the map follows
     float radius = 80.f;    // world units from the centre to the rim
     bool rotateWithTarget = false;

@@ -10,11 +10,11 @@
 namespace engine {
 
 class MinimapMarker : public Behaviour {
-public:
-    std::string icon;               // sprite name
+  public:
+    std::string icon;  // sprite name
     glm::vec4 color{1.f, 1.f, 1.f, 1.f};
     bool visible = true;
-    bool clampToEdge = false;       // beyond the map's radius: shown on its rim instead of left out
+    bool clampToEdge = false;  // beyond the map's radius: shown on its rim instead of left out
 
     static void Reflect(TypeInfo<MinimapMarker>& t);
 

@@ -69,7 +69,9 @@ void PathFollower::ReachEnd() {
     if (run != runs_ || !moving_) return;
     PathEnd end = degenerate_ ? PathEnd::Stop : endBehaviour;
     switch (end) {
-        case PathEnd::Stop: moving_ = false; break;
+        case PathEnd::Stop:
+            moving_ = false;
+            break;
         case PathEnd::Loop:
             direction_ = 1;
             target_ = 0;

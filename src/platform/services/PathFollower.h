@@ -22,7 +22,7 @@ struct EnumNames<PathEnd> {
 };
 
 class PathFollower : public Behaviour {
-public:
+  public:
     std::vector<glm::vec3> waypoints;  // world positions
     Ref<Transform> path;               // when set, its children (in order, at start) are the waypoints
     float speed = 5.f;                 // units per second
@@ -43,7 +43,7 @@ public:
     void Awake() override;
     void Update() override;
 
-private:
+  private:
     [[nodiscard]] bool AtEnd() const;
     void ReachEnd();
 

@@ -19,7 +19,7 @@ using nlohmann::json;
 
 // Receives animation events and records them in order.
 class AnimEventProbe : public engine::Behaviour {
-public:
+  public:
     std::vector<std::string> calls;
     std::string playOnHit;  // when set, "Hit" makes the animator play this state
 
@@ -86,7 +86,7 @@ json OneAnimator(const json& controller) {
 }
 
 class AnimatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(world.Load(OneAnimator(Character())));
         anim = world.Get<engine::Animator>("Wolf");
@@ -314,7 +314,8 @@ TEST(AnimatorController, BadContentIsRefusedWithItsPath) {
     const Case cases[] = {
         {"no states", R"({"states": []})", "at least one state"},
         {"zero length", R"({"states": [{"name": "a", "clip": "A", "length": 0}]})", "/states/0/length"},
-        {"duplicate state", R"({"states": [{"name": "a", "clip": "A"}, {"name": "a", "clip": "B"}]})", "second state"},
+        {"duplicate state", R"({"states": [{"name": "a", "clip": "A"}, {"name": "a", "clip": "B"}]})",
+         "second state"},
         {"unknown target",
          R"({"parameters": [{"name": "p", "type": "Bool"}], "states": [{"name": "a", "clip": "A"}],
              "transitions": [{"from": "a", "to": "b", "conditions": [{"parameter": "p", "mode": "If"}]}]})",
@@ -327,7 +328,8 @@ TEST(AnimatorController, BadContentIsRefusedWithItsPath) {
          R"({"parameters": [{"name": "f", "type": "Float"}], "states": [{"name": "a", "clip": "A"}],
              "transitions": [{"to": "a", "conditions": [{"parameter": "f", "mode": "If"}]}]})",
          "does not apply"},
-        {"fires every frame", R"({"states": [{"name": "a", "clip": "A"}], "transitions": [{"from": "a", "to": "a"}]})",
+        {"fires every frame",
+         R"({"states": [{"name": "a", "clip": "A"}], "transitions": [{"from": "a", "to": "a"}]})",
          "conditions or an exit time"},
         {"event outside clip",
          R"({"states": [{"name": "a", "clip": "A", "length": 1, "events": [{"time": 2, "function": "Hit"}]}]})",
@@ -342,7 +344,8 @@ TEST(AnimatorController, BadContentIsRefusedWithItsPath) {
                          "motions": [{"clip": "A", "threshold": 1}, {"clip": "B", "threshold": 0}]}]})",
          "thresholds must rise"},
         {"unknown key", R"({"states": [{"name": "a", "clip": "A", "lenght": 1}]})", "unknown key \"lenght\""},
-        {"trigger default", R"({"parameters": [{"name": "t", "type": "Trigger", "default": true}], "states": [{"name": "a", "clip": "A"}]})",
+        {"trigger default",
+         R"({"parameters": [{"name": "t", "type": "Trigger", "default": true}], "states": [{"name": "a", "clip": "A"}]})",
          "starts unset"},
     };
     for (const Case& c : cases) {
@@ -369,8 +372,13 @@ TEST(AnimatorController, NamedControllersComeFromContentAndAreShared) {
     std::ofstream(dir / "animators/animals/broken.json") << "{\"states\": [";
     engine::Paths::SetContentDir(dir);
 
-    json scene = {{"objects", json::array({{{"name", "A"}, {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}}})}},
-                                           {{"name", "B"}, {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}}})}}})}};
+    json scene = {
+        {"objects",
+         json::array(
+             {{{"name", "A"},
+               {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}}})}},
+              {{"name", "B"},
+               {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}}})}}})}};
     ASSERT_TRUE(world.Load(scene));
     auto* a = world.Get<engine::Animator>("A");
     EXPECT_EQ(a->controller, world.Get<engine::Animator>("B")->controller);
@@ -379,7 +387,10 @@ TEST(AnimatorController, NamedControllersComeFromContentAndAreShared) {
 
     for (const char* bad : {"animals/broken", "animals/missing", "../deer"}) {
         std::string err;
-        json s = {{"objects", json::array({{{"name", "C"}, {"components", json::array({{{"type", "Animator"}, {"controller", bad}}})}}})}};
+        json s = {
+            {"objects",
+             json::array({{{"name", "C"},
+                           {"components", json::array({{{"type", "Animator"}, {"controller", bad}}})}}})}};
         EXPECT_FALSE(engine::content::LoadSceneJson(s, "test scene", &err)) << bad;
         EXPECT_FALSE(err.empty());
     }

@@ -10,9 +10,9 @@
 #include "platform/core/Transform.h"
 #include "support/World.h"
 
-using nlohmann::json;
 using engine::ClipPlayer;
 using engine::PlayMode;
+using nlohmann::json;
 
 namespace {
 
@@ -20,13 +20,16 @@ namespace {
 json Model(const json& clips, const std::string& defaultClip = "") {
     json player = {{"type", "ClipPlayer"}, {"clips", clips}};
     if (!defaultClip.empty()) player["clip"] = defaultClip;
-    return {{"objects",
-             json::array({{{"name", "Model"},
-                           {"components", json::array({player})},
-                           {"children", json::array({{{"name", "Spine"},
-                                                      {"children", json::array({{{"name", "Chest"},
-                                                                                 {"children", json::array({{{"name", "Head"}}})}}})}},
-                                                     {{"name", "Legs"}, {"children", json::array({{{"name", "Left"}}})}}})}}})}};
+    return {
+        {"objects",
+         json::array(
+             {{{"name", "Model"},
+               {"components", json::array({player})},
+               {"children",
+                json::array({{{"name", "Spine"},
+                              {"children", json::array({{{"name", "Chest"},
+                                                         {"children", json::array({{{"name", "Head"}}})}}})}},
+                             {{"name", "Legs"}, {"children", json::array({{{"name", "Left"}}})}}})}}})}};
 }
 
 json Clips() {
@@ -40,7 +43,7 @@ json Clips() {
 }
 
 class ClipPlayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(world.Load(Model(Clips(), "idle")));
         player = world.Get<ClipPlayer>("Model");
@@ -101,12 +104,12 @@ TEST_F(ClipPlayerTest, WrapModesAtTheEndOfTheClip) {
         float time;
     };
     const Case cases[] = {
-        {"bite", 1.f, 6, false, 0.f},     // Once: stops and rewinds
-        {"run", 1.f, 13, true, 0.3f},     // Loop: wraps
-        {"stun", 1.f, 9, true, 0.5f},     // ClampForever: holds the last frame
-        {"bite", 2.f, 3, false, 0.f},     // faster, ends sooner
-        {"bite", -1.f, 6, false, 0.f},    // backwards: from the end to the start
-        {"run", -1.f, 3, true, 0.7f},     // backwards and wrapping
+        {"bite", 1.f, 6, false, 0.f},   // Once: stops and rewinds
+        {"run", 1.f, 13, true, 0.3f},   // Loop: wraps
+        {"stun", 1.f, 9, true, 0.5f},   // ClampForever: holds the last frame
+        {"bite", 2.f, 3, false, 0.f},   // faster, ends sooner
+        {"bite", -1.f, 6, false, 0.f},  // backwards: from the end to the start
+        {"run", -1.f, 3, true, 0.7f},   // backwards and wrapping
     };
     for (const Case& c : cases) {
         player->Stop();
@@ -168,7 +171,11 @@ TEST_F(ClipPlayerTest, AnUpperBodyClipMovesOnlyItsSubTree) {
         const char* driver;
     };
     const Case cases[] = {
-        {"Spine/Chest", "bite"}, {"Spine/Chest/Head", "bite"}, {"Spine", "run"}, {"Legs/Left", "run"}, {"", "run"},
+        {"Spine/Chest", "bite"},
+        {"Spine/Chest/Head", "bite"},
+        {"Spine", "run"},
+        {"Legs/Left", "run"},
+        {"", "run"},
     };
     for (const Case& c : cases) EXPECT_EQ(player->DrivingClip(c.bone), c.driver) << c.bone;
 
@@ -238,7 +245,8 @@ TEST(ClipPlayerContent, BadClipListsStopTheLoad) {
     for (const Case& c : cases) {
         wktest::World world;
         std::string err;
-        EXPECT_FALSE(engine::content::LoadSceneJson(Model(json::parse(c.clips)), "test scene", &err)) << c.what;
+        EXPECT_FALSE(engine::content::LoadSceneJson(Model(json::parse(c.clips)), "test scene", &err))
+            << c.what;
         EXPECT_NE(err.find(c.message), std::string::npos) << c.what << ": " << err;
         EXPECT_NE(err.find("/clips/"), std::string::npos) << c.what << ": " << err;
         EXPECT_EQ(engine::Scene::Active().Find("Model"), nullptr);

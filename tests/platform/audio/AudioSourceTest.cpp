@@ -13,16 +13,16 @@
 #include "platform/core/Time.h"
 #include "support/World.h"
 
-using nlohmann::json;
 using engine::AudioClip;
 using engine::AudioListener;
 using engine::AudioSource;
+using nlohmann::json;
 using Rec = engine::RecordingAudioBackend;
 
 namespace {
 
 class AudioSourceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(world.Load(json::parse(R"({"objects": [
           {"name": "Wolf", "components": [{"type": "AudioSource", "clip": "sounds/howl", "volume": 0.5}]},
@@ -44,7 +44,8 @@ TEST_F(AudioSourceTest, PlayRestartsTheClipAndOneShotsPlayAlongside) {
     wolf->Play();
     wolf->PlayOneShot(AudioClip("sounds/bite"));
     wolf->Play();  // restarts the howl, the bite goes on
-    EXPECT_EQ(rec->Played(), (std::vector<std::string>{"sounds/theme", "sounds/howl", "sounds/bite", "sounds/howl"}));
+    EXPECT_EQ(rec->Played(),
+              (std::vector<std::string>{"sounds/theme", "sounds/howl", "sounds/bite", "sounds/howl"}));
     EXPECT_EQ(Playing(), (std::vector<std::string>{"sounds/theme", "sounds/bite", "sounds/howl"}));
     EXPECT_TRUE(wolf->isPlaying());
     wolf->Stop();
@@ -90,7 +91,8 @@ TEST_F(AudioSourceTest, VolumesAreClampedAndFollowTheSource) {
         float set;
         float expect;
     };
-    const Case cases[] = {{0.25f, 0.25f}, {-1.f, 0.f}, {7.f, 1.f}, {std::numeric_limits<float>::quiet_NaN(), 0.f}};
+    const Case cases[] = {
+        {0.25f, 0.25f}, {-1.f, 0.f}, {7.f, 1.f}, {std::numeric_limits<float>::quiet_NaN(), 0.f}};
     for (const Case& c : cases) {
         wolf->SetVolume(c.set);
         EXPECT_EQ(wolf->volume(), c.expect) << c.set;
@@ -138,12 +140,17 @@ TEST(AudioClipContent, ClipNamesAreContentNames) {
     for (const char* clip : bad) {
         wktest::World world;
         std::string err;
-        json scene = {{"objects", json::array({{{"name", "S"}, {"components", json::array({{{"type", "AudioSource"}, {"clip", json::parse(clip)}}})}}})}};
+        json scene = {
+            {"objects",
+             json::array(
+                 {{{"name", "S"},
+                   {"components", json::array({{{"type", "AudioSource"}, {"clip", json::parse(clip)}}})}}})}};
         EXPECT_FALSE(engine::content::LoadSceneJson(scene, "test scene", &err)) << clip;
         EXPECT_NE(err.find("/clip"), std::string::npos) << err;
     }
     wktest::World world;
-    ASSERT_TRUE(world.Load(json::parse(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": null}]}]})")));
+    ASSERT_TRUE(world.Load(json::parse(
+        R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "clip": null}]}]})")));
     EXPECT_TRUE(world.Get<AudioSource>("S")->clip.empty());
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 // Every test here runs with a launcher that only records, so nothing ever opens a browser.
 class ApplicationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Application::SetUrlLauncher([this](const std::string& url) {
             opened.push_back(url);
@@ -46,14 +46,14 @@ TEST_F(ApplicationTest, OnlyHttpAndHttpsAddressesAreOpened) {
     EXPECT_EQ(opened, std::vector<std::string>(std::begin(accepted), std::end(accepted)));
 
     const std::string refused[] = {
-        "",                              // the empty rate address
-        "market://details?id=x",         // another scheme
+        "",                       // the empty rate address
+        "market://details?id=x",  // another scheme
         "file:///etc/passwd",
         "javascript:alert(1)",
         "ftp://example.com/file",
         "httpx://example.com",
         "http:/example.com",
-        "https://",                      // no host
+        "https://",  // no host
         "https:///path",
         "http://exa mple.com",           // space
         "https://example.com/\n--help",  // control character
@@ -69,7 +69,8 @@ TEST_F(ApplicationTest, OnlyHttpAndHttpsAddressesAreOpened) {
     std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(opened.size(), std::size(accepted));
     EXPECT_NE(log.find("only http and https"), std::string::npos);
-    EXPECT_NE(log.find("\\x0a--help"), std::string::npos) << "control characters are escaped in the log: " << log;
+    EXPECT_NE(log.find("\\x0a--help"), std::string::npos)
+        << "control characters are escaped in the log: " << log;
 }
 
 TEST_F(ApplicationTest, WithoutALauncherNothingOpens) {
@@ -93,8 +94,8 @@ TEST(ApplicationXdgOpen, TheAddressIsOneArgumentAndNoShellSeesIt) {
     const auto out = dir / "args.txt";
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / "args.tmp").string() << "\"\nmv \""
-          << (dir / "args.tmp").string() << "\" \"" << out.string() << "\"\n";
+        s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << (dir / "args.tmp").string()
+          << "\"\nmv \"" << (dir / "args.tmp").string() << "\" \"" << out.string() << "\"\n";
     }
     ::chmod(script.c_str(), 0755);
     const char* oldPath = std::getenv("PATH");
@@ -104,7 +105,8 @@ TEST(ApplicationXdgOpen, TheAddressIsOneArgumentAndNoShellSeesIt) {
     const std::string url = "https://example.com/a;touch${IFS}" + (dir / "pwned").string() + "&b=$(id)";
     ASSERT_EQ(Application::CheckURL(url), "");
     EXPECT_TRUE(Application::LaunchXdgOpen(url));
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ::setenv("PATH", saved.c_str(), 1);
 
     std::ifstream in(out);

@@ -10,12 +10,12 @@
 #include "platform/core/Transform.h"
 #include "support/World.h"
 
-using nlohmann::json;
 using engine::CameraShake;
+using nlohmann::json;
 
 // A follow camera's view of its own position: what it reads in Update and LateUpdate.
 class CameraWatcher : public engine::Behaviour {
-public:
+  public:
     std::vector<glm::vec3> seen;
     void Update() override { seen.push_back(transform()->localPosition); }
     void LateUpdate() override { seen.push_back(transform()->localPosition); }
@@ -26,7 +26,7 @@ ENGINE_COMPONENT(CameraWatcher);
 namespace {
 
 class CameraShakeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(world.Load(json::parse(R"({"objects": [
           {"name": "Maincam", "position": [1, 2, 3],

@@ -14,9 +14,9 @@
 #include "platform/ui/Text.h"
 #include "support/World.h"
 
-using nlohmann::json;
 using engine::Localization;
 using engine::SavedProgress;
+using nlohmann::json;
 
 namespace {
 
@@ -28,19 +28,23 @@ std::size_t Count(const std::string& hay, const std::string& needle) {
 
 // Languages of our own, so the game's real texts can change freely.
 class LocalizationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         content = wktest::MakeTempDir("wildkin-i18n");
         std::filesystem::create_directories(content / "i18n");
-        Write("en.json", R"({"name": "English", "terms": {"Hello": "Hello", "CS_Ins_10": "Spring came late."}})");
-        Write("fr.json", R"({"name": "Français", "terms": {"Hello": "Bonjour", "CS_Ins_10": "Le printemps tardait."}})");
+        Write("en.json",
+              R"({"name": "English", "terms": {"Hello": "Hello", "CS_Ins_10": "Spring came late."}})");
+        Write("fr.json",
+              R"({"name": "Français", "terms": {"Hello": "Bonjour", "CS_Ins_10": "Le printemps tardait."}})");
         Write("broken.json", R"({"name": "Broken", "terms": {"Hello": )");
         Write("numbers.json", R"({"name": "Numbers", "terms": {"Hello": 5}})");
         Write("notes.txt", "not a language");
         engine::Paths::SetContentDir(content);
     }
     void TearDown() override { std::filesystem::remove_all(content); }
-    void Write(const std::string& name, const std::string& text) { std::ofstream(content / "i18n" / name) << text; }
+    void Write(const std::string& name, const std::string& text) {
+        std::ofstream(content / "i18n" / name) << text;
+    }
     void LoadPanel() {
         ASSERT_TRUE(world.Load(json::parse(R"({"objects": [
           {"name": "Line", "components": [{"type": "Text", "text": "?"}, {"type": "Localize", "term": "Hello"}]},

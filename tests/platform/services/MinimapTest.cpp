@@ -9,14 +9,14 @@
 #include "platform/services/MinimapMarker.h"
 #include "support/World.h"
 
-using nlohmann::json;
 using engine::Minimap;
 using engine::MinimapMarker;
+using nlohmann::json;
 
 namespace {
 
 class MinimapTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(world.Load(json::parse(R"({"objects": [
           {"name": "Player", "position": [100, 0, 100]},
@@ -54,7 +54,7 @@ TEST_F(MinimapTest, MarkersAroundTheFollowedObject) {
         glm::vec2 at;
     };
     const Case cases[] = {
-        {"East", true, {0.5f, 0.f}},   {"South", true, {0.f, -0.5f}},    {"Far", false, {}},
+        {"East", true, {0.5f, 0.f}},      {"South", true, {0.f, -0.5f}}, {"Far", false, {}},
         {"FarClamped", true, {0.f, 1.f}}, {"Icon", true, {0.125f, 0.f}}, {"Sleeping", false, {}},
     };
     auto shown = Shown();

@@ -10,14 +10,14 @@
 #include "platform/core/Transform.h"
 #include "support/World.h"
 
-using nlohmann::json;
 using engine::PathEnd;
 using engine::PathFollower;
+using nlohmann::json;
 
 // Stands in for the rival's race controller: notes every EndRace and what the follower
 // looked like at that moment.
 class RaceProbe : public engine::Behaviour {
-public:
+  public:
     struct Call {
         glm::vec3 position;
         int target;
@@ -39,13 +39,12 @@ namespace {
 
 // From the origin: 10 units north, then 10 east, at 10 units per second.
 json Rival(const char* end, json waypoints = json::parse("[[0, 0, 10], [10, 0, 10]]")) {
-    return {{"objects",
-             json::array({{{"name", "Rival"},
-                           {"components", json::array({{{"type", "PathFollower"},
-                                                        {"waypoints", waypoints},
-                                                        {"speed", 10},
-                                                        {"endBehaviour", end}},
-                                                       {{"type", "RaceProbe"}}})}}})}};
+    return {{"objects", json::array({{{"name", "Rival"},
+                                      {"components", json::array({{{"type", "PathFollower"},
+                                                                   {"waypoints", waypoints},
+                                                                   {"speed", 10},
+                                                                   {"endBehaviour", end}},
+                                                                  {{"type", "RaceProbe"}}})}}})}};
 }
 
 void ExpectNear(const glm::vec3& a, const glm::vec3& b, const char* what) {
@@ -144,7 +143,8 @@ TEST(PathFollower, RefusesToStartWithoutAPathOrSpeed) {
         json waypoints;
         float speed;
     };
-    const Case cases[] = {{"no waypoints", json::array(), 10.f}, {"no speed", json::parse("[[0, 0, 1]]"), 0.f},
+    const Case cases[] = {{"no waypoints", json::array(), 10.f},
+                          {"no speed", json::parse("[[0, 0, 1]]"), 0.f},
                           {"backwards", json::parse("[[0, 0, 1]]"), -3.f}};
     for (const Case& c : cases) {
         wktest::World world;
