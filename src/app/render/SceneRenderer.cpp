@@ -197,7 +197,6 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     switch (cam.clearFlags) {
         case engine::CameraClearFlags::Skybox:
             glClear(GL_DEPTH_BUFFER_BIT);
-            DrawSky(v);
             break;
         case engine::CameraClearFlags::SolidColor:
             glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
@@ -224,6 +223,11 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     DrawMeshes(v, false);
     DrawProps(v);
     DrawAnimals(v);
+    // The sky goes after the opaque world, so it is only shaded where it shows.
+    if (cam.clearFlags == engine::CameraClearFlags::Skybox) {
+        DrawSky(v);
+        BeginLit(v);
+    }
     DrawShadows(v);
     DrawWater(v);
     BeginLit(v);
@@ -243,13 +247,15 @@ void SceneRenderer::DrawSky(const View& v) {
     Uniform(sky_.Loc("uSunDir"), -l.dir);
     Uniform(sky_.Loc("uSunColor"), glm::min(l.color, glm::vec3(1.2f)));
     glUniform1f(sky_.Loc("uSunSize"), l.sky.sunSize);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
 }
 
 void SceneRenderer::BeginLit(const View& v) {
