@@ -33,7 +33,7 @@ public:
 
 ENGINE_COMPONENT(ScriptProbe);
 
-struct Run {
+struct RunResult {
     int status = 0;
     std::string out, err;
 };
@@ -48,10 +48,10 @@ protected:
         std::ofstream(p) << text;
         return p.string();
     }
-    Run Start(std::vector<std::string> args) {
+    RunResult Start(std::vector<std::string> args) {
         args.insert(args.begin(), {"--headless", "--data-dir", (dir / "data").string(), "--log-level", "off"});
         std::ostringstream out, err;
-        Run r;
+        RunResult r;
         r.status = wildkin::AppMain(args, out, err);
         r.out = out.str();
         r.err = err.str();
@@ -73,7 +73,7 @@ TEST_F(Headless, ScriptClicksAndHoldsWithATrace) {
                         "0.6 click UI/Panel/Locked\n"
                         "0.7 click UI/Panel/Confirm\n"
                         "1.0 hold Vertical 1 for 0.5\n");
-    Run r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
+    RunResult r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
                    "ScriptProbe.clicks,ScriptProbe@Counter.vertical,Time.timeScale", "--trace-every", "6"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = Lines(r.out);
@@ -84,7 +84,9 @@ TEST_F(Headless, ScriptClicksAndHoldsWithATrace) {
     for (auto& l : lines) {
         double t = l["time"].get<double>();
         if (t > 1.05 && t < 1.45) held |= l["ScriptProbe@Counter.vertical"].get<double>() == 1.0;
-        if (t > 1.6) EXPECT_EQ(l["ScriptProbe@Counter.vertical"].get<double>(), 0.0);
+        if (t > 1.6) {
+            EXPECT_EQ(l["ScriptProbe@Counter.vertical"].get<double>(), 0.0);
+        }
         EXPECT_EQ(l["Time.timeScale"].get<double>(), 1.0);
     }
     EXPECT_TRUE(held);
@@ -109,7 +111,7 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
         auto script = Write("play.txt", c.script);
         std::vector<std::string> args = {"--scene", "tests/HeadlessFixture", "--input", script};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        Run r = Start(args);
+        RunResult r = Start(args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db")) << "nothing may be stored: " << c.message;
@@ -121,7 +123,7 @@ TEST_F(Headless, ExitStatusForTimeoutsAndBrokenScenes) {
     EXPECT_EQ(Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "3"}).status, 3);
     auto met = Write("met.txt", "0.2 click UI/Panel/Confirm\n0.5 wait-until ScriptProbe.clicks for 1\n");
     EXPECT_EQ(Start({"--scene", "tests/HeadlessFixture", "--input", met, "--seconds", "3"}).status, 0);
-    Run r = Start({"--scene", "tests/NoSuchScene", "--seconds", "1"});
+    RunResult r = Start({"--scene", "tests/NoSuchScene", "--seconds", "1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NoSuchScene"), std::string::npos);
     EXPECT_EQ(Start({"--frames", "abc"}).status, 2);
@@ -132,7 +134,7 @@ TEST_F(Headless, StateHashRepeatsAndFollowsInput) {
     auto b = Write("b.txt", "0.5 click UI/Panel/Confirm\n0.9 click UI/Panel/Confirm\n");
     auto hash = [&](const std::string& script) {
         std::filesystem::remove_all(dir / "data");
-        Run r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "1.5", "--seed", "9",
+        RunResult r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "1.5", "--seed", "9",
                        "--state-hash"});
         EXPECT_EQ(r.status, 0) << r.err;
         auto p = r.out.find("state-hash ");
@@ -150,7 +152,7 @@ TEST_F(Headless, DumpStoreShowsTheCoinsAdded) {
     std::ofstream(scene / "scenes" / "Coins.json")
         << R"({"objects": [{"name": "Giver", "components": [{"type": "ScriptProbe", "coinsOnStart": 250}]}]})";
     auto dump = (dir / "dump.json").string();
-    Run r = Start({"--content", scene.string(), "--scene", "Coins", "--frames", "3", "--initial-coins", "100",
+    RunResult r = Start({"--content", scene.string(), "--scene", "Coins", "--frames", "3", "--initial-coins", "100",
                    "--dump-store", dump});
     ASSERT_EQ(r.status, 0) << r.err;
     auto j = nlohmann::json::parse(std::ifstream(dump));
