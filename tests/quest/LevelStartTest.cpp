@@ -69,8 +69,8 @@ TEST(LevelStart, BelowTheQuestLevelIsFreePlay) {
         l.Confirm();
         EXPECT_EQ(l.Active("Quests/Quest4"), c.questRuns);
         EXPECT_EQ(l.Active("UI/TargetPanel"), c.questRuns);
-        EXPECT_TRUE(l.Active("Cameras/MainCam"));
-        EXPECT_FALSE(l.Active("Cameras/OtherCam"));
+        EXPECT_TRUE(l.Active("Player/MainCam"));
+        EXPECT_FALSE(l.Active("Player/OtherCam"));
         EXPECT_TRUE(l.Active("UI/GameBtns"));
         EXPECT_TRUE(l.Active("UI/MapPanel"));
         EXPECT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
@@ -160,7 +160,7 @@ TEST(LevelStart, AppearanceFromSavedChoices) {
     };
     const Case cases[] = {
         {1, 2, "Player/Hat1", "wolf_white"},
-        {0, 0, "Player/Hat0", "wolf_grey"},
+        {0, 0, "Player/Hat0", ""},  // the first texture is the generated coat
         // Saved indices outside what this level offers: nothing applied, nothing rewritten.
         {7, -1, nullptr, ""},
         {-2, 3, nullptr, ""},

@@ -32,8 +32,8 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     EXPECT_FALSE(l.Active("UI/GameBtns"));
     l.w.Run(1.9);
     EXPECT_FALSE(l.Active("UI/SuccessPanel"));
-    EXPECT_TRUE(l.Active("Cameras/OtherCam"));
-    EXPECT_FALSE(l.Active("Cameras/MainCam"));
+    EXPECT_TRUE(l.Active("Player/OtherCam"));
+    EXPECT_FALSE(l.Active("Player/MainCam"));
     l.w.Run(0.2);
     ASSERT_TRUE(l.Active("UI/SuccessPanel"));
     EXPECT_FALSE(l.Active("Quests/Quest0"));
