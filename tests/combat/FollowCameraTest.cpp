@@ -1,0 +1,138 @@
+// The follow camera and the aim mode switch, stepped through the frame loop.
+#include <gtest/gtest.h>
+
+#include "combat/ARPGcameraC.h"
+#include "combat/AttackTriggerC.h"
+#include "combat/SwitchAimModeC.h"
+#include "platform/input/Input.h"
+#include "support/World.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr double kDt = 0.02;
+constexpr std::uint64_t kSrc = 7002;
+
+json PlayerAt(float yaw) {
+    return {{"name", "Player"},
+            {"tag", "Player"},
+            {"rotation", {0, yaw, 0}},
+            {"components",
+             {{{"type", "AttackTriggerC"}, {"Maincam", {{"ref", "Cam"}}}, {"cameraZoomPoint", {{"ref", "Player/Zoom"}}}},
+              {{"type", "SwitchAimModeC"}}}},
+            {"children", {{{"name", "Zoom"}, {"position", {0.5, 0, 0}}}}}};
+}
+
+json Cam(json follow = json::object()) {
+    follow["type"] = "ARPGcameraC";
+    return {{"name", "Cam"}, {"tag", "MainCamera"}, {"components", {{{"type", "Camera"}}, follow}}};
+}
+
+float Yaw(const engine::SceneObject* o) { return o->transform()->eulerAngles().y; }
+
+TEST(FollowCameraTest, FullSteeringTurnsTheAnimalThreeDegreesPerFrame) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load({{"objects", {PlayerAt(0.f), Cam()}}}));
+    auto* cam = w.Get<game::ARPGcameraC>("Cam");
+    engine::Input::SetAxisSource(kSrc, "Horizontal", 1.f);
+    w.Run(0.5, kDt);  // the axis is at 1 after a third of a second
+    ASSERT_FLOAT_EQ(engine::Input::GetAxis("Horizontal"), 1.f);
+    const float x0 = cam->x;
+    w.Step(10, kDt);
+    EXPECT_NEAR(cam->x - x0, 30.f, 1e-3f);
+    EXPECT_NEAR(Yaw(w.Find("Player")), cam->x, 1e-2f);
+}
+
+TEST(FollowCameraTest, WithoutInputTheAnimalKeepsItsYawAndTheCameraDriftsToIt) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load({{"objects", {PlayerAt(90.f), Cam()}}}));
+    auto* cam = w.Find("Cam");
+    w.Step(1, kDt);
+    const float first = Yaw(cam);
+    EXPECT_GT(first, 0.f);
+    EXPECT_LT(first, 10.f);  // 3 per second of the way
+    w.Run(3.0, kDt);
+    EXPECT_NEAR(Yaw(w.Find("Player")), 90.f, 1e-3f);
+    EXPECT_NEAR(Yaw(cam), 90.f, 1.f);
+}
+
+struct WallCase {
+    const char* tag;
+    float behind;  // camera distance behind the look point
+};
+
+class WallPullIn : public ::testing::TestWithParam<WallCase> {};
+
+TEST_P(WallPullIn, OnlyWallsPullTheCameraIn) {
+    wktest::World w;
+    // Its face 2 units behind the look point.
+    json wall = {{"name", "Wall"},
+                 {"tag", GetParam().tag},
+                 {"position", {0, 1, -2.25}},
+                 {"components", {{{"type", "BoxCollider"}, {"size", {10, 6, 0.5}}}}}};
+    ASSERT_TRUE(w.Load({{"objects", {PlayerAt(0.f), Cam(), wall}}}));
+    w.Step(2, kDt);
+    const glm::vec3 cam = w.Find("Cam")->transform()->position();
+    EXPECT_NEAR(cam.z, -GetParam().behind, 1e-3f);
+    EXPECT_NEAR(cam.y, 1.2f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WallPullIn, ::testing::Values(WallCase{"Wall", 1.72f}, WallCase{"Untagged", 4.f}),
+                         [](const auto& info) { return std::string(info.param.tag); });
+
+TEST(FollowCameraTest, ClampAngleWrapsOnceThenClamps) {
+    struct Case {
+        float angle, min, max, expected;
+    };
+    for (const Case& c : {Case{400.f, -360.f, 360.f, 40.f}, Case{-370.f, -360.f, 360.f, -10.f},
+                          Case{400.f, -10.f, 70.f, 40.f}, Case{-370.f, -10.f, 70.f, -10.f},
+                          Case{300.f, -10.f, 70.f, 70.f}, Case{-20.f, -10.f, 70.f, -10.f}})
+        EXPECT_FLOAT_EQ(game::ARPGcameraC::ClampAngle(c.angle, c.min, c.max), c.expected) << c.angle;
+}
+
+TEST(FollowCameraTest, ATargetSetLaterDoesNotSwingTheAnimalToTheOldHeading) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load({{"objects", {Cam()}}}));
+    w.Step(1, kDt);
+    auto* cam = w.Get<game::ARPGcameraC>("Cam");
+    ASSERT_EQ(cam->target.get(), nullptr);
+    ASSERT_TRUE(w.Load({{"objects", {{{"name", "Player"}, {"rotation", {0, 120, 0}}}}}}));
+    cam->target = w.Find("Player")->transform();
+    engine::Input::SetAxisSource(kSrc, "Vertical", 1.f);
+    w.Step(1, kDt);
+    EXPECT_NEAR(Yaw(w.Find("Player")), 120.f, 1e-2f);
+}
+
+TEST(SwitchAimModeTest, KeyPTogglesTargetHeightAndLockOn) {
+    wktest::World w;
+    json follow = {{"targetBody", {{"ref", "Player"}}}};
+    ASSERT_TRUE(w.Load({{"objects", {PlayerAt(0.f), Cam(follow)}}}));
+    w.Step(1, kDt);
+    auto* cam = w.Get<game::ARPGcameraC>("Cam");
+    auto* attack = w.Get<game::AttackTriggerC>("Player");
+    auto tapP = [&] {
+        engine::Input::PressKey(kSrc, engine::KeyCode::P);
+        w.Step(1, kDt);
+        engine::Input::ReleaseKey(kSrc, engine::KeyCode::P);
+        w.Step(1, kDt);
+    };
+
+    tapP();
+    EXPECT_EQ(attack->aimingType, game::AimType::Raycast);
+    EXPECT_EQ(cam->target.get(), w.Find("Player/Zoom")->transform());
+    EXPECT_FLOAT_EQ(cam->targetHeight, 1.2f);
+    EXPECT_TRUE(cam->lockOn);
+    // Locked on, the body follows the aim without any input.
+    cam->x = 45.f;
+    w.Step(1, kDt);
+    EXPECT_NEAR(Yaw(w.Find("Player")), 45.f, 1e-2f);
+
+    tapP();
+    EXPECT_EQ(attack->aimingType, game::AimType::Normal);
+    EXPECT_EQ(cam->target.get(), w.Find("Player")->transform());
+    EXPECT_FLOAT_EQ(cam->targetHeight, 1.6f);
+    EXPECT_FALSE(cam->lockOn);
+}
+
+}  // namespace
