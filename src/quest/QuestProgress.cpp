@@ -149,6 +149,8 @@ void QuestManager::checkForQuest() {
     if (!status.get())
         if (auto* p = ControlledPlayer()) status = p->GetComponent<StatusC>();
     if (auto* s = status.get()) PlayerLevel = s->level;
+    // A daily mission's index is no quest index: growing during a mission must not restart it.
+    if (isInDailyMission) return;
     if (const QuestReqs* q = CurrentQuestRecord(); q && PlayerLevel == q->SetAfterLevel) {
         SetActive(mapPnl, false);
         StartUpChecks();

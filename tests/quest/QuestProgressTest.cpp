@@ -266,3 +266,15 @@ TEST(QuestProgress, RecordWithoutTargetsCompletesAtOnce) {
     qm.CheckQuestProgress();
     EXPECT_TRUE(qm.isCompleted);
 }
+
+TEST(QuestProgress, GrowingDuringADailyMissionDoesNotRestartIt) {
+    // Quest record 2 runs at level 3; daily mission 2 must not be mistaken for it.
+    QuestLevel l({{"DM_Progress", 1}, {"Current_DM", 2}, {"Level", 3}});
+    ASSERT_TRUE(l.loaded);
+    l.Confirm();
+    l.Obj("Player")->transform()->SetPosition({1.f, 0.f, 1.f});
+    l.qm().checkForQuest();
+    EXPECT_FALSE(l.Active("UI/InstructionPanel"));
+    EXPECT_EQ(l.Obj("Player")->transform()->position(), glm::vec3(1.f, 0.f, 1.f));
+    EXPECT_TRUE(l.Active("Missions/Mission2"));
+}
