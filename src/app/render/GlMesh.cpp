@@ -94,7 +94,13 @@ void GpuMesh::Draw() const {
 }
 
 namespace {
-GLuint Compile(GLenum stage, const char* src, std::string* error) {
+GLuint Compile(GLenum stage, const char* source, const std::string& defines, std::string* error) {
+    std::string text(source);
+    if (!defines.empty()) {
+        const std::size_t eol = text.find('\n');
+        text.insert(eol == std::string::npos ? text.size() : eol + 1, defines);
+    }
+    const char* src = text.c_str();
     GLuint s = glCreateShader(stage);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
@@ -115,10 +121,10 @@ Program::~Program() {
     if (id_) glDeleteProgram(id_);
 }
 
-bool Program::Build(const char* vertexSource, const char* fragmentSource, std::string* error) {
-    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, error);
+bool Program::Build(const char* vertexSource, const char* fragmentSource, std::string* error, const std::string& defines) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource, defines, error);
     if (!vs) return false;
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, error);
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource, defines, error);
     if (!fs) {
         glDeleteShader(vs);
         return false;

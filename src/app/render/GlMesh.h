@@ -53,7 +53,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     // False with *error (the driver's log) when a stage fails to compile or link.
-    bool Build(const char* vertexSource, const char* fragmentSource, std::string* error);
+    // `defines` ("#define X\n" lines) go right after each source's #version line.
+    bool Build(const char* vertexSource, const char* fragmentSource, std::string* error, const std::string& defines = {});
     void Use() const { glUseProgram(id_); }
     [[nodiscard]] GLint Loc(const char* name) const { return glGetUniformLocation(id_, name); }
 

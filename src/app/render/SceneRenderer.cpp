@@ -86,6 +86,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(std::string* error) {
     if (!lit_.Build(shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+    if (!plain_.Build(shaders::kLitVertex, shaders::kLitFragment, error, "#define PLAIN\n")) return false;
     if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     if (!water_.Build(shaders::kWaterVertex, shaders::kWaterFragment, error)) return false;
     box_.Upload(BoxMesh());
@@ -218,19 +219,18 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
-    BeginLit(v);
+    BeginLit(v, plain_);
     DrawTerrain(v);
-    DrawMeshes(v, false);
     DrawProps(v);
+    BeginLit(v, lit_);
+    DrawMeshes(v, false);
     DrawAnimals(v);
     // The sky goes after the opaque world, so it is only shaded where it shows.
-    if (cam.clearFlags == engine::CameraClearFlags::Skybox) {
-        DrawSky(v);
-        BeginLit(v);
-    }
+    if (cam.clearFlags == engine::CameraClearFlags::Skybox) DrawSky(v);
+    BeginLit(v, plain_);
     DrawShadows(v);
     DrawWater(v);
-    BeginLit(v);
+    BeginLit(v, lit_);
     DrawMeshes(v, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -258,37 +258,38 @@ void SceneRenderer::DrawSky(const View& v) {
     glEnable(GL_CULL_FACE);
 }
 
-void SceneRenderer::BeginLit(const View& v) {
+void SceneRenderer::BeginLit(const View& v, Program& p) {
     const Lighting& l = scene_->light;
-    lit_.Use();
-    Uniform(lit_.Loc("uViewProj"), v.viewProj);
-    Uniform(lit_.Loc("uLightDir"), l.dir);
-    Uniform(lit_.Loc("uLightColor"), l.color);
-    Uniform(lit_.Loc("uAmbientSky"), l.ambientSky);
-    Uniform(lit_.Loc("uAmbientGround"), l.ambientGround);
-    Uniform(lit_.Loc("uCameraPos"), v.eye);
-    Uniform(lit_.Loc("uFogColor"), l.sky.horizonColor);
-    glUniform2f(lit_.Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
-    glUniform1i(lit_.Loc("uTexture"), 0);
+    cur_ = &p;
+    p.Use();
+    Uniform(cur_->Loc("uViewProj"), v.viewProj);
+    Uniform(cur_->Loc("uLightDir"), l.dir);
+    Uniform(cur_->Loc("uLightColor"), l.color);
+    Uniform(cur_->Loc("uAmbientSky"), l.ambientSky);
+    Uniform(cur_->Loc("uAmbientGround"), l.ambientGround);
+    Uniform(cur_->Loc("uCameraPos"), v.eye);
+    Uniform(cur_->Loc("uFogColor"), l.sky.horizonColor);
+    glUniform2f(cur_->Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
+    glUniform1i(cur_->Loc("uTexture"), 0);
     ResetSurface();
 }
 
 void SceneRenderer::ResetSurface() {
-    Uniform(lit_.Loc("uColor"), glm::vec4(1.f));
-    glUniform1i(lit_.Loc("uUseTexture"), 0);
-    glUniform4f(lit_.Loc("uUVTransform"), 0.f, 0.f, 1.f, 1.f);
-    Uniform(lit_.Loc("uBelly"), glm::vec4(0.f));
-    glUniform2i(lit_.Loc("uCoat"), 0, 0);
-    Uniform(lit_.Loc("uFlash"), glm::vec3(0.f));
-    glUniform1i(lit_.Loc("uUnlit"), 0);
-    Uniform(lit_.Loc("uPartNormal"), glm::mat3(1.f));
-    Uniform(lit_.Loc("uPartSize"), glm::vec3(1.f));
-    Uniform(lit_.Loc("uPartSeed"), glm::vec3(0.f));
+    Uniform(cur_->Loc("uColor"), glm::vec4(1.f));
+    glUniform1i(cur_->Loc("uUseTexture"), 0);
+    glUniform4f(cur_->Loc("uUVTransform"), 0.f, 0.f, 1.f, 1.f);
+    Uniform(cur_->Loc("uBelly"), glm::vec4(0.f));
+    glUniform2i(cur_->Loc("uCoat"), 0, 0);
+    Uniform(cur_->Loc("uFlash"), glm::vec3(0.f));
+    glUniform1i(cur_->Loc("uUnlit"), 0);
+    Uniform(cur_->Loc("uPartNormal"), glm::mat3(1.f));
+    Uniform(cur_->Loc("uPartSize"), glm::vec3(1.f));
+    Uniform(cur_->Loc("uPartSeed"), glm::vec3(0.f));
 }
 
 void SceneRenderer::SetModel(const glm::mat4& model) {
-    Uniform(lit_.Loc("uModel"), model);
-    Uniform(lit_.Loc("uNormalMat"), glm::inverseTranspose(glm::mat3(model)));
+    Uniform(cur_->Loc("uModel"), model);
+    Uniform(cur_->Loc("uNormalMat"), glm::inverseTranspose(glm::mat3(model)));
 }
 
 GpuMesh& SceneRenderer::CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache, engine::InstanceId id,
@@ -374,14 +375,14 @@ void SceneRenderer::DrawMeshes(const View& v, bool transparent) {
         std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (auto& [dist, r] : order) {
         const engine::Material& mat = r->material;
-        Uniform(lit_.Loc("uColor"), mat.color);
+        Uniform(cur_->Loc("uColor"), mat.color);
         GLuint tex = textures_.Get(mat.mainTexture);
-        glUniform1i(lit_.Loc("uUseTexture"), tex ? 1 : 0);
+        glUniform1i(cur_->Loc("uUseTexture"), tex ? 1 : 0);
         if (tex) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, tex);
         }
-        glUniform4f(lit_.Loc("uUVTransform"), mat.mainTextureOffset.x, mat.mainTextureOffset.y, mat.mainTextureScale.x,
+        glUniform4f(cur_->Loc("uUVTransform"), mat.mainTextureOffset.x, mat.mainTextureOffset.y, mat.mainTextureScale.x,
                     mat.mainTextureScale.y);
         SetModel(r->transform()->localToWorldMatrix());
         switch (r->mesh) {
@@ -448,7 +449,7 @@ void SceneRenderer::DrawAnimals(const View& v) {
         if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
         const GLuint coatTex = textures_.Get(look.bodyTexture);
         const float flash = a->hurtFlash();
-        Uniform(lit_.Loc("uFlash"), glm::vec3(0.55f, 0.06f, 0.04f) * flash);
+        Uniform(cur_->Loc("uFlash"), glm::vec3(0.55f, 0.06f, 0.04f) * flash);
         int index = 0;
         for (const engine::AnimalPart& part : a->Pose()) {
             ++index;
@@ -463,29 +464,29 @@ void SceneRenderer::DrawAnimals(const View& v) {
                 case Paint::Horn: colour = glm::vec4(0.82f, 0.76f, 0.64f, 1.f); break;
                 case Paint::Inner: colour = glm::vec4(0.85f, 0.6f, 0.58f, 1.f); break;
             }
-            Uniform(lit_.Loc("uColor"), colour);
+            Uniform(cur_->Loc("uColor"), colour);
             const glm::vec3 size(glm::length(glm::vec3(part.matrix[0])), glm::length(glm::vec3(part.matrix[1])),
                                  glm::length(glm::vec3(part.matrix[2])));
             if (coat) {
-                glUniform1i(lit_.Loc("uUseTexture"), coatTex ? 1 : 0);
+                glUniform1i(cur_->Loc("uUseTexture"), coatTex ? 1 : 0);
                 if (coatTex) {
                     glActiveTexture(GL_TEXTURE0);
                     glBindTexture(GL_TEXTURE_2D, coatTex);
                 }
-                glUniform2i(lit_.Loc("uCoat"), coatTex ? 0 : static_cast<int>(look.pattern), 0);
-                Uniform(lit_.Loc("uPatternColor"), look.patternColor);
-                Uniform(lit_.Loc("uBelly"), glm::vec4(look.bellyColor, 1.f));
-                Uniform(lit_.Loc("uPartNormal"), glm::inverseTranspose(glm::mat3(part.matrix)));
-                Uniform(lit_.Loc("uPartSize"), size);
-                Uniform(lit_.Loc("uPartSeed"), glm::vec3(static_cast<float>(index) * 3.7f, 0.f, 0.f));
+                glUniform2i(cur_->Loc("uCoat"), coatTex ? 0 : static_cast<int>(look.pattern), 0);
+                Uniform(cur_->Loc("uPatternColor"), look.patternColor);
+                Uniform(cur_->Loc("uBelly"), glm::vec4(look.bellyColor, 1.f));
+                Uniform(cur_->Loc("uPartNormal"), glm::inverseTranspose(glm::mat3(part.matrix)));
+                Uniform(cur_->Loc("uPartSize"), size);
+                Uniform(cur_->Loc("uPartSeed"), glm::vec3(static_cast<float>(index) * 3.7f, 0.f, 0.f));
                 glm::vec3 axis = size.z >= size.x && size.z >= size.y ? glm::vec3(0, 0, 1)
                                  : size.y >= size.x                   ? glm::vec3(0, 1, 0)
                                                                       : glm::vec3(1, 0, 0);
-                Uniform(lit_.Loc("uStripeAxis"), axis);
+                Uniform(cur_->Loc("uStripeAxis"), axis);
             } else {
-                glUniform1i(lit_.Loc("uUseTexture"), 0);
-                glUniform2i(lit_.Loc("uCoat"), 0, 0);
-                Uniform(lit_.Loc("uBelly"), glm::vec4(0.f));
+                glUniform1i(cur_->Loc("uUseTexture"), 0);
+                glUniform2i(cur_->Loc("uCoat"), 0, 0);
+                Uniform(cur_->Loc("uBelly"), glm::vec4(0.f));
             }
             SetModel(world * part.matrix);
             switch (part.shape) {
@@ -508,7 +509,7 @@ void SceneRenderer::DrawShadows(const View& v) {
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-1.f, -2.f);
-    glUniform1i(lit_.Loc("uUnlit"), 1);
+    glUniform1i(cur_->Loc("uUnlit"), 1);
     const glm::vec3 light = scene_->light.dir;
     // A sun low in the sky stretches and pushes shadows away from it.
     const glm::vec2 push = glm::vec2(light.x, light.z) / std::max(0.35f, -light.y);
@@ -533,7 +534,7 @@ void SceneRenderer::DrawShadows(const View& v) {
         m[1] = glm::vec4(y, 0);
         m[2] = glm::vec4(z * radius * 2.f, 0);
         m[3] = glm::vec4(centre, 1);
-        Uniform(lit_.Loc("uColor"), glm::vec4(0.05f, 0.06f, 0.04f, strength * alpha * fade));
+        Uniform(cur_->Loc("uColor"), glm::vec4(0.05f, 0.06f, 0.04f, strength * alpha * fade));
         SetModel(m);
         disc_.Draw();
         ++stats_.drawCalls;
@@ -557,7 +558,7 @@ void SceneRenderer::DrawShadows(const View& v) {
         const float s = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
         blob(r->gameObject(), glm::vec3(m[3]), s * 0.65f, glm::length(glm::vec3(m[1])), 0.8f);
     }
-    glUniform1i(lit_.Loc("uUnlit"), 0);
+    glUniform1i(cur_->Loc("uUnlit"), 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

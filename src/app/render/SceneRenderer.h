@@ -58,7 +58,8 @@ private:
     void DrawAnimals(const View& v);
     void DrawShadows(const View& v);
     void DrawWater(const View& v);
-    void BeginLit(const View& v);
+    // Makes `p` (lit_ or plain_) the program the drawing calls below set uniforms on.
+    void BeginLit(const View& v, Program& p);
     void SetModel(const glm::mat4& model);
     void ResetSurface();
     GpuMesh& CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache, engine::InstanceId id, std::size_t key,
@@ -66,7 +67,8 @@ private:
     [[nodiscard]] float WaterLevelOver(const engine::TerrainCollider& t) const;
     [[nodiscard]] bool Ground(glm::vec3 at, float& height, glm::vec3& normal) const;
 
-    Program lit_, sky_, water_;
+    Program lit_, plain_, sky_, water_;
+    Program* cur_ = &lit_;
     GpuMesh box_, sphere_, lowSphere_, cylinder_, cone_, capsule_, plane_, disc_;
     GLuint emptyVao_ = 0;
     TextureCache textures_;

@@ -3,6 +3,8 @@
 
 namespace wildkin::render::shaders {
 
+// Both lit shaders come in two builds: the full one (textures, coat patterns, bellies)
+// and, with PLAIN defined, a lean one for terrain and props, which cover most pixels.
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -27,8 +29,13 @@ void main() {
     vNormal = uNormalMat * aNormal;
     vUV = aUV * uUVTransform.zw + uUVTransform.xy;
     vColor = aColor;
+#ifndef PLAIN
     vPattern = aPos * uPartSize + uPartSeed;
     vBellyUp = normalize(uPartNormal * aNormal).y;
+#else
+    vPattern = vec3(0.0);
+    vBellyUp = 1.0;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
@@ -73,11 +80,14 @@ float noise(vec3 x) {
 
 void main() {
     vec4 base = uColor * vColor;
+#ifndef PLAIN
     if (uUseTexture != 0) base *= texture(uTexture, vUV);
+#endif
     if (uUnlit != 0) {
         fragColor = base;
         return;
     }
+#ifndef PLAIN
     if (uCoat.x == 1) {
         base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.7, 0.74, noise(vPattern * 15.0)));
     } else if (uCoat.x == 2) {
@@ -87,6 +97,7 @@ void main() {
         base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.6, 0.64, noise(vPattern * 3.5)) * 0.7);
     }
     base.rgb = mix(base.rgb, uBelly.rgb, uBelly.a * smoothstep(-0.15, -0.55, vBellyUp));
+#endif
 
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
