@@ -114,11 +114,11 @@ int ParseLayer(const json& j, LoadContext& ctx) {
     ctx.Fail("expected a layer number or name, got " + JsonTypeName(j));
 }
 
-void LoadFields(Component* c, const json& j, FileContext& ctx, bool skipType) {
+void LoadFields(Component* c, const json& j, FileContext& ctx, const char* skipKey) {
     const TypeInfoBase* type = c->type();
     void* self = type->self(c);
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (skipType && it.key() == "type") continue;
+        if (skipKey && it.key() == skipKey) continue;
         PathScope s(ctx, it.key());
         const FieldInfo* f = type->FindField(it.key());
         if (!f) ctx.Fail("unknown field \"" + it.key() + "\" of " + type->name);
@@ -126,20 +126,23 @@ void LoadFields(Component* c, const json& j, FileContext& ctx, bool skipType) {
     }
 }
 
-// Called inside the "components" path scope.
+// Called inside the "components" path scope. A component is {"type": "Name", fields...}, or
+// {"component": "Name", fields...} when one of its fields is itself called "type".
 void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
     if (!list.is_array()) ctx.Fail("expected an array of components, got " + JsonTypeName(list));
     for (std::size_t i = 0; i < list.size(); ++i) {
         PathScope si(ctx, std::to_string(i));
         const json& cj = list[i];
         if (!cj.is_object()) ctx.Fail("expected a component object, got " + JsonTypeName(cj));
-        if (!cj.contains("type") || !cj["type"].is_string()) ctx.Fail("component without a \"type\"");
-        std::string typeName = cj["type"].get<std::string>();
+        // "component" names the type when the component has a field called "type" of its own.
+        const char* typeKey = cj.contains("component") ? "component" : "type";
+        if (!cj.contains(typeKey) || !cj[typeKey].is_string()) ctx.Fail("component without a \"type\"");
+        std::string typeName = cj[typeKey].get<std::string>();
         const TypeInfoBase* type = TypeRegistry::Find(typeName);
         if (!type || !type->isComponent) ctx.Fail("unknown component type \"" + typeName + "\"");
         if (typeName == "Transform" || !type->create) ctx.Fail("component type \"" + typeName + "\" cannot be added");
         Component* c = o->AddComponent(*type);
-        LoadFields(c, cj, ctx, true);
+        LoadFields(c, cj, ctx, typeKey);
     }
 }
 
@@ -205,7 +208,7 @@ void ApplySet(SceneObject* o, const json& set, FileContext& ctx) {
         Component* c = target->GetComponent(typeName);
         if (!c) ctx.Fail("\"" + target->name + "\" has no " + typeName + " to set");
         if (!it->is_object()) ctx.Fail("expected an object of fields, got " + JsonTypeName(*it));
-        LoadFields(c, *it, ctx, false);
+        LoadFields(c, *it, ctx, nullptr);
     }
 }
 

@@ -3,6 +3,7 @@
 //
 // An object: {"name", "tag", "layer", "active", "position", "rotation" (Euler degrees),
 // "scale", "components": [{"type": "StatusC", "<field>": value, ...}], "children": [...]}
+// (a component with a field named "type" is written {"component": "Image", "type": "Filled"})
 // or a prefab instance: {"prefab": "animals/Deer", <the same keys as overrides>,
 // "set": {"StatusC": {fields}, "Model/Head:Renderer": {fields}}}.
 // A scene file is {"objects": [...]}; a prefab file is {"root": object}.

@@ -99,6 +99,21 @@ TEST(Content, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
     EXPECT_FLOAT_EQ(w1->transform()->position().z, 3.f);
 }
 
+// A component whose own field is called "type" names itself with "component".
+class Typed : public Behaviour {
+public:
+    std::string type = "Simple";
+    static void Reflect(TypeInfo<Typed>& t) { t.field("type", &Typed::type); }
+};
+ENGINE_COMPONENT(Typed);
+
+TEST(Content, ComponentKeyFreesTheTypeFieldName) {
+    wktest::World world;
+    world.Load({{"objects", {{{"name", "Bar"}, {"components", {{{"component", "Typed"}, {"type", "Filled"}}}}}}}});
+    ASSERT_NE(world.Get<Typed>("Bar"), nullptr);
+    EXPECT_EQ(world.Get<Typed>("Bar")->type, "Filled");
+}
+
 TEST(Content, SceneNamesCannotLeaveTheContentFolder) {
     wktest::World world;
     std::string err;
