@@ -35,6 +35,7 @@ class DeviceInput {
         float padDead = 0.f;                     // stick values below this read 0
         float gravity = 3.f, sensitivity = 3.f;  // per second; sensitivity scales delta axes
         bool snap = true;                        // reversing jumps through 0 at once
+        friend bool operator==(const AxisBinding&, const AxisBinding&) = default;
     };
     struct Bindings {
         std::map<KeyCode, std::vector<std::string>> keys;  // logical key <- physical inputs
