@@ -15,6 +15,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/services/Application.h"
 #include "platform/store/SavedProgress.h"
 
 namespace wildkin {
@@ -68,6 +69,11 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     }
     std::ostream& traceOut = o.traceOut.empty() ? out : traceFile;
     if (!Setup(o, err)) return 2;
+    // A bot or a test run never opens a browser, display or not.
+    engine::Application::SetUrlLauncher([](const std::string& url) {
+        engine::Log::Info("headless: not opening " + url);
+        return false;
+    });
 
     std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
     if (!engine::SceneManager::LoadSceneNow(scene, &error)) {
