@@ -202,7 +202,9 @@ void DeviceInput::LoadDefaultBindings() {
     LoadBuiltInBindings();
 }
 
-void DeviceInput::LoadBuiltInBindings() { LoadBindings(json::parse(kDefaultBindings), nullptr); }
+void DeviceInput::LoadBuiltInBindings() {
+    LoadBindings(json::parse(kDefaultBindings), nullptr);
+}
 
 void DeviceInput::Physical(const std::string& name, bool down) {
     std::string n = Lower(name);
@@ -267,21 +269,37 @@ void DeviceInput::OnControllerButton(std::string_view button, bool down) {
 }
 
 void DeviceInput::OnTouch(int fingerId, glm::vec2 position, bool down, bool moved) {
-    // Finger ids are shifted by one: pointer 0 is the mouse.
-    if (fingerId < 0 || fingerId > 1000) return;
-    int id = fingerId + 1;
-    if (!down)
-        Input::PointerUp(id, position);
-    else if (moved)
-        Input::PointerMove(id, position);
-    else
-        Input::PointerDown(id, position);
+    // Touch screens name fingers with arbitrary ids; the game sees small ones from 1 up
+    // (pointer 0 is the mouse), reused once a finger lifts.
+    auto it = fingers_.find(fingerId);
+    if (it == fingers_.end()) {
+        if (!down) return;  // a finger we never saw land
+        if (fingers_.size() >= kMaxFingers) return;
+        int slot = 1;
+        while (
+            std::any_of(fingers_.begin(), fingers_.end(), [slot](const auto& f) { return f.second == slot; }))
+            ++slot;
+        it = fingers_.emplace(fingerId, slot).first;
+        Input::PointerDown(slot, position);
+        return;
+    }
+    int slot = it->second;
+    if (!down) {
+        fingers_.erase(it);
+        Input::PointerUp(slot, position);
+    } else if (moved) {
+        Input::PointerMove(slot, position);
+    } else {
+        Input::PointerDown(slot, position);  // a repeated landing: a move
+    }
 }
 
 void DeviceInput::OnFocusLost() {
     std::vector<std::string> held(held_.begin(), held_.end());
     for (const auto& h : held) Physical(h, false);
     pad_.clear();
+    for (const auto& [id, slot] : fingers_) Input::PointerUp(slot, mousePos_, true);
+    fingers_.clear();
     if (mouseDown_) {
         mouseDown_ = false;
         Input::PointerUp(0, mousePos_, true);
@@ -311,6 +329,7 @@ void DeviceInput::Clear() {
     mousePos_ = mouseDelta_ = glm::vec2(0.f);
     wheel_ = 0.f;
     mouseDown_ = false;
+    fingers_.clear();
 }
 
 }  // namespace engine

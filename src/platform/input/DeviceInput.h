@@ -24,6 +24,8 @@ namespace engine {
 
 class DeviceInput {
   public:
+    static constexpr std::size_t kMaxFingers = 10;
+
     // --- bindings -----------------------------------------------------------
     struct AxisBinding {
         std::string name;
@@ -65,7 +67,8 @@ class DeviceInput {
     void OnWheel(float dy);                                       // notches, up positive
     void OnControllerAxis(std::string_view axis, float value);    // -1..1 ("leftx", "righttrigger")
     void OnControllerButton(std::string_view button, bool down);  // "a", "back", ...
-    // Touch screen fingers; position in pixels, bottom-left origin.
+    // Touch screen fingers (any id the device uses); position in pixels, bottom-left origin.
+    // They reach the game as fingers 1 and up; at most kMaxFingers at once.
     void OnTouch(int fingerId, glm::vec2 position, bool down, bool moved);
     void OnFocusLost();  // everything held is released
 
@@ -86,6 +89,7 @@ class DeviceInput {
     glm::vec2 mousePos_{0.f}, mouseDelta_{0.f};
     float wheel_ = 0.f;
     bool mouseDown_ = false;
+    std::map<int, int> fingers_;  // device finger id -> pointer id
 };
 
 }  // namespace engine

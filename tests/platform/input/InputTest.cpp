@@ -326,3 +326,31 @@ TEST(InputTest, UnknownNamesReadAsNothing) {
     w.Step(1, kDt);
     EXPECT_FALSE(Input::GetButtonUp("NeverPressed"));
 }
+
+TEST(DeviceInputTest, TouchFingersGetSmallIdsThatAreReused) {
+    wktest::World w{1, false};
+    DeviceInput& d = Input::Device();
+    d.OnTouch(918273645, {10, 10}, true, false);  // devices use large, arbitrary ids
+    d.OnTouch(-7, {20, 20}, true, false);
+    w.Step(1, kDt);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 2);
+    d.OnTouch(918273645, {12, 10}, false, false);
+    d.OnTouch(5, {30, 30}, true, false);  // a new finger takes the free id
+    w.Step(1, kDt);
+    w.Step(1, kDt);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 2);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(1).position, glm::vec2(30, 30));
+    d.OnTouch(99, {0, 0}, false, true);  // never landed: ignored
+    for (int i = 0; i < 20; ++i) d.OnTouch(100 + i, {1, 1}, true, false);
+    w.Step(1, kDt);
+    EXPECT_EQ(Input::touchCount(), static_cast<int>(DeviceInput::kMaxFingers));
+    d.OnFocusLost();
+    w.Step(1, kDt);
+    for (const Touch& t : Input::touches()) EXPECT_EQ(t.phase, TouchPhase::Canceled);
+    w.Step(1, kDt);
+    EXPECT_EQ(Input::touchCount(), 0);
+}
