@@ -113,6 +113,10 @@ void CharacterMotorC::Update() {
     if (!useFixedUpdate) StepMotor(engine::Time::deltaTime);
 }
 
+void CharacterMotorC::LateUpdate() {
+    if (useFixedUpdate && inputJump) jumpLatched_ = true;
+}
+
 bool CharacterMotorC::TooSteep() const {
     const engine::CharacterController* cc = controller_.get();
     float limit = cc ? cc->slopeLimit : 45.f;
@@ -187,16 +191,18 @@ glm::vec3 CharacterMotorC::ApplyInputVelocityChange(glm::vec3 v, float dt) {
 }
 
 glm::vec3 CharacterMotorC::ApplyGravityAndJumping(glm::vec3 v, float dt) {
+    const bool jump = inputJump || jumpLatched_;
+    jumpLatched_ = false;
     if (freezeGravity) {
         v.y = 0.f;
         return v;
     }
     const float now = engine::Time::time;
-    if (!inputJump || !canControl) {
+    if (!jump || !canControl) {
         holdingJump_ = false;
         lastButtonDownTime_ = -100.f;
     }
-    if (inputJump && lastButtonDownTime_ < 0.f && canControl) lastButtonDownTime_ = now;
+    if (jump && lastButtonDownTime_ < 0.f && canControl) lastButtonDownTime_ = now;
 
     if (grounded) {
         v.y = std::min(0.f, v.y) - movement.gravity * dt;

@@ -91,6 +91,7 @@ public:
 
     void FixedUpdate() override;
     void Update() override;
+    void LateUpdate() override;
     void OnControllerColliderHit(const engine::ControllerColliderHit& hit) override;
 
     static void Reflect(engine::TypeInfo<CharacterMotorC>& t);
@@ -112,6 +113,8 @@ private:
     glm::vec3 hitGroundNormal_{0.f};  // gathered during the motor's own move
     bool recording_ = false;
 
+    // A press set and cleared between two physics steps (frames outrun steps) still counts.
+    bool jumpLatched_ = false;
     bool jumping_ = false;
     bool holdingJump_ = false;
     float lastStartTime_ = 0.f;

@@ -190,6 +190,19 @@ TEST(JumpTest, TapReachesBaseHeightAndHoldingAddsExtraHeight) {
     }
 }
 
+TEST(JumpTest, AOneFrameTapJumpsWhateverTheFramesPhaseAgainstThePhysicsSteps) {
+    // At 60 frames a second every sixth frame has no physics step.
+    for (int phase = 0; phase < 6; ++phase) {
+        Rig r({Ground(), Player()});
+        r.w.Step(phase, 1.0 / 60.0);
+        engine::Input::PressButton(kSrc, "Jump");
+        r.w.Step(1, 1.0 / 60.0);
+        engine::Input::ReleaseButton(kSrc, "Jump");
+        r.w.Step(30, 1.0 / 60.0);
+        EXPECT_EQ(r.heard->jumps, 1) << "phase " << phase;
+    }
+}
+
 TEST(JumpTest, DoubleJumpBoostsTwoUnitsOncePerStayInTheAir) {
     Rig r({Ground(), Player()});
     r.PressJump();
