@@ -150,6 +150,7 @@ bool Program::Build(const char* vertexSource, const char* fragmentSource, std::s
     }
     if (id_) glDeleteProgram(id_);
     id_ = p;
+    locations_.clear();
     return true;
 }
 

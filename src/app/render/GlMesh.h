@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/render/Gl.h"
@@ -56,10 +57,16 @@ public:
     // `defines` ("#define X\n" lines) go right after each source's #version line.
     bool Build(const char* vertexSource, const char* fragmentSource, std::string* error, const std::string& defines = {});
     void Use() const { glUseProgram(id_); }
-    [[nodiscard]] GLint Loc(const char* name) const { return glGetUniformLocation(id_, name); }
+    // Looked up once per name; callers pass string literals, so the pointer is the key.
+    [[nodiscard]] GLint Loc(const char* name) const {
+        auto it = locations_.find(name);
+        if (it == locations_.end()) it = locations_.emplace(name, glGetUniformLocation(id_, name)).first;
+        return it->second;
+    }
 
 private:
     GLuint id_ = 0;
+    mutable std::unordered_map<const char*, GLint> locations_;
 };
 
 }  // namespace wildkin::render

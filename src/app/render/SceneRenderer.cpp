@@ -105,8 +105,8 @@ bool SceneRenderer::Init(std::string* error) {
 
 void SceneRenderer::DropCaches() {
     terrainCache_.clear();
-    propCache_.clear();
     waterCache_.clear();
+    props_ = GpuMesh();
 }
 
 void SceneRenderer::Collect() {
@@ -154,6 +154,11 @@ void SceneRenderer::Render(int width, int height) {
     stats_ = {};
     if (!ready_) return;
     Collect();
+    // Meshes of objects that are gone (a scene change, a felled tree) are let go now and then.
+    if (++frames_ % 300 == 0) {
+        for (auto* cache : {&terrainCache_, &waterCache_})
+            std::erase_if(*cache, [](const auto& kv) { return engine::detail::LookupObject(kv.first) == nullptr; });
+    }
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.f, 0.f, 0.f, 1.f);
@@ -411,31 +416,40 @@ void SceneRenderer::DrawMeshes(const View& v, bool transparent) {
 }
 
 void SceneRenderer::DrawProps(const View& v) {
-    for (engine::Tree* t : scene_->trees) {
+    // Trees and rocks rarely move, and the software renderer pays dearly per draw call:
+    // they go into one world-space mesh, rebuilt only when one of them changes.
+    auto hashMatrix = [](std::size_t h, const glm::mat4& m) {
+        for (int c = 0; c < 4; ++c) h = HashVec(HashFloat(h, m[c][3]), glm::vec3(m[c]));
+        return h;
+    };
+    std::size_t key = static_cast<std::size_t>(v.mask);
+    std::vector<const engine::Tree*> trees;
+    std::vector<const engine::Rock*> rocks;
+    for (const engine::Tree* t : scene_->trees) {
         if (!v.Drawn(t->gameObject())) continue;
-        const glm::mat4 m = t->transform()->localToWorldMatrix();
-        const float s = MaxScale(m);
-        if (!v.Visible(glm::vec3(m[3]) + glm::vec3(0, t->height * 0.5f * s, 0), std::max(t->height, t->crownRadius * 2.f) * s))
-            continue;
-        std::size_t key = HashMix(static_cast<std::size_t>(t->kind), static_cast<std::size_t>(t->seed));
-        key = HashVec(HashVec(key, t->trunkColor), t->leafColor);
-        key = HashFloat(HashFloat(HashFloat(key, t->height), t->crownRadius), t->trunkRadius);
-        GpuMesh& mesh = CachedMesh(propCache_, t->GetInstanceID(), key, [&] { return TreeMesh(*t); });
-        SetModel(m);
-        mesh.Draw();
-        ++stats_.drawCalls;
+        std::size_t k = HashMix(static_cast<std::size_t>(t->kind), static_cast<std::size_t>(t->seed));
+        k = HashVec(HashVec(k, t->trunkColor), t->leafColor);
+        k = HashFloat(HashFloat(HashFloat(k, t->height), t->crownRadius), t->trunkRadius);
+        key = hashMatrix(HashMix(key, k), t->transform()->localToWorldMatrix());
+        trees.push_back(t);
     }
-    for (engine::Rock* r : scene_->rocks) {
+    for (const engine::Rock* r : scene_->rocks) {
         if (!v.Drawn(r->gameObject())) continue;
-        const glm::mat4 m = r->transform()->localToWorldMatrix();
-        if (!v.Visible(glm::vec3(m[3]), glm::length(r->size) * MaxScale(m))) continue;
-        std::size_t key = HashVec(HashVec(static_cast<std::size_t>(r->seed), r->size), r->color);
-        key = HashFloat(key, r->roughness);
-        GpuMesh& mesh = CachedMesh(propCache_, r->GetInstanceID(), key, [&] { return RockMesh(*r); });
-        SetModel(m);
-        mesh.Draw();
-        ++stats_.drawCalls;
+        std::size_t k = HashFloat(HashVec(HashVec(static_cast<std::size_t>(r->seed), r->size), r->color), r->roughness);
+        key = hashMatrix(HashMix(key, k), r->transform()->localToWorldMatrix());
+        rocks.push_back(r);
     }
+    if (trees.empty() && rocks.empty()) return;
+    if (key != propsKey_ || props_.empty()) {
+        MeshData all;
+        for (const engine::Tree* t : trees) all.Append(TreeMesh(*t), t->transform()->localToWorldMatrix());
+        for (const engine::Rock* r : rocks) all.Append(RockMesh(*r), r->transform()->localToWorldMatrix());
+        props_.Upload(all);
+        propsKey_ = key;
+    }
+    SetModel(glm::mat4(1.f));
+    props_.Draw();
+    ++stats_.drawCalls;
 }
 
 void SceneRenderer::DrawAnimals(const View& v) {

@@ -72,8 +72,11 @@ private:
     GpuMesh box_, sphere_, lowSphere_, cylinder_, cone_, capsule_, plane_, disc_;
     GLuint emptyVao_ = 0;
     TextureCache textures_;
-    std::unordered_map<engine::InstanceId, Cached> terrainCache_, propCache_, waterCache_;
+    std::unordered_map<engine::InstanceId, Cached> terrainCache_, waterCache_;
+    GpuMesh props_;  // every tree and rock, in world space
+    std::size_t propsKey_ = 0;
     Stats stats_;
+    long frames_ = 0;
     bool ready_ = false;
 
     // What this frame draws, gathered once for all cameras.
