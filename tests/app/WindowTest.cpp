@@ -37,12 +37,17 @@ Outcome RunWindowed(const fs::path& dir, const std::string& args) {
     std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" + WildkinBinary().string() + "' --scene Sandbox --size 1280x720 --data-dir '" +
                       (dir / "data").string() + "' " + args + " > '" + log.string() + "' 2>&1";
     Outcome r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.log = ss.str();
+    // Several suites start virtual displays at once; xvfb-run can lose the race for a
+    // display number, which is worth another go rather than a failure.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int raw = std::system(cmd.c_str());
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ifstream in(log);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        r.log = ss.str();
+        if (r.log.find("Xvfb failed to start") == std::string::npos) break;
+    }
     return r;
 }
 
