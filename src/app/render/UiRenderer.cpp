@@ -84,7 +84,8 @@ struct Token {
 
 // Splits (rich) text into words and spaces carrying their style. Tags that do not
 // parse are shown as they are, like the engine the content was written for.
-std::vector<Token> Tokenise(const std::string& text, bool rich, TextStyle base) {
+// <size=N> is in the text's own units: `sizeScale` turns them into pixels.
+std::vector<Token> Tokenise(const std::string& text, bool rich, TextStyle base, float sizeScale) {
     std::vector<Token> out;
     std::vector<TextStyle> stack{base};
     std::string word;
@@ -113,7 +114,7 @@ std::vector<Token> Tokenise(const std::string& text, bool rich, TextStyle base) 
                     if (ok && v.size() != 9) s.color = (s.color & 0x00ffffffu) | (stack.back().color & 0xff000000u);
                 } else if (tag.substr(0, 5) == "size=") {
                     try {
-                        s.size = std::clamp(std::stof(std::string(tag.substr(5))), 1.f, 512.f) * (base.size > 0 ? 1.f : 1.f);
+                        s.size = std::clamp(std::stof(std::string(tag.substr(5))) * sizeScale, 1.f, 512.f);
                     } catch (...) {
                         ok = false;
                     }
@@ -484,11 +485,7 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
     base.color = Colour(c);
     base.bold = text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
-    std::vector<Token> tokens = Tokenise(text.text, text.richText, base);
-    // Sizes inside rich text are canvas units too.
-    if (text.richText)
-        for (Token& t : tokens)
-            if (t.style.size != base.size) t.style.size *= scale;
+    std::vector<Token> tokens = Tokenise(text.text, text.richText, base, scale);
     Layout l = LayoutTokens(std::move(tokens), pick, r.width, true, text.lineSpacing);
     DrawLayout(dl, l, pick, ToBox(r, height_), static_cast<int>(text.alignment));
 }
@@ -539,7 +536,7 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
             s.size = c->style.fontSize > 0 ? static_cast<float>(c->style.fontSize) : 14.f;
             s.color = Colour(c->style.normal.textColor * c->color);
             s.bold = c->style.fontStyle == engine::FontStyle::Bold || c->style.fontStyle == engine::FontStyle::BoldAndItalic;
-            Layout l = LayoutTokens(Tokenise(c->text, true, s), pick, b.max.x - b.min.x, c->style.wordWrap, 1.f);
+            Layout l = LayoutTokens(Tokenise(c->text, true, s, 1.f), pick, b.max.x - b.min.x, c->style.wordWrap, 1.f);
             int anchor = static_cast<int>(c->style.alignment);
             if (c->kind == engine::GUIDrawCommand::Kind::Box) anchor = 1;  // boxes centre their title at the top
             DrawLayout(dl, l, pick, b, anchor);

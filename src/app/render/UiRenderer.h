@@ -43,7 +43,6 @@ public:
     [[nodiscard]] ImFont* overlayFont() const noexcept { return overlay_; }
 
 private:
-    struct FontSet;
     void DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas);
     void DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas, bool root);
     void DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha);
