@@ -394,13 +394,9 @@ AnimatorControllerPtr AnimatorController::Load(std::string_view contentName, std
     if (!content::IsSafeContentName(contentName))
         return fail("not a valid animator controller name \"" + std::string(contentName) + "\"");
     auto file = Paths::ContentDir() / "animators" / (std::string(contentName) + ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(file.string() + ": cannot open file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded()) return fail(file.string() + ": malformed JSON");
+    json doc;
     std::string err;
+    if (!content::ReadJsonFile(file, doc, &err)) return fail(err);
     auto parsed = FromJson(doc, &err);
     if (!parsed) return fail(file.string() + ": " + err);
     auto named = std::make_shared<AnimatorController>(*parsed);

@@ -29,7 +29,9 @@ std::vector<std::string>& PrefabStack() {
     return true;
 }();
 
-bool ReadJson(const std::filesystem::path& file, json& out, std::string* error) {
+}  // namespace
+
+bool ReadJsonFile(const std::filesystem::path& file, json& out, std::string* error) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         if (error) *error = file.string() + ": cannot open file";
@@ -47,6 +49,8 @@ bool ReadJson(const std::filesystem::path& file, json& out, std::string* error) 
     }
     return true;
 }
+
+namespace {
 
 // Everything one file's load needs: where we are, what was built, what to bind later.
 class FileContext final : public LoadContext {
@@ -282,7 +286,7 @@ bool IsSafeContentName(std::string_view name) {
 
 Scene::Batch* BuildSceneFile(const std::filesystem::path& file, std::string* error) {
     json doc;
-    if (!ReadJson(file, doc, error)) return nullptr;
+    if (!ReadJsonFile(file, doc, error)) return nullptr;
     return BuildFromJson(doc, file.string(), error);
 }
 
@@ -331,7 +335,7 @@ SceneObject* GetPrefab(std::string_view name, std::string* error) {
     }
     auto file = Paths::ContentDir() / "prefabs" / (std::string(name) + ".json");
     json doc;
-    if (!ReadJson(file, doc, error)) return nullptr;
+    if (!ReadJsonFile(file, doc, error)) return nullptr;
     SceneObject* root = BuildPrefab(doc, std::string(name), file.string(), error);
     if (root) cache.emplace(std::string(name), root);
     return root;

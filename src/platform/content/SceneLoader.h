@@ -30,6 +30,9 @@ SceneObject* GetPrefab(std::string_view name, std::string* error = nullptr);
 bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::string* error);
 void ClearPrefabs();
 
+// Reads a whole JSON file; false with "FILE: cannot open file" or "FILE: malformed JSON: where" in *error.
+bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string* error);
+
 // Content names are plain relative paths: letters, digits, '_', '-', ' ', '.', and '/' between parts.
 bool IsSafeContentName(std::string_view name);
 

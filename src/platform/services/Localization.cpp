@@ -1,5 +1,7 @@
 #include "platform/services/Localization.h"
 
+#include "platform/content/SceneLoader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -56,12 +58,9 @@ bool ReadLanguage(const std::string& code, Language& out, std::string* error) {
     };
     if (!ValidCode(code)) return fail("not a language code: \"" + code + "\"");
     const auto file = Paths::ContentDir() / "i18n" / (code + ".json");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(file.string() + ": cannot open file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded()) return fail(file.string() + ": malformed JSON");
+    json doc;
+    std::string readError;
+    if (!content::ReadJsonFile(file, doc, &readError)) return fail(readError);
     if (!doc.is_object() || !doc.contains("terms") || !doc["terms"].is_object())
         return fail(file.string() + ": expected {\"name\": ..., \"terms\": {...}}");
     for (auto it = doc.begin(); it != doc.end(); ++it)
