@@ -131,13 +131,19 @@ TEST_F(WindowTest, SandboxShowsSkyTerrainAndPanelText) {
     ASSERT_GT(panel.width, 0.f);
     const Stats sky = Region(img, {560, 670, 160, 40});    // top middle, above the hills
     const Stats ground = Region(img, {560, 10, 160, 60});  // bottom middle, the meadow
-    const Stats ui = Region(img, panel);
-    // Three different things, not one flat colour.
+    // Not one flat colour, and sky and ground apart.
+    EXPECT_GT(Region(img, {0, 0, 1280, 720}).spread, 20.f);
     EXPECT_GT(glm::length(sky.mean - ground.mean), 40.f);
-    EXPECT_GT(glm::length(ui.mean - sky.mean), 40.f);
-    EXPECT_GT(glm::length(ui.mean - ground.mean), 20.f);
     EXPECT_GT(sky.mean.b, sky.mean.g * 0.9f) << "the sky is bluish or pale, not green";
     EXPECT_GT(ground.mean.g, ground.mean.r) << "the meadow is green";
+
+    // The panel darkens what lies behind it: a strip just inside its right edge against
+    // the strip just outside, whatever the scenery there is.
+    const float top = panel.y + panel.height * 0.15f, h = panel.height * 0.7f;
+    const Stats inside = Region(img, {panel.x + panel.width - 10.f, top, 8.f, h});
+    const Stats outside = Region(img, {panel.x + panel.width + 2.f, top, 8.f, h});
+    auto luma = [](glm::vec3 c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    EXPECT_LT(luma(inside.mean), luma(outside.mean) * 0.6f);
 
     // The white title has glyphs: some bright pixels, but far from a filled box.
     const int bright = CountBright(img, title);
