@@ -94,7 +94,8 @@ float MaxAbs(const glm::vec3& v) { return std::max(std::abs(v.x), std::max(std::
 bool SphereCollider::BuildShape(physics::Shape& out) const {
     Transform* t = transform();
     out.type = physics::ShapeType::Sphere;
-    out.a = out.b = t->TransformPoint(center);
+    // Most spheres sit at their object's origin: no need to turn the offset.
+    out.a = out.b = center == glm::vec3(0.f) ? t->position() : t->TransformPoint(center);
     out.radius = std::abs(radius) * MaxAbs(t->lossyScale());
     return true;
 }

@@ -9,24 +9,48 @@ constexpr long long kLargeCells = 1024;
 constexpr long long kMaxCells = 1 << 20;
 }  // namespace
 
-void Grid::Clear() {
-    cells_.clear();
+void Grid::Clear(bool keepCellSize) {
+    live_ = 0;
     large_.clear();
     rects_.clear();
     boxes_.clear();
+    spills_.clear();
+    freeSpills_.clear();
+    if (keepCellSize) {
+        // Same cells, emptied: a refill of the same items needs no growing.
+        std::fill(cells_.begin(), cells_.end(), Cell{});
+        return;
+    }
+    cell_ = baseCell_;
+    tunedAt_ = 0;
+    cells_.clear();
     nx_ = ny_ = 0;
     ox_ = oy_ = 0.f;
 }
 
+namespace {
+// floor() without a library call (the baseline x86-64 target has no rounding instruction).
+// Values beyond +-1e9 cells (or NaN) are refused: false.
+bool CellIndex(float v, long long& out) {
+    if (!(v > -1e9f && v < 1e9f)) return false;
+    auto i = static_cast<long long>(v);
+    out = static_cast<float>(i) > v ? i - 1 : i;
+    return true;
+}
+}  // namespace
+
 bool Grid::CellsOf(float x0, float y0, float x1, float y1, int& cx0, int& cy0, int& cx1, int& cy1,
                    bool clamp) const {
-    double fx0 = std::floor((static_cast<double>(x0) - ox_) / cell_), fx1 = std::floor((static_cast<double>(x1) - ox_) / cell_);
-    double fy0 = std::floor((static_cast<double>(y0) - oy_) / cell_), fy1 = std::floor((static_cast<double>(y1) - oy_) / cell_);
-    if (!(fx0 <= fx1) || !(fy0 <= fy1)) return false;  // also NaN
+    const float inv = 1.f / cell_;
+    long long fx0, fx1, fy0, fy1;
+    if (!CellIndex((x0 - ox_) * inv, fx0) || !CellIndex((x1 - ox_) * inv, fx1) || !CellIndex((y0 - oy_) * inv, fy0) ||
+        !CellIndex((y1 - oy_) * inv, fy1))
+        return false;
+    if (fx0 > fx1 || fy0 > fy1) return false;
     if (clamp) {
         if (fx1 < 0 || fy1 < 0 || fx0 >= nx_ || fy0 >= ny_) return false;
-        fx0 = std::max(fx0, 0.0), fy0 = std::max(fy0, 0.0);
-        fx1 = std::min(fx1, static_cast<double>(nx_ - 1)), fy1 = std::min(fy1, static_cast<double>(ny_ - 1));
+        fx0 = std::max(fx0, 0ll), fy0 = std::max(fy0, 0ll);
+        fx1 = std::min(fx1, static_cast<long long>(nx_ - 1)), fy1 = std::min(fy1, static_cast<long long>(ny_ - 1));
     } else if (fx0 < 0 || fy0 < 0 || fx1 >= nx_ || fy1 >= ny_) {
         return false;
     }
@@ -34,31 +58,62 @@ bool Grid::CellsOf(float x0, float y0, float x1, float y1, int& cx0, int& cy0, i
     return true;
 }
 
+void Grid::CellAdd(Cell& c, int item) {
+    if (c.count < kInline) {
+        c.local[c.count++] = item;
+        return;
+    }
+    if (c.spill < 0) {
+        if (!freeSpills_.empty()) {
+            c.spill = freeSpills_.back();
+            freeSpills_.pop_back();
+        } else {
+            c.spill = static_cast<int>(spills_.size());
+            spills_.emplace_back();
+        }
+    }
+    spills_[static_cast<std::size_t>(c.spill)].push_back(item);
+    ++c.count;
+}
+
+void Grid::CellDrop(Cell& c, int item) {
+    std::vector<int>* spill = c.spill >= 0 ? &spills_[static_cast<std::size_t>(c.spill)] : nullptr;
+    auto last = [&]() -> int& { return c.count > kInline ? spill->back() : c.local[c.count - 1]; };
+    int* at = nullptr;
+    for (int i = 0; i < std::min(c.count, kInline); ++i)
+        if (c.local[i] == item) at = &c.local[i];
+    if (!at && spill)
+        for (int& x : *spill)
+            if (x == item) at = &x;
+    if (!at) return;
+    *at = last();
+    if (c.count > kInline) spill->pop_back();
+    --c.count;
+    if (spill && spill->empty()) {
+        freeSpills_.push_back(c.spill);
+        c.spill = -1;
+    }
+}
+
 void Grid::Insert(int item, const Rect& r) {
     if (r.large) {
         large_.push_back(item);
         return;
     }
+    ++live_;
     for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) cells_[static_cast<std::size_t>(y) * nx_ + x].push_back(item);
+        for (int x = r.x0; x <= r.x1; ++x) CellAdd(cells_[static_cast<std::size_t>(y) * nx_ + x], item);
 }
 
 void Grid::Erase(int item, const Rect& r) {
-    auto drop = [item](std::vector<int>& v) {
-        for (std::size_t i = 0; i < v.size(); ++i)
-            if (v[i] == item) {
-                v[i] = v.back();
-                v.pop_back();
-                return;
-            }
-    };
     if (r.large) {
         // Keep the large list in insertion order: queries visit it first.
         large_.erase(std::find(large_.begin(), large_.end(), item));
         return;
     }
+    --live_;
     for (int y = r.y0; y <= r.y1; ++y)
-        for (int x = r.x0; x <= r.x1; ++x) drop(cells_[static_cast<std::size_t>(y) * nx_ + x]);
+        for (int x = r.x0; x <= r.x1; ++x) CellDrop(cells_[static_cast<std::size_t>(y) * nx_ + x], item);
 }
 
 void Grid::Grow(const Box& b) {
@@ -77,7 +132,10 @@ void Grid::Grow(const Box& b) {
     oy_ = std::floor(y0 / cell_) * cell_;
     nx_ = static_cast<int>(nx) + 1;
     ny_ = static_cast<int>(ny) + 1;
-    cells_.assign(static_cast<std::size_t>(nx_) * ny_, {});
+    cells_.assign(static_cast<std::size_t>(nx_) * ny_, Cell{});
+    spills_.clear();
+    freeSpills_.clear();
+    live_ = 0;
     std::vector<int> oldLarge;
     oldLarge.swap(large_);
     for (std::size_t i = 0; i < rects_.size(); ++i) {
@@ -115,7 +173,7 @@ void Grid::Grow(const Box& b) {
     }
 }
 
-void Grid::Set(int item, float x0, float y0, float x1, float y1) {
+bool Grid::Set(int item, float x0, float y0, float x1, float y1) {
     auto idx = static_cast<std::size_t>(item);
     if (idx >= rects_.size()) {
         rects_.resize(idx + 1);
@@ -146,10 +204,65 @@ void Grid::Set(int item, float x0, float y0, float x1, float y1) {
     Rect& old = rects_[idx];
     if (old.in && old.large == r.large &&
         (r.large || (old.x0 == r.x0 && old.y0 == r.y0 && old.x1 == r.x1 && old.y1 == r.y1)))
-        return;
+        return false;
     if (old.in) Erase(item, old);
     Insert(item, r);
     rects_[idx] = r;
+    return true;
+}
+
+std::uint64_t Grid::CellKey(float x, float y) const {
+    int cx0, cy0, cx1, cy1;
+    if (nx_ == 0 || !CellsOf(x, y, x, y, cx0, cy0, cx1, cy1, true)) return ~std::uint64_t{0} - 1;
+    return static_cast<std::uint64_t>(cy0) * static_cast<std::uint64_t>(nx_) + static_cast<std::uint64_t>(cx0);
+}
+
+void Grid::Rebuild() {
+    std::vector<Rect> old;
+    old.swap(rects_);
+    std::vector<int> oldLarge;
+    oldLarge.swap(large_);
+    cells_.clear();
+    spills_.clear();
+    freeSpills_.clear();
+    nx_ = ny_ = 0;
+    live_ = 0;
+    rects_.assign(old.size(), Rect{});
+    // Size the grid for everything at once rather than growing item by item.
+    Box all{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (!old[i].in || old[i].large) continue;
+        const Box& b = boxes_[i];
+        all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+    }
+    if (all.x0 <= all.x1) Grow(all);
+    // Large items first, in their old order, then the rest by id: the same history always
+    // gives the same grid.
+    for (int i : oldLarge) {
+        const Box& b = boxes_[static_cast<std::size_t>(i)];
+        Set(i, b.x0, b.y0, b.x1, b.y1);
+    }
+    for (std::size_t i = 0; i < old.size(); ++i) {
+        if (!old[i].in || old[i].large) continue;
+        const Box& b = boxes_[i];
+        Set(static_cast<int>(i), b.x0, b.y0, b.x1, b.y1);
+    }
+}
+
+void Grid::Retune() {
+    if (live_ < 16 || (live_ < tunedAt_ * 2 && live_ * 2 > tunedAt_)) return;
+    tunedAt_ = live_;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (std::size_t i = 0; i < rects_.size(); ++i) {
+        if (!rects_[i].in || rects_[i].large) continue;
+        const Box& b = boxes_[i];
+        x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0), x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
+    }
+    float area = std::max(x1 - x0, baseCell_) * std::max(y1 - y0, baseCell_);
+    float want = std::clamp(std::sqrt(area / static_cast<float>(live_)) * 1.5f, baseCell_ * 0.5f, baseCell_ * 8.f);
+    if (want > cell_ * 0.7f && want < cell_ * 1.4f) return;
+    cell_ = want;
+    Rebuild();
 }
 
 void Grid::Remove(int item) {

@@ -12,11 +12,18 @@ namespace engine::physics {
 
 class Grid {
 public:
-    explicit Grid(float cellSize) : cell_(cellSize) {}
+    explicit Grid(float cellSize) : cell_(cellSize), baseCell_(cellSize) {}
 
-    void Clear();
+    // Drops every item; keepCellSize keeps the tuned cell size for a refill.
+    void Clear(bool keepCellSize = false);
+    // Picks the cell size again when the number of items has changed a lot since the
+    // last time (about two items per cell), so sparse and crowded worlds both query fast.
+    void Retune();
     // Inserts or moves an item (a small non-negative id) to the box [x0, x1] x [y0, y1].
-    void Set(int item, float x0, float y0, float x1, float y1);
+    // True when its cells changed.
+    bool Set(int item, float x0, float y0, float x1, float y1);
+    // Row-major index of the cell holding the point (for laying items out in cell order).
+    [[nodiscard]] std::uint64_t CellKey(float x, float y) const;
     void Remove(int item);
 
     // f(item) for every item in the cells the box touches, then the large items.
@@ -28,9 +35,8 @@ public:
         int cx0, cy0, cx1, cy1;
         if (!CellsOf(x0, y0, x1, y1, cx0, cy0, cx1, cy1, true)) return;
         for (int y = cy0; y <= cy1; ++y) {
-            const std::vector<int>* row = &cells_[static_cast<std::size_t>(y) * nx_];
-            for (int x = cx0; x <= cx1; ++x)
-                for (int item : row[x]) f(item);
+            const Cell* row = &cells_[static_cast<std::size_t>(y) * nx_];
+            for (int x = cx0; x <= cx1; ++x) ForCell(row[x], f);
         }
     }
 
@@ -39,8 +45,24 @@ public:
         for (int item : large_) f(item);
     }
 
+    // A cell keeps its first few items in place (cells are read one after another by
+    // queries) and the rest in a side list.
+    static constexpr int kInline = 6;
+    struct Cell {
+        int count = 0;
+        int spill = -1;  // index into spills_
+        int local[kInline] = {};
+    };
+    template <class F>
+    void ForCell(const Cell& c, F&& f) const {
+        int n = std::min(c.count, kInline);
+        for (int i = 0; i < n; ++i) f(c.local[i]);
+        if (c.count > kInline)
+            for (int item : spills_[static_cast<std::size_t>(c.spill)]) f(item);
+    }
+
     // Walks the cells along a ray (origin ox, oy; direction dx, dy per unit of t) from t = 0
-    // to tMax, nearest first: f(items, tEnter) returns false to stop. Large items are not
+    // to tMax, nearest first: f(cell, tEnter) returns false to stop. Large items are not
     // visited (use ForLarge).
     template <class F>
     void Walk(float ox, float oy, float dx, float dy, float tMax, F&& f) const;
@@ -61,10 +83,19 @@ private:
     void Erase(int item, const Rect& r);
     void Grow(const Box& b);
 
-    float cell_;
+    void Rebuild();
+
+    float cell_, baseCell_;
+    int live_ = 0;       // items in cells (not large)
+    int tunedAt_ = 0;    // live_ when the cell size was last chosen
     float ox_ = 0.f, oy_ = 0.f;
     int nx_ = 0, ny_ = 0;
-    std::vector<std::vector<int>> cells_;
+    void CellAdd(Cell& c, int item);
+    void CellDrop(Cell& c, int item);
+
+    std::vector<Cell> cells_;
+    std::vector<std::vector<int>> spills_;
+    std::vector<int> freeSpills_;
     std::vector<int> large_;
     std::vector<Rect> rects_;
     std::vector<Box> boxes_;

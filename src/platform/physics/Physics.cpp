@@ -75,6 +75,7 @@ bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) { return 
 void Physics::SyncTransforms() {
     World::Get().BodyChanged();
     World::Get().SyncAll();
+    World::Get().Tidy();
 }
 
 void Physics::Simulate(float dt) { World::Get().Step(dt); }

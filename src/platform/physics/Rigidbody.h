@@ -7,7 +7,8 @@
 //
 // A body's own colliders are those on its object and on children without a body of
 // their own. OnCollisionEnter goes to both objects when a body's solid collider starts
-// touching another object's solid collider (kinematic bodies included, triggers not).
+// touching another object's solid collider (kinematic bodies included, triggers not;
+// two kinematic bodies never collide).
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"

@@ -1,6 +1,7 @@
 #include "platform/physics/World.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -46,6 +47,11 @@ void World::Clear() {
     for (Rigidbody* b : bodies_)
         if (b) b->slot_ = -1;
     proxies_.clear();
+    hot_.clear();
+    boxHot_.clear();
+    colliderOf_.clear();
+    bySeq_.clear();
+    seqHoles_ = unordered_ = churn_ = 0;
     holes_ = 0;
     grid_.Clear();
     bodies_.clear();
@@ -80,9 +86,15 @@ void World::Register(Collider* c) {
     if (slot < 0) {
         slot = static_cast<int>(proxies_.size());
         proxies_.emplace_back();
+        hot_.emplace_back();
+        boxHot_.emplace_back();
+        colliderOf_.emplace_back();
         c->proxy_ = slot;
         proxies_[slot].collider = c;
         proxies_[slot].serial = c->serial_;
+        proxies_[slot].seq = static_cast<std::uint32_t>(bySeq_.size());
+        bySeq_.push_back(slot);
+        ++unordered_;
     }
     Proxy& p = proxies_[slot];
     if (p.registered) return;
@@ -101,6 +113,7 @@ void World::Unregister(Collider* c, bool quiet) {
     p.registered = false;
     if (p.hasShape) grid_.Remove(slot);
     p.hasShape = false;
+    hot_[slot] = Hot{};
     if (auto* t = dynamic_cast<TerrainCollider*>(c)) std::erase(terrains_, t);
     DropPairsOf(slot, quiet);
     if (!quiet) Dispatch();
@@ -110,7 +123,10 @@ void World::Forget(Collider* c, bool quiet) {
     Unregister(c, quiet);
     int slot = c->proxy_;
     if (slot >= 0) {
+        bySeq_[proxies_[slot].seq] = -1;
+        ++seqHoles_;
         proxies_[slot] = Proxy{};
+        hot_[slot] = Hot{};
         c->proxy_ = -1;
         ++holes_;
     }
@@ -166,12 +182,24 @@ void World::SyncProxy(int slot) {
         ok = Finite(p.shape);
     }
     if (ok) {
-        grid_.Set(slot, p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z);
+        if (grid_.Set(slot, p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z)) ++churn_;
         p.hasShape = true;
     } else if (p.hasShape) {
         grid_.Remove(slot);
         p.hasShape = false;
     }
+    Hot& h = hot_[slot];
+    h.lo = p.shape.lo;
+    h.hi = p.shape.hi;
+    std::uint32_t flags = (p.hasShape ? Hot::kShape : 0u) | (p.trigger ? Hot::kTrigger : 0u) |
+                          (p.blocks ? Hot::kBlocks : 0u) | (p.shape.type == ShapeType::Sphere ? Hot::kSphere : 0u) |
+                          (p.shape.type == ShapeType::Box ? Hot::kBox : 0u) | (p.body ? Hot::kBody : 0u) |
+                          (p.body && p.body->isKinematic ? Hot::kKinematic : 0u) |
+                          (p.bodyLike() ? Hot::kBodyLike : 0u);
+    h.bits = flags | (static_cast<std::uint32_t>(std::countr_zero(static_cast<std::uint32_t>(p.layerBit))) << 8);
+    h.seq = p.seq;
+    colliderOf_[slot] = c;
+    if (p.shape.type == ShapeType::Box) boxHot_[slot] = {p.shape.center, p.shape.half, p.shape.axes};
 }
 
 void World::SyncAll() {
@@ -185,35 +213,80 @@ void World::SyncBodyColliders(const Rigidbody* b) {
 }
 
 void World::Compact() {
-    if (holes_ > 64 && holes_ * 2 > static_cast<int>(proxies_.size())) {
-        std::vector<int> remap(proxies_.size(), -1);
-        std::vector<Proxy> kept;
-        kept.reserve(proxies_.size() - static_cast<std::size_t>(holes_));
-        for (std::size_t i = 0; i < proxies_.size(); ++i) {
-            if (!proxies_[i].collider) continue;
-            remap[i] = static_cast<int>(kept.size());
-            kept.push_back(proxies_[i]);
-            kept.back().collider->proxy_ = remap[i];
-        }
-        proxies_ = std::move(kept);
-        holes_ = 0;
-        grid_.Clear();
-        for (std::size_t i = 0; i < proxies_.size(); ++i) {
-            const Proxy& p = proxies_[i];
-            if (p.hasShape) grid_.Set(static_cast<int>(i), p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z);
-        }
-        for (auto* pairs : {&triggerPairs_, &collisionPairs_})
-            for (Pair& pr : *pairs) {
-                pr.a = remap[pr.a];
-                pr.b = remap[pr.b];
-            }
-        stamp_.clear();
-        stampNow_ = 0;
-    }
+    // Slots are laid out in grid order so a wide query reads neighbours next to each other
+    // in memory; freed slots go at the same time. Both only when enough has changed.
+    const int live = static_cast<int>(proxies_.size()) - holes_;
+    const bool holes = holes_ > 64 && holes_ * 2 > static_cast<int>(proxies_.size());
+    const bool scattered = live >= 256 && (unordered_ * 4 > live || churn_ * 2 > live);
+    if (holes || scattered) Reorder();
     if (std::find(bodies_.begin(), bodies_.end(), nullptr) != bodies_.end()) {
         std::erase(bodies_, nullptr);
         for (std::size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->slot_ = static_cast<int>(i);
     }
+    // Registration numbers stay in order but close up when many are gone.
+    if (seqHoles_ > 64 && seqHoles_ * 2 > static_cast<int>(bySeq_.size())) {
+        std::vector<int> dense;
+        dense.reserve(bySeq_.size() - static_cast<std::size_t>(seqHoles_));
+        for (int slot : bySeq_) {
+            if (slot < 0) continue;
+            auto seq = static_cast<std::uint32_t>(dense.size());
+            proxies_[slot].seq = seq;
+            hot_[slot].seq = seq;
+            dense.push_back(slot);
+        }
+        bySeq_.swap(dense);
+        seqHoles_ = 0;
+    }
+}
+
+void World::Reorder() {
+    // Sort key: the grid cell of the bounds' low corner; shapeless and large ones last.
+    std::vector<std::pair<std::uint64_t, int>> order;
+    order.reserve(proxies_.size());
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (!p.collider) continue;
+        std::uint64_t key = p.hasShape ? grid_.CellKey(p.shape.lo.x, p.shape.lo.z) : ~std::uint64_t{0};
+        order.push_back({key, static_cast<int>(i)});
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> remap(proxies_.size(), -1);
+    std::vector<Proxy> kept;
+    std::vector<Hot> keptHot;
+    std::vector<BoxHot> keptBoxes;
+    std::vector<Collider*> keptColliders;
+    keptColliders.reserve(order.size());
+    kept.reserve(order.size());
+    keptHot.reserve(order.size());
+    keptBoxes.reserve(order.size());
+    for (const auto& [key, i] : order) {
+        remap[i] = static_cast<int>(kept.size());
+        kept.push_back(proxies_[i]);
+        keptHot.push_back(hot_[i]);
+        keptBoxes.push_back(boxHot_[i]);
+        keptColliders.push_back(colliderOf_[i]);
+        kept.back().collider->proxy_ = remap[i];
+        bySeq_[kept.back().seq] = remap[i];
+    }
+    proxies_ = std::move(kept);
+    hot_ = std::move(keptHot);
+    boxHot_ = std::move(keptBoxes);
+    colliderOf_ = std::move(keptColliders);
+    holes_ = 0;
+    grid_.Clear(true);
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        const Proxy& p = proxies_[i];
+        if (p.hasShape) grid_.Set(static_cast<int>(i), p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z);
+    }
+    for (auto* pairs : {&triggerPairs_, &collisionPairs_})
+        for (Pair& pr : *pairs) {
+            pr.a = remap[pr.a];
+            pr.b = remap[pr.b];
+        }
+    stamp_.clear();
+    stampNow_ = 0;
+    unordered_ = churn_ = 0;
 }
 
 std::uint32_t World::NextStamp() const {
@@ -239,6 +312,16 @@ const Proxy* World::ProxyOf(const Collider* c) const {
 TerrainCollider* World::ActiveTerrain() const { return terrains_.empty() ? nullptr : terrains_.back(); }
 
 // --- ignoring pairs ----------------------------------------------------------------------
+
+World::Event World::MakeEvent(EventKind kind, int a, int b) const {
+    Event e;
+    e.kind = kind;
+    e.pa = proxies_[a].collider;
+    e.pb = proxies_[b].collider;
+    e.a = e.pa->GetInstanceID();
+    e.b = e.pb->GetInstanceID();
+    return e;
+}
 
 std::uint64_t World::PairKey(const Proxy& x, const Proxy& y) {
     std::uint64_t lo = std::min(x.serial, y.serial), hi = std::max(x.serial, y.serial);
@@ -276,6 +359,7 @@ bool World::IgnoredSlots(int a, int b) const {
 void World::Step(float dt) {
     if (!(dt > 0.f)) return;
     Compact();
+    grid_.Retune();
     for (Rigidbody* b : bodies_) {
         if (!b->isActiveAndEnabled() || !b->isKinematic) continue;
         Transform* t = b->transform();
@@ -365,19 +449,22 @@ void World::IntegrateBodies(float dt) {
 void World::FindTriggerPairs(std::vector<Pair>& out) {
     out.clear();
     for (std::size_t ti = 0; ti < proxies_.size(); ++ti) {
+        const Hot& TH = hot_[ti];
+        if ((TH.bits & (Hot::kShape | Hot::kTrigger)) != (Hot::kShape | Hot::kTrigger)) continue;
         const Proxy& T = proxies_[ti];
-        if (!T.hasShape || !T.trigger) continue;
         const int t = static_cast<int>(ti);
         std::uint32_t st = NextStamp();
-        ForCandidates(T.shape.lo, T.shape.hi, [&](int c) {
-            if (c == t || stamp_[c] == st) return;
+        ForCandidates(TH.lo, TH.hi, [&](int c) {
+            if (c == t) return;
+            const Hot& CH = hot_[static_cast<std::size_t>(c)];
+            if (!(CH.bits & Hot::kShape)) return;
+            if ((CH.bits & Hot::kTrigger) && c < t) return;  // two triggers: found from the lower slot
+            if (!((TH.bits | CH.bits) & Hot::kBodyLike)) return;
+            if (!BoxesOverlap(TH.lo, TH.hi, CH.lo, CH.hi)) return;
+            if (stamp_[c] == st) return;
             stamp_[c] = st;
             const Proxy& C = proxies_[c];
-            if (!C.hasShape) return;
-            if (C.trigger && c < t) return;  // two triggers: found from the lower slot
-            if (!T.bodyLike() && !C.bodyLike()) return;
             if (C.object == T.object || (T.body && T.body == C.body)) return;
-            if (!BoxesOverlap(T.shape.lo, T.shape.hi, C.shape.lo, C.shape.hi)) return;
             if (IgnoredSlots(t, c)) return;
             if (!Overlap(T.shape, C.shape)) return;
             bool tFirst = T.serial < C.serial;
@@ -390,19 +477,46 @@ void World::FindTriggerPairs(std::vector<Pair>& out) {
 void World::FindCollisionPairs(std::vector<Pair>& out) {
     out.clear();
     const glm::vec3 pad(kContactOffset);
+    constexpr std::uint32_t kSolid = Hot::kShape | Hot::kBlocks;
+    // A pair needs a body on one side and two kinematic bodies never collide, so it can be
+    // searched for from either kind of side: from every body, or, when kinematic bodies
+    // outnumber everything else that is solid, from the rest.
+    int kinematic = 0, others = 0;
+    for (const Hot& h : hot_) {
+        if ((h.bits & (kSolid | Hot::kTrigger)) != kSolid) continue;
+        if ((h.bits & (Hot::kBody | Hot::kKinematic)) == (Hot::kBody | Hot::kKinematic)) ++kinematic;
+        else ++others;
+    }
+    const bool fromOthers = others < kinematic;
     for (std::size_t pi = 0; pi < proxies_.size(); ++pi) {
+        const Hot& PH = hot_[pi];
+        if ((PH.bits & (kSolid | Hot::kTrigger)) != kSolid) continue;
+        const bool pBody = PH.bits & Hot::kBody, pKinematic = pBody && (PH.bits & Hot::kKinematic);
+        if (fromOthers ? pKinematic : !pBody) continue;
         const Proxy& P = proxies_[pi];
-        if (!P.hasShape || P.trigger || !P.body) continue;
         const int p = static_cast<int>(pi);
         std::uint32_t st = NextStamp();
-        glm::vec3 lo = P.shape.lo - pad, hi = P.shape.hi + pad;
+        glm::vec3 lo = PH.lo - pad, hi = PH.hi + pad;
         ForCandidates(lo, hi, [&](int c) {
-            if (c == p || stamp_[c] == st) return;
+            if (c == p) return;
+            const Hot& CH = hot_[static_cast<std::size_t>(c)];
+            if ((CH.bits & (kSolid | Hot::kTrigger)) != kSolid) return;
+            const bool cBody = CH.bits & Hot::kBody, cKinematic = cBody && (CH.bits & Hot::kKinematic);
+            if (!pBody && !cBody) return;
+            if (pKinematic && cKinematic) return;
+            if (fromOthers) {
+                // Searching from statics and dynamic bodies: a dynamic pair once, from the
+                // lower slot; a static with a dynamic body from the body's side.
+                if (pBody && cBody && !cKinematic && c < p) return;
+                if (!pBody && cBody && !cKinematic) return;
+            } else if (cBody && c < p) {
+                return;  // two bodies: found from the lower slot
+            }
+            if (!BoxesOverlap(lo, hi, CH.lo, CH.hi)) return;
+            if (stamp_[c] == st) return;
             stamp_[c] = st;
             const Proxy& C = proxies_[c];
-            if (!C.hasShape || C.trigger || !C.blocks || C.body == P.body || C.object == P.object) return;
-            if (C.body && c < p) return;  // two bodies: found from the lower slot
-            if (!BoxesOverlap(lo, hi, C.shape.lo, C.shape.hi)) return;
+            if ((C.body && C.body == P.body) || C.object == P.object) return;
             if (IgnoredSlots(p, c)) return;
             Contact k;
             if (!ContactShapes(P.shape, C.shape, kContactOffset, k)) return;
@@ -417,18 +531,17 @@ void World::FindCollisionPairs(std::vector<Pair>& out) {
 }
 
 void World::DiffTriggers(std::vector<Pair>& now) {
-    auto id = [this](int slot) { return proxies_[slot].collider->GetInstanceID(); };
     std::size_t i = 0, j = 0;
     const auto& old = triggerPairs_;
     while (i < old.size() || j < now.size()) {
         if (j == now.size() || (i < old.size() && old[i].key < now[j].key)) {
-            queue_.push_back({EventKind::TriggerExit, id(old[i].a), id(old[i].b)});
+            queue_.push_back(MakeEvent(EventKind::TriggerExit, old[i].a, old[i].b));
             ++i;
         } else if (i == old.size() || now[j].key < old[i].key) {
-            queue_.push_back({EventKind::TriggerEnter, id(now[j].a), id(now[j].b)});
+            queue_.push_back(MakeEvent(EventKind::TriggerEnter, now[j].a, now[j].b));
             ++j;
         } else {
-            queue_.push_back({EventKind::TriggerStay, id(now[j].a), id(now[j].b)});
+            queue_.push_back(MakeEvent(EventKind::TriggerStay, now[j].a, now[j].b));
             ++i, ++j;
         }
     }
@@ -447,7 +560,7 @@ void World::DiffCollisions(std::vector<Pair>& now) {
         while (i < old.size() && old[i].key < pr.key) ++i;
         if (i < old.size() && old[i].key == pr.key) continue;
         const Proxy &A = proxies_[pr.a], &B = proxies_[pr.b];
-        Event e{EventKind::CollisionEnter, A.collider->GetInstanceID(), B.collider->GetInstanceID()};
+        Event e = MakeEvent(EventKind::CollisionEnter, pr.a, pr.b);
         e.point = pr.point;
         e.normal = pr.normal;
         e.relVelocity = velocityOf(A) - velocityOf(B);
@@ -462,7 +575,7 @@ void World::DropPairsOf(int slot, bool quiet) {
     for (const Pair& pr : triggerPairs_) {
         if (pr.a == slot || pr.b == slot) {
             if (quiet || CancelPendingEnter(id(pr.a), id(pr.b))) continue;
-            Event e{EventKind::TriggerExit, id(pr.a), id(pr.b)};
+            Event e = MakeEvent(EventKind::TriggerExit, pr.a, pr.b);
             e.aLeaving = pr.a == slot;
             e.bLeaving = pr.b == slot;
             queue_.push_back(e);
@@ -502,11 +615,21 @@ void World::Dispatch() {
 }
 
 namespace {
+// Whether a component is a Behaviour, asked once per component type.
+Behaviour* AsBehaviour(Component* c) {
+    static std::unordered_map<const TypeInfoBase*, bool> known;
+    const TypeInfoBase* t = c->type();
+    if (!t) return dynamic_cast<Behaviour*>(c);
+    auto it = known.find(t);
+    if (it == known.end()) it = known.emplace(t, dynamic_cast<Behaviour*>(c) != nullptr).first;
+    return it->second ? static_cast<Behaviour*>(c) : nullptr;
+}
+
 template <class F>
 void CallOn(SceneObject* o, F&& fn) {
     // Index-based: a handler may add components.
     for (std::size_t i = 0; i < o->components().size(); ++i) {
-        auto* b = dynamic_cast<Behaviour*>(o->components()[i].get());
+        Behaviour* b = AsBehaviour(o->components()[i].get());
         if (b && b->isActiveAndEnabled()) fn(b);
     }
 }
@@ -523,9 +646,11 @@ void TellSide(Collider* self, bool leaving, F&& fn) {
 }  // namespace
 
 void World::Deliver(const Event& e) {
-    auto* a = dynamic_cast<Collider*>(detail::LookupObject(e.a));
-    auto* b = dynamic_cast<Collider*>(detail::LookupObject(e.b));
-    if (!a || !b) return;
+    // The pointers are good only while their ids still name them.
+    Collider* a = e.pa;
+    Collider* b = e.pb;
+    if (detail::LookupObject(e.a) != static_cast<Object*>(a) || detail::LookupObject(e.b) != static_cast<Object*>(b))
+        return;
     if (e.kind != EventKind::TriggerExit) {
         // A side that left after the step found the pair has had its exit already.
         const Proxy *pa = ProxyOf(a), *pb = ProxyOf(b);
@@ -585,7 +710,7 @@ bool World::Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist
         if (!Accept(p, mask, q)) return;
         float t;
         glm::vec3 n;
-        if (RayShape(p.shape, origin, d, best, t, n) && (bestSlot < 0 || t < best || (t == best && s < bestSlot))) {
+        if (RayShape(p.shape, origin, d, best, t, n) && (bestSlot < 0 || t < best || (t == best && p.seq < proxies_[bestSlot].seq))) {
             best = t;
             bestSlot = s;
             bestN = n;
@@ -593,9 +718,9 @@ bool World::Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist
     };
     grid_.ForLarge(test);
     grid_.Walk(origin.x, origin.z, d.x, d.z, std::isfinite(maxDist) ? maxDist : 1e30f,
-               [&](const std::vector<int>& items, float tEnter) {
+               [&](const Grid::Cell& cell, float tEnter) {
                    if (bestSlot >= 0 && best < tEnter) return false;
-                   for (int s : items) test(s);
+                   grid_.ForCell(cell, test);
                    return true;
                });
     if (bestSlot < 0) return false;
@@ -627,12 +752,13 @@ std::vector<RaycastHit> World::RaycastAll(const glm::vec3& origin, const glm::ve
     };
     grid_.ForLarge(test);
     grid_.Walk(origin.x, origin.z, d.x, d.z, std::isfinite(maxDist) ? maxDist : 1e30f,
-               [&](const std::vector<int>& items, float) {
-                   for (int s : items) test(s);
+               [&](const Grid::Cell& cell, float) {
+                   grid_.ForCell(cell, test);
                    return true;
                });
-    std::sort(hits.begin(), hits.end(), [](const auto& x, const auto& y) {
-        return x.second.distance != y.second.distance ? x.second.distance < y.second.distance : x.first < y.first;
+    std::sort(hits.begin(), hits.end(), [this](const auto& x, const auto& y) {
+        return x.second.distance != y.second.distance ? x.second.distance < y.second.distance
+                                                      : proxies_[x.first].seq < proxies_[y.first].seq;
     });
     out.reserve(hits.size());
     for (auto& h : hits) out.push_back(h.second);
@@ -671,7 +797,7 @@ bool World::SphereCast(const glm::vec3& origin, float radius, const glm::vec3& d
             }
             float gap = -k.depth;
             if (gap < 1e-4f) {
-                if (t < best || (t == best && (bestSlot < 0 || s < bestSlot))) {
+                if (t < best || (t == best && (bestSlot < 0 || p.seq < proxies_[bestSlot].seq))) {
                     best = t;
                     bestSlot = s;
                     bestC = k;
@@ -700,27 +826,44 @@ int World::OverlapSphere(const glm::vec3& center, float radius, int mask, QueryT
     s.a = s.b = center;
     s.radius = radius;
     ComputeBounds(s);
-    const std::size_t words = (proxies_.size() + 63) / 64;
+    const std::size_t words = (bySeq_.size() + 63) / 64;
     if (bits_.size() < words) bits_.resize(words, 0);
     std::size_t minW = SIZE_MAX, maxW = 0;
-    const float r2 = radius;
-    grid_.Query(s.lo.x, s.lo.z, s.hi.x, s.hi.z, [&](int i) {
-        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
-        std::uint64_t& w = bits_[static_cast<std::size_t>(i) >> 6];
+    const bool triggers = q == QueryTriggerInteraction::Collide;
+    const std::uint32_t need = Hot::kShape | Hot::kBlocks;
+    const std::uint32_t skip = triggers ? 0u : Hot::kTrigger;
+    const auto layers = static_cast<std::uint32_t>(mask);
+    const float r2 = radius * radius;
+    auto visit = [&](int i) __attribute__((always_inline)) {
+        const Hot& h = hot_[static_cast<std::size_t>(i)];
+        const std::uint64_t bit = std::uint64_t{1} << (h.seq & 63);
+        std::uint64_t& w = bits_[static_cast<std::size_t>(h.seq) >> 6];
         if (w & bit) return;
-        const Proxy& p = proxies_[i];
-        if (!Accept(p, mask, q) || !BoxesOverlap(s.lo, s.hi, p.shape.lo, p.shape.hi)) return;
-        if (p.shape.type == ShapeType::Sphere) {
-            glm::vec3 dv = p.shape.a - center;
-            float rr = r2 + p.shape.radius;
+        if ((h.bits & need) != need || (h.bits & skip) || ((layers >> (h.bits >> 8)) & 1u) == 0) return;
+        if (!BoxesOverlap(s.lo, s.hi, h.lo, h.hi)) return;
+        // Bounds wholly inside the sphere: a hit, without reading the shape (most hits of a
+        // wide search).
+        glm::vec3 far = glm::max(glm::abs(h.lo - center), glm::abs(h.hi - center));
+        if (glm::dot(far, far) <= r2) {
+        } else if (h.bits & Hot::kSphere) {
+            const Shape& sh = proxies_[static_cast<std::size_t>(i)].shape;
+            glm::vec3 dv = sh.a - center;
+            float rr = radius + sh.radius;
             if (glm::dot(dv, dv) > rr * rr) return;
-        } else if (!Overlap(s, p.shape)) {
+        } else if (h.bits & Hot::kBox) {
+            const BoxHot& b = boxHot_[static_cast<std::size_t>(i)];
+            glm::vec3 d = center - b.center;
+            glm::vec3 l(glm::dot(b.axes[0], d), glm::dot(b.axes[1], d), glm::dot(b.axes[2], d));
+            glm::vec3 out = glm::max(glm::abs(l) - b.half, glm::vec3(0.f));
+            if (glm::dot(out, out) > r2) return;
+        } else if (!Overlap(s, proxies_[static_cast<std::size_t>(i)].shape)) {
             return;
         }
         w |= bit;
-        minW = std::min(minW, static_cast<std::size_t>(i) >> 6);
-        maxW = std::max(maxW, static_cast<std::size_t>(i) >> 6);
-    });
+        minW = std::min(minW, static_cast<std::size_t>(h.seq) >> 6);
+        maxW = std::max(maxW, static_cast<std::size_t>(h.seq) >> 6);
+    };
+    grid_.Query(s.lo.x, s.lo.z, s.hi.x, s.hi.z, visit);
     int count = 0;
     if (minW == SIZE_MAX) return 0;
     for (std::size_t wi = minW; wi <= maxW; ++wi) {
@@ -730,7 +873,7 @@ int World::OverlapSphere(const glm::vec3& center, float radius, int mask, QueryT
             int b = __builtin_ctzll(w);
             w &= w - 1;
             ++count;
-            if (out) out->push_back(proxies_[wi * 64 + static_cast<std::size_t>(b)].collider);
+            if (out) out->push_back(colliderOf_[static_cast<std::size_t>(bySeq_[wi * 64 + static_cast<std::size_t>(b)])]);
         }
     }
     return count;

@@ -2,9 +2,9 @@
 // The 3D physics world: registered colliders in slots, the grid over them, bodies,
 // contact pairs and the event queue. One world; cleared on Engine::Reset.
 //
-// Slots keep the order in which colliders first entered the world (a disabled collider
-// keeps its slot; a destroyed one frees it, and slots are compacted in order), which is
-// the order of OverlapSphere results.
+// Colliders get a registration number when they first enter the world (kept while
+// disabled), which orders OverlapSphere results and breaks ties. Their slots are laid
+// out by grid cell, so that queries read neighbours from neighbouring memory.
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -29,6 +29,7 @@ struct Proxy {
     Rigidbody* body = nullptr;  // the attached, enabled body
     SceneObject* object = nullptr;
     std::uint64_t serial = 0;
+    std::uint32_t seq = 0;  // registration order (the order of overlap results)
     Shape shape;
     int layerBit = 1;
     bool registered = false;  // enabled and active
@@ -56,6 +57,13 @@ public:
 
     // Re-reads poses from transforms.
     void SyncAll();
+    // Retunes the grid and lays the slots out again if much has changed (not while
+    // contacts are being told).
+    void Tidy() {
+        if (dispatching_) return;
+        grid_.Retune();
+        Compact();
+    }
     void SyncProxy(int slot);
     void SyncBodyColliders(const Rigidbody* b);
 
@@ -91,8 +99,9 @@ private:
 
     enum class EventKind : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
     struct Event {
-        EventKind kind;
-        InstanceId a, b;        // colliders
+        EventKind kind{};
+        InstanceId a = 0, b = 0;            // colliders
+        Collider *pa = nullptr, *pb = nullptr;  // the same, valid while the ids still name them
         bool aLeaving = false;  // a is going away: its object is told only if still active
         bool bLeaving = false;
         glm::vec3 point{0.f}, normal{0.f};  // collisions: normal from b towards a
@@ -107,11 +116,13 @@ private:
     };
 
     static std::uint64_t PairKey(const Proxy& x, const Proxy& y);
+    [[nodiscard]] Event MakeEvent(EventKind kind, int a, int b) const;
     [[nodiscard]] bool Accept(const Proxy& p, int mask, QueryTriggerInteraction q) const;
     [[nodiscard]] bool IgnoredSlots(int a, int b) const;
     Rigidbody* FindBody(const Collider* c) const;
     void RefreshBodies();
     void Compact();
+    void Reorder();
     void IntegrateBodies(float dt);
     void FindTriggerPairs(std::vector<Pair>& out);
     void FindCollisionPairs(std::vector<Pair>& out);
@@ -125,7 +136,29 @@ private:
     void ForCandidates(const glm::vec3& lo, const glm::vec3& hi, F&& f) const;
     [[nodiscard]] std::uint32_t NextStamp() const;
 
+    // What the overlap query reads of each slot, packed two to a cache line so a big
+    // query stays in cache.
+    struct alignas(32) Hot {
+        static constexpr std::uint32_t kShape = 1, kTrigger = 2, kBlocks = 4, kSphere = 8, kBox = 16,
+                                       kBody = 32, kKinematic = 64, kBodyLike = 128;
+        glm::vec3 lo{0.f};
+        std::uint32_t seq = 0;
+        glm::vec3 hi{0.f};
+        std::uint32_t bits = 0;  // flags in the low byte, the layer from bit 8
+    };
+    struct BoxHot {
+        glm::vec3 center{0.f}, half{0.f};
+        glm::mat3 axes{1.f};
+    };
+
     std::vector<Proxy> proxies_;
+    std::vector<Hot> hot_;       // by slot, beside proxies_
+    std::vector<BoxHot> boxHot_;  // by slot, for boxes
+    std::vector<Collider*> colliderOf_;  // by slot
+    std::vector<int> bySeq_;      // slot of each registration number, -1 once destroyed
+    int seqHoles_ = 0;
+    int unordered_ = 0;  // slots added since the last reorder
+    int churn_ = 0;      // grid cell changes since the last reorder
     int holes_ = 0;
     Grid grid_;
     std::vector<Rigidbody*> bodies_;
