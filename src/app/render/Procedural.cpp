@@ -339,11 +339,11 @@ glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const
     return col * (0.97f + grain * 0.06f);
 }
 
-MeshData TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size, float waterLevel,
-                     const TerrainColours& c, int maxCells) {
-    MeshData m;
+std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size, float waterLevel,
+                                      const TerrainColours& c, int maxCells, int chunkCells) {
+    std::vector<TerrainChunk> chunks;
     if (resolution < 2 || heights.size() < static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution))
-        return m;
+        return chunks;
     const int cellsIn = resolution - 1;
     const int step = std::max(1, (cellsIn + maxCells - 1) / maxCells);
     const int cells = cellsIn / step;
@@ -360,22 +360,61 @@ MeshData TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec
         float patch = SmoothNoise(centre.x / 14.f, centre.z / 14.f, 3) * 0.7f + SmoothNoise(centre.x / 5.f, centre.z / 5.f, 4) * 0.3f;
         return TerrainColour(centre.y, 1.f - n.y, top, waterLevel, c, patch, Hash01(i, j, 11));
     };
-    m.vertices.reserve(static_cast<std::size_t>(cells) * static_cast<std::size_t>(cells) * 6);
-    for (int cj = 0; cj < cells; ++cj)
-        for (int ci = 0; ci < cells; ++ci) {
-            int i = ci * step, j = cj * step;
-            glm::vec3 a = P(i, j), b = P(i + step, j), cc = P(i + step, j + step), d = P(i, j + step);
-            // Split like the collider's cells, along (i+1, j)-(i, j+1), so feet meet the drawn ground.
-            const glm::vec3 tris[2][3] = {{a, d, b}, {b, d, cc}};
-            for (int t = 0; t < 2; ++t) {
-                const glm::vec3* v = tris[t];
-                glm::vec3 n = glm::normalize(glm::cross(v[1] - v[0], v[2] - v[0]));
-                glm::u8vec4 col = Rgb(colourAt((v[0] + v[1] + v[2]) / 3.f, n, ci * 2 + t, cj));
-                for (int k = 0; k < 3; ++k)
-                    m.vertices.push_back({v[k], n, {v[k].x / size.x, v[k].z / size.z}, col});
+    chunkCells = std::max(1, chunkCells);
+    for (int c0j = 0; c0j < cells; c0j += chunkCells)
+        for (int c0i = 0; c0i < cells; c0i += chunkCells) {
+            TerrainChunk chunk;
+            chunk.min = glm::vec3(1e30f);
+            chunk.max = glm::vec3(-1e30f);
+            const int c1i = std::min(cells, c0i + chunkCells), c1j = std::min(cells, c0j + chunkCells);
+            for (int lod = 0; lod < 2; ++lod) {
+                MeshData& m = chunk.lods[lod];
+                const int k = 1 << lod;  // cells of the full grid per cell of this level
+                for (int cj = c0j; cj < c1j; cj += k)
+                    for (int ci = c0i; ci < c1i; ci += k) {
+                        int i = ci * step, j = cj * step;
+                        const int s2 = std::min(k, c1i - ci) * step, t2 = std::min(k, c1j - cj) * step;
+                        glm::vec3 a = P(i, j), b = P(i + s2, j), cc = P(i + s2, j + t2), d = P(i, j + t2);
+                        // Split like the collider's cells, along (i+1, j)-(i, j+1), so feet meet the drawn ground.
+                        const glm::vec3 tris[2][3] = {{a, d, b}, {b, d, cc}};
+                        for (int t = 0; t < 2; ++t) {
+                            const glm::vec3* v = tris[t];
+                            glm::vec3 n = glm::normalize(glm::cross(v[1] - v[0], v[2] - v[0]));
+                            glm::u8vec4 col = Rgb(colourAt((v[0] + v[1] + v[2]) / 3.f, n, ci * 2 + t, cj));
+                            for (int q = 0; q < 3; ++q) {
+                                m.vertices.push_back({v[q], n, {v[q].x / size.x, v[q].z / size.z}, col});
+                                chunk.min = glm::min(chunk.min, v[q]);
+                                chunk.max = glm::max(chunk.max, v[q]);
+                            }
+                        }
+                    }
+                // A skirt hanging from the chunk's rim hides the cracks where a coarse
+                // chunk meets a fine one.
+                auto skirt = [&](glm::vec3 p0, glm::vec3 p1, glm::vec3 outward) {
+                    const float drop = 1.5f;
+                    glm::vec3 q0 = p0 - glm::vec3(0, drop, 0), q1 = p1 - glm::vec3(0, drop, 0);
+                    glm::u8vec4 col = Rgb(c.grass * 0.8f);
+                    glm::vec3 quad[6] = {p0, q0, p1, p1, q0, q1};
+                    if (glm::dot(glm::cross(q0 - p0, p1 - p0), outward) < 0.f) {
+                        std::swap(quad[1], quad[2]);
+                        std::swap(quad[4], quad[5]);
+                    }
+                    for (glm::vec3 v : quad) m.vertices.push_back({v, outward, {0, 0}, col});
+                };
+                for (int ci = c0i; ci < c1i; ci += k) {
+                    const int s2 = std::min(k, c1i - ci) * step;
+                    skirt(P(ci * step, c0j * step), P(ci * step + s2, c0j * step), {0, 0, -1});
+                    skirt(P(ci * step, c1j * step), P(ci * step + s2, c1j * step), {0, 0, 1});
+                }
+                for (int cj = c0j; cj < c1j; cj += k) {
+                    const int t2 = std::min(k, c1j - cj) * step;
+                    skirt(P(c0i * step, cj * step), P(c0i * step, cj * step + t2), {-1, 0, 0});
+                    skirt(P(c1i * step, cj * step), P(c1i * step, cj * step + t2), {1, 0, 0});
+                }
             }
+            chunks.push_back(std::move(chunk));
         }
-    return m;
+    return chunks;
 }
 
 MeshData WaterMesh(glm::vec2 size, int cells, const std::function<float(float, float)>& depthAt) {

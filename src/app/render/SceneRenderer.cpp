@@ -156,8 +156,9 @@ void SceneRenderer::Render(int width, int height) {
     Collect();
     // Meshes of objects that are gone (a scene change, a felled tree) are let go now and then.
     if (++frames_ % 300 == 0) {
-        for (auto* cache : {&terrainCache_, &waterCache_})
-            std::erase_if(*cache, [](const auto& kv) { return engine::detail::LookupObject(kv.first) == nullptr; });
+        auto gone = [](const auto& kv) { return engine::detail::LookupObject(kv.first) == nullptr; };
+        std::erase_if(terrainCache_, gone);
+        std::erase_if(waterCache_, gone);
     }
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -352,12 +353,24 @@ void SceneRenderer::DrawTerrain(const View& v) {
         // The heights can be replaced at run time; a sparse sample catches that cheaply.
         const std::size_t stride = std::max<std::size_t>(1, heights.size() / 509);
         for (std::size_t i = 0; i < heights.size(); i += stride) key = HashFloat(key, heights[i]);
-        GpuMesh& mesh = CachedMesh(terrainCache_, t->GetInstanceID(), key, [&] {
-            return TerrainMesh(heights, res, t->terrain.size, water, colours, 160);
-        });
-        SetModel(glm::translate(glm::mat4(1.f), t->transform()->position()));
-        mesh.Draw();
-        ++stats_.drawCalls;
+        TerrainCached& cached = terrainCache_[t->GetInstanceID()];
+        if (cached.key != key || cached.chunks.empty()) {
+            cached.chunks.clear();
+            for (TerrainChunk& c : TerrainMesh(heights, res, t->terrain.size, water, colours, 160, 32))
+                cached.chunks.push_back({{GpuMesh(c.lods[0]), GpuMesh(c.lods[1])}, c.min, c.max});
+            cached.key = key;
+        }
+        const glm::vec3 base = t->transform()->position();
+        SetModel(glm::translate(glm::mat4(1.f), base));
+        for (const TerrainCached::Chunk& c : cached.chunks) {
+            const glm::vec3 centre = base + (c.min + c.max) * 0.5f;
+            const float radius = glm::length(c.max - c.min) * 0.5f;
+            if (!v.Visible(centre, radius)) continue;
+            // Far chunks have cells smaller than a few pixels at full detail.
+            const bool far = glm::length(centre - v.eye) - radius > 20.f;
+            c.lods[far ? 1 : 0].Draw();
+            ++stats_.drawCalls;
+        }
     }
 }
 

@@ -72,7 +72,16 @@ private:
     GpuMesh box_, sphere_, lowSphere_, cylinder_, cone_, capsule_, plane_, disc_;
     GLuint emptyVao_ = 0;
     TextureCache textures_;
-    std::unordered_map<engine::InstanceId, Cached> terrainCache_, waterCache_;
+    struct TerrainCached {
+        std::size_t key = 0;
+        struct Chunk {
+            GpuMesh lods[2];
+            glm::vec3 min, max;
+        };
+        std::vector<Chunk> chunks;
+    };
+    std::unordered_map<engine::InstanceId, TerrainCached> terrainCache_;
+    std::unordered_map<engine::InstanceId, Cached> waterCache_;
     GpuMesh props_;  // every tree and rock, in world space
     std::size_t propsKey_ = 0;
     Stats stats_;

@@ -19,22 +19,21 @@ uniform vec3 uPartSeed;
 uniform vec4 uUVTransform;  // offset.xy, scale.zw
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUV;
 out vec4 vColor;
+#ifndef PLAIN
+out vec2 vUV;
 out vec3 vPattern;
 out float vBellyUp;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
     vNormal = uNormalMat * aNormal;
-    vUV = aUV * uUVTransform.zw + uUVTransform.xy;
     vColor = aColor;
 #ifndef PLAIN
+    vUV = aUV * uUVTransform.zw + uUVTransform.xy;
     vPattern = aPos * uPartSize + uPartSeed;
     vBellyUp = normalize(uPartNormal * aNormal).y;
-#else
-    vPattern = vec3(0.0);
-    vBellyUp = 1.0;
 #endif
     gl_Position = uViewProj * w;
 }
@@ -43,10 +42,12 @@ void main() {
 inline constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUV;
 in vec4 vColor;
+#ifndef PLAIN
+in vec2 vUV;
 in vec3 vPattern;
 in float vBellyUp;
+#endif
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform int uUseTexture;
