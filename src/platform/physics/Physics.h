@@ -63,7 +63,8 @@ public:
     static glm::vec3 gravity();  // (0, -9.81, 0) after every reset
     static void SetGravity(const glm::vec3& g);
 
-    // The nearest hit along the ray within maxDistance (ties: the earlier-created collider).
+    // The nearest hit along the ray within maxDistance (ties: the collider that entered the
+    // world first).
     static std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
                                              int layerMask = kDefaultRaycastLayers,
                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);

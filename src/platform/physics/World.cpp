@@ -1,6 +1,7 @@
 #include "platform/physics/World.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -284,6 +285,10 @@ void World::Reorder() {
             pr.a = remap[pr.a];
             pr.b = remap[pr.b];
         }
+    for (auto& own : bodySlots_) {
+        for (int& slot : own) slot = remap[slot];
+        std::erase(own, -1);
+    }
     stamp_.clear();
     stampNow_ = 0;
     unordered_ = churn_ = 0;
@@ -615,14 +620,27 @@ void World::Dispatch() {
 }
 
 namespace {
-// Whether a component is a Behaviour, asked once per component type.
+// Whether a component is a Behaviour, asked once per component type (a small table:
+// a scene has few types, and this runs for every component of every contact).
 Behaviour* AsBehaviour(Component* c) {
-    static std::unordered_map<const TypeInfoBase*, bool> known;
+    struct Entry {
+        const TypeInfoBase* type = nullptr;
+        bool behaviour = false;
+    };
+    static std::array<Entry, 256> known;
     const TypeInfoBase* t = c->type();
     if (!t) return dynamic_cast<Behaviour*>(c);
-    auto it = known.find(t);
-    if (it == known.end()) it = known.emplace(t, dynamic_cast<Behaviour*>(c) != nullptr).first;
-    return it->second ? static_cast<Behaviour*>(c) : nullptr;
+    std::size_t h = (reinterpret_cast<std::uintptr_t>(t) >> 4) & 255u;
+    for (std::size_t probe = 0; probe < known.size(); ++probe, h = (h + 1) & 255u) {
+        Entry& e = known[h];
+        if (e.type == t) return e.behaviour ? static_cast<Behaviour*>(c) : nullptr;
+        if (!e.type) {
+            e.type = t;
+            e.behaviour = dynamic_cast<Behaviour*>(c) != nullptr;
+            return e.behaviour ? static_cast<Behaviour*>(c) : nullptr;
+        }
+    }
+    return dynamic_cast<Behaviour*>(c);  // table full
 }
 
 template <class F>
@@ -636,12 +654,11 @@ void CallOn(SceneObject* o, F&& fn) {
 
 // The collider's object, then its body's object if that is another one.
 template <class F>
-void TellSide(Collider* self, bool leaving, F&& fn) {
+void TellSide(Collider* self, Rigidbody* body, bool leaving, F&& fn) {
     SceneObject* o = self->gameObject();
     if (!o || (leaving && (!o->activeInHierarchy() || o->destroyPending()))) return;
     CallOn(o, fn);
-    Rigidbody* rb = self->attachedRigidbody();
-    if (rb && rb->gameObject() != o) CallOn(rb->gameObject(), fn);
+    if (body && body->gameObject() != o) CallOn(body->gameObject(), fn);
 }
 }  // namespace
 
@@ -651,23 +668,23 @@ void World::Deliver(const Event& e) {
     Collider* b = e.pb;
     if (detail::LookupObject(e.a) != static_cast<Object*>(a) || detail::LookupObject(e.b) != static_cast<Object*>(b))
         return;
-    if (e.kind != EventKind::TriggerExit) {
-        // A side that left after the step found the pair has had its exit already.
-        const Proxy *pa = ProxyOf(a), *pb = ProxyOf(b);
-        if (!pa || !pb || !pa->registered || !pb->registered) return;
-    }
+    const Proxy *pa = ProxyOf(a), *pb = ProxyOf(b);
+    // A side that left after the step found the pair has had its exit already.
+    if (e.kind != EventKind::TriggerExit && (!pa || !pb || !pa->registered || !pb->registered)) return;
+    Rigidbody* ra = pa ? pa->body : a->attachedRigidbody();
+    Rigidbody* rbb = pb ? pb->body : b->attachedRigidbody();
     switch (e.kind) {
         case EventKind::TriggerEnter:
-            TellSide(a, false, [b](Behaviour* x) { x->OnTriggerEnter(b); });
-            TellSide(b, false, [a](Behaviour* x) { x->OnTriggerEnter(a); });
+            TellSide(a, ra, false, [b](Behaviour* x) { x->OnTriggerEnter(b); });
+            TellSide(b, rbb, false, [a](Behaviour* x) { x->OnTriggerEnter(a); });
             break;
         case EventKind::TriggerStay:
-            TellSide(a, false, [b](Behaviour* x) { x->OnTriggerStay(b); });
-            TellSide(b, false, [a](Behaviour* x) { x->OnTriggerStay(a); });
+            TellSide(a, ra, false, [b](Behaviour* x) { x->OnTriggerStay(b); });
+            TellSide(b, rbb, false, [a](Behaviour* x) { x->OnTriggerStay(a); });
             break;
         case EventKind::TriggerExit:
-            TellSide(a, e.aLeaving, [b](Behaviour* x) { x->OnTriggerExit(b); });
-            TellSide(b, e.bLeaving, [a](Behaviour* x) { x->OnTriggerExit(a); });
+            TellSide(a, ra, e.aLeaving, [b](Behaviour* x) { x->OnTriggerExit(b); });
+            TellSide(b, rbb, e.bLeaving, [a](Behaviour* x) { x->OnTriggerExit(a); });
             break;
         case EventKind::CollisionEnter: {
             auto make = [&](Collider* self, Collider* other, const glm::vec3& normal, const glm::vec3& rel) {
@@ -680,9 +697,9 @@ void World::Deliver(const Event& e) {
                 return c;
             };
             Collision ca = make(a, b, e.normal, e.relVelocity);
-            TellSide(a, false, [&ca](Behaviour* x) { x->OnCollisionEnter(ca); });
+            TellSide(a, ra, false, [&ca](Behaviour* x) { x->OnCollisionEnter(ca); });
             Collision cb = make(b, a, -e.normal, -e.relVelocity);
-            TellSide(b, false, [&cb](Behaviour* x) { x->OnCollisionEnter(cb); });
+            TellSide(b, rbb, false, [&cb](Behaviour* x) { x->OnCollisionEnter(cb); });
             break;
         }
     }
