@@ -91,7 +91,11 @@ bool SceneRenderer::Init(std::string* error) {
     if (!water_.Build(shaders::kWaterVertex, shaders::kWaterFragment, error)) return false;
     box_.Upload(BoxMesh());
     sphere_.Upload(SphereMesh(20, 12));
-    lowSphere_.Upload(SphereMesh(12, 8));
+    lowSphere_.Upload(SphereMesh(10, 7));
+    farSphere_.Upload(SphereMesh(7, 5));
+    limb_.Upload(CylinderMesh(7));
+    farLimb_.Upload(CylinderMesh(5));
+    farCone_.Upload(ConeMesh(5));
     cylinder_.Upload(CylinderMesh(10));
     cone_.Upload(ConeMesh(10));
     capsule_.Upload(CapsuleMesh(16, 8));
@@ -475,6 +479,8 @@ void SceneRenderer::DrawAnimals(const View& v) {
         const float reach = look.bodyLength + look.neckLength + look.headLength + look.legLength;
         if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
         const GLuint coatTex = textures_.Get(look.bodyTexture);
+        // Every triangle costs on a software renderer: distant animals get coarser parts.
+        const bool far = glm::length(glm::vec3(world[3]) - v.eye) > 30.f * std::max(1.f, look.bodyLength);
         const float flash = a->hurtFlash();
         Uniform(cur_->Loc("uFlash"), glm::vec3(0.55f, 0.06f, 0.04f) * flash);
         int index = 0;
@@ -517,9 +523,9 @@ void SceneRenderer::DrawAnimals(const View& v) {
             }
             SetModel(world * part.matrix);
             switch (part.shape) {
-                case Shape::Ellipsoid: lowSphere_.Draw(); break;
-                case Shape::Cylinder: cylinder_.Draw(); break;
-                case Shape::Cone: cone_.Draw(); break;
+                case Shape::Ellipsoid: (far ? farSphere_ : lowSphere_).Draw(); break;
+                case Shape::Cylinder: (far ? farLimb_ : limb_).Draw(); break;
+                case Shape::Cone: (far ? farCone_ : cone_).Draw(); break;
                 case Shape::Box: box_.Draw(); break;
             }
             ++stats_.drawCalls;

@@ -69,7 +69,8 @@ private:
 
     Program lit_, plain_, sky_, water_;
     Program* cur_ = &lit_;
-    GpuMesh box_, sphere_, lowSphere_, cylinder_, cone_, capsule_, plane_, disc_;
+    GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_, disc_;
+    GpuMesh lowSphere_, farSphere_, limb_, farLimb_, farCone_;  // animal parts, near and far
     GLuint emptyVao_ = 0;
     TextureCache textures_;
     struct TerrainCached {
