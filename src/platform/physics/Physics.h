@@ -17,8 +17,8 @@
 // same inputs tell the same story.
 //
 // Queries see colliders where they were at the last step, and also colliders enabled or
-// moved through the physics API since (CharacterController.Move, Rigidbody.MovePosition,
-// SyncTransforms). By default queries skip triggers: a ray for the ground, an aim or a
+// moved through the physics API since (CharacterController.Move, a dynamic body's
+// MovePosition, SyncTransforms). By default queries skip triggers: a ray for the ground, an aim or a
 // wall must not stop on an invisible volume. Pass QueryTriggerInteraction::Collide to
 // include them. A ray that starts inside a collider does not hit that collider.
 #include <glm/glm.hpp>

@@ -50,8 +50,12 @@ TEST_F(Flat2D, ItemDraggedOntoAnAreaEntersOnceAndLeaves) {
     Box2D("Bowl", {3, 0.2f, 0}, {1, 1}, true);
     StepPhysics(2);
     EXPECT_TRUE(TakeContacts().empty());
+    // Back on the mouth, then taken away with the item switched off.
+    bone->transform()->localPosition.x = 2.8f;
+    StepPhysics();
+    TakeContacts();
     bone->gameObject()->SetActive(false);
-    EXPECT_TRUE(TakeContacts().empty()) << "a collision pair has no exit";
+    EXPECT_EQ(TakeContacts(), (Log{"Mouth.Exit2D(Bone)", "Bowl.Exit2D(Bone)"})) << "at once, to the side that stays";
 }
 
 TEST_F(Flat2D, APointPicksTheVolumeDrawnInFront) {
