@@ -55,7 +55,7 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --initial-coins 500
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
-  --input FILE        headless: play a script of timed input (one command a line:
+  --input FILE        play a script of timed input (one command a line:
                       hold, key, press, click, tap, pointer, wait-until; see below)
                         wildkin --headless --scene tests/QuestFixture --input play.txt
   --trace NAMES       headless: one JSON line per frame with these values, comma-separated
