@@ -6,9 +6,10 @@
 //
 // Move works in three passes (up by the step height when grounded, along the ground,
 // down by the step height plus any downward motion). Contacts whose surface is no
-// steeper than slopeLimit hold the capsule up; steeper ones act as walls.
-// Flags: Below for walkable ground under the capsule, Above for a surface over it
-// (normal pointing down), Sides for everything else touched.
+// steeper than slopeLimit hold the capsule up, as does the edge of a ledge no higher
+// than stepOffset above the feet; steeper ones act as walls.
+// Flags: Below for what holds it up, Above for a surface over it (normal pointing
+// down), Sides for everything else touched. Contacts within skinWidth count.
 #include <glm/glm.hpp>
 
 #include "platform/physics/Collider.h"

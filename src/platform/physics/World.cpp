@@ -50,7 +50,7 @@ void World::Clear() {
     proxies_.clear();
     hot_.clear();
     boxHot_.clear();
-    colliderOf_.clear();
+    colliderBySeq_.clear();
     bySeq_.clear();
     seqHoles_ = unordered_ = churn_ = 0;
     holes_ = 0;
@@ -89,12 +89,12 @@ void World::Register(Collider* c) {
         proxies_.emplace_back();
         hot_.emplace_back();
         boxHot_.emplace_back();
-        colliderOf_.emplace_back();
         c->proxy_ = slot;
         proxies_[slot].collider = c;
         proxies_[slot].serial = c->serial_;
         proxies_[slot].seq = static_cast<std::uint32_t>(bySeq_.size());
         bySeq_.push_back(slot);
+        colliderBySeq_.push_back(c);
         ++unordered_;
     }
     Proxy& p = proxies_[slot];
@@ -125,6 +125,7 @@ void World::Forget(Collider* c, bool quiet) {
     int slot = c->proxy_;
     if (slot >= 0) {
         bySeq_[proxies_[slot].seq] = -1;
+        colliderBySeq_[proxies_[slot].seq] = nullptr;
         ++seqHoles_;
         proxies_[slot] = Proxy{};
         hot_[slot] = Hot{};
@@ -199,7 +200,6 @@ void World::SyncProxy(int slot) {
                           (p.bodyLike() ? Hot::kBodyLike : 0u);
     h.bits = flags | (static_cast<std::uint32_t>(std::countr_zero(static_cast<std::uint32_t>(p.layerBit))) << 8);
     h.seq = p.seq;
-    colliderOf_[slot] = c;
     if (p.shape.type == ShapeType::Box) boxHot_[slot] = {p.shape.center, p.shape.half, p.shape.axes};
 }
 
@@ -227,15 +227,19 @@ void World::Compact() {
     // Registration numbers stay in order but close up when many are gone.
     if (seqHoles_ > 64 && seqHoles_ * 2 > static_cast<int>(bySeq_.size())) {
         std::vector<int> dense;
+        std::vector<Collider*> denseColliders;
         dense.reserve(bySeq_.size() - static_cast<std::size_t>(seqHoles_));
+        denseColliders.reserve(dense.capacity());
         for (int slot : bySeq_) {
             if (slot < 0) continue;
             auto seq = static_cast<std::uint32_t>(dense.size());
             proxies_[slot].seq = seq;
             hot_[slot].seq = seq;
             dense.push_back(slot);
+            denseColliders.push_back(proxies_[slot].collider);
         }
         bySeq_.swap(dense);
+        colliderBySeq_.swap(denseColliders);
         seqHoles_ = 0;
     }
 }
@@ -256,8 +260,6 @@ void World::Reorder() {
     std::vector<Proxy> kept;
     std::vector<Hot> keptHot;
     std::vector<BoxHot> keptBoxes;
-    std::vector<Collider*> keptColliders;
-    keptColliders.reserve(order.size());
     kept.reserve(order.size());
     keptHot.reserve(order.size());
     keptBoxes.reserve(order.size());
@@ -266,14 +268,12 @@ void World::Reorder() {
         kept.push_back(proxies_[i]);
         keptHot.push_back(hot_[i]);
         keptBoxes.push_back(boxHot_[i]);
-        keptColliders.push_back(colliderOf_[i]);
         kept.back().collider->proxy_ = remap[i];
         bySeq_[kept.back().seq] = remap[i];
     }
     proxies_ = std::move(kept);
     hot_ = std::move(keptHot);
     boxHot_ = std::move(keptBoxes);
-    colliderOf_ = std::move(keptColliders);
     holes_ = 0;
     grid_.Clear(true);
     for (std::size_t i = 0; i < proxies_.size(); ++i) {
@@ -890,7 +890,7 @@ int World::OverlapSphere(const glm::vec3& center, float radius, int mask, QueryT
             int b = __builtin_ctzll(w);
             w &= w - 1;
             ++count;
-            if (out) out->push_back(colliderOf_[static_cast<std::size_t>(bySeq_[wi * 64 + static_cast<std::size_t>(b)])]);
+            if (out) out->push_back(colliderBySeq_[wi * 64 + static_cast<std::size_t>(b)]);
         }
     }
     return count;

@@ -154,8 +154,8 @@ private:
     std::vector<Proxy> proxies_;
     std::vector<Hot> hot_;       // by slot, beside proxies_
     std::vector<BoxHot> boxHot_;  // by slot, for boxes
-    std::vector<Collider*> colliderOf_;  // by slot
     std::vector<int> bySeq_;      // slot of each registration number, -1 once destroyed
+    std::vector<Collider*> colliderBySeq_;  // the same, for handing out query results
     int seqHoles_ = 0;
     int unordered_ = 0;  // slots added since the last reorder
     int churn_ = 0;      // grid cell changes since the last reorder
