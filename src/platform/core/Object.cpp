@@ -8,14 +8,15 @@ struct Slot {
     Object* object = nullptr;
     std::uint32_t generation = 1;
 };
-// Frame-thread only, like everything that touches engine objects.
+// Frame-thread only, like everything that touches engine objects. Never freed: objects
+// still alive at exit (the scene is a static too) must find the table during teardown.
 std::vector<Slot>& Slots() {
-    static std::vector<Slot> slots;
-    return slots;
+    static auto* slots = new std::vector<Slot>();
+    return *slots;
 }
 std::vector<std::uint32_t>& FreeSlots() {
-    static std::vector<std::uint32_t> free;
-    return free;
+    static auto* free = new std::vector<std::uint32_t>();
+    return *free;
 }
 }  // namespace
 
