@@ -7,21 +7,12 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/core/EnableOrder.h"
 #include "platform/ui/Screen.h"
 
 namespace engine {
 namespace {
 
-std::vector<InstanceId>& Enabled() {
-    static std::vector<InstanceId> v;  // enable order
-    return v;
-}
-
-[[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(
-        Phase::Reset, 0, [] { Enabled().clear(); }, "camera.reset");
-    return true;
-}();
 
 // Out-of-range authored values would divide by zero or flip the picture; use the nearest sane one.
 float Fov(const Camera& c) {
@@ -51,32 +42,22 @@ bool Gone(const Component* c) {
 }  // namespace
 
 Camera* Camera::main() {
-    for (InstanceId id : Enabled()) {
-        auto* c = dynamic_cast<Camera*>(detail::LookupObject(id));
-        if (c && c->isActiveAndEnabled() && !Gone(c) && c->gameObject()->CompareTag("MainCamera")) return c;
-    }
+    for (Camera* c : EnableOrder<Camera>::Live())
+        if (!Gone(c) && c->gameObject()->CompareTag("MainCamera")) return c;
     return nullptr;
 }
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    for (InstanceId id : Enabled()) {
-        auto* c = dynamic_cast<Camera*>(detail::LookupObject(id));
-        if (c && c->isActiveAndEnabled() && !Gone(c)) out.push_back(c);
-    }
+    for (Camera* c : EnableOrder<Camera>::Live())
+        if (!Gone(c)) out.push_back(c);
     std::stable_sort(out.begin(), out.end(),
                      [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     return out;
 }
 
-void Camera::OnEnable() {
-    auto& v = Enabled();
-    if (std::find(v.begin(), v.end(), GetInstanceID()) == v.end()) v.push_back(GetInstanceID());
-}
-
-void Camera::OnDisable() {
-    std::erase(Enabled(), GetInstanceID());
-}
+void Camera::OnEnable() { EnableOrder<Camera>::Add(this); }
+void Camera::OnDisable() { EnableOrder<Camera>::Remove(this); }
 
 Rect Camera::pixelRect() const {
     float x0 = std::clamp(rect.x, 0.f, 1.f), y0 = std::clamp(rect.y, 0.f, 1.f);

@@ -7,21 +7,12 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Graphic.h"
+#include "platform/core/EnableOrder.h"
 #include "platform/ui/Screen.h"
 
 namespace engine {
 namespace {
 
-std::vector<InstanceId>& Enabled() {
-    static std::vector<InstanceId> v;  // enable order
-    return v;
-}
-
-[[maybe_unused]] const bool g_hooks = [] {
-    Engine::AddHook(
-        Phase::Reset, 0, [] { Enabled().clear(); }, "canvas.reset");
-    return true;
-}();
 
 void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& out) {
     if (!o->activeInHierarchy()) return;
@@ -68,25 +59,15 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
 
 std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> out;
-    for (InstanceId id : Enabled()) {
-        auto* c = dynamic_cast<Canvas*>(detail::LookupObject(id));
-        if (!c || !c->isActiveAndEnabled() || c->destroyPending() || c->gameObject()->destroyPending())
-            continue;
+    for (Canvas* c : EnableOrder<Canvas>::Live())
         if (c->isRootCanvas() || c->overrideSorting) out.push_back(c);
-    }
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
 }
 
-void Canvas::OnEnable() {
-    auto& v = Enabled();
-    if (std::find(v.begin(), v.end(), GetInstanceID()) == v.end()) v.push_back(GetInstanceID());
-}
-
-void Canvas::OnDisable() {
-    std::erase(Enabled(), GetInstanceID());
-}
+void Canvas::OnEnable() { EnableOrder<Canvas>::Add(this); }
+void Canvas::OnDisable() { EnableOrder<Canvas>::Remove(this); }
 
 void Canvas::Reflect(TypeInfo<Canvas>& t) {
     t.field("sortingOrder", &Canvas::sortingOrder)

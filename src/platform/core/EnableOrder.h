@@ -1,0 +1,44 @@
+#pragma once
+// Live components of one kind in the order they were enabled (cameras, canvases): a
+// registry their OnEnable/OnDisable keep, read by whoever must walk all of them.
+#include <algorithm>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+
+namespace engine {
+
+template <class T>
+class EnableOrder {
+public:
+    static void Add(T* c) {
+        auto& v = Ids();
+        if (std::find(v.begin(), v.end(), c->GetInstanceID()) == v.end()) v.push_back(c->GetInstanceID());
+    }
+    static void Remove(T* c) { std::erase(Ids(), c->GetInstanceID()); }
+    // Active and enabled, not being removed, in enable order.
+    static std::vector<T*> Live() {
+        std::vector<T*> out;
+        for (InstanceId id : Ids()) {
+            auto* c = dynamic_cast<T*>(detail::LookupObject(id));
+            if (c && c->isActiveAndEnabled() && !c->destroyPending() && !c->gameObject()->destroyPending())
+                out.push_back(c);
+        }
+        return out;
+    }
+
+private:
+    static std::vector<InstanceId>& Ids() {
+        static std::vector<InstanceId> ids;
+        // Scene teardown empties it through OnDisable; the reset is a safety net.
+        [[maybe_unused]] static const bool hooked = [] {
+            Engine::AddHook(Phase::Reset, 0, [] { ids.clear(); }, "enable order");
+            return true;
+        }();
+        return ids;
+    }
+};
+
+}  // namespace engine
