@@ -48,9 +48,17 @@ public:
         else slots_[static_cast<std::size_t>(tick & (kSlots - 1))].push_back(e);
     }
 
+    // While a pass runs, a wait that falls due after the pass's last tick can go straight in.
+    bool AddIfAfterPass(const TimedEntry& e) {
+        if (TickOf(e.due) <= passEnd_) return false;
+        Add(e);
+        return true;
+    }
+
     template <class F>
     void Run(double now, F&& resume) {
         const std::int64_t nowTick = TickOf(now);
+        passEnd_ = nowTick;
         while (!far_.empty() && TickOf(far_.top().due) < cursor_ + kSlots) {
             TimedEntry e = far_.top();
             far_.pop();
@@ -82,6 +90,7 @@ public:
         for (auto& s : slots_) s.clear();
         far_ = {};
         cursor_ = 0;
+        passEnd_ = 0;
     }
 
 private:
@@ -89,6 +98,7 @@ private:
     std::vector<std::vector<TimedEntry>> slots_ = std::vector<std::vector<TimedEntry>>(kSlots);
     std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>> far_;
     std::int64_t cursor_ = 0;
+    std::int64_t passEnd_ = 0;
 };
 
 struct PlainEntry {
@@ -174,8 +184,9 @@ std::uint64_t TaskIdOf(std::coroutine_handle<Sequence::promise_type> h) {
 void ScheduleTimed(bool realtime, double due, std::coroutine_handle<Sequence::promise_type> h) {
     State& s = S();
     TimedEntry e{due, s.nextOrder++, TaskIdOf(h), h};
-    if (s.inFrame) (realtime ? s.stagedReal : s.stagedGame).push_back(e);
-    else (realtime ? s.realWaits : s.gameWaits).Add(e);
+    TimerWheel& wheel = realtime ? s.realWaits : s.gameWaits;
+    if (!s.inFrame) wheel.Add(e);
+    else if (!wheel.AddIfAfterPass(e)) (realtime ? s.stagedReal : s.stagedGame).push_back(e);
 }
 
 void RunTimed(TimerWheel& w, double now) {
