@@ -427,7 +427,8 @@ bool CheckWalks(ControllerWorlds& w, double& apart) {
     return w.agree == 1;
 }
 
-void BM_Controllers_Wildkin(benchmark::State& state) {
+// Both sides walk the same checked scene; only the stepping differs.
+void RunControllers(benchmark::State& state, bool ours) {
     ControllerWorlds& w = Controllers();
     double apart = 0.0;
     if (!CheckWalks(w, apart)) {
@@ -438,28 +439,15 @@ void BM_Controllers_Wildkin(benchmark::State& state) {
         state.PauseTiming();
         ResetWalkers(w);
         state.ResumeTiming();
-        WalkOurs(w);
+        if (ours) WalkOurs(w);
+        else WalkBullet(w);
     }
     state.counters["worst_apart_m"] = apart;
     state.SetItemsProcessed(state.iterations() * kWalkers * kWalkSteps);
 }
 
-void BM_Controllers_Bullet(benchmark::State& state) {
-    ControllerWorlds& w = Controllers();
-    double apart = 0.0;
-    if (!CheckWalks(w, apart)) {
-        state.SkipWithError("walks differ from Bullet's");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        ResetWalkers(w);
-        state.ResumeTiming();
-        WalkBullet(w);
-    }
-    state.counters["worst_apart_m"] = apart;
-    state.SetItemsProcessed(state.iterations() * kWalkers * kWalkSteps);
-}
+void BM_Controllers_Wildkin(benchmark::State& state) { RunControllers(state, true); }
+void BM_Controllers_Bullet(benchmark::State& state) { RunControllers(state, false); }
 BENCHMARK(BM_Controllers_Wildkin)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Controllers_Bullet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
