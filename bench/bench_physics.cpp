@@ -679,7 +679,8 @@ bool TriggerStreamsAgree(TriggerWorlds& w, std::size_t& count) {
     return !ours.empty() && ours == theirs;
 }
 
-void BM_Triggers_Wildkin(benchmark::State& state) {
+// Both sides run the same checked scene; only the detection differs.
+void RunTriggers(benchmark::State& state, bool ours) {
     TriggerWorlds& w = Triggers();
     std::size_t count = 0;
     if (!TriggerStreamsAgree(w, count)) {
@@ -689,29 +690,20 @@ void BM_Triggers_Wildkin(benchmark::State& state) {
     std::vector<ContactEvent> events;
     for (auto _ : state) {
         events.clear();
-        g_events = &events;
-        RunOurTriggers(w, kTriggerSteps, 2 * kTriggerSteps);
-        g_events = nullptr;
+        if (ours) {
+            g_events = &events;
+            RunOurTriggers(w, kTriggerSteps, 2 * kTriggerSteps);
+            g_events = nullptr;
+        } else {
+            RunBulletTriggers(w, kTriggerSteps, 2 * kTriggerSteps, &events);
+        }
     }
     state.counters["events_checked"] = static_cast<double>(count);
     state.SetItemsProcessed(state.iterations() * kTriggerSteps);
 }
 
-void BM_Triggers_Bullet(benchmark::State& state) {
-    TriggerWorlds& w = Triggers();
-    std::size_t count = 0;
-    if (!TriggerStreamsAgree(w, count)) {
-        state.SkipWithError("event streams differ from Bullet's");
-        return;
-    }
-    std::vector<ContactEvent> events;
-    for (auto _ : state) {
-        events.clear();
-        RunBulletTriggers(w, kTriggerSteps, 2 * kTriggerSteps, &events);
-    }
-    state.counters["events_checked"] = static_cast<double>(count);
-    state.SetItemsProcessed(state.iterations() * kTriggerSteps);
-}
+void BM_Triggers_Wildkin(benchmark::State& state) { RunTriggers(state, true); }
+void BM_Triggers_Bullet(benchmark::State& state) { RunTriggers(state, false); }
 BENCHMARK(BM_Triggers_Wildkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Triggers_Bullet)->Unit(benchmark::kMillisecond);
 

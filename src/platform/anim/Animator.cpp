@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -17,24 +18,16 @@ constexpr double kEntrySlack = 1e-6;
 // sent for at most this many passes.
 constexpr int kMaxPassesPerFrame = 4;
 
-std::vector<Ref<Animator>>& Live() {
-    static std::vector<Ref<Animator>> v;
-    return v;
-}
-
 [[maybe_unused]] const bool g_hooks = [] {
     Engine::AddHook(
         Phase::AfterUpdate, 0,
         [] {
             const float dt = Time::deltaTime;
             if (dt <= 0.f) return;
-            const std::vector<Ref<Animator>> snapshot = Live();
-            for (const Ref<Animator>& r : snapshot)
-                if (Animator* a = r.get(); a && a->isActiveAndEnabled()) a->Advance(dt);
+            for (Animator* a : EnableOrder<Animator>::Live())
+                if (a->isActiveAndEnabled()) a->Advance(dt);  // an earlier one may have disabled it
         },
         "animators");
-    Engine::AddHook(
-        Phase::Reset, 0, [] { Live().clear(); }, "animators");
     return true;
 }();
 
@@ -54,13 +47,10 @@ void Animator::Reflect(TypeInfo<Animator>& t) {
 ENGINE_COMPONENT(Animator);
 
 void Animator::OnEnable() {
-    Live().push_back(Ref<Animator>(this));
+    EnableOrder<Animator>::Add(this);
 }
 
-void Animator::OnDisable() {
-    auto& v = Live();
-    v.erase(std::remove(v.begin(), v.end(), Ref<Animator>(this)), v.end());
-}
+void Animator::OnDisable() { EnableOrder<Animator>::Remove(this); }
 
 void Animator::Warn(const std::string& key, const std::string& text) const {
     if (!warned_.insert(key).second) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -11,24 +12,16 @@
 
 namespace engine {
 namespace {
-std::vector<Ref<ClipPlayer>>& Live() {
-    static std::vector<Ref<ClipPlayer>> v;
-    return v;
-}
-
 [[maybe_unused]] const bool g_hooks = [] {
     Engine::AddHook(
         Phase::AfterUpdate, 1,
         [] {
             const float dt = Time::deltaTime;
             if (dt <= 0.f) return;
-            const std::vector<Ref<ClipPlayer>> snapshot = Live();
-            for (const Ref<ClipPlayer>& r : snapshot)
-                if (ClipPlayer* p = r.get(); p && p->isActiveAndEnabled()) p->Advance(dt);
+            for (ClipPlayer* p : EnableOrder<ClipPlayer>::Live())
+                if (p->isActiveAndEnabled()) p->Advance(dt);  // an earlier one may have disabled it
         },
         "clip players");
-    Engine::AddHook(
-        Phase::Reset, 0, [] { Live().clear(); }, "clip players");
     return true;
 }();
 
@@ -48,14 +41,11 @@ void ClipPlayer::Reflect(TypeInfo<ClipPlayer>& t) {
 ENGINE_COMPONENT(ClipPlayer);
 
 void ClipPlayer::OnEnable() {
-    Live().push_back(Ref<ClipPlayer>(this));
+    EnableOrder<ClipPlayer>::Add(this);
     if (playAutomatically && !clip.empty() && !isPlaying()) Play(clip);
 }
 
-void ClipPlayer::OnDisable() {
-    auto& v = Live();
-    v.erase(std::remove(v.begin(), v.end(), Ref<ClipPlayer>(this)), v.end());
-}
+void ClipPlayer::OnDisable() { EnableOrder<ClipPlayer>::Remove(this); }
 
 void ClipPlayer::Warn(const std::string& key, const std::string& text) const {
     if (!warned_.insert(key).second) return;

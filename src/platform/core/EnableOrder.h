@@ -18,13 +18,13 @@ public:
         if (std::find(v.begin(), v.end(), c->GetInstanceID()) == v.end()) v.push_back(c->GetInstanceID());
     }
     static void Remove(T* c) { std::erase(Ids(), c->GetInstanceID()); }
-    // Active and enabled, not being removed, in enable order.
+    // Active and enabled, in enable order: a copy, so callers may enable and disable while walking it.
+    // Ones being removed this frame are still in it.
     static std::vector<T*> Live() {
         std::vector<T*> out;
         for (InstanceId id : Ids()) {
             auto* c = dynamic_cast<T*>(detail::LookupObject(id));
-            if (c && c->isActiveAndEnabled() && !c->destroyPending() && !c->gameObject()->destroyPending())
-                out.push_back(c);
+            if (c && c->isActiveAndEnabled()) out.push_back(c);
         }
         return out;
     }

@@ -59,8 +59,10 @@ std::vector<Graphic*> Canvas::GraphicsInDrawOrder() const {
 
 std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> out;
-    for (Canvas* c : EnableOrder<Canvas>::Live())
+    for (Canvas* c : EnableOrder<Canvas>::Live()) {
+        if (c->destroyPending() || c->gameObject()->destroyPending()) continue;
         if (c->isRootCanvas() || c->overrideSorting) out.push_back(c);
+    }
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
