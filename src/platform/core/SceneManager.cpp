@@ -1,6 +1,5 @@
 #include "platform/core/SceneManager.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -18,15 +17,20 @@ std::optional<std::string> g_pending;
 
 std::vector<std::string> SceneManager::BuildScenes() {
     std::vector<std::string> out;
-    std::ifstream in(Paths::ContentDir() / "scenes" / "build.json");
-    if (!in) return out;
-    try {
-        auto j = nlohmann::json::parse(in);
-        for (const auto& s : j.at("scenes"))
-            if (s.is_string()) out.push_back(s.get<std::string>());
-    } catch (const std::exception& e) {
-        Log::Error(std::string("content/scenes/build.json: ") + e.what());
+    const auto file = Paths::ContentDir() / "scenes" / "build.json";
+    nlohmann::json j;
+    std::string err;
+    if (!std::filesystem::exists(file)) return out;
+    if (!content::ReadJsonFile(file, j, &err)) {
+        Log::Error(err);
+        return out;
     }
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        Log::Error(file.string() + ": expected {\"scenes\": [names]}");
+        return out;
+    }
+    for (const auto& s : j["scenes"])
+        if (s.is_string()) out.push_back(s.get<std::string>());
     return out;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/input/DeviceInput.h"
 
+#include "platform/content/SceneLoader.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -174,18 +174,8 @@ bool DeviceInput::LoadBindings(const nlohmann::json& j, std::string* error) {
 }
 
 bool DeviceInput::LoadBindingsFile(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file.string() + ": cannot be read";
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json j = json::parse(ss.str(), nullptr, false);
-    if (j.is_discarded()) {
-        if (error) *error = file.string() + ": not valid JSON";
-        return false;
-    }
+    json j;
+    if (!content::ReadJsonFile(file, j, error)) return false;
     std::string err;
     if (!LoadBindings(j, &err)) {
         if (error) *error = file.string() + ": " + err;
