@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/services/MinimapMarker.h"
@@ -19,10 +20,12 @@ void Minimap::Reflect(TypeInfo<Minimap>& t) {
 ENGINE_COMPONENT(Minimap);
 
 Minimap* Minimap::Main() {
-    for (Minimap* m : Scene::Active().FindObjectsOfType<Minimap>())
-        if (m->isActiveAndEnabled()) return m;
-    return nullptr;
+    auto live = EnableOrder<Minimap>::Live();
+    return live.empty() ? nullptr : live.front();
 }
+
+void Minimap::OnEnable() { EnableOrder<Minimap>::Add(this); }
+void Minimap::OnDisable() { EnableOrder<Minimap>::Remove(this); }
 
 void Minimap::SetTarget(SceneObject* obj) {
     target = obj ? obj->transform() : nullptr;
@@ -42,8 +45,8 @@ std::vector<MinimapBlip> Minimap::Blips() const {
     const glm::vec3 c = centre->position();
     const float yaw = rotateWithTarget ? Yaw(*centre) : 0.f;
     const float cs = std::cos(yaw), sn = std::sin(yaw);
-    for (MinimapMarker* m : Scene::Active().FindObjectsOfType<MinimapMarker>()) {
-        if (!m->visible || !m->isActiveAndEnabled()) continue;
+    for (MinimapMarker* m : EnableOrder<MinimapMarker>::Live()) {
+        if (!m->visible) continue;
         const glm::vec3 d = m->transform()->position() - c;
         // World x/z into map x/y; turning by -yaw puts the target's facing up.
         glm::vec2 p{d.x * cs - d.z * sn, d.x * sn + d.z * cs};

@@ -38,10 +38,12 @@ class Minimap : public Behaviour {
     void SetTarget(SceneObject* obj);
     void SetTarget(Transform* t) { target = t; }
 
-    // Markers within the radius (or clamped to it), in scene order; empty without a target.
+    // Markers within the radius (or clamped to it), in the order they were enabled; empty without a target.
     [[nodiscard]] std::vector<MinimapBlip> Blips() const;
 
     void LateUpdate() override;
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

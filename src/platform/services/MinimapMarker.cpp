@@ -1,5 +1,7 @@
 #include "platform/services/MinimapMarker.h"
 
+#include "platform/core/EnableOrder.h"
+
 namespace engine {
 
 void MinimapMarker::Reflect(TypeInfo<MinimapMarker>& t) {
@@ -11,5 +13,9 @@ void MinimapMarker::Reflect(TypeInfo<MinimapMarker>& t) {
         .op("Show", &MinimapMarker::Show);
 }
 ENGINE_COMPONENT(MinimapMarker);
+
+// The map walks the enabled markers every frame; keeping them listed spares a scene scan.
+void MinimapMarker::OnEnable() { EnableOrder<MinimapMarker>::Add(this); }
+void MinimapMarker::OnDisable() { EnableOrder<MinimapMarker>::Remove(this); }
 
 }  // namespace engine

@@ -20,6 +20,8 @@ class MinimapMarker : public Behaviour {
 
     void Hide() { visible = false; }
     void Show() { visible = true; }
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine
