@@ -352,9 +352,4 @@ bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::stri
     return root != nullptr;
 }
 
-void ClearPrefabs() {
-    for (auto& [n, r] : PrefabCache()) Scene::Active().DestroyAsset(r);
-    PrefabCache().clear();
-}
-
 }  // namespace engine::content

@@ -28,7 +28,6 @@ bool LoadSceneJson(const nlohmann::json& scene, std::string_view source, std::st
 SceneObject* GetPrefab(std::string_view name, std::string* error = nullptr);
 // Registers an in-memory prefab under a name (tests).
 bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::string* error);
-void ClearPrefabs();
 
 // Reads a whole JSON file; false with "FILE: cannot open file" or "FILE: malformed JSON: where" in *error.
 bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string* error);

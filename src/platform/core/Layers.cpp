@@ -34,13 +34,4 @@ void LayerNames::SetName(int layer, std::string name) {
     if (layer >= 0 && layer < 32) Names()[layer] = std::move(name);
 }
 
-void LayerNames::ResetNames() {
-    for (int i = 0; i < 32; ++i) Names()[i].clear();
-    Names()[0] = "Default";
-    Names()[1] = "TransparentFX";
-    Names()[2] = "Ignore Raycast";
-    Names()[4] = "Water";
-    Names()[5] = "UI";
-}
-
 }  // namespace engine

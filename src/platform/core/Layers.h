@@ -10,7 +10,6 @@ public:
     static int NameToLayer(std::string_view name);  // -1 when unknown
     static const std::string& LayerToName(int layer);
     static void SetName(int layer, std::string name);
-    static void ResetNames();
 };
 
 }  // namespace engine

@@ -42,8 +42,6 @@ SceneObject* Scene::CreateObject(std::string name, Transform* parent) { return M
 
 SceneObject* Scene::CreateAsset(std::string name, Transform* parent) { return MakeObject(std::move(name), parent, true); }
 
-const std::vector<std::unique_ptr<SceneObject>>& Scene::BatchObjects(const Batch* b) const { return b->objects; }
-
 void Scene::DestroyAsset(SceneObject* obj) {
     if (!obj) return;
     for (Transform* c : std::vector<Transform*>(obj->transform_->children())) DestroyAsset(c->gameObject());
@@ -132,8 +130,6 @@ void Scene::AbortBatch(Batch* b) {
         o->reset();
     }
 }
-
-void Scene::Adopt(std::unique_ptr<SceneObject> obj) { objects_.push_back(std::move(obj)); }
 
 // --- cloning ------------------------------------------------------------------------
 

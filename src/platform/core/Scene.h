@@ -60,7 +60,6 @@ public:
     // Deep copy as asset objects (a prefab inside a prefab).
     SceneObject* CloneAsset(const SceneObject* original, Transform* parent);
     SceneObject* CreateAsset(std::string name, Transform* parent = nullptr);  // prefab objects
-    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& BatchObjects(const Batch* b) const;
     void DestroyAsset(SceneObject* obj);
 
     void RunStarts();
@@ -92,7 +91,6 @@ private:
     void DestroyComponentNow(Component* c);
     void SweepGone();
     SceneObject* CloneImpl(const SceneObject* original, Transform* parent, bool asset);
-    void Adopt(std::unique_ptr<SceneObject> obj);
     SceneObject* MakeObject(std::string name, Transform* parent, bool asset);
 
     std::vector<std::unique_ptr<SceneObject>> objects_;

@@ -11,7 +11,6 @@
 namespace engine {
 namespace {
 std::string g_active;
-std::string g_lastError;
 std::optional<std::string> g_pending;
 }  // namespace
 
@@ -54,7 +53,6 @@ bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
         b = content::BuildSceneFile(Paths::ContentDir() / "scenes" / (std::string(name) + ".json"), &err);
     }
     if (!b) {
-        g_lastError = err;
         Log::Error("scene \"" + std::string(name) + "\" not loaded: " + err);
         if (error) *error = err;
         return false;
@@ -63,7 +61,6 @@ bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
     scene.DestroySceneObjects();
     g_active = std::string(name);
     scene.CommitBatch(b);
-    g_lastError.clear();
     return true;
 }
 
@@ -76,8 +73,6 @@ int SceneManager::ActiveSceneBuildIndex() {
     return -1;
 }
 
-const std::string& SceneManager::LastError() { return g_lastError; }
-
 void SceneManager::ProcessPending() {
     if (!g_pending) return;
     std::string name = std::move(*g_pending);
@@ -87,7 +82,6 @@ void SceneManager::ProcessPending() {
 
 void SceneManager::Reset() {
     g_active.clear();
-    g_lastError.clear();
     g_pending.reset();
 }
 

@@ -18,7 +18,6 @@ public:
     [[nodiscard]] static const std::string& ActiveSceneName();
     [[nodiscard]] static int ActiveSceneBuildIndex();  // -1 when not in the build list
     [[nodiscard]] static std::vector<std::string> BuildScenes();
-    [[nodiscard]] static const std::string& LastError();
 
     // Frame loop only.
     static void ProcessPending();
