@@ -15,11 +15,10 @@ using namespace engine;
 namespace {
 
 class Spinner : public Behaviour {
-public:
+  public:
     float angle = 0.f;
     void Update() override { angle += 0.5f; }
 };
-
 
 void BM_UpdateDispatch(benchmark::State& state) {
     Engine::Reset();
@@ -49,7 +48,7 @@ BENCHMARK(BM_UpdateRawLoop)->Arg(10000)->Arg(100000);
 
 // 100k sequences suspended in game-time waits spread over 100 frames: 1% due each frame.
 class Waiter : public Behaviour {
-public:
+  public:
     int resumed = 0;
     Sequence Loop(float period) {
         for (;;) {
@@ -75,7 +74,8 @@ void BM_SequenceWaits(benchmark::State& state) {
         Time::BeginFrame(kFrame);
         Sequencer::RunFrame();
     }
-    state.counters["resumed_per_frame"] = benchmark::Counter(static_cast<double>(w->resumed) / state.iterations());
+    state.counters["resumed_per_frame"] =
+        benchmark::Counter(static_cast<double>(w->resumed) / state.iterations());
     Engine::Reset();
 }
 BENCHMARK(BM_SequenceWaits);
@@ -96,7 +96,9 @@ struct PolledTask {
 struct PolledWait {
     double due;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<PolledTask::promise_type> h) const noexcept { h.promise().due = due; }
+    void await_suspend(std::coroutine_handle<PolledTask::promise_type> h) const noexcept {
+        h.promise().due = due;
+    }
     void await_resume() const noexcept {}
 };
 double g_now = 0;
@@ -124,7 +126,8 @@ void BM_PolledSequences(benchmark::State& state) {
             if (h.promise().due <= g_now) h.resume();
     }
     for (auto h : tasks) h.destroy();
-    state.counters["resumed_per_frame"] = benchmark::Counter(static_cast<double>(resumed - kWaits) / state.iterations());
+    state.counters["resumed_per_frame"] =
+        benchmark::Counter(static_cast<double>(resumed - kWaits) / state.iterations());
 }
 BENCHMARK(BM_PolledSequences);
 

@@ -45,7 +45,9 @@ struct Rng {
     float Range(float a, float b) { return a + (b - a) * Next(); }
 };
 
-btVector3 Bt(const glm::vec3& v) { return {v.x, v.y, v.z}; }
+btVector3 Bt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
 
 // Which scene the engine holds now: the overlap scenes by collider count, or one below.
 int g_scene = 0;
@@ -63,9 +65,9 @@ void FreshEngine(int scene) {
 struct Item {
     bool box;
     glm::vec3 pos;
-    float r;          // sphere
-    glm::vec3 half;   // box
-    float yaw;        // box, radians about y
+    float r;         // sphere
+    glm::vec3 half;  // box
+    float yaw;       // box, radians about y
 };
 
 constexpr float kArea = 1000.f;
@@ -314,11 +316,11 @@ ControllerWorlds& Controllers() {
         w.ghostCallback = std::make_unique<btGhostPairCallback>();
         w.broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(w.ghostCallback.get());
         w.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-        w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(), w.solver.get(),
-                                                            w.config.get());
+        w.world = std::make_unique<btDiscreteDynamicsWorld>(w.dispatcher.get(), w.broadphase.get(),
+                                                            w.solver.get(), w.config.get());
         w.world->setGravity(btVector3(0, -9.81f, 0));
-        w.terrainShape = std::make_unique<btHeightfieldTerrainShape>(kTerrainRes, kTerrainRes, w.hf.h.data(), 0.f,
-                                                                     kTerrainHeight, 1, false);
+        w.terrainShape = std::make_unique<btHeightfieldTerrainShape>(kTerrainRes, kTerrainRes, w.hf.h.data(),
+                                                                     0.f, kTerrainHeight, 1, false);
         float cell = kTerrainSize / static_cast<float>(kTerrainRes - 1);
         w.terrainShape->setLocalScaling(btVector3(cell, 1.f, cell));
         w.terrain = std::make_unique<btCollisionObject>();
@@ -340,7 +342,7 @@ ControllerWorlds& Controllers() {
             ghost->setCollisionShape(w.capsule.get());
             ghost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
             auto kcc = std::make_unique<btKinematicCharacterController>(ghost.get(), w.capsule.get(), 0.3f,
-                                                                         btVector3(0, 1, 0));
+                                                                        btVector3(0, 1, 0));
             kcc->setGravity(btVector3(0, -9.81f, 0));
             kcc->setMaxSlope(glm::radians(45.f));
             // Controllers pass through each other, as Bullet's own demo filters them.
@@ -396,7 +398,8 @@ void WalkOurs(ControllerWorlds& w) {
 
 void WalkBullet(ControllerWorlds& w) {
     for (int s = 0; s < kWalkSteps; ++s) {
-        for (std::size_t i = 0; i < w.kccs.size(); ++i) w.kccs[i]->setWalkDirection(Bt(w.walks[i].dir * kWalkSpeed * kDt));
+        for (std::size_t i = 0; i < w.kccs.size(); ++i)
+            w.kccs[i]->setWalkDirection(Bt(w.walks[i].dir * kWalkSpeed * kDt));
         w.world->stepSimulation(kDt, 0, kDt);
     }
 }
@@ -439,15 +442,21 @@ void RunControllers(benchmark::State& state, bool ours) {
         state.PauseTiming();
         ResetWalkers(w);
         state.ResumeTiming();
-        if (ours) WalkOurs(w);
-        else WalkBullet(w);
+        if (ours)
+            WalkOurs(w);
+        else
+            WalkBullet(w);
     }
     state.counters["worst_apart_m"] = apart;
     state.SetItemsProcessed(state.iterations() * kWalkers * kWalkSteps);
 }
 
-void BM_Controllers_Wildkin(benchmark::State& state) { RunControllers(state, true); }
-void BM_Controllers_Bullet(benchmark::State& state) { RunControllers(state, false); }
+void BM_Controllers_Wildkin(benchmark::State& state) {
+    RunControllers(state, true);
+}
+void BM_Controllers_Bullet(benchmark::State& state) {
+    RunControllers(state, false);
+}
 BENCHMARK(BM_Controllers_Wildkin)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Controllers_Bullet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -475,7 +484,8 @@ struct TriggerScene {
 TriggerScene MakeTriggerScene() {
     Rng rng{2024};
     TriggerScene s;
-    for (int i = 0; i < kTriggers; ++i) s.zones.push_back({{rng.Range(0, kField), 0, rng.Range(0, kField)}, rng.Range(2, 5)});
+    for (int i = 0; i < kTriggers; ++i)
+        s.zones.push_back({{rng.Range(0, kField), 0, rng.Range(0, kField)}, rng.Range(2, 5)});
     for (int i = 0; i < kBodies; ++i) {
         float a = rng.Range(0, 6.2831853f), v = rng.Range(3, 8);
         s.movers.push_back({{rng.Range(0, kField), rng.Range(-1, 1), rng.Range(0, kField)},
@@ -498,7 +508,7 @@ int g_step = 0;
 
 // Writes down the trigger's enters and exits, as a game handler would react to them.
 class ZoneRecorder : public Behaviour {
-public:
+  public:
     int index = 0;
     const std::unordered_map<const Collider*, int>* bodies = nullptr;
     void OnTriggerEnter(Collider* other) override {
@@ -556,7 +566,8 @@ TriggerWorlds& Triggers() {
             t.setOrigin(Bt(z.pos));
             ghost->setWorldTransform(t);
             ghost->setCollisionShape(shape.get());
-            ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE | btCollisionObject::CF_STATIC_OBJECT);
+            ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     btCollisionObject::CF_STATIC_OBJECT);
             ghost->setUserIndex(i);
             w.world->addCollisionObject(ghost.get(), btBroadphaseProxy::SensorTrigger,
                                         btBroadphaseProxy::DefaultFilter);
@@ -609,7 +620,8 @@ TriggerWorlds& Triggers() {
 void RunOurTriggers(TriggerWorlds& w, int from, int to) {
     for (int s = from; s < to; ++s) {
         g_step = s;
-        for (std::size_t i = 0; i < w.ours.size(); ++i) w.ours[i]->localPosition = MoverAt(w.scene.movers[i], s);
+        for (std::size_t i = 0; i < w.ours.size(); ++i)
+            w.ours[i]->localPosition = MoverAt(w.scene.movers[i], s);
         Physics::Simulate(kDt);
     }
 }
@@ -641,8 +653,10 @@ void RunBulletTriggers(TriggerWorlds& w, int from, int to, std::vector<ContactEv
                             break;
                         }
                 if (!touch) continue;
-                const btCollisionObject* o0 = static_cast<const btCollisionObject*>(pairs[p].m_pProxy0->m_clientObject);
-                const btCollisionObject* o1 = static_cast<const btCollisionObject*>(pairs[p].m_pProxy1->m_clientObject);
+                const btCollisionObject* o0 =
+                    static_cast<const btCollisionObject*>(pairs[p].m_pProxy0->m_clientObject);
+                const btCollisionObject* o1 =
+                    static_cast<const btCollisionObject*>(pairs[p].m_pProxy1->m_clientObject);
                 const btCollisionObject* other = o0 == w.ghosts[g].get() ? o1 : o0;
                 now.push_back(other->getUserIndex());
             }
@@ -702,8 +716,12 @@ void RunTriggers(benchmark::State& state, bool ours) {
     state.SetItemsProcessed(state.iterations() * kTriggerSteps);
 }
 
-void BM_Triggers_Wildkin(benchmark::State& state) { RunTriggers(state, true); }
-void BM_Triggers_Bullet(benchmark::State& state) { RunTriggers(state, false); }
+void BM_Triggers_Wildkin(benchmark::State& state) {
+    RunTriggers(state, true);
+}
+void BM_Triggers_Bullet(benchmark::State& state) {
+    RunTriggers(state, false);
+}
 BENCHMARK(BM_Triggers_Wildkin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Triggers_Bullet)->Unit(benchmark::kMillisecond);
 

@@ -43,8 +43,8 @@ BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 int main(int argc, char** argv) {
     if (!std::getenv("DISPLAY") && !std::getenv("WILDKIN_BENCH_NESTED")) {
         setenv("WILDKIN_BENCH_NESTED", "1", 1);
-        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                                   const_cast<char*>("-screen 0 1280x720x24")};
+        std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                   const_cast<char*>("-s"), const_cast<char*>("-screen 0 1280x720x24")};
         for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
         args.push_back(nullptr);
         execvp("xvfb-run", args.data());
@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     wildkin::Options o;
-    o.dataDir = (std::filesystem::temp_directory_path() / ("wildkin-bench-render-" + std::to_string(::getpid()))).string();
+    o.dataDir =
+        (std::filesystem::temp_directory_path() / ("wildkin-bench-render-" + std::to_string(::getpid())))
+            .string();
     o.logLevel = "warning";
     if (!wildkin::Setup(o, std::cerr)) return 1;
     auto fe = std::make_unique<wildkin::render::Frontend>();

@@ -35,7 +35,9 @@ void AdsSequence::OnDestroy() {
 // No banner network yet.
 void AdsSequence::DestroyBannerAds() {}
 
-void AdsSequence::onRewardedVideoAdCompleted() { onRewardedVideoAdCompletedEvent.Raise(); }
+void AdsSequence::onRewardedVideoAdCompleted() {
+    onRewardedVideoAdCompletedEvent.Raise();
+}
 
 ENGINE_COMPONENT(AdsSequence);
 

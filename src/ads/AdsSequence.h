@@ -8,7 +8,7 @@
 namespace game {
 
 class AdsSequence : public engine::Behaviour {
-public:
+  public:
     static inline RewardedVideoEvent onRewardedVideoAdCompletedEvent;
     static inline engine::Ref<AdsSequence> instance;
 

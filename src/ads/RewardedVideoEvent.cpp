@@ -26,7 +26,9 @@ void RewardedVideoEvent::Remove(std::uint64_t handle) {
     } while (!list_.compare_exchange_weak(old, updated));
 }
 
-void RewardedVideoEvent::Clear() { list_.store(std::make_shared<const List>()); }
+void RewardedVideoEvent::Clear() {
+    list_.store(std::make_shared<const List>());
+}
 
 void RewardedVideoEvent::Raise() const {
     // A snapshot: handlers that subscribe or leave while it runs take effect next time.
@@ -34,6 +36,8 @@ void RewardedVideoEvent::Raise() const {
     for (const Entry& e : *snapshot) e.fn();
 }
 
-std::size_t RewardedVideoEvent::size() const { return list_.load()->size(); }
+std::size_t RewardedVideoEvent::size() const {
+    return list_.load()->size();
+}
 
 }  // namespace game

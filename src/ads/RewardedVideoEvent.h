@@ -11,7 +11,7 @@
 namespace game {
 
 class RewardedVideoEvent {
-public:
+  public:
     using Handler = std::function<void()>;
 
     // Returns the handle to remove it with (never 0).
@@ -21,7 +21,7 @@ public:
     void Raise() const;
     [[nodiscard]] std::size_t size() const;
 
-private:
+  private:
     struct Entry {
         std::uint64_t handle;
         Handler fn;

@@ -6,7 +6,9 @@ namespace game {
 
 void FbAnalytics::Reflect(engine::TypeInfo<FbAnalytics>&) {}
 
-void FbAnalytics::Start() { f_base = this; }
+void FbAnalytics::Start() {
+    f_base = this;
+}
 
 void FbAnalytics::OnDestroy() {
     if (f_base.get() == this) f_base.reset();

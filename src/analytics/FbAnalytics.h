@@ -9,7 +9,7 @@
 namespace game {
 
 class FbAnalytics : public engine::Behaviour {
-public:
+  public:
     static inline engine::Ref<FbAnalytics> f_base;
 
     void Start() override;

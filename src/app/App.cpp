@@ -104,16 +104,16 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
             if (Truthy(waitValues[w].Read())) {
                 met[w] = true;
             } else if (wu.within && now > wu.from + *wu.within + 1e-9) {
-                err << "wildkin: " << o.input << ":" << wu.line << ": wait-until " << wu.value << " not met within "
-                    << *wu.within << " s\n";
+                err << "wildkin: " << o.input << ":" << wu.line << ": wait-until " << wu.value
+                    << " not met within " << *wu.within << " s\n";
                 status = 3;
             }
         }
     }
     for (std::size_t w = 0; w < script.waits.size() && status == 0; ++w) {
         if (!met[w]) {
-            err << "wildkin: " << o.input << ":" << script.waits[w].line << ": wait-until " << script.waits[w].value
-                << " not met before the run ended\n";
+            err << "wildkin: " << o.input << ":" << script.waits[w].line << ": wait-until "
+                << script.waits[w].value << " not met before the run ended\n";
             status = 3;
         }
     }

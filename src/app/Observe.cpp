@@ -153,7 +153,8 @@ void Canon(const nlohmann::json& v, std::string& out) {
             out += '}';
             break;
         }
-        default: out += v.dump();
+        default:
+            out += v.dump();
     }
 }
 }  // namespace

@@ -14,14 +14,14 @@
 namespace wildkin {
 
 class ValueName {
-public:
+  public:
     // False with *error when the component type or its field is unknown.
     static bool Parse(const std::string& text, ValueName& out, std::string* error);
     // The value now; null when the object or component is not there (yet).
     [[nodiscard]] nlohmann::json Read() const;
     [[nodiscard]] const std::string& text() const { return text_; }
 
-private:
+  private:
     std::string text_, type_, objectPath_, field_;
     std::vector<std::string> steps_;
 };

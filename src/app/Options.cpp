@@ -106,21 +106,26 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             return true;
         };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
         else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0) return fail("--seconds needs a number of seconds >= 0");
+            if (!value(v) || !ParseNumber(v, s) || s < 0)
+                return fail("--seconds needs a number of seconds >= 0");
             o.seconds = s;
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v) || !ParseNumber(v, n) || n < 0) return fail("--frames needs a whole number >= 0");
             o.frames = n;
         } else if (a == "--fps") {
-            if (!value(v) || !ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 10000) return fail("--fps needs a number from 1 to 10000");
+            if (!value(v) || !ParseNumber(v, o.fps) || o.fps < 1 || o.fps > 10000)
+                return fail("--fps needs a number from 1 to 10000");
         } else if (a == "--seed") {
             if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a whole number >= 0");
         } else if (a == "--data-dir") {
@@ -128,13 +133,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
         } else if (a == "--content") {
             if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a folder");
         } else if (a == "--initial-coins") {
-            if (!value(v) || !ParseNumber(v, o.initialCoins) || o.initialCoins < 0) return fail("--initial-coins needs a whole number >= 0");
+            if (!value(v) || !ParseNumber(v, o.initialCoins) || o.initialCoins < 0)
+                return fail("--initial-coins needs a whole number >= 0");
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return fail("--log-level needs a level");
         } else if (a == "--input") {
             if (!value(o.input) || o.input.empty()) return fail("--input needs a script file");
         } else if (a == "--trace") {
-            if (!value(v) || v.empty()) return fail("--trace needs value names, e.g. QuestManager.currentScore");
+            if (!value(v) || v.empty())
+                return fail("--trace needs value names, e.g. QuestManager.currentScore");
             std::string cur;
             for (char c : v + ",") {
                 if (c != ',') {
@@ -145,7 +152,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
                 }
             }
         } else if (a == "--trace-every") {
-            if (!value(v) || !ParseNumber(v, o.traceEvery) || o.traceEvery < 1) return fail("--trace-every needs a whole number >= 1");
+            if (!value(v) || !ParseNumber(v, o.traceEvery) || o.traceEvery < 1)
+                return fail("--trace-every needs a whole number >= 1");
         } else if (a == "--trace-out") {
             if (!value(o.traceOut) || o.traceOut.empty()) return fail("--trace-out needs a file name");
         } else if (a == "--dump-store") {
@@ -162,13 +170,15 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
         } else if (a == "--click") {
             long frame = 0;
             auto colon = value(v) ? v.find(':') : std::string::npos;
-            if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), frame) || frame < 0 || colon + 1 >= v.size())
+            if (colon == std::string::npos || !ParseNumber(v.substr(0, colon), frame) || frame < 0 ||
+                colon + 1 >= v.size())
                 return fail("--click needs FRAME:UI/Path, e.g. 10:UI/Panel/Button");
             o.clicks.push_back(v);
         } else if (a == "--size") {
             auto x = (value(v) ? v.find('x') : std::string::npos);
-            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) || !ParseNumber(v.substr(x + 1), o.height) ||
-                o.width < 64 || o.height < 64 || o.width > 16384 || o.height > 16384)
+            if (x == std::string::npos || !ParseNumber(v.substr(0, x), o.width) ||
+                !ParseNumber(v.substr(x + 1), o.height) || o.width < 64 || o.height < 64 || o.width > 16384 ||
+                o.height > 16384)
                 return fail("--size needs WIDTHxHEIGHT, e.g. 1280x720");
         } else {
             return fail("unknown option " + a);

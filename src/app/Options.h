@@ -10,7 +10,7 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool version = false;
-    std::string scene;          // empty: the game's first scene (or Sandbox until it exists)
+    std::string scene;  // empty: the game's first scene (or Sandbox until it exists)
     std::optional<double> seconds;
     std::optional<long> frames;
     double fps = 60.0;
@@ -19,17 +19,17 @@ struct Options {
     std::string contentDir;
     std::string logLevel = "info";
     int initialCoins = 0;
-    std::string input;          // headless input script
+    std::string input;               // headless input script
     std::vector<std::string> trace;  // value names, one JSON line of them per traced frame
     int traceEvery = 1;
-    std::string traceOut;       // empty: stdout
+    std::string traceOut;  // empty: stdout
     bool dumpStore = false;
     std::string dumpStoreFile;  // empty: stdout
     bool stateHash = false;
-    std::string screenshot;     // window mode: PNG written after the last frame
+    std::string screenshot;  // window mode: PNG written after the last frame
     int width = 1280, height = 720;
-    bool fullscreen = false;    // window mode: start full screen
-    bool devOverlay = false;    // window mode: start with the developer overlay open
+    bool fullscreen = false;  // window mode: start full screen
+    bool devOverlay = false;  // window mode: start with the developer overlay open
     // Window mode: mouse clicks sent through the window's own event queue, "FRAME:UI/Path"
     // (the centre of that UI object, pressed at that frame and released at the next).
     std::vector<std::string> clicks;

@@ -22,7 +22,8 @@ bool Number(const std::string& s, double& out) {
 
 std::optional<engine::KeyCode> Key(const std::string& s) {
     double n = 0;
-    if (Number(s, n) && n == std::floor(n) && n > 0 && n < 1000) return static_cast<engine::KeyCode>(static_cast<int>(n));
+    if (Number(s, n) && n == std::floor(n) && n > 0 && n < 1000)
+        return static_cast<engine::KeyCode>(static_cast<int>(n));
     return engine::KeyCodeFromName(s);
 }
 
@@ -121,8 +122,10 @@ void ScheduleScript(const Script& s) {
             ScriptedInput::HoldAxis(w[1], std::stof(w[2]), t, std::stof(w[4]));
         } else if (w[0] == "key") {
             engine::KeyCode k = *Key(w[1]);
-            if (w[2] == "down") ScriptedInput::KeyDown(k, t);
-            else ScriptedInput::KeyUp(k, t);
+            if (w[2] == "down")
+                ScriptedInput::KeyDown(k, t);
+            else
+                ScriptedInput::KeyUp(k, t);
         } else if (w[0] == "press") {
             ScriptedInput::Press(w[1], t);
         } else if (w[0] == "click") {

@@ -22,7 +22,9 @@ float Signed(float degrees) {
     return degrees;
 }
 
-float LerpAngle(float from, float to, float t) { return from + Signed(to - from) * std::clamp(t, 0.f, 1.f); }
+float LerpAngle(float from, float to, float t) {
+    return from + Signed(to - from) * std::clamp(t, 0.f, 1.f);
+}
 }  // namespace
 
 void ARPGcameraC::Reflect(engine::TypeInfo<ARPGcameraC>& t) {
@@ -89,12 +91,14 @@ void ARPGcameraC::LateUpdate() {
     y -= engine::Input::GetAxis("Mouse Y") * ySpeed * kMouseYStep;
     x = std::fmod(x, 360.f);
 
-    distance -= engine::Input::GetAxis("Mouse ScrollWheel") * engine::Time::deltaTime * zoomRate * std::abs(distance);
+    distance -=
+        engine::Input::GetAxis("Mouse ScrollWheel") * engine::Time::deltaTime * zoomRate * std::abs(distance);
     distance = std::clamp(distance, minDistance, std::max(minDistance, maxDistance));
 
     y = ClampAngle(y, yMinLimit, yMaxLimit);
 
-    const float yaw = LerpAngle(cam->eulerAngles().y, tgt->eulerAngles().y, rotationDampening * engine::Time::deltaTime);
+    const float yaw =
+        LerpAngle(cam->eulerAngles().y, tgt->eulerAngles().y, rotationDampening * engine::Time::deltaTime);
     const glm::quat rotation = engine::EulerToQuat({lookAngle, yaw, 0.f});
     cam->SetRotation(rotation);
 

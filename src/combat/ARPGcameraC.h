@@ -14,11 +14,11 @@
 namespace game {
 
 class ARPGcameraC : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Transform> target;      // the object tagged "Player" when not set
     engine::Ref<engine::Transform> targetBody;  // the body turned; target when not set
-    float targetHeight = 1.2f;  // look point above target
-    float distance = 4.f;       // behind the look point
+    float targetHeight = 1.2f;                  // look point above target
+    float distance = 4.f;                       // behind the look point
     float maxDistance = 6.f;
     float minDistance = 1.f;
     float xSpeed = 20.f;
@@ -29,8 +29,8 @@ public:
     float rotationDampening = 3.f;  // how fast the camera's yaw follows the target's
     float TurnSpeed = 30.f;
     float heightDamping = 3.f;
-    float x = 20.f;  // yaw of the aim and of the body, degrees
-    float y = 0.f;   // pitch of the aim, degrees
+    float x = 20.f;         // yaw of the aim and of the body, degrees
+    float y = 0.f;          // pitch of the aim, degrees
     float lookAngle = 0.f;  // camera pitch, degrees
     glm::quat aim{1.f, 0.f, 0.f, 0.f};
     float aimAngle = 8.f;  // taken off y in the aim
@@ -48,7 +48,7 @@ public:
 
     static void Reflect(engine::TypeInfo<ARPGcameraC>& t);
 
-private:
+  private:
     void TakeAnglesFrom(const engine::Transform& t);
     engine::InstanceId anglesFrom_ = 0;  // the target whose heading x and y were taken from
 };

@@ -13,10 +13,10 @@ namespace game {
 enum class AimType { Normal = 0, Raycast = 1 };
 
 class AttackTriggerC : public engine::Behaviour {
-public:
-    engine::Ref<engine::Transform> Maincam;   // the follow camera
-    engine::Ref<engine::Transform> OtherCam;  // second camera, used while the player is out of play
-    engine::Ref<engine::SceneObject> mainModel;  // model child; the own object when not set
+  public:
+    engine::Ref<engine::Transform> Maincam;          // the follow camera
+    engine::Ref<engine::Transform> OtherCam;         // second camera, used while the player is out of play
+    engine::Ref<engine::SceneObject> mainModel;      // model child; the own object when not set
     engine::Ref<engine::Transform> cameraZoomPoint;  // camera target in aiming mode
     bool useMecanim = false;
     AimType aimingType = AimType::Normal;

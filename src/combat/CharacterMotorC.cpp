@@ -15,7 +15,9 @@ constexpr glm::vec3 kUp{0.f, 1.f, 0.f};
 // A jump press this long before touching down still jumps on landing.
 constexpr float kJumpBuffer = 0.2f;
 
-glm::vec3 Horizontal(const glm::vec3& v) { return {v.x, 0.f, v.z}; }
+glm::vec3 Horizontal(const glm::vec3& v) {
+    return {v.x, 0.f, v.z};
+}
 
 glm::vec3 ClampLength(const glm::vec3& v, float maxLength) {
     float len = glm::length(v);
@@ -123,7 +125,9 @@ bool CharacterMotorC::TooSteep() const {
     return groundNormal_.y <= std::cos(glm::radians(limit));
 }
 
-bool CharacterMotorC::IsSliding() const { return grounded && sliding.enabled && TooSteep(); }
+bool CharacterMotorC::IsSliding() const {
+    return grounded && sliding.enabled && TooSteep();
+}
 
 float CharacterMotorC::CalculateJumpVerticalSpeed(float targetJumpHeight) const {
     return std::sqrt(2.f * std::max(0.f, targetJumpHeight) * std::max(0.f, movement.gravity));
@@ -169,7 +173,8 @@ glm::vec3 CharacterMotorC::ApplyInputVelocityChange(glm::vec3 v, float dt) {
     if (IsSliding()) {
         glm::vec3 down = NormalizedOrZero(Horizontal(groundNormal_));
         glm::vec3 along = down * glm::dot(inputMoveDirection, down);
-        desired = down + along * sliding.speedControl + (inputMoveDirection - along) * sliding.sidewaysControl;
+        desired =
+            down + along * sliding.speedControl + (inputMoveDirection - along) * sliding.sidewaysControl;
         desired *= sliding.slidingSpeed;
     } else {
         desired = DesiredHorizontalVelocity();
@@ -180,8 +185,10 @@ glm::vec3 CharacterMotorC::ApplyInputVelocityChange(glm::vec3 v, float dt) {
         desired.y = 0.f;
     }
 
-    if (grounded) desired = AlongGround(desired, groundNormal_);
-    else v.y = 0.f;
+    if (grounded)
+        desired = AlongGround(desired, groundNormal_);
+    else
+        v.y = 0.f;
 
     const float maxAcceleration = grounded ? movement.maxGroundAcceleration : movement.maxAirAcceleration;
     glm::vec3 change = ClampLength(desired - v, std::max(0.f, maxAcceleration) * dt);
@@ -292,8 +299,10 @@ void CharacterMotorC::StepMotor(float dt) {
                                : glm::vec3(0.f);
     velocity_.y = moved.y;
     if (velocity_.y < v.y - 0.001f) {
-        if (velocity_.y < 0.f) velocity_.y = v.y;  // stepped down more than it fell: keep the fall speed
-        else holdingJump_ = false;
+        if (velocity_.y < 0.f)
+            velocity_.y = v.y;  // stepped down more than it fell: keep the fall speed
+        else
+            holdingJump_ = false;
     }
 
     const bool onGround = groundNormal_.y > 0.01f;

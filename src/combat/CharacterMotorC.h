@@ -38,16 +38,16 @@ struct CharacterMotorMovement {
 
 struct CharacterMotorJumping {
     bool enabled = true;
-    float baseHeight = 1.f;    // units, reached with a tap
-    float extraHeight = 4.1f;  // added while the button stays held
-    float perpAmount = 0.f;    // 0 jumps straight up, 1 along the ground's normal
+    float baseHeight = 1.f;        // units, reached with a tap
+    float extraHeight = 4.1f;      // added while the button stays held
+    float perpAmount = 0.f;        // 0 jumps straight up, 1 along the ground's normal
     float steepPerpAmount = 0.5f;  // the same on ground too steep to stand on
     static void Reflect(engine::TypeInfo<CharacterMotorJumping>& t);
 };
 
 struct CharacterMotorSliding {
     bool enabled = true;
-    float slidingSpeed = 15.f;   // down slopes steeper than the controller climbs
+    float slidingSpeed = 15.f;    // down slopes steeper than the controller climbs
     float sidewaysControl = 1.f;  // how much input steers across the slide
     float speedControl = 0.4f;    // how much input speeds up or brakes the slide
     static void Reflect(engine::TypeInfo<CharacterMotorSliding>& t);
@@ -67,8 +67,8 @@ struct CharacterMotorMovingPlatform {
 };
 
 class CharacterMotorC : public engine::Behaviour {
-public:
-    bool canControl = true;  // false: no steering and no jumps from input (gravity still acts)
+  public:
+    bool canControl = true;      // false: no steering and no jumps from input (gravity still acts)
     float limitVelocityY = 5.f;  // cap on upward speed while airborne
     bool freezeGravity = false;  // no gravity, no jumps, no vertical speed
     bool playerLandingAnim = false;
@@ -96,7 +96,7 @@ public:
 
     static void Reflect(engine::TypeInfo<CharacterMotorC>& t);
 
-private:
+  private:
     void StepMotor(float dt);
     glm::vec3 ApplyInputVelocityChange(glm::vec3 v, float dt);
     glm::vec3 ApplyGravityAndJumping(glm::vec3 v, float dt);

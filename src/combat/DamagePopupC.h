@@ -12,7 +12,7 @@
 namespace game {
 
 class DamagePopupC : public engine::Behaviour {
-public:
+  public:
     glm::vec3 targetScreenPosition{0.f};  // screen space, as last drawn
     std::string damage;                   // the text shown
     engine::GUIStyle fontStyle;
@@ -24,7 +24,7 @@ public:
 
     static void Reflect(engine::TypeInfo<DamagePopupC>& t);
 
-private:
+  private:
     engine::Sequence Glide();
     float born_ = 0.f;  // game time when first updated
 };

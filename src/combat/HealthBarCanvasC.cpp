@@ -33,8 +33,10 @@ void HealthBarCanvasC::Start() {
         if (auto* parent = bar->transform()->parent()) parent->gameObject()->SetActive(true);
     }
     // The saved stats reach the player here, once every object of the level exists.
-    if (auto* ps = PlayerStatus::ins.get()) ps->setStatus(false);
-    else UpdateExp();
+    if (auto* ps = PlayerStatus::ins.get())
+        ps->setStatus(false);
+    else
+        UpdateExp();
 }
 
 void HealthBarCanvasC::UpdateExp() {
@@ -42,7 +44,8 @@ void HealthBarCanvasC::UpdateExp() {
     if (!s) return;
     Level = s->level;
     if (auto* t = LevelNo.get()) t->text = std::to_string(Level);
-    if (auto* bar = expBar.get()) bar->SetFillAmount(s->maxExp != 0 ? static_cast<float>(s->exp) / s->maxExp : 0.f);
+    if (auto* bar = expBar.get())
+        bar->SetFillAmount(s->maxExp != 0 ? static_cast<float>(s->exp) / s->maxExp : 0.f);
     if (auto* t = expText.get()) t->text = std::to_string(s->exp) + "/" + std::to_string(s->maxExp);
 }
 

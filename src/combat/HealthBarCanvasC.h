@@ -15,7 +15,7 @@ namespace game {
 class StatusC;
 
 class HealthBarCanvasC : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Image> hpBar, expBar;
     engine::Ref<engine::Text> hpText, expText, LevelNo;
     engine::Ref<engine::SceneObject> player;  // the own object when not set

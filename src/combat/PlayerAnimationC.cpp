@@ -12,16 +12,16 @@
 namespace game {
 
 namespace {
-constexpr float kFade = 0.2f;       // seconds
-constexpr float kDeadZone = 0.1f;   // of the axes
+constexpr float kFade = 0.2f;      // seconds
+constexpr float kDeadZone = 0.1f;  // of the axes
 constexpr int kHurtLayer = 5;
 constexpr int kDoubleJumpLayer = 2;
 constexpr float kRunButtonSpeed = 2.5f;
 constexpr float kWalkButtonSpeed = 1.5f;
 
 [[maybe_unused]] const bool kResetHook = [] {
-    engine::Engine::AddHook(engine::Phase::Reset, 0, [] { PlayerAnimationC::isRunning = false; },
-                            "PlayerAnimationC");
+    engine::Engine::AddHook(
+        engine::Phase::Reset, 0, [] { PlayerAnimationC::isRunning = false; }, "PlayerAnimationC");
     return true;
 }();
 
@@ -100,10 +100,14 @@ void PlayerAnimationC::Update() {
     const float h = engine::Input::GetAxis("Horizontal");
     const float v = engine::Input::GetAxis("Vertical");
     const std::string* clip = &idle;
-    if (h > kDeadZone) clip = &right;
-    else if (h < -kDeadZone) clip = &left;
-    else if (v > kDeadZone) clip = &run;
-    else if (v < -kDeadZone) clip = &back;
+    if (h > kDeadZone)
+        clip = &right;
+    else if (h < -kDeadZone)
+        clip = &left;
+    else if (v > kDeadZone)
+        clip = &run;
+    else if (v < -kDeadZone)
+        clip = &back;
     clips->CrossFade(*clip, kFade);
 }
 

@@ -17,7 +17,7 @@ namespace game {
 class GamePlay;
 
 class PlayerAnimationC : public engine::Behaviour {
-public:
+  public:
     static inline bool isRunning = false;  // set by the run and walk buttons
 
     float runMaxAnimationSpeed = 1.f;   // playback speed of run, right and left
@@ -40,7 +40,7 @@ public:
 
     static void Reflect(engine::TypeInfo<PlayerAnimationC>& t);
 
-private:
+  private:
     engine::ClipPlayer* Clips() const;
     void TakeModel();
 };

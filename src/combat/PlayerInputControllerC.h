@@ -16,7 +16,7 @@ namespace game {
 class CharacterMotorC;
 
 class PlayerInputControllerC : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::SceneObject> mainModel;  // model child; StatusC.mainModel when not set
     float walkSpeed = 6.f;      // forward limit walking, and running with little forward input
     float walkBackSpeed = 6.f;  // backward limit while running

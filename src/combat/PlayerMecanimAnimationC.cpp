@@ -14,14 +14,15 @@
 namespace game {
 
 namespace {
-constexpr float kRunDrain = 3.f;      // mana per second while running forward
-constexpr float kRefill = 6.f;        // mana per second otherwise
+constexpr float kRunDrain = 3.f;       // mana per second while running forward
+constexpr float kRefill = 6.f;         // mana per second otherwise
 constexpr float kTooTiredToRun = 5.f;  // below this the animal drops to a walk
 constexpr float kRestedToRun = 10.f;   // a walk turns into a run only from here
 
 [[maybe_unused]] const bool kResetHook = [] {
-    engine::Engine::AddHook(engine::Phase::Reset, 0, [] { PlayerMecanimAnimationC::isRunning = false; },
-                            "PlayerMecanimAnimationC");
+    engine::Engine::AddHook(
+        engine::Phase::Reset, 0, [] { PlayerMecanimAnimationC::isRunning = false; },
+        "PlayerMecanimAnimationC");
     return true;
 }();
 }  // namespace

@@ -18,7 +18,7 @@ namespace game {
 class StatusC;
 
 class PlayerMecanimAnimationC : public engine::Behaviour {
-public:
+  public:
     static inline bool isRunning = false;  // the player's run mode; read by the input controller
 
     engine::Ref<engine::SceneObject> player;     // body whose controller is read; the own object

@@ -13,7 +13,8 @@ namespace game {
 
 namespace {
 [[maybe_unused]] const bool kResetHook = [] {
-    engine::Engine::AddHook(engine::Phase::Reset, 0, [] { SpawnPlayerC::onLoadGame = false; }, "SpawnPlayerC");
+    engine::Engine::AddHook(
+        engine::Phase::Reset, 0, [] { SpawnPlayerC::onLoadGame = false; }, "SpawnPlayerC");
     return true;
 }();
 
@@ -30,14 +31,17 @@ void SpawnPlayerC::Reflect(engine::TypeInfo<SpawnPlayerC>& t) {
 }
 
 void SpawnPlayerC::Start() {
-    if (auto* p = engine::FindWithTag("Player")) PlaceExisting(*p);
-    else CreatePlayer();
+    if (auto* p = engine::FindWithTag("Player"))
+        PlaceExisting(*p);
+    else
+        CreatePlayer();
 }
 
 void SpawnPlayerC::PlaceExisting(engine::SceneObject& p) {
     const StatusC* status = p.GetComponent<StatusC>();
     engine::SceneObject* point = nullptr;
-    if (status && !status->spawnPointName.empty()) point = engine::Scene::Active().Find(status->spawnPointName);
+    if (status && !status->spawnPointName.empty())
+        point = engine::Scene::Active().Find(status->spawnPointName);
     if (point && !onLoadGame) {
         engine::Transform* root = p.transform()->root();
         root->SetPosition(point->transform()->position());
@@ -60,11 +64,11 @@ void SpawnPlayerC::PlaceExisting(engine::SceneObject& p) {
 void SpawnPlayerC::CreatePlayer() {
     const engine::SceneObject* templ = player.get();
     if (!templ) {
-        engine::Log::Warning("SpawnPlayerC on \"" + gameObject()->name + "\": no player here and no template to create one");
+        engine::Log::Warning("SpawnPlayerC on \"" + gameObject()->name +
+                             "\": no player here and no template to create one");
         return;
     }
-    engine::SceneObject* p =
-        engine::Instantiate(templ, transform()->position(), transform()->rotation());
+    engine::SceneObject* p = engine::Instantiate(templ, transform()->position(), transform()->rotation());
     if (!p) return;
     if (auto* camObject = engine::FindWithTag("MainCamera")) {
         mainCam = camObject->transform();

@@ -10,7 +10,7 @@
 namespace game {
 
 class SpawnPlayerC : public engine::Behaviour {
-public:
+  public:
     // True: the player keeps its position instead of moving to the spawn point (a loaded
     // game). Cleared after use.
     static inline bool onLoadGame = false;
@@ -22,7 +22,7 @@ public:
 
     static void Reflect(engine::TypeInfo<SpawnPlayerC>& t);
 
-private:
+  private:
     void PlaceExisting(engine::SceneObject& p);
     void CreatePlayer();
 };

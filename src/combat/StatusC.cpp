@@ -121,7 +121,9 @@ void StatusC::Reflect(engine::TypeInfo<StatusC>& t) {
 
 namespace {
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
 
 bool NamesBigCat(std::string_view name) {
     return Contains(name, "Cougar") || Contains(name, "Jaguar") || Contains(name, "Leopard");
@@ -134,7 +136,9 @@ bool KillMatches(std::string_view animalName, std::string_view target, std::stri
     return Contains(target, "Hunt") || Contains(target, "Kill");
 }
 
-int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
+int ClampToInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
 
 }  // namespace
 
@@ -208,7 +212,8 @@ void StatusC::gainEXP(int gain) {
     if (gauges) gauges->UpdateExp();
     if (auto* gp = manager.get()) {
         if (auto* tpl = gp->PopUpsPrefab.get()) {
-            engine::SceneObject* pop = engine::Instantiate(tpl, transform()->position(), transform()->rotation());
+            engine::SceneObject* pop =
+                engine::Instantiate(tpl, transform()->position(), transform()->rotation());
             if (auto* p = pop ? pop->GetComponent<DamagePopupC>() : nullptr) {
                 p->damage = std::to_string(gain);
                 p->fontStyle.normal.textColor = {0.f, 1.f, 0.f, 1.f};
@@ -265,8 +270,10 @@ void StatusC::LevelUp(int remainingEXP) {
     // Without the growth celebration nothing would hand the quest flow back.
     engine::Log::Error("StatusC on \"" + name() + "\": the level has no GamePlay for the growth celebration");
     if (qm) {
-        if (qm->expGained) qm->QuestCompleted();
-        else qm->checkForQuest();
+        if (qm->expGained)
+            qm->QuestCompleted();
+        else
+            qm->checkForQuest();
     }
 }
 

@@ -17,7 +17,7 @@ class GamePlay;
 enum class Elementala { Normal = 0, Fire = 1, Ice = 2, Earth = 3, Lightning = 4 };
 
 class StatusC : public engine::Behaviour {
-public:
+  public:
     // Damage taken from one element, in percent of the reduced damage.
     struct elem {
         std::string elementName;
@@ -116,7 +116,7 @@ public:
 
     static void Reflect(engine::TypeInfo<StatusC>& t);
 
-private:
+  private:
     std::string TakeHit(int amount, int element, int defence, bool magic);
     int Effectiveness(int element) const;
     void DieAsPlayer();

@@ -24,7 +24,8 @@ void SwitchAimModeC::SwitchMode() {
     if (!attack)
         if (auto* player = engine::FindWithTag("Player")) attack = player->GetComponent<AttackTriggerC>();
     if (!attack) {
-        engine::Log::Warning("SwitchAimModeC on \"" + gameObject()->name + "\": no attack controller to switch");
+        engine::Log::Warning("SwitchAimModeC on \"" + gameObject()->name +
+                             "\": no attack controller to switch");
         return;
     }
     ARPGcameraC* cam = nullptr;

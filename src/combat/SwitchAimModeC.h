@@ -6,7 +6,7 @@
 namespace game {
 
 class SwitchAimModeC : public engine::Behaviour {
-public:
+  public:
     float targetHeightNormal = 1.6f;
     float targetHeightRayCast = 1.2f;
 

@@ -25,8 +25,11 @@ void UpperBodyAnimationMixC::Start() {
     }
     for (const std::string& clip : animationFile) {
         if (clip.empty()) break;
-        if (auto* s = clips->state(clip)) s->AddMixingTransform(bone, true);
-        else engine::Log::Warning("UpperBodyAnimationMixC on \"" + gameObject()->name + "\": no clip \"" + clip + "\"");
+        if (auto* s = clips->state(clip))
+            s->AddMixingTransform(bone, true);
+        else
+            engine::Log::Warning("UpperBodyAnimationMixC on \"" + gameObject()->name + "\": no clip \"" +
+                                 clip + "\"");
     }
 }
 

@@ -11,10 +11,11 @@
 namespace game {
 
 class UpperBodyAnimationMixC : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::SceneObject> mainModel;  // StatusC.mainModel when not set
     engine::Ref<engine::Transform> upperBody;    // the upper-body bone
-    std::vector<std::string> animationFile = std::vector<std::string>(1);  // clip names; the list ends at the first empty one
+    std::vector<std::string> animationFile =
+        std::vector<std::string>(1);  // clip names; the list ends at the first empty one
 
     void Start() override;
 

@@ -8,7 +8,7 @@
 namespace game {
 
 class AIfriendC : public engine::Behaviour {
-public:
+  public:
     bool freeze = false;
     bool useMecanim = false;
     engine::Ref<engine::Transform> followTarget;

@@ -12,7 +12,7 @@ class Canvas;
 namespace game {
 
 class AIsetC : public engine::Behaviour {
-public:
+  public:
     engine::Ref<engine::Transform> followTarget;
     bool useMecanim = false;
     bool freeze = false;

@@ -2,7 +2,9 @@
 
 namespace game {
 
-void FollowPlayer::Reflect(engine::TypeInfo<FollowPlayer>& t) { t.field("freeze", &FollowPlayer::freeze); }
+void FollowPlayer::Reflect(engine::TypeInfo<FollowPlayer>& t) {
+    t.field("freeze", &FollowPlayer::freeze);
+}
 
 ENGINE_COMPONENT(FollowPlayer);
 

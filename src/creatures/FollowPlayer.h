@@ -6,7 +6,7 @@
 namespace game {
 
 class FollowPlayer : public engine::Behaviour {
-public:
+  public:
     bool freeze = false;
 
     static void Reflect(engine::TypeInfo<FollowPlayer>& t);

@@ -13,7 +13,7 @@ namespace game {
 enum class EvAction { Spawn = 0, Enable = 1, Delete = 2, None = 3 };
 
 class GlobalConditionC : public engine::Behaviour {
-public:
+  public:
     static constexpr int kEventCount = 20;
     // Class-wide; back to these values whenever the engine is reset.
     static inline std::array<int, kEventCount> eventVar{};
@@ -38,7 +38,7 @@ public:
     static void ResetGlobals();
     static void Reflect(engine::TypeInfo<GlobalConditionC>& t);
 
-private:
+  private:
     bool passed_ = false;  // passed and on its way out: never act twice
 };
 

@@ -12,15 +12,15 @@
 namespace game {
 
 class MyPatrollingAIScript : public engine::Behaviour {
-public:
-    float speed = 4.f;  // units per second
-    int state = 0;      // 0 standing, 1 moving
+  public:
+    float speed = 4.f;            // units per second
+    int state = 0;                // 0 standing, 1 moving
     std::string movingAnimation;  // clip names, optional
     std::string idleAnimation;
     engine::Ref<engine::SceneObject> mainModel;  // carries the clip player; the own object when not set
-    float idleDuration = 2.f;  // seconds standing
-    float moveDuration = 3.f;  // seconds moving
-    float wait = 0.f;          // seconds in the current phase
+    float idleDuration = 2.f;                    // seconds standing
+    float moveDuration = 3.f;                    // seconds moving
+    float wait = 0.f;                            // seconds in the current phase
     bool freeze = false;
 
     void Start() override;
@@ -31,7 +31,7 @@ public:
 
     static void Reflect(engine::TypeInfo<MyPatrollingAIScript>& t);
 
-private:
+  private:
     void Stand();
     void Bumped(const engine::SceneObject& other);
     void CrossFade(const std::string& clip);

@@ -44,7 +44,8 @@ bool ObstructionDetector::isBiengObstructed(float vertical) {
         if (!engine::Physics::Raycast(probe->position(), probe->forward(), h, obstructionDistance)) continue;
         rayHit = h;
         const engine::SceneObject* o = h.gameObject();
-        if (o && std::find(obstacleTags.begin(), obstacleTags.end(), o->tag) != obstacleTags.end()) return true;
+        if (o && std::find(obstacleTags.begin(), obstacleTags.end(), o->tag) != obstacleTags.end())
+            return true;
     }
     return false;
 }

@@ -15,7 +15,7 @@ class CharacterMotorC;
 class AttackTriggerC;
 
 class ObstructionDetector : public engine::Behaviour {
-public:
+  public:
     float obstructionDistance = 1.f;  // probe length
     std::vector<std::string> obstacleTags;
     std::vector<engine::Ref<engine::Transform>> detectionPoints;  // the probes, added when enabled

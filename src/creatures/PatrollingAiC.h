@@ -6,7 +6,7 @@
 namespace game {
 
 class PatrollingAiC : public engine::Behaviour {
-public:
+  public:
     static void Reflect(engine::TypeInfo<PatrollingAiC>& t);
 };
 

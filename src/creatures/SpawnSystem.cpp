@@ -6,7 +6,9 @@ void SpawnSystem::Reflect(engine::TypeInfo<SpawnSystem>& t) {
     t.op("CheckEnemiesLeft", &SpawnSystem::CheckEnemiesLeft);
 }
 
-void SpawnSystem::Start() { ins = this; }
+void SpawnSystem::Start() {
+    ins = this;
+}
 
 void SpawnSystem::OnDestroy() {
     if (ins.get() == this) ins.reset();

@@ -7,7 +7,7 @@
 namespace game {
 
 class SpawnSystem : public engine::Behaviour {
-public:
+  public:
     static inline engine::Ref<SpawnSystem> ins;
 
     void Start() override;

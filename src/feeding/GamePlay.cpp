@@ -25,7 +25,9 @@ void GamePlay::Reflect(engine::TypeInfo<GamePlay>& t) {
         .op("UpgradePlayer", &GamePlay::UpgradePlayer);
 }
 
-void GamePlay::Awake() { ins = this; }
+void GamePlay::Awake() {
+    ins = this;
+}
 
 void GamePlay::Start() {
     engine::Time::timeScale = 1.f;
@@ -43,7 +45,9 @@ void GamePlay::OnDestroy() {
 void GamePlay::StartEating(bool) {}
 
 // Drinking comes with the eating work.
-engine::Sequence GamePlay::StartDrinking() { co_return; }
+engine::Sequence GamePlay::StartDrinking() {
+    co_return;
+}
 
 namespace {
 void ShowMessage(engine::SceneObject* msg, const char* text) {
@@ -103,8 +107,10 @@ engine::Sequence GamePlay::UpgradePlayer() {
     }
     co_await engine::Wait(0.5f);
     if (auto* qm = QuestManager::ins.get()) {
-        if (qm->expGained) qm->QuestCompleted();
-        else qm->checkForQuest();
+        if (qm->expGained)
+            qm->QuestCompleted();
+        else
+            qm->checkForQuest();
     }
 }
 

@@ -18,7 +18,7 @@ namespace game {
 class QuestManager;
 
 class GamePlay : public engine::Behaviour {
-public:
+  public:
     static inline engine::Ref<GamePlay> ins;
 
     engine::Ref<QuestManager> questManager;

@@ -22,9 +22,13 @@ void PlayerStatus::Reflect(engine::TypeInfo<PlayerStatus>& t) {
         .op("UpgradeStatus", &PlayerStatus::UpgradeStatus);
 }
 
-void PlayerStatus::Awake() { ins = this; }
+void PlayerStatus::Awake() {
+    ins = this;
+}
 
-void PlayerStatus::Start() { Stats = GetComponent<StatusC>(); }
+void PlayerStatus::Start() {
+    Stats = GetComponent<StatusC>();
+}
 
 void PlayerStatus::OnDestroy() {
     if (ins.get() == this) ins.reset();
@@ -58,8 +62,10 @@ void PlayerStatus::setStatus(bool keepNeeds) {
         CurrentEatStatus = static_cast<float>(EatStatus);
         CurrentDrinkStatus = static_cast<float>(DrinkStatus);
     }
-    if (auto* bar = DrinkStatusBar.get()) bar->SetFillAmount(DrinkStatus != 0 ? CurrentDrinkStatus / DrinkStatus : 0.f);
-    if (auto* bar = EatStatusBar.get()) bar->SetFillAmount(EatStatus != 0 ? CurrentEatStatus / EatStatus : 0.f);
+    if (auto* bar = DrinkStatusBar.get())
+        bar->SetFillAmount(DrinkStatus != 0 ? CurrentDrinkStatus / DrinkStatus : 0.f);
+    if (auto* bar = EatStatusBar.get())
+        bar->SetFillAmount(EatStatus != 0 ? CurrentEatStatus / EatStatus : 0.f);
 }
 
 void PlayerStatus::UpgradeStatus() {

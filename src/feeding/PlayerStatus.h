@@ -14,7 +14,7 @@ namespace game {
 class StatusC;
 
 class PlayerStatus : public engine::Behaviour {
-public:
+  public:
     static inline engine::Ref<PlayerStatus> ins;
 
     int EatStatus = 0;    // hunger capacity, saved as "EatStat"

@@ -214,7 +214,9 @@ void QuestManager::Awake() {
     if (auto* ads = AdsSequence::instance.get()) ads->DestroyBannerAds();
 }
 
-void QuestManager::Start() { SetActive(mapPnl, false); }
+void QuestManager::Start() {
+    SetActive(mapPnl, false);
+}
 
 void QuestManager::OnEnable() {
     engine::Ref<QuestManager> self(this);
@@ -241,10 +243,9 @@ void QuestManager::StartUpChecks() {
     const QuestReqs* quest = CurrentQuestRecord();
     for (std::size_t i = 0; i < CutScenes.size(); ++i) {
         const cutSceneManager& cs = CutScenes[i];
-        const bool match = isInDailyMission
-                               ? cs.UseInLevel == currentQuest && cs.ForDailyMission
-                               : !cs.ForDailyMission && cs.UseInLevel == currentQuest && quest &&
-                                     PlayerLevel == quest->SetAfterLevel;
+        const bool match = isInDailyMission ? cs.UseInLevel == currentQuest && cs.ForDailyMission
+                                            : !cs.ForDailyMission && cs.UseInLevel == currentQuest && quest &&
+                                                  PlayerLevel == quest->SetAfterLevel;
         if (!match) continue;
         cutSceneNo = static_cast<int>(i);
         inCutScene = true;
@@ -427,8 +428,10 @@ engine::Sequence QuestManager::TextInfo(engine::Ref<SceneObject> info, float sec
 void QuestManager::SetInstructionTerm(const std::string& term) {
     auto* text = InstructionalDiscription.get();
     if (!text) return;
-    if (auto* loc = text->GetComponent<engine::Localize>()) loc->SetTerm(term);
-    else text->text = engine::Localization::Get(term);
+    if (auto* loc = text->GetComponent<engine::Localize>())
+        loc->SetTerm(term);
+    else
+        text->text = engine::Localization::Get(term);
 }
 
 void QuestManager::FollowOnMinimap(SceneObject* target) {

@@ -24,7 +24,7 @@ namespace game {
 class StatusC;
 
 class QuestManager : public engine::Behaviour {
-public:
+  public:
     static inline engine::Ref<QuestManager> ins;
 
     std::vector<engine::Ref<engine::SceneObject>> Player;  // entry 0 is the player animal
@@ -51,8 +51,8 @@ public:
     engine::Ref<engine::SceneObject> Pet, Kid;
     std::vector<engine::Ref<engine::SceneObject>> companions;
     engine::Ref<StatusC> status;
-    engine::Ref<engine::Text> QuestDiscription, InstructionalDiscription, TargetText, scoreOnSuccess, scoreOnFail,
-        CurrentScore;
+    engine::Ref<engine::Text> QuestDiscription, InstructionalDiscription, TargetText, scoreOnSuccess,
+        scoreOnFail, CurrentScore;
     engine::Ref<engine::Button> pauseBtn, resumeBtn, nextLevelBtn, DblRwrd, ClanBtn, PetBtn, CareBtn,
         FireBallAttackBtn, EnergyBallAttackBtn;
     std::vector<engine::Ref<engine::Text>> AttacksLeft;
@@ -126,7 +126,7 @@ public:
 
     static void Reflect(engine::TypeInfo<QuestManager>& t);
 
-private:
+  private:
     void PlacePlayerAt(engine::SceneObject* player, const engine::SceneObject* point);
     void SetInstructionTerm(const std::string& term);
     void FollowOnMinimap(engine::SceneObject* target);

@@ -46,14 +46,21 @@ void QuestManager::CheckQuestProgress() {
         int count = 0, target = 0;
         bool shown = true;
         if (mission) {
-            if (mission->CheckPointsInLevel > 0) count = checkPoints, target = mission->CheckPointsInLevel;
-            else if (mission->EnemyKillInLevel > 0) count = enemyDead, target = mission->EnemyKillInLevel;
-            else shown = false;
+            if (mission->CheckPointsInLevel > 0)
+                count = checkPoints, target = mission->CheckPointsInLevel;
+            else if (mission->EnemyKillInLevel > 0)
+                count = enemyDead, target = mission->EnemyKillInLevel;
+            else
+                shown = false;
         } else {
-            if (quest->CheckPointsInLevel > 0) count = checkPoints, target = quest->CheckPointsInLevel;
-            else if (quest->EnemyKillInLevel > 0) count = enemyDead, target = quest->EnemyKillInLevel;
-            else if (quest->EatsInLevel > 0) count = EatCount, target = quest->EatsInLevel;
-            else shown = false;
+            if (quest->CheckPointsInLevel > 0)
+                count = checkPoints, target = quest->CheckPointsInLevel;
+            else if (quest->EnemyKillInLevel > 0)
+                count = enemyDead, target = quest->EnemyKillInLevel;
+            else if (quest->EatsInLevel > 0)
+                count = EatCount, target = quest->EatsInLevel;
+            else
+                shown = false;
         }
         if (shown) SetText(TargetText, std::to_string(count) + " - " + std::to_string(target));
     }
@@ -194,8 +201,10 @@ void QuestManager::NextQuest() {
     SetActive(SuccessPanel, false);
     saveData();
     engine::Time::timeScale = 1.f;
-    if (isInDailyMission) engine::SceneManager::LoadScene("MainMenu");
-    else engine::SceneManager::LoadScene(engine::SceneManager::ActiveSceneName());
+    if (isInDailyMission)
+        engine::SceneManager::LoadScene("MainMenu");
+    else
+        engine::SceneManager::LoadScene(engine::SceneManager::ActiveSceneName());
 }
 
 void QuestManager::RetryQuest() {

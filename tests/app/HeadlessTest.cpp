@@ -1,6 +1,6 @@
 // The headless runner as a bot or a bug report uses it: scripts, traces, dumps, hashes.
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -14,7 +14,7 @@ namespace {
 
 // Counts clicks, follows the Vertical axis and pays coins when asked.
 class ScriptProbe : public engine::Behaviour {
-public:
+  public:
     int clicks = 0;
     float vertical = 0.f;
     int coinsOnStart = 0;
@@ -39,7 +39,7 @@ struct RunResult {
 };
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path dir = wktest::MakeTempDir("wildkin-headless");
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -49,7 +49,8 @@ protected:
         return p.string();
     }
     RunResult Start(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--headless", "--data-dir", (dir / "data").string(), "--log-level", "off"});
+        args.insert(args.begin(),
+                    {"--headless", "--data-dir", (dir / "data").string(), "--log-level", "off"});
         std::ostringstream out, err;
         RunResult r;
         r.status = wildkin::AppMain(args, out, err);
@@ -73,8 +74,9 @@ TEST_F(Headless, ScriptClicksAndHoldsWithATrace) {
                         "0.6 click UI/Panel/Locked\n"
                         "0.7 click UI/Panel/Confirm\n"
                         "1.0 hold Vertical 1 for 0.5\n");
-    RunResult r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
-                   "ScriptProbe.clicks,ScriptProbe@Counter.vertical,Time.timeScale", "--trace-every", "6"});
+    RunResult r =
+        Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
+               "ScriptProbe.clicks,ScriptProbe@Counter.vertical,Time.timeScale", "--trace-every", "6"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 20u);  // 120 frames, every 6th
@@ -114,7 +116,8 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
         RunResult r = Start(args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db")) << "nothing may be stored: " << c.message;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db"))
+            << "nothing may be stored: " << c.message;
     }
 }
 
@@ -134,8 +137,8 @@ TEST_F(Headless, StateHashRepeatsAndFollowsInput) {
     auto b = Write("b.txt", "0.5 click UI/Panel/Confirm\n0.9 click UI/Panel/Confirm\n");
     auto hash = [&](const std::string& script) {
         std::filesystem::remove_all(dir / "data");
-        RunResult r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "1.5", "--seed", "9",
-                       "--state-hash"});
+        RunResult r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "1.5",
+                             "--seed", "9", "--state-hash"});
         EXPECT_EQ(r.status, 0) << r.err;
         auto p = r.out.find("state-hash ");
         return p == std::string::npos ? std::string() : r.out.substr(p + 11, 16);
@@ -152,8 +155,8 @@ TEST_F(Headless, DumpStoreShowsTheCoinsAdded) {
     std::ofstream(scene / "scenes" / "Coins.json")
         << R"({"objects": [{"name": "Giver", "components": [{"type": "ScriptProbe", "coinsOnStart": 250}]}]})";
     auto dump = (dir / "dump.json").string();
-    RunResult r = Start({"--content", scene.string(), "--scene", "Coins", "--frames", "3", "--initial-coins", "100",
-                   "--dump-store", dump});
+    RunResult r = Start({"--content", scene.string(), "--scene", "Coins", "--frames", "3", "--initial-coins",
+                         "100", "--dump-store", dump});
     ASSERT_EQ(r.status, 0) << r.err;
     auto j = nlohmann::json::parse(std::ifstream(dump));
     EXPECT_EQ(j["coins"], 350) << j.dump();

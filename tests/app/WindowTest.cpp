@@ -24,7 +24,9 @@ fs::path WildkinBinary() {
     return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "wildkin";
 }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
 
 struct Outcome {
     int status = -1;
@@ -34,8 +36,9 @@ struct Outcome {
 // wildkin in a window on a fresh virtual display; stdout and stderr go to the log.
 Outcome RunWindowed(const fs::path& dir, const std::string& args) {
     const fs::path log = dir / "run.log";
-    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" + WildkinBinary().string() + "' --scene Sandbox --size 1280x720 --data-dir '" +
-                      (dir / "data").string() + "' " + args + " > '" + log.string() + "' 2>&1";
+    std::string cmd = "xvfb-run -a -s '-screen 0 1280x720x24' '" + WildkinBinary().string() +
+                      "' --scene Sandbox --size 1280x720 --data-dir '" + (dir / "data").string() + "' " +
+                      args + " > '" + log.string() + "' 2>&1";
     Outcome r;
     // Several suites start virtual displays at once; xvfb-run can lose the race for a
     // display number, which is worth another go rather than a failure.
@@ -60,8 +63,10 @@ struct Stats {
 Stats Region(const RgbaImage& img, const engine::Rect& r) {
     Stats s;
     std::vector<glm::vec3> px;
-    const int x0 = std::max(0, static_cast<int>(r.x)), x1 = std::min(img.width, static_cast<int>(r.x + r.width));
-    const int y0 = std::max(0, img.height - static_cast<int>(r.y + r.height)), y1 = std::min(img.height, img.height - static_cast<int>(r.y));
+    const int x0 = std::max(0, static_cast<int>(r.x)),
+              x1 = std::min(img.width, static_cast<int>(r.x + r.width));
+    const int y0 = std::max(0, img.height - static_cast<int>(r.y + r.height)),
+              y1 = std::min(img.height, img.height - static_cast<int>(r.y));
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const std::uint8_t* p = img.pixels.data() + (static_cast<std::size_t>(y) * img.width + x) * 4;
@@ -100,7 +105,7 @@ engine::Rect Layout(const std::string& path) {
 }
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed (scripts/deps.sh installs it)";
         if (!fs::exists(WildkinBinary())) GTEST_SKIP() << "wildkin is not built at " << WildkinBinary();
@@ -166,7 +171,8 @@ TEST_F(WindowTest, ClickOnTheButtonThroughWindowEventsRunsItsOperation) {
     EXPECT_GT(a.r, 180.f) << "bar filled at 70% in the morning";
     EXPECT_LT(b.r, 80.f) << "bar empty at 70% at noon";
     // The sky changed with the time of day as well.
-    EXPECT_GT(glm::length(Region(before, {560, 670, 160, 40}).mean - Region(after, {560, 670, 160, 40}).mean), 10.f);
+    EXPECT_GT(glm::length(Region(before, {560, 670, 160, 40}).mean - Region(after, {560, 670, 160, 40}).mean),
+              10.f);
 }
 
 // Requests the window cannot serve are refused before anything opens.

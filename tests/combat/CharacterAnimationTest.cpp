@@ -20,7 +20,9 @@ constexpr double kDt = 0.02;
 constexpr std::uint64_t kSrc = 7003;
 
 json Ground() {
-    return {{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"size", {100, 1, 100}}}}}};
+    return {{"name", "Ground"},
+            {"position", {0, -0.5, 0}},
+            {"components", {{{"type", "BoxCollider"}, {"size", {100, 1, 100}}}}}};
 }
 
 json Body(json comps) {
@@ -93,7 +95,8 @@ TEST_P(AnimatorLocks, AttackOrFlinchKeepsTheSteeringValuesAndBlocksTheJump) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AnimatorLocks,
-                         ::testing::Values(LockCase{"attacking", true, false}, LockCase{"flinching", false, true}),
+                         ::testing::Values(LockCase{"attacking", true, false},
+                                           LockCase{"flinching", false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST(MecanimAnimationTest, AirborneParametersAreNotUpdated) {
@@ -172,7 +175,8 @@ class ClipChoice : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(ClipChoice, SteeringBeforeForwardBeforeBack) {
     const ClipCase& c = GetParam();
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects", {Ground(), ClipPlayerBody(), {{"name", "RunBtn"}}, {{"name", "WalkBtn"}}}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects", {Ground(), ClipPlayerBody(), {{"name", "RunBtn"}}, {{"name", "WalkBtn"}}}}}));
     w.Step(1, kDt);
     Hold({c.h, c.v});
     game::GlobalConditionC::freezePlayer = c.frozen;
@@ -182,14 +186,16 @@ TEST_P(ClipChoice, SteeringBeforeForwardBeforeBack) {
     EXPECT_FLOAT_EQ(clips->state(c.clip)->weight, 1.f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClipChoice,
-                         ::testing::Values(ClipCase{0.5f, 1.f, false, "Right"}, ClipCase{-0.5f, 1.f, false, "Left"},
-                                           ClipCase{0.05f, 1.f, false, "Run"}, ClipCase{0.f, -1.f, false, "Back"},
-                                           ClipCase{0.f, 0.05f, false, "Idle"}, ClipCase{1.f, 1.f, true, "Idle"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClipChoice,
+    ::testing::Values(ClipCase{0.5f, 1.f, false, "Right"}, ClipCase{-0.5f, 1.f, false, "Left"},
+                      ClipCase{0.05f, 1.f, false, "Run"}, ClipCase{0.f, -1.f, false, "Back"},
+                      ClipCase{0.f, 0.05f, false, "Idle"}, ClipCase{1.f, 1.f, true, "Idle"}));
 
 TEST(ClipAnimationTest, StartUpSpeedsAndTheRunAndWalkButtons) {
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects", {Ground(), ClipPlayerBody(), {{"name", "RunBtn"}}, {{"name", "WalkBtn"}}}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects", {Ground(), ClipPlayerBody(), {{"name", "RunBtn"}}, {{"name", "WalkBtn"}}}}}));
     w.Step(1, kDt);
     auto* clips = w.Get<engine::ClipPlayer>("Player");
     auto* anim = w.Get<game::PlayerAnimationC>("Player");
@@ -216,9 +222,10 @@ TEST(UpperBodyMixTest, ListedClipsUpToTheFirstEmptyOneMoveOnlyTheUpperBody) {
     wktest::World w;
     json clips = json::array();
     for (const char* n : {"Walk", "Bite", "Claw"}) clips.push_back({{"name", n}, {"length", 1.0}});
-    json model = {{"name", "Model"},
-                  {"components", {{{"type", "ClipPlayer"}, {"clips", clips}}}},
-                  {"children", {{{"name", "Spine"}, {"children", {{{"name", "Chest"}}}}}, {{"name", "Hips"}}}}};
+    json model = {
+        {"name", "Model"},
+        {"components", {{{"type", "ClipPlayer"}, {"clips", clips}}}},
+        {"children", {{{"name", "Spine"}, {"children", {{{"name", "Chest"}}}}}, {{"name", "Hips"}}}}};
     json body = {{"name", "Body"},
                  {"components",
                   {{{"type", "StatusC"}, {"mainModel", {{"ref", "Body/Model"}}}},

@@ -17,7 +17,10 @@ const engine::GUIDrawCommand* LabelWith(const std::string& text) {
 
 json Scene(float popupZ) {
     return {{"objects",
-             {{{"name", "Cam"}, {"tag", "MainCamera"}, {"position", {0, 0, -10}}, {"components", {{{"type", "Camera"}}}}},
+             {{{"name", "Cam"},
+               {"tag", "MainCamera"},
+               {"position", {0, 0, -10}},
+               {"components", {{{"type", "Camera"}}}}},
               {{"name", "Popup"},
                {"position", {0, 0, popupZ}},
                {"components", {{{"type", "DamagePopupC"}, {"damage", "12"}, {"duration", 0.5}}}}}}}};

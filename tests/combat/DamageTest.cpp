@@ -20,8 +20,11 @@ game::StatusC* LoadFighter(wktest::World& w, const json& fields) {
 }
 
 json Elements(int fire, int ice) {
-    return json::array({{{"effective", 100}}, {{"effective", fire}}, {{"effective", ice}},
-                        {{"effective", 100}}, {{"effective", 100}}});
+    return json::array({{{"effective", 100}},
+                        {{"effective", fire}},
+                        {{"effective", ice}},
+                        {{"effective", 100}},
+                        {{"effective", 100}}});
 }
 
 }  // namespace
@@ -41,16 +44,43 @@ TEST(Damage, HitRules) {
         {"magic uses the magic defence", {{"def", 100}, {"mdef", 5}}, 15, 0, true, "10", 90},
         {"physical ignores the magic defence", {{"def", 100}, {"mdef", 5}}, 15, 0, false, "1", 99},
         {"effectiveness 0 still costs 1", {{"elementEffective", Elements(0, 100)}}, 10, 1, false, "1", 99},
-        {"effectiveness 250 on 10", {{"def", 2}, {"elementEffective", Elements(100, 250)}}, 12, 2, false, "25", 75},
-        {"effectiveness 50 on 3 rounds down", {{"elementEffective", Elements(50, 100)}}, 3, 1, false, "1", 99},
+        {"effectiveness 250 on 10",
+         {{"def", 2}, {"elementEffective", Elements(100, 250)}},
+         12,
+         2,
+         false,
+         "25",
+         75},
+        {"effectiveness 50 on 3 rounds down",
+         {{"elementEffective", Elements(50, 100)}},
+         3,
+         1,
+         false,
+         "1",
+         99},
         {"unknown element counts in full", {}, 10, 7, false, "10", 90},
         {"dodge before immortal and guard",
-         {{"dodge", true}, {"immortal", true}, {"hiddenStatus", {{"autoGuard", 100}}}}, 10, 0, false, "Evaded", 100},
-        {"immortal before guard", {{"immortal", true}, {"hiddenStatus", {{"autoGuard", 100}}}}, 10, 0, true,
-         "Invulnerable", 100},
+         {{"dodge", true}, {"immortal", true}, {"hiddenStatus", {{"autoGuard", 100}}}},
+         10,
+         0,
+         false,
+         "Evaded",
+         100},
+        {"immortal before guard",
+         {{"immortal", true}, {"hiddenStatus", {{"autoGuard", 100}}}},
+         10,
+         0,
+         true,
+         "Invulnerable",
+         100},
         {"guard", {{"hiddenStatus", {{"autoGuard", 100}}}}, 10, 0, false, "Guard", 100},
         {"a dead character shows the raw amount", {{"dead", true}, {"dodge", true}}, 37, 0, false, "37", 100},
-        {"a huge hit does not wrap", {{"elementEffective", Elements(250, 100)}}, 2000000000, 1, false, "2147483647",
+        {"a huge hit does not wrap",
+         {{"elementEffective", Elements(250, 100)}},
+         2000000000,
+         1,
+         false,
+         "2147483647",
          0},
     };
     for (const Case& c : cases) {
@@ -105,9 +135,16 @@ TEST(Damage, KillingBlowAndHealing) {
 
 TEST(Damage, TotalsAtFirstUpdate) {
     wktest::World w;
-    auto* s = LoadFighter(w, {{"atk", 4}, {"buffAtk", 2}, {"weaponAtk", 3}, {"matk", 1}, {"weaponMatk", 5},
-                              {"addDef", 6}, {"health", 150}, {"mana", 300.0},
-                              {"statusResist", {{"stunResist", 30}}}, {"eqResist", {{"stunResist", 25}}}});
+    auto* s = LoadFighter(w, {{"atk", 4},
+                              {"buffAtk", 2},
+                              {"weaponAtk", 3},
+                              {"matk", 1},
+                              {"weaponMatk", 5},
+                              {"addDef", 6},
+                              {"health", 150},
+                              {"mana", 300.0},
+                              {"statusResist", {{"stunResist", 30}}},
+                              {"eqResist", {{"stunResist", 25}}}});
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->addAtk, 9);
     EXPECT_EQ(s->addMatk, 6);

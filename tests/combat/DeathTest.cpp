@@ -17,17 +17,17 @@ TEST(KillCounting, TargetNamesAgainstAnimalNames) {
     const Case cases[] = {
         {true, "Big game", "Cougar1", true},    // a mission's "Big" means the big cats
         {false, "Big game", "Cougar1", false},  // a quest needs "BigCat" for that
-        {false, "BigCat", "Cougar1", true},
-        {true, "Big game", "Deer1", false},
-        {false, "Deer", "Deer2", true},
-        {false, "deer", "Deer2", false},  // case-sensitive
-        {false, "Hunt", "Hare1", true},
-        {true, "Kill them all", "Hare1", true},
+        {false, "BigCat", "Cougar1", true},    {true, "Big game", "Deer1", false},
+        {false, "Deer", "Deer2", true},        {false, "deer", "Deer2", false},  // case-sensitive
+        {false, "Hunt", "Hare1", true},        {true, "Kill them all", "Hare1", true},
         {true, "Deer", "Cougar1", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.mission ? "mission " : "quest ") + c.target + " / " + c.animal);
-        QuestLevel l({{"DM_Progress", c.mission ? 1 : 0}, {"Current_DM", 0}, {"CurrentQuest", 0}, {"Level", 1},
+        QuestLevel l({{"DM_Progress", c.mission ? 1 : 0},
+                      {"Current_DM", 0},
+                      {"CurrentQuest", 0},
+                      {"Level", 1},
                       {"MaxExp", 1000}});
         ASSERT_TRUE(l.loaded);
         auto& qm = l.qm();

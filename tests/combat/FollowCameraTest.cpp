@@ -19,7 +19,9 @@ json PlayerAt(float yaw) {
             {"tag", "Player"},
             {"rotation", {0, yaw, 0}},
             {"components",
-             {{{"type", "AttackTriggerC"}, {"Maincam", {{"ref", "Cam"}}}, {"cameraZoomPoint", {{"ref", "Player/Zoom"}}}},
+             {{{"type", "AttackTriggerC"},
+               {"Maincam", {{"ref", "Cam"}}},
+               {"cameraZoomPoint", {{"ref", "Player/Zoom"}}}},
               {{"type", "SwitchAimModeC"}}}},
             {"children", {{{"name", "Zoom"}, {"position", {0.5, 0, 0}}}}}};
 }
@@ -29,7 +31,9 @@ json Cam(json follow = json::object()) {
     return {{"name", "Cam"}, {"tag", "MainCamera"}, {"components", {{{"type", "Camera"}}, follow}}};
 }
 
-float Yaw(const engine::SceneObject* o) { return o->transform()->eulerAngles().y; }
+float Yaw(const engine::SceneObject* o) {
+    return o->transform()->eulerAngles().y;
+}
 
 TEST(FollowCameraTest, FullSteeringTurnsTheAnimalThreeDegreesPerFrame) {
     wktest::World w;
@@ -78,7 +82,8 @@ TEST_P(WallPullIn, OnlyWallsPullTheCameraIn) {
     EXPECT_NEAR(cam.y, 1.2f, 1e-3f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, WallPullIn, ::testing::Values(WallCase{"Wall", 1.72f}, WallCase{"Untagged", 4.f}),
+INSTANTIATE_TEST_SUITE_P(Table, WallPullIn,
+                         ::testing::Values(WallCase{"Wall", 1.72f}, WallCase{"Untagged", 4.f}),
                          [](const auto& info) { return std::string(info.param.tag); });
 
 TEST(FollowCameraTest, ClampAngleWrapsOnceThenClamps) {

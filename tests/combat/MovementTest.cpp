@@ -20,7 +20,7 @@ constexpr std::uint64_t kSrc = 7001;
 
 // Counts the motor's messages.
 class MotorListener : public engine::Behaviour {
-public:
+  public:
     int jumps = 0, falls = 0, lands = 0, landingAnims = 0;
     void OnJump() { ++jumps; }
     void OnFall() { ++falls; }
@@ -43,12 +43,13 @@ json Ground(float y = 0.f) {
 
 json Player(json motor = json::object(), json extra = json::array()) {
     motor["type"] = "CharacterMotorC";
-    json comps = {{{"type", "CharacterController"}, {"height", 1.2}, {"radius", 0.4}, {"center", {0, 0.6, 0}}},
-                  motor,
-                  {{"type", "PlayerInputControllerC"}, {"doubleJump", true}},
-                  {{"type", "StatusC"}, {"maxMana", 50}, {"mana", 50.0}},
-                  {{"type", "PlayerMecanimAnimationC"}},
-                  {{"type", "MotorListener"}}};
+    json comps = {
+        {{"type", "CharacterController"}, {"height", 1.2}, {"radius", 0.4}, {"center", {0, 0.6, 0}}},
+        motor,
+        {{"type", "PlayerInputControllerC"}, {"doubleJump", true}},
+        {{"type", "StatusC"}, {"maxMana", 50}, {"mana", 50.0}},
+        {{"type", "PlayerMecanimAnimationC"}},
+        {{"type", "MotorListener"}}};
     for (auto& c : extra) comps.push_back(c);
     return {{"name", "Player"}, {"tag", "Player"}, {"position", {0, 0.02, 0}}, {"components", comps}};
 }
@@ -109,15 +110,14 @@ TEST_P(SpeedLimits, SquaredStickTimesTheModesLimit) {
     EXPECT_TRUE(r.motor->grounded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SpeedLimits,
-    ::testing::Values(SpeedCase{"walk_full", false, 1.f, 6.f},
-                      SpeedCase{"walk_half_is_a_quarter", false, 0.5f, 1.5f},
-                      SpeedCase{"run_full_sprints", true, 1.f, 12.f},
-                      SpeedCase{"run_half_sprints_at_a_quarter", true, 0.5f, 3.f},
-                      SpeedCase{"run_little_stick_walks", true, 0.4f, 6.f * 0.16f},
-                      SpeedCase{"run_back_uses_walk_back", true, -1.f, 6.f}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, SpeedLimits,
+                         ::testing::Values(SpeedCase{"walk_full", false, 1.f, 6.f},
+                                           SpeedCase{"walk_half_is_a_quarter", false, 0.5f, 1.5f},
+                                           SpeedCase{"run_full_sprints", true, 1.f, 12.f},
+                                           SpeedCase{"run_half_sprints_at_a_quarter", true, 0.5f, 3.f},
+                                           SpeedCase{"run_little_stick_walks", true, 0.4f, 6.f * 0.16f},
+                                           SpeedCase{"run_back_uses_walk_back", true, -1.f, 6.f}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST(MovementTest, ForwardIsTheAnimalsOwnFacing) {
     Rig r({Ground(), Player()});
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Slopes, ::testing::Values(SlopeCase{20.f, false}
 
 // Moves its object along +x in physics steps.
 class PlatformDrive : public engine::Behaviour {
-public:
+  public:
     float speed = 2.f;
     void FixedUpdate() override {
         transform()->Translate({speed * engine::Time::deltaTime, 0.f, 0.f}, engine::Space::World);

@@ -31,11 +31,14 @@ json SpawnPoint(const std::string& name, glm::vec3 at, float yaw) {
 }
 
 json Camera(const std::string& name) {
-    return {{"name", name}, {"tag", "MainCamera"}, {"components", {{{"type", "Camera"}}, {{"type", "ARPGcameraC"}}}}};
+    return {{"name", name},
+            {"tag", "MainCamera"},
+            {"components", {{{"type", "Camera"}}, {{"type", "ARPGcameraC"}}}}};
 }
 
 glm::vec3 Saved() {
-    return {engine::SavedProgress::GetFloat("PlayerX", -99.f), engine::SavedProgress::GetFloat("PlayerY", -99.f),
+    return {engine::SavedProgress::GetFloat("PlayerX", -99.f),
+            engine::SavedProgress::GetFloat("PlayerY", -99.f),
             engine::SavedProgress::GetFloat("PlayerZ", -99.f)};
 }
 
@@ -59,7 +62,9 @@ TEST_P(Arrival, MovesOnlyToAnExistingSpawnPointAndAlwaysRecordsThePosition) {
     wktest::World w;
     game::SpawnPlayerC::onLoadGame = c.onLoadGame;
     const glm::vec3 from{1.f, 2.f, 3.f}, gate{20.f, 0.f, -5.f};
-    ASSERT_TRUE(w.Load({{"objects", {Player(c.spawnPointName, from), Camera("PlayerCam"), SpawnPoint("Gate", gate, 90.f)}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects",
+                 {Player(c.spawnPointName, from), Camera("PlayerCam"), SpawnPoint("Gate", gate, 90.f)}}}));
     w.Step(1, kDt);
     const glm::vec3 now = w.Find("Player")->transform()->position();
     ExpectNear(now, c.moves ? gate : from);

@@ -15,10 +15,12 @@ namespace {
 
 // Counts the "Ping" messages its object receives.
 class PingProbe : public engine::Behaviour {
-public:
+  public:
     int pings = 0;
     void Ping() { ++pings; }
-    static void Reflect(engine::TypeInfo<PingProbe>& t) { t.field("pings", &PingProbe::pings).op("Ping", &PingProbe::Ping); }
+    static void Reflect(engine::TypeInfo<PingProbe>& t) {
+        t.field("pings", &PingProbe::pings).op("Ping", &PingProbe::Ping);
+    }
 };
 ENGINE_COMPONENT(PingProbe);
 
@@ -51,10 +53,11 @@ TEST(GlobalCondition, ZeroConditionActsAtFirstUpdateAndRemovesItself) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         wktest::World w;
-        ASSERT_TRUE(w.Load({{"objects",
-                             {Target(c.targetActiveBefore),
-                              Condition({{"conditionValue", 0}, {"eventAction", c.action},
-                                         {"targetObject", {{"ref", "Target"}}}})}}}));
+        ASSERT_TRUE(
+            w.Load({{"objects",
+                     {Target(c.targetActiveBefore), Condition({{"conditionValue", 0},
+                                                               {"eventAction", c.action},
+                                                               {"targetObject", {{"ref", "Target"}}}})}}}));
         w.Step();
         EXPECT_EQ(w.Find("Condition"), nullptr);
         auto* target = w.Find("Target");
@@ -69,9 +72,12 @@ TEST(GlobalCondition, ZeroConditionActsAtFirstUpdateAndRemovesItself) {
 
 TEST(GlobalCondition, SpawnPlacesTheCloneAndMessagesIt) {
     wktest::World w;
-    ASSERT_TRUE(w.DefinePrefab("tests/PingThing", {{"root", {{"name", "PingThing"}, {"components", {{{"type", "PingProbe"}}}}}}}));
+    ASSERT_TRUE(w.DefinePrefab(
+        "tests/PingThing", {{"root", {{"name", "PingThing"}, {"components", {{{"type", "PingProbe"}}}}}}}));
     ASSERT_TRUE(w.Load({{"objects",
-                         {Condition({{"conditionValue", 0}, {"eventAction", "Spawn"}, {"keepUpdate", true},
+                         {Condition({{"conditionValue", 0},
+                                     {"eventAction", "Spawn"},
+                                     {"keepUpdate", true},
                                      {"targetObject", {{"prefab", "tests/PingThing"}}}})}}}));
     w.Step(3);
     auto clones = engine::FindObjectsOfType<PingProbe>();
@@ -84,8 +90,11 @@ TEST(GlobalCondition, SpawnPlacesTheCloneAndMessagesIt) {
 TEST(GlobalCondition, WaitsForItsEventVariable) {
     wktest::World w;
     ASSERT_TRUE(w.Load({{"objects",
-                         {Target(false), Condition({{"eventId", 5}, {"conditionValue", 2}, {"eventAction", "Enable"},
-                                                    {"keepUpdate", true}, {"destroyWhenPass", false},
+                         {Target(false), Condition({{"eventId", 5},
+                                                    {"conditionValue", 2},
+                                                    {"eventAction", "Enable"},
+                                                    {"keepUpdate", true},
+                                                    {"destroyWhenPass", false},
                                                     {"targetObject", {{"ref", "Target"}}}})}}}));
     w.Step(3);
     EXPECT_FALSE(w.Find("Target")->activeSelf());
@@ -121,14 +130,20 @@ TEST(GlobalCondition, BadContentDoesNothing) {
 
 TEST(GlobalCondition, TemplateTargetIsOnlyEverCloned) {
     wktest::World w;
-    ASSERT_TRUE(w.DefinePrefab("tests/PingThing", {{"root", {{"name", "PingThing"}, {"components", {{{"type", "PingProbe"}}}}}}}));
+    ASSERT_TRUE(w.DefinePrefab(
+        "tests/PingThing", {{"root", {{"name", "PingThing"}, {"components", {{{"type", "PingProbe"}}}}}}}));
     ASSERT_TRUE(w.Load({{"objects",
-                         {Condition({{"conditionValue", 0}, {"eventAction", "Delete"},
+                         {Condition({{"conditionValue", 0},
+                                     {"eventAction", "Delete"},
                                      {"targetObject", {{"prefab", "tests/PingThing"}}}}),
                           {{"name", "Spawner"},
-                           {"components", {{{"type", "GlobalConditionC"}, {"conditionValue", 0}, {"eventAction", "Spawn"},
-                                            {"checkFromStart", false}, {"keepUpdate", true},
-                                            {"targetObject", {{"prefab", "tests/PingThing"}}}}}}}}}}));
+                           {"components",
+                            {{{"type", "GlobalConditionC"},
+                              {"conditionValue", 0},
+                              {"eventAction", "Spawn"},
+                              {"checkFromStart", false},
+                              {"keepUpdate", true},
+                              {"targetObject", {{"prefab", "tests/PingThing"}}}}}}}}}}));
     w.Step(2);
     EXPECT_EQ(engine::FindObjectsOfType<PingProbe>().size(), 1u);
 }

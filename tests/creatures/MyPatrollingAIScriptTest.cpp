@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kDt = 0.02;
 
-float Yaw(const engine::SceneObject* o) { return o->transform()->eulerAngles().y; }
+float Yaw(const engine::SceneObject* o) {
+    return o->transform()->eulerAngles().y;
+}
 
 struct BumpCase {
     const char* what;
@@ -25,10 +27,11 @@ class Bumps : public ::testing::TestWithParam<BumpCase> {};
 TEST_P(Bumps, OnlyTerrainOnTheDefaultLayerIsGround) {
     const BumpCase& c = GetParam();
     wktest::World w;
-    json wanderer = {{"name", "Wanderer"},
-                     {"components",
-                      {{{"type", "CharacterController"}, {"height", 1.0}, {"radius", 0.4}, {"center", {0, 0.5, 0}}},
-                       {{"type", "MyPatrollingAIScript"}, {"state", 1}, {"moveDuration", 100.0}}}}};
+    json wanderer = {
+        {"name", "Wanderer"},
+        {"components",
+         {{{"type", "CharacterController"}, {"height", 1.0}, {"radius", 0.4}, {"center", {0, 0.5, 0}}},
+          {{"type", "MyPatrollingAIScript"}, {"state", 1}, {"moveDuration", 100.0}}}}};
     json obstacle = {{"name", c.name},
                      {"layer", c.layer},
                      {"position", {0, 0.5, 3}},

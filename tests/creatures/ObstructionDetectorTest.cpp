@@ -18,16 +18,20 @@ json Scene(const std::string& obstacleTag) {
     json probes = {{"name", "Probes"},
                    {"components", {{{"type", "ObstructionDetector"}, {"obstacleTags", {"Rock", "Tree"}}}}},
                    {"children",
-                    {{{"name", "Left"}, {"position", {-0.3, 0.5, 0.5}}}, {{"name", "Right"}, {"position", {0.3, 0.5, 0.5}}}}}};
-    json player = {{"name", "Player"},
-                   {"tag", "Player"},
-                   {"position", {0, 0.02, 0}},
-                   {"components",
-                    {{{"type", "CharacterController"}, {"height", 1.2}, {"radius", 0.4}, {"center", {0, 0.6, 0}}},
-                     {{"type", "CharacterMotorC"}},
-                     {{"type", "AttackTriggerC"}}}},
-                   {"children", {probes}}};
-    json ground = {{"name", "Ground"}, {"position", {0, -0.5, 0}}, {"components", {{{"type", "BoxCollider"}, {"size", {50, 1, 50}}}}}};
+                    {{{"name", "Left"}, {"position", {-0.3, 0.5, 0.5}}},
+                     {{"name", "Right"}, {"position", {0.3, 0.5, 0.5}}}}}};
+    json player = {
+        {"name", "Player"},
+        {"tag", "Player"},
+        {"position", {0, 0.02, 0}},
+        {"components",
+         {{{"type", "CharacterController"}, {"height", 1.2}, {"radius", 0.4}, {"center", {0, 0.6, 0}}},
+          {{"type", "CharacterMotorC"}},
+          {{"type", "AttackTriggerC"}}}},
+        {"children", {probes}}};
+    json ground = {{"name", "Ground"},
+                   {"position", {0, -0.5, 0}},
+                   {"components", {{{"type", "BoxCollider"}, {"size", {50, 1, 50}}}}}};
     json obstacle = {{"name", "Obstacle"},
                      {"tag", obstacleTag},
                      {"position", {0, 1, 1.5}},
@@ -35,7 +39,9 @@ json Scene(const std::string& obstacleTag) {
     return {{"objects", {ground, player, obstacle}}};
 }
 
-void Stick(float v) { engine::Input::SetAxisSource(kSrc, "Vertical", v); }
+void Stick(float v) {
+    engine::Input::SetAxisSource(kSrc, "Vertical", v);
+}
 
 TEST(ObstructionDetectorTest, BlockedStaysBlockedWhenTheStickIsReleasedAndBackwardsFreesAtOnce) {
     wktest::World w;

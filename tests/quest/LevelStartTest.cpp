@@ -1,18 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "QuestFixture.h"
 #include "ads/AdsSequence.h"
 #include "creatures/AIfriendC.h"
 #include "creatures/AIsetC.h"
 #include "feeding/GamePlay.h"
 #include "platform/render/AnimalModel.h"
 #include "platform/services/Minimap.h"
-#include "QuestFixture.h"
 
 using questtest::QuestLevel;
 
 namespace {
 
-glm::vec3 PositionOf(const QuestLevel& l, const std::string& path) { return l.Obj(path)->transform()->position(); }
+glm::vec3 PositionOf(const QuestLevel& l, const std::string& path) {
+    return l.Obj(path)->transform()->position();
+}
 
 }  // namespace
 
@@ -40,7 +42,8 @@ TEST(LevelStart, DailyMissionPlaysTheSavedMissionWithItsLife) {
 
         l.Confirm();
         EXPECT_TRUE(l.Active(point));
-        EXPECT_EQ(l.Text("UI/HUD/Objective"), l.qm().DailyMission[static_cast<std::size_t>(c.mission)].Objective);
+        EXPECT_EQ(l.Text("UI/HUD/Objective"),
+                  l.qm().DailyMission[static_cast<std::size_t>(c.mission)].Objective);
         EXPECT_TRUE(l.Active("UI/TargetPanel"));
         EXPECT_EQ(l.Obj("Player")->tag, "Player");
     }

@@ -20,7 +20,7 @@ namespace questtest {
 using Saved = std::initializer_list<std::pair<const char*, int>>;
 
 class QuestLevel {
-public:
+  public:
     explicit QuestLevel(Saved saved = {}, unsigned long long seed = 1) : w(seed) {
         engine::SavedProgress::SetInt("Tutorial", 1);
         for (const auto& [key, value] : saved) engine::SavedProgress::SetInt(key, value);

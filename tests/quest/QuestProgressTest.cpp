@@ -133,7 +133,8 @@ TEST(QuestProgress, LastPlayableQuestShowsTheEndPanel) {
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 0);
     EXPECT_EQ(game::QuestManager::ins->currentQuest, 0);
     EXPECT_EQ(game::QuestManager::ins->PlayerLevel, 15);
-    EXPECT_EQ(engine::Scene::Active().FindIncludingInactive("UI/InstructionPanel/Description")
+    EXPECT_EQ(engine::Scene::Active()
+                  .FindIncludingInactive("UI/InstructionPanel/Description")
                   ->GetComponent<engine::Localize>()
                   ->term.rfind("B_Ins", 0),
               0u);

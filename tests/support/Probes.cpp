@@ -16,7 +16,9 @@ void Probe::Reflect(engine::TypeInfo<Probe>& t) {
         .op("Ping", &Probe::Ping);
 }
 
-void Quiet::Reflect(engine::TypeInfo<Quiet>& t) { t.field("speed", &Quiet::speed); }
+void Quiet::Reflect(engine::TypeInfo<Quiet>& t) {
+    t.field("speed", &Quiet::speed);
+}
 
 }  // namespace wktest
 

@@ -12,7 +12,7 @@ namespace wktest {
 std::vector<std::string>& CallLog();
 
 class Probe : public engine::Behaviour {
-public:
+  public:
     int value = 0;
     engine::Ref<engine::SceneObject> other;
     engine::Ref<Probe> peer;
@@ -33,13 +33,13 @@ public:
     std::function<void(Probe*)> onUpdate;
     static void Reflect(engine::TypeInfo<Probe>& t);
 
-private:
+  private:
     void Note(const char* hook) { CallLog().push_back(gameObject()->name + "." + hook); }
 };
 
 // No Update override: must never be on the update list.
 class Quiet : public engine::Behaviour {
-public:
+  public:
     float speed = 1.f;
     static void Reflect(engine::TypeInfo<Quiet>& t);
 };

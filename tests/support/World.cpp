@@ -1,7 +1,7 @@
 #include "support/World.h"
 
-#include <atomic>
 #include <unistd.h>
+#include <atomic>
 
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Paths.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The test harness: a fresh engine per test, a temporary data folder, scenes from
 // content or inline JSON, and frames stepped at a fixed frame time.
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -13,7 +13,7 @@
 namespace wktest {
 
 class World {
-public:
+  public:
     explicit World(unsigned long long seed = 1, bool openStore = true);
     ~World();
     World(const World&) = delete;
@@ -39,7 +39,7 @@ public:
 
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
-private:
+  private:
     std::filesystem::path dataDir_;
     bool store_;
 };

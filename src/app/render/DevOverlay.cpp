@@ -29,14 +29,14 @@ void DevOverlay::Draw(int drawCalls) {
     ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize({360, 520}, ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Developer (F1)", &open)) {
-        ImGui::Text("Scene %s   frame %d   time %.1f s   scale %.2f", engine::SceneManager::ActiveSceneName().c_str(),
-                    engine::Time::frameCount, static_cast<double>(engine::Time::time),
-                    static_cast<double>(engine::Time::timeScale));
-        ImGui::Text("frame %.2f ms (%.0f fps)  draws %d", average_.total, average_.total > 0 ? 1000.0 / average_.total : 0.0,
-                    drawCalls);
+        ImGui::Text("Scene %s   frame %d   time %.1f s   scale %.2f",
+                    engine::SceneManager::ActiveSceneName().c_str(), engine::Time::frameCount,
+                    static_cast<double>(engine::Time::time), static_cast<double>(engine::Time::timeScale));
+        ImGui::Text("frame %.2f ms (%.0f fps)  draws %d", average_.total,
+                    average_.total > 0 ? 1000.0 / average_.total : 0.0, drawCalls);
         ImGui::Text("update %.2f   scene %.2f   ui %.2f ms", average_.update, average_.scene, average_.ui);
-        ImGui::PlotLines("##frames", history_.data(), static_cast<int>(history_.size()), next_, nullptr, 0.f, 50.f,
-                         {-1, 40});
+        ImGui::PlotLines("##frames", history_.data(), static_cast<int>(history_.size()), next_, nullptr, 0.f,
+                         50.f, {-1, 40});
         ImGui::Separator();
         if (ImGui::BeginChild("tree", {0, 0}, false)) {
             for (engine::SceneObject* root : engine::Scene::Active().Roots()) Tree(root->GetInstanceID());
@@ -54,13 +54,15 @@ void DevOverlay::Tree(engine::InstanceId id) {
     if (o->transform()->childCount() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
     if (id == selected_) flags |= ImGuiTreeNodeFlags_Selected;
     if (!o->activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.55f, 0.55f, 0.55f, 1.f));
-    bool expanded = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)), flags, "%s", o->name.c_str());
+    bool expanded = ImGui::TreeNodeEx(reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)), flags, "%s",
+                                      o->name.c_str());
     if (!o->activeInHierarchy()) ImGui::PopStyleColor();
     if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) selected_ = id;
     if (expanded) {
         // Children can be destroyed while we walk; copy their ids first.
         std::vector<engine::InstanceId> kids;
-        for (const engine::Transform* t : o->transform()->children()) kids.push_back(t->gameObject()->GetInstanceID());
+        for (const engine::Transform* t : o->transform()->children())
+            kids.push_back(t->gameObject()->GetInstanceID());
         for (engine::InstanceId k : kids) Tree(k);
         ImGui::TreePop();
     }
@@ -77,10 +79,13 @@ void DevOverlay::Inspector() {
     bool keep = true;
     if (ImGui::Begin("Inspector", &keep)) {
         ImGui::Text("%s", o->Path().c_str());
-        ImGui::Text("tag %s   layer %d   %s", o->tag.c_str(), o->layer, o->activeInHierarchy() ? "active" : "inactive");
+        ImGui::Text("tag %s   layer %d   %s", o->tag.c_str(), o->layer,
+                    o->activeInHierarchy() ? "active" : "inactive");
         const glm::vec3 p = o->transform()->position(), e = o->transform()->eulerAngles();
-        ImGui::Text("position %.2f %.2f %.2f", static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
-        ImGui::Text("rotation %.1f %.1f %.1f", static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z));
+        ImGui::Text("position %.2f %.2f %.2f", static_cast<double>(p.x), static_cast<double>(p.y),
+                    static_cast<double>(p.z));
+        ImGui::Text("rotation %.1f %.1f %.1f", static_cast<double>(e.x), static_cast<double>(e.y),
+                    static_cast<double>(e.z));
         for (const auto& c : o->components()) {
             const engine::TypeInfoBase* t = c->type();
             if (!t || t->name == "Transform") continue;

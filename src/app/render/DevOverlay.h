@@ -12,14 +12,14 @@ struct FrameTimes {
 };
 
 class DevOverlay {
-public:
+  public:
     bool open = false;
 
     void Record(const FrameTimes& t);
     // Adds its windows to the current ImGui frame.
     void Draw(int drawCalls);
 
-private:
+  private:
     void Tree(engine::InstanceId id);
     void Inspector();
 

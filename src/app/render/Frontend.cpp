@@ -50,7 +50,9 @@ FrameTimes Frontend::RunFrame(double dt, bool finish) {
     return t;
 }
 
-void Frontend::Present() { window_.Swap(); }
+void Frontend::Present() {
+    window_.Swap();
+}
 
 bool Frontend::Screenshot(const std::filesystem::path& file, std::string* error) {
     RgbaImage img;

@@ -14,7 +14,7 @@
 namespace wildkin::render {
 
 class Frontend {
-public:
+  public:
     bool Open(const Window::Settings& settings, std::string* error);
 
     // `finish` waits for the GPU after each part, so the times are what each part costs
@@ -28,7 +28,7 @@ public:
     DevOverlay& overlay() noexcept { return overlay_; }
     SceneRenderer& scene() noexcept { return scene_; }
 
-private:
+  private:
     Window window_;
     SceneRenderer scene_;
     UiRenderer ui_;

@@ -25,7 +25,7 @@ struct MeshData {
 };
 
 class GpuMesh {
-public:
+  public:
     GpuMesh() = default;
     explicit GpuMesh(const MeshData& data);
     ~GpuMesh();
@@ -38,7 +38,7 @@ public:
     void Draw() const;
     [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
 
-private:
+  private:
     void Release();
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLsizei count_ = 0;
@@ -47,7 +47,7 @@ private:
 
 // A compiled and linked shader program with its uniforms looked up by name.
 class Program {
-public:
+  public:
     Program() = default;
     ~Program();
     Program(const Program&) = delete;
@@ -55,7 +55,8 @@ public:
 
     // False with *error (the driver's log) when a stage fails to compile or link.
     // `defines` ("#define X\n" lines) go right after each source's #version line.
-    bool Build(const char* vertexSource, const char* fragmentSource, std::string* error, const std::string& defines = {});
+    bool Build(const char* vertexSource, const char* fragmentSource, std::string* error,
+               const std::string& defines = {});
     void Use() const { glUseProgram(id_); }
     // Looked up once per name; callers pass string literals, so the pointer is the key.
     [[nodiscard]] GLint Loc(const char* name) const {
@@ -64,7 +65,7 @@ public:
         return it->second;
     }
 
-private:
+  private:
     GLuint id_ = 0;
     mutable std::unordered_map<const char*, GLint> locations_;
 };

@@ -23,17 +23,19 @@ constexpr int kMapSize = 256;
 
 ImU32 Col(glm::vec4 c) {
     c = glm::clamp(c, 0.f, 1.f);
-    return IM_COL32(static_cast<int>(c.r * 255.f), static_cast<int>(c.g * 255.f), static_cast<int>(c.b * 255.f),
-                    static_cast<int>(c.a * 255.f));
+    return IM_COL32(static_cast<int>(c.r * 255.f), static_cast<int>(c.g * 255.f),
+                    static_cast<int>(c.b * 255.f), static_cast<int>(c.a * 255.f));
 }
 
 // North (+z) at the top of the image.
 RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std::vector<glm::vec2>& trees) {
-    RgbaImage img{kMapSize, kMapSize, std::vector<std::uint8_t>(static_cast<std::size_t>(kMapSize) * kMapSize * 4)};
+    RgbaImage img{kMapSize, kMapSize,
+                  std::vector<std::uint8_t>(static_cast<std::size_t>(kMapSize) * kMapSize * 4)};
     const glm::vec3 base = t.transform()->position(), size = t.terrain.size;
     TerrainColours colours;
     if (const auto* look = t.GetComponent<engine::TerrainLook>())
-        colours = {look->grassColor, look->meadowColor, look->rockColor, look->sandColor, look->lakeBedColor, look->snowColor};
+        colours = {look->grassColor, look->meadowColor,  look->rockColor,
+                   look->sandColor,  look->lakeBedColor, look->snowColor};
     const glm::vec3 sun = glm::normalize(glm::vec3(-0.5f, 0.8f, 0.4f));
     for (int y = 0; y < kMapSize; ++y)
         for (int x = 0; x < kMapSize; ++x) {
@@ -44,8 +46,9 @@ RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std
             glm::vec3 c = TerrainColour(h, 1.f - n.y, std::max(size.y, 1e-3f), waterLevel, colours,
                                         SmoothNoise(wx / 14.f, wz / 14.f, 3), 0.5f);
             c *= 0.75f + 0.35f * std::max(0.f, glm::dot(n, sun));
-            if (h < waterLevel) c = glm::mix(glm::vec3(0.3f, 0.62f, 0.72f), glm::vec3(0.1f, 0.3f, 0.5f),
-                                             std::clamp((waterLevel - h) / 3.f, 0.f, 1.f));
+            if (h < waterLevel)
+                c = glm::mix(glm::vec3(0.3f, 0.62f, 0.72f), glm::vec3(0.1f, 0.3f, 0.5f),
+                             std::clamp((waterLevel - h) / 3.f, 0.f, 1.f));
             std::uint8_t* p = img.pixels.data() + (static_cast<std::size_t>(y) * kMapSize + x) * 4;
             p[0] = static_cast<std::uint8_t>(std::clamp(c.r, 0.f, 1.f) * 255.f);
             p[1] = static_cast<std::uint8_t>(std::clamp(c.g, 0.f, 1.f) * 255.f);
@@ -53,7 +56,8 @@ RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std
             p[3] = 255;
         }
     for (glm::vec2 tr : trees) {
-        int cx = static_cast<int>((tr.x - base.x) / size.x * kMapSize), cy = static_cast<int>((1.f - (tr.y - base.z) / size.z) * kMapSize);
+        int cx = static_cast<int>((tr.x - base.x) / size.x * kMapSize),
+            cy = static_cast<int>((1.f - (tr.y - base.z) / size.z) * kMapSize);
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 int x = cx + dx, y = cy + dy;
@@ -82,9 +86,11 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
         water = std::max(water, w->transform()->position().y - base.y);
     std::vector<glm::vec2> trees;
     for (const engine::Tree* t : engine::Scene::Active().FindObjectsOfType<engine::Tree>())
-        if (t->kind != engine::TreeKind::Bush) trees.push_back({t->transform()->position().x, t->transform()->position().z});
-    std::size_t key = std::hash<const void*>{}(terrain) ^ (terrain->heights().size() * 31u) ^ (trees.size() * 7919u) ^
-                      std::hash<float>{}(water) ^ std::hash<float>{}(terrain->terrain.size.x);
+        if (t->kind != engine::TreeKind::Bush)
+            trees.push_back({t->transform()->position().x, t->transform()->position().z});
+    std::size_t key = std::hash<const void*>{}(terrain) ^ (terrain->heights().size() * 31u) ^
+                      (trees.size() * 7919u) ^ std::hash<float>{}(water) ^
+                      std::hash<float>{}(terrain->terrain.size.x);
     if (!map_ || key != key_) {
         map_ = textures.Put("__minimap", PaintMap(*terrain, water, trees));
         key_ = key;
@@ -130,8 +136,8 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
         GLuint icon = m ? textures.Get(m->icon) : 0;
         const ImU32 col = Col(m ? m->color : glm::vec4(1.f));
         if (icon) {
-            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), {p.x - 8, p.y - 8}, {p.x + 8, p.y + 8},
-                         {0, 0}, {1, 1}, col);
+            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), {p.x - 8, p.y - 8},
+                         {p.x + 8, p.y + 8}, {0, 0}, {1, 1}, col);
         } else {
             dl->AddCircleFilled(p, 5.f, IM_COL32(20, 20, 20, 220), 12);
             dl->AddCircleFilled(p, 3.8f, col, 12);
@@ -142,7 +148,8 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     const ImVec2 d(std::sin(a), -std::cos(a)), side(-d.y, d.x);
     const float s = std::max(7.f, r * 0.07f);
     ImVec2 tip(c.x + d.x * s * 1.4f, c.y + d.y * s * 1.4f);
-    ImVec2 l(c.x - d.x * s + side.x * s, c.y - d.y * s + side.y * s), rr(c.x - d.x * s - side.x * s, c.y - d.y * s - side.y * s);
+    ImVec2 l(c.x - d.x * s + side.x * s, c.y - d.y * s + side.y * s),
+        rr(c.x - d.x * s - side.x * s, c.y - d.y * s - side.y * s);
     dl->AddTriangleFilled(tip, rr, l, IM_COL32(255, 240, 120, 255));
     dl->AddTriangle(tip, rr, l, IM_COL32(30, 25, 10, 255), 1.5f);
     dl->AddCircle(c, r + 1.f, IM_COL32(235, 230, 210, 230), 64, 3.f);
@@ -151,7 +158,8 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     dl->AddCircleFilled(north, 10.f, IM_COL32(20, 24, 22, 210), 16);
     const char* label = "N";
     ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(16.f, FLT_MAX, 0.f, label);
-    dl->AddText(ImGui::GetFont(), 16.f, {north.x - ts.x * 0.5f, north.y - ts.y * 0.5f}, IM_COL32(255, 255, 255, 255), label);
+    dl->AddText(ImGui::GetFont(), 16.f, {north.x - ts.x * 0.5f, north.y - ts.y * 0.5f},
+                IM_COL32(255, 255, 255, 255), label);
 }
 
 }  // namespace wildkin::render

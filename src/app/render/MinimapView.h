@@ -12,10 +12,10 @@ namespace wildkin::render {
 class TextureCache;
 
 class MinimapView {
-public:
+  public:
     void Draw(ImDrawList* dl, TextureCache& textures, int width, int height);
 
-private:
+  private:
     std::size_t key_ = 0;
     GLuint map_ = 0;
 };

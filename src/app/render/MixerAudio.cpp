@@ -96,7 +96,9 @@ int MixerAudio::ChannelOf(engine::AudioVoice voice) const {
 }
 
 void MixerAudio::ApplyVolume(int channel) {
-    Mix_Volume(channel, static_cast<int>(channelVolume_[static_cast<std::size_t>(channel)] * master_ * MIX_MAX_VOLUME + 0.5f));
+    Mix_Volume(channel,
+               static_cast<int>(channelVolume_[static_cast<std::size_t>(channel)] * master_ * MIX_MAX_VOLUME +
+                                0.5f));
 }
 
 void MixerAudio::Stop(engine::AudioVoice voice) {

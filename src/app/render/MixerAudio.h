@@ -13,7 +13,7 @@ struct Mix_Chunk;
 namespace wildkin::render {
 
 class MixerAudio final : public engine::AudioBackend {
-public:
+  public:
     // Opens the sound device; nullptr (and *error) when there is none.
     static std::unique_ptr<MixerAudio> Open(std::string* error);
     ~MixerAudio() override;
@@ -26,7 +26,7 @@ public:
     void SetMasterVolume(float volume) override;
     void StopAll() override;
 
-private:
+  private:
     MixerAudio() = default;
     [[nodiscard]] int ChannelOf(engine::AudioVoice voice) const;
     void ApplyVolume(int channel);

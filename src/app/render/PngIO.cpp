@@ -24,7 +24,8 @@ void OnPngError(png_structp png, png_const_charp msg) {
 void OnPngWarning(png_structp, png_const_charp) {}
 }  // namespace
 
-bool ReadPng(const std::filesystem::path& file, RgbaImage& out, std::string* error, int maxSide, std::uintmax_t maxBytes) {
+bool ReadPng(const std::filesystem::path& file, RgbaImage& out, std::string* error, int maxSide,
+             std::uintmax_t maxBytes) {
     auto fail = [&](const std::string& why) {
         if (error) *error = file.string() + ": " + why;
         return false;
@@ -90,7 +91,8 @@ bool WritePng(const std::filesystem::path& file, const RgbaImage& image, std::st
         return false;
     };
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         return fail("no image to write");
     std::filesystem::path tmp = file;
     tmp += ".tmp";
@@ -112,10 +114,12 @@ bool WritePng(const std::filesystem::path& file, const RgbaImage& image, std::st
     }
     png_init_io(png, f.get());
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y)
-        rows[static_cast<std::size_t>(y)] = image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4;
+        rows[static_cast<std::size_t>(y)] =
+            image.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4;
     png_write_rows(png, const_cast<png_bytepp>(rows.data()), static_cast<png_uint_32>(image.height));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);

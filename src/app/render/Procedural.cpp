@@ -14,7 +14,8 @@ constexpr float kPi = 3.14159265f;
 glm::u8vec4 Rgb(glm::vec3 c, float a = 1.f) {
     c = glm::clamp(c, 0.f, 1.f);
     return {static_cast<std::uint8_t>(c.r * 255.f + 0.5f), static_cast<std::uint8_t>(c.g * 255.f + 0.5f),
-            static_cast<std::uint8_t>(c.b * 255.f + 0.5f), static_cast<std::uint8_t>(std::clamp(a, 0.f, 1.f) * 255.f + 0.5f)};
+            static_cast<std::uint8_t>(c.b * 255.f + 0.5f),
+            static_cast<std::uint8_t>(std::clamp(a, 0.f, 1.f) * 255.f + 0.5f)};
 }
 
 void Tri(MeshData& m, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
@@ -69,11 +70,11 @@ void Cap(MeshData& m, int slices, float y, float radius, bool up) {
 // An icosphere, subdivided `levels` times, radius 1.
 MeshData Icosphere(int levels) {
     const float t = (1.f + std::sqrt(5.f)) / 2.f;
-    std::vector<glm::vec3> p = {{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}};
-    std::vector<std::uint32_t> f = {0, 11, 5, 0, 5, 1, 0, 1, 7, 0, 7, 10, 0, 10, 11, 1, 5, 9, 5, 11, 4,
-                                    11, 10, 2, 10, 7, 6, 7, 1, 8, 3, 9, 4, 3, 4, 2, 3, 2, 6, 3, 6, 8,
-                                    3, 8, 9, 4, 9, 5, 2, 4, 11, 6, 2, 10, 8, 6, 7, 9, 8, 1};
+    std::vector<glm::vec3> p = {{-1, t, 0},  {1, t, 0},  {-1, -t, 0}, {1, -t, 0}, {0, -1, t},  {0, 1, t},
+                                {0, -1, -t}, {0, 1, -t}, {t, 0, -1},  {t, 0, 1},  {-t, 0, -1}, {-t, 0, 1}};
+    std::vector<std::uint32_t> f = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+                                    4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+                                    6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
     for (auto& v : p) v = glm::normalize(v);
     for (int l = 0; l < levels; ++l) {
         std::vector<std::uint32_t> g;
@@ -95,7 +96,8 @@ MeshData Icosphere(int levels) {
         f = std::move(g);
     }
     MeshData m;
-    for (auto& v : p) m.vertices.push_back({v, v, {0.5f + std::atan2(v.z, v.x) / (2 * kPi), 0.5f + v.y * 0.5f}});
+    for (auto& v : p)
+        m.vertices.push_back({v, v, {0.5f + std::atan2(v.z, v.x) / (2 * kPi), 0.5f + v.y * 0.5f}});
     for (std::size_t i = 0; i < f.size(); i += 3) Tri(m, f[i], f[i + 1], f[i + 2]);
     return m;
 }
@@ -123,7 +125,8 @@ MeshData BoxMesh() {
         auto base = static_cast<std::uint32_t>(m.vertices.size());
         const glm::vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
         for (const glm::vec2& c : corners)
-            m.vertices.push_back({(face + u * c.x + v * c.y) * 0.5f, face, {c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f}});
+            m.vertices.push_back(
+                {(face + u * c.x + v * c.y) * 0.5f, face, {c.x * 0.5f + 0.5f, c.y * 0.5f + 0.5f}});
         // Outward-facing: (u x v) points along the face normal.
         if (glm::dot(glm::cross(u, v), face) > 0) {
             Tri(m, base, base + 1, base + 2);
@@ -188,15 +191,18 @@ MeshData CapsuleMesh(int slices, int stacks) {
             if (r <= static_cast<float>(half))
                 e = (r / static_cast<float>(half) - 1.f) * kPi * 0.5f;
             else
-                e = std::max(0.f, (r - static_cast<float>(half) - 1.f) / static_cast<float>(half)) * kPi * 0.5f;
+                e = std::max(0.f, (r - static_cast<float>(half) - 1.f) / static_cast<float>(half)) * kPi *
+                    0.5f;
             return glm::vec3(std::cos(e) * std::cos(az), std::sin(e), std::cos(e) * std::sin(az));
         });
 }
 
 MeshData PlaneMesh() {
     MeshData m;
-    m.vertices = {{{-5, 0, -5}, {0, 1, 0}, {0, 0}}, {{5, 0, -5}, {0, 1, 0}, {1, 0}},
-                  {{5, 0, 5}, {0, 1, 0}, {1, 1}}, {{-5, 0, 5}, {0, 1, 0}, {0, 1}}};
+    m.vertices = {{{-5, 0, -5}, {0, 1, 0}, {0, 0}},
+                  {{5, 0, -5}, {0, 1, 0}, {1, 0}},
+                  {{5, 0, 5}, {0, 1, 0}, {1, 1}},
+                  {{-5, 0, 5}, {0, 1, 0}, {0, 1}}};
     m.indices = {0, 2, 1, 0, 3, 2};
     return m;
 }
@@ -209,7 +215,8 @@ MeshData ShadowDiscMesh(int slices) {
         std::uint8_t a = ring == 1 ? 190 : 0;
         for (int s = 0; s < slices; ++s) {
             float ang = static_cast<float>(s) / static_cast<float>(slices) * 2.f * kPi;
-            m.vertices.push_back({{r * std::cos(ang), 0, r * std::sin(ang)}, {0, 1, 0}, {0, 0}, {255, 255, 255, a}});
+            m.vertices.push_back(
+                {{r * std::cos(ang), 0, r * std::sin(ang)}, {0, 1, 0}, {0, 0}, {255, 255, 255, a}});
         }
     }
     const auto n = static_cast<std::uint32_t>(slices);
@@ -235,7 +242,8 @@ MeshData Flatten(const MeshData& m) {
         }
     };
     if (m.indices.empty()) {
-        for (std::size_t i = 0; i + 2 < m.vertices.size(); i += 3) emit(m.vertices[i], m.vertices[i + 1], m.vertices[i + 2]);
+        for (std::size_t i = 0; i + 2 < m.vertices.size(); i += 3)
+            emit(m.vertices[i], m.vertices[i + 1], m.vertices[i + 2]);
     } else {
         for (std::size_t i = 0; i + 2 < m.indices.size(); i += 3)
             emit(m.vertices[m.indices[i]], m.vertices[m.indices[i + 1]], m.vertices[m.indices[i + 2]]);
@@ -248,11 +256,13 @@ MeshData TreeMesh(const engine::Tree& t) {
     MeshData out;
     const int seed = t.seed;
     auto jitter = [&](int i, float amount) { return 1.f + (Hash01(seed, i) - 0.5f) * 2.f * amount; };
-    const float h = std::max(0.5f, t.height), cr = std::max(0.2f, t.crownRadius), tr = std::max(0.03f, t.trunkRadius);
+    const float h = std::max(0.5f, t.height), cr = std::max(0.2f, t.crownRadius),
+                tr = std::max(0.03f, t.trunkRadius);
     auto leaf = [&](int i) { return Rgb(t.leafColor * jitter(100 + i, 0.12f)); };
     const glm::u8vec4 bark = Rgb(t.trunkColor);
 
-    float trunkTop = t.kind == TreeKind::Pine ? h * 0.35f : (t.kind == TreeKind::Bush ? h * 0.15f : h * 0.55f);
+    float trunkTop =
+        t.kind == TreeKind::Pine ? h * 0.35f : (t.kind == TreeKind::Bush ? h * 0.15f : h * 0.55f);
     {
         MeshData trunk = CylinderMesh(7);
         Tint(trunk, t.kind == TreeKind::Birch ? Rgb({0.88f, 0.86f, 0.8f}) : bark);
@@ -285,13 +295,18 @@ MeshData TreeMesh(const engine::Tree& t) {
             float centreY = t.kind == TreeKind::Bush ? h * 0.5f : h - cr * 0.95f;
             for (int i = 0; i < blobs; ++i) {
                 MeshData blob = Icosphere(1);
-                for (auto& v : blob.vertices) v.position *= 1.f + (Hash01(seed, i, static_cast<int>(&v - blob.vertices.data())) - 0.5f) * 0.25f;
+                for (auto& v : blob.vertices)
+                    v.position *=
+                        1.f + (Hash01(seed, i, static_cast<int>(&v - blob.vertices.data())) - 0.5f) * 0.25f;
                 Tint(blob, leaf(i));
                 float a = Hash01(seed, i, 1) * 2.f * kPi;
                 float d = i == 0 ? 0.f : cr * 0.45f;
                 float r = cr * (i == 0 ? 0.85f : 0.6f) * jitter(i + 10, 0.15f);
-                glm::vec3 c(d * std::cos(a), centreY + (i == 0 ? 0.f : (Hash01(seed, i, 2) - 0.4f) * cr * 0.6f), d * std::sin(a));
-                glm::mat4 m = glm::scale(glm::translate(glm::mat4(1.f), c), {r, r * (t.kind == TreeKind::Birch ? 1.25f : 0.9f), r});
+                glm::vec3 c(d * std::cos(a),
+                            centreY + (i == 0 ? 0.f : (Hash01(seed, i, 2) - 0.4f) * cr * 0.6f),
+                            d * std::sin(a));
+                glm::mat4 m = glm::scale(glm::translate(glm::mat4(1.f), c),
+                                         {r, r * (t.kind == TreeKind::Birch ? 1.25f : 0.9f), r});
                 out.Append(blob, m);
             }
             break;
@@ -321,16 +336,20 @@ float SmoothNoise(float x, float z, int seed) {
     float fx = x - std::floor(x), fz = z - std::floor(z);
     fx = fx * fx * (3.f - 2.f * fx);
     fz = fz * fz * (3.f - 2.f * fz);
-    const float a = Hash01(i, j, seed), b = Hash01(i + 1, j, seed), c = Hash01(i, j + 1, seed), d = Hash01(i + 1, j + 1, seed);
+    const float a = Hash01(i, j, seed), b = Hash01(i + 1, j, seed), c = Hash01(i, j + 1, seed),
+                d = Hash01(i + 1, j + 1, seed);
     return glm::mix(glm::mix(a, b, fx), glm::mix(c, d, fx), fz);
 }
 
-glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const TerrainColours& c, float patch, float grain) {
-    glm::vec3 col = glm::mix(c.grass, c.meadow, std::clamp(patch * 1.2f + (h / top) * 0.5f - 0.45f, 0.f, 1.f));
+glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const TerrainColours& c,
+                        float patch, float grain) {
+    glm::vec3 col =
+        glm::mix(c.grass, c.meadow, std::clamp(patch * 1.2f + (h / top) * 0.5f - 0.45f, 0.f, 1.f));
     float high = std::clamp((h / top - 0.7f) / 0.2f, 0.f, 1.f);
     col = glm::mix(col, c.rock * 1.05f, high * 0.6f);
     col = glm::mix(col, c.rock, std::clamp((slope - 0.18f) / 0.14f, 0.f, 1.f));
-    col = glm::mix(col, c.snow, std::clamp((h / top - 0.88f) / 0.06f, 0.f, 1.f) * (slope < 0.3f ? 1.f : 0.3f));
+    col =
+        glm::mix(col, c.snow, std::clamp((h / top - 0.88f) / 0.06f, 0.f, 1.f) * (slope < 0.3f ? 1.f : 0.3f));
     if (waterLevel > -1e8f) {
         float above = h - waterLevel;
         col = glm::mix(col, c.sand, std::clamp(1.f - (above - 0.4f) / 0.8f, 0.f, 1.f));
@@ -339,10 +358,12 @@ glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const
     return col * (0.97f + grain * 0.06f);
 }
 
-std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size, float waterLevel,
-                                      const TerrainColours& c, int maxCells, int chunkCells) {
+std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size,
+                                      float waterLevel, const TerrainColours& c, int maxCells,
+                                      int chunkCells) {
     std::vector<TerrainChunk> chunks;
-    if (resolution < 2 || heights.size() < static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution))
+    if (resolution < 2 ||
+        heights.size() < static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution))
         return chunks;
     const int cellsIn = resolution - 1;
     const int step = std::max(1, (cellsIn + maxCells - 1) / maxCells);
@@ -351,13 +372,17 @@ std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int res
     auto H = [&](int i, int j) {
         i = std::clamp(i, 0, resolution - 1);
         j = std::clamp(j, 0, resolution - 1);
-        return heights[static_cast<std::size_t>(j) * static_cast<std::size_t>(resolution) + static_cast<std::size_t>(i)];
+        return heights[static_cast<std::size_t>(j) * static_cast<std::size_t>(resolution) +
+                       static_cast<std::size_t>(i)];
     };
-    auto P = [&](int i, int j) { return glm::vec3(static_cast<float>(i) * dx, H(i, j), static_cast<float>(j) * dz); };
+    auto P = [&](int i, int j) {
+        return glm::vec3(static_cast<float>(i) * dx, H(i, j), static_cast<float>(j) * dz);
+    };
     const float top = std::max(size.y, 1e-3f);
     auto colourAt = [&](glm::vec3 centre, glm::vec3 n, int i, int j) {
         // Large soft patches of meadow, and a faint grain so the facets still read.
-        float patch = SmoothNoise(centre.x / 14.f, centre.z / 14.f, 3) * 0.7f + SmoothNoise(centre.x / 5.f, centre.z / 5.f, 4) * 0.3f;
+        float patch = SmoothNoise(centre.x / 14.f, centre.z / 14.f, 3) * 0.7f +
+                      SmoothNoise(centre.x / 5.f, centre.z / 5.f, 4) * 0.3f;
         return TerrainColour(centre.y, 1.f - n.y, top, waterLevel, c, patch, Hash01(i, j, 11));
     };
     chunkCells = std::max(1, chunkCells);
@@ -375,7 +400,8 @@ std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int res
                         int i = ci * step, j = cj * step;
                         const int s2 = std::min(k, c1i - ci) * step, t2 = std::min(k, c1j - cj) * step;
                         glm::vec3 a = P(i, j), b = P(i + s2, j), cc = P(i + s2, j + t2), d = P(i, j + t2);
-                        // Split like the collider's cells, along (i+1, j)-(i, j+1), so feet meet the drawn ground.
+                        // Split like the collider's cells, along (i+1, j)-(i, j+1), so feet meet the drawn
+                        // ground.
                         const glm::vec3 tris[2][3] = {{a, d, b}, {b, d, cc}};
                         for (int t = 0; t < 2; ++t) {
                             const glm::vec3* v = tris[t];
@@ -425,7 +451,8 @@ MeshData WaterMesh(glm::vec2 size, int cells, const std::function<float(float, f
             float x = (static_cast<float>(i) / static_cast<float>(cells) - 0.5f) * size.x;
             float z = (static_cast<float>(j) / static_cast<float>(cells) - 0.5f) * size.y;
             float depth = depthAt ? std::clamp(depthAt(x, z) / 4.f, 0.f, 1.f) : 1.f;
-            m.vertices.push_back({{x, 0, z}, {0, 1, 0}, {x, z}, {255, 255, 255, static_cast<std::uint8_t>(depth * 255.f)}});
+            m.vertices.push_back(
+                {{x, 0, z}, {0, 1, 0}, {x, z}, {255, 255, 255, static_cast<std::uint8_t>(depth * 255.f)}});
         }
     const auto w = static_cast<std::uint32_t>(cells + 1);
     for (std::uint32_t j = 0; j < static_cast<std::uint32_t>(cells); ++j)

@@ -42,20 +42,22 @@ struct TerrainColours {
 // The ground colour at a height (relative to the base; `top` the highest possible) and
 // slope (0 flat .. 1 vertical). `patch` (0..1, smooth over the ground) mixes grass and
 // meadow; `grain` (0..1) varies it slightly from cell to cell.
-glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const TerrainColours& c, float patch, float grain);
+glm::vec3 TerrainColour(float h, float slope, float top, float waterLevel, const TerrainColours& c,
+                        float patch, float grain);
 // Value noise in 0..1, smooth between integer points.
 float SmoothNoise(float x, float z, int seed);
 
 // The heightfield as faceted meshes in world units relative to the terrain's base
 // corner, coloured by height and slope, in square chunks of `chunkCells` cells so the
-// parts out of view can be skipped and distant ones drawn coarser. `waterLevel` (relative to the base) gives the
-// sandy shore and the darker bed; `maxCells` bounds the grid on a side.
+// parts out of view can be skipped and distant ones drawn coarser. `waterLevel` (relative to the base) gives
+// the sandy shore and the darker bed; `maxCells` bounds the grid on a side.
 struct TerrainChunk {
     MeshData lods[2];    // full detail, and half for the distance
     glm::vec3 min, max;  // bounds, relative to the base corner
 };
-std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size, float waterLevel,
-                                      const TerrainColours& colours, int maxCells, int chunkCells);
+std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size,
+                                      float waterLevel, const TerrainColours& colours, int maxCells,
+                                      int chunkCells);
 
 // A flat grid of `cells` x `cells` over size.x by size.y centred on the origin; the
 // vertex colour's alpha holds the water depth there (0..1 of 4 m) from `depthAt`.

@@ -60,21 +60,38 @@ struct SceneRenderer::View {
             if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
         return true;
     }
-    [[nodiscard]] bool Drawn(const engine::SceneObject* o) const { return (mask & (1 << (o->layer & 31))) != 0; }
+    [[nodiscard]] bool Drawn(const engine::SceneObject* o) const {
+        return (mask & (1 << (o->layer & 31))) != 0;
+    }
 };
 
 namespace {
-void Uniform(GLint loc, const glm::vec3& v) { glUniform3fv(loc, 1, glm::value_ptr(v)); }
-void Uniform(GLint loc, const glm::vec4& v) { glUniform4fv(loc, 1, glm::value_ptr(v)); }
-void Uniform(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m)); }
-void Uniform(GLint loc, const glm::mat3& m) { glUniformMatrix3fv(loc, 1, GL_FALSE, glm::value_ptr(m)); }
+void Uniform(GLint loc, const glm::vec3& v) {
+    glUniform3fv(loc, 1, glm::value_ptr(v));
+}
+void Uniform(GLint loc, const glm::vec4& v) {
+    glUniform4fv(loc, 1, glm::value_ptr(v));
+}
+void Uniform(GLint loc, const glm::mat4& m) {
+    glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
+}
+void Uniform(GLint loc, const glm::mat3& m) {
+    glUniformMatrix3fv(loc, 1, GL_FALSE, glm::value_ptr(m));
+}
 
-std::size_t HashMix(std::size_t h, std::size_t v) { return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2)); }
-std::size_t HashFloat(std::size_t h, float f) { return HashMix(h, std::hash<float>{}(f)); }
-std::size_t HashVec(std::size_t h, glm::vec3 v) { return HashFloat(HashFloat(HashFloat(h, v.x), v.y), v.z); }
+std::size_t HashMix(std::size_t h, std::size_t v) {
+    return h ^ (v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2));
+}
+std::size_t HashFloat(std::size_t h, float f) {
+    return HashMix(h, std::hash<float>{}(f));
+}
+std::size_t HashVec(std::size_t h, glm::vec3 v) {
+    return HashFloat(HashFloat(HashFloat(h, v.x), v.y), v.z);
+}
 
 float MaxScale(const glm::mat4& m) {
-    return std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    return std::max(
+        {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
 }
 }  // namespace
 
@@ -126,12 +143,18 @@ void SceneRenderer::Collect() {
             if (!t || c->destroyPending()) continue;
             auto* b = dynamic_cast<engine::Behaviour*>(c);
             if (!b || !b->enabled()) continue;
-            if (t == &TypeOf<engine::MeshRenderer>()) s.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
-            else if (t == &TypeOf<engine::Tree>()) s.trees.push_back(static_cast<engine::Tree*>(c));
-            else if (t == &TypeOf<engine::Rock>()) s.rocks.push_back(static_cast<engine::Rock*>(c));
-            else if (t == &TypeOf<engine::AnimalModel>()) s.animals.push_back(static_cast<engine::AnimalModel*>(c));
-            else if (t == &TypeOf<engine::WaterSurface>()) s.water.push_back(static_cast<engine::WaterSurface*>(c));
-            else if (t == &TypeOf<engine::TerrainCollider>()) s.terrains.push_back(static_cast<engine::TerrainCollider*>(c));
+            if (t == &TypeOf<engine::MeshRenderer>())
+                s.meshes.push_back(static_cast<engine::MeshRenderer*>(c));
+            else if (t == &TypeOf<engine::Tree>())
+                s.trees.push_back(static_cast<engine::Tree*>(c));
+            else if (t == &TypeOf<engine::Rock>())
+                s.rocks.push_back(static_cast<engine::Rock*>(c));
+            else if (t == &TypeOf<engine::AnimalModel>())
+                s.animals.push_back(static_cast<engine::AnimalModel*>(c));
+            else if (t == &TypeOf<engine::WaterSurface>())
+                s.water.push_back(static_cast<engine::WaterSurface*>(c));
+            else if (t == &TypeOf<engine::TerrainCollider>())
+                s.terrains.push_back(static_cast<engine::TerrainCollider*>(c));
             else if (t == &TypeOf<engine::Light>() && !haveLight) {
                 auto* l = static_cast<engine::Light*>(c);
                 s.light.dir = l->direction();
@@ -210,7 +233,8 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
             glClear(GL_DEPTH_BUFFER_BIT);
             break;
         case engine::CameraClearFlags::SolidColor:
-            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, cam.backgroundColor.a);
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b,
+                         cam.backgroundColor.a);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         case engine::CameraClearFlags::Depth:
@@ -302,8 +326,9 @@ void SceneRenderer::SetModel(const glm::mat4& model) {
     Uniform(cur_->Loc("uNormalMat"), glm::inverseTranspose(glm::mat3(model)));
 }
 
-GpuMesh& SceneRenderer::CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache, engine::InstanceId id,
-                                   std::size_t key, const std::function<MeshData()>& build) {
+GpuMesh& SceneRenderer::CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache,
+                                   engine::InstanceId id, std::size_t key,
+                                   const std::function<MeshData()>& build) {
     Cached& c = cache[id];
     if (c.mesh.empty() || c.key != key) {
         c.mesh.Upload(build());
@@ -349,9 +374,11 @@ void SceneRenderer::DrawTerrain(const View& v) {
         TerrainColours colours;
         std::size_t key = HashMix(static_cast<std::size_t>(res), heights.size());
         if (const auto* look = t->GetComponent<engine::TerrainLook>()) {
-            colours = {look->grassColor, look->meadowColor, look->rockColor, look->sandColor, look->lakeBedColor, look->snowColor};
+            colours = {look->grassColor, look->meadowColor,  look->rockColor,
+                       look->sandColor,  look->lakeBedColor, look->snowColor};
         }
-        for (glm::vec3 c : {colours.grass, colours.meadow, colours.rock, colours.sand, colours.lakeBed, colours.snow})
+        for (glm::vec3 c :
+             {colours.grass, colours.meadow, colours.rock, colours.sand, colours.lakeBed, colours.snow})
             key = HashVec(key, c);
         key = HashVec(HashFloat(key, water), t->terrain.size);
         // The heights can be replaced at run time; a sparse sample catches that cheaply.
@@ -404,13 +431,19 @@ void SceneRenderer::DrawMeshes(const View& v, bool transparent) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, tex);
         }
-        glUniform4f(cur_->Loc("uUVTransform"), mat.mainTextureOffset.x, mat.mainTextureOffset.y, mat.mainTextureScale.x,
-                    mat.mainTextureScale.y);
+        glUniform4f(cur_->Loc("uUVTransform"), mat.mainTextureOffset.x, mat.mainTextureOffset.y,
+                    mat.mainTextureScale.x, mat.mainTextureScale.y);
         SetModel(r->transform()->localToWorldMatrix());
         switch (r->mesh) {
-            case engine::PrimitiveMesh::Box: box_.Draw(); break;
-            case engine::PrimitiveMesh::Sphere: sphere_.Draw(); break;
-            case engine::PrimitiveMesh::Capsule: capsule_.Draw(); break;
+            case engine::PrimitiveMesh::Box:
+                box_.Draw();
+                break;
+            case engine::PrimitiveMesh::Sphere:
+                sphere_.Draw();
+                break;
+            case engine::PrimitiveMesh::Capsule:
+                capsule_.Draw();
+                break;
             case engine::PrimitiveMesh::Cylinder: {
                 // The unit cylinder is 1 m tall; the primitive is 2 m.
                 SetModel(glm::scale(r->transform()->localToWorldMatrix(), {1.f, 2.f, 1.f}));
@@ -452,7 +485,8 @@ void SceneRenderer::DrawProps(const View& v) {
     }
     for (const engine::Rock* r : scene_->rocks) {
         if (!v.Drawn(r->gameObject())) continue;
-        std::size_t k = HashFloat(HashVec(HashVec(static_cast<std::size_t>(r->seed), r->size), r->color), r->roughness);
+        std::size_t k =
+            HashFloat(HashVec(HashVec(static_cast<std::size_t>(r->seed), r->size), r->color), r->roughness);
         key = hashMatrix(HashMix(key, k), r->transform()->localToWorldMatrix());
         rocks.push_back(r);
     }
@@ -489,16 +523,32 @@ void SceneRenderer::DrawAnimals(const View& v) {
             glm::vec4 colour(1.f);
             bool coat = false;
             switch (part.paint) {
-                case Paint::Coat: colour = glm::vec4(coatTex ? glm::vec3(1.f) : look.bodyColor, 1.f); coat = true; break;
-                case Paint::Belly: colour = glm::vec4(look.bellyColor, 1.f); break;
-                case Paint::Hoof: colour = glm::vec4(look.hoofColor, 1.f); break;
-                case Paint::Eye: colour = glm::vec4(0.04f, 0.03f, 0.03f, 1.f); break;
-                case Paint::Nose: colour = glm::vec4(0.1f, 0.08f, 0.08f, 1.f); break;
-                case Paint::Horn: colour = glm::vec4(0.82f, 0.76f, 0.64f, 1.f); break;
-                case Paint::Inner: colour = glm::vec4(0.85f, 0.6f, 0.58f, 1.f); break;
+                case Paint::Coat:
+                    colour = glm::vec4(coatTex ? glm::vec3(1.f) : look.bodyColor, 1.f);
+                    coat = true;
+                    break;
+                case Paint::Belly:
+                    colour = glm::vec4(look.bellyColor, 1.f);
+                    break;
+                case Paint::Hoof:
+                    colour = glm::vec4(look.hoofColor, 1.f);
+                    break;
+                case Paint::Eye:
+                    colour = glm::vec4(0.04f, 0.03f, 0.03f, 1.f);
+                    break;
+                case Paint::Nose:
+                    colour = glm::vec4(0.1f, 0.08f, 0.08f, 1.f);
+                    break;
+                case Paint::Horn:
+                    colour = glm::vec4(0.82f, 0.76f, 0.64f, 1.f);
+                    break;
+                case Paint::Inner:
+                    colour = glm::vec4(0.85f, 0.6f, 0.58f, 1.f);
+                    break;
             }
             Uniform(cur_->Loc("uColor"), colour);
-            const glm::vec3 size(glm::length(glm::vec3(part.matrix[0])), glm::length(glm::vec3(part.matrix[1])),
+            const glm::vec3 size(glm::length(glm::vec3(part.matrix[0])),
+                                 glm::length(glm::vec3(part.matrix[1])),
                                  glm::length(glm::vec3(part.matrix[2])));
             if (coat) {
                 glUniform1i(cur_->Loc("uUseTexture"), coatTex ? 1 : 0);
@@ -523,10 +573,18 @@ void SceneRenderer::DrawAnimals(const View& v) {
             }
             SetModel(world * part.matrix);
             switch (part.shape) {
-                case Shape::Ellipsoid: (far ? farSphere_ : lowSphere_).Draw(); break;
-                case Shape::Cylinder: (far ? farLimb_ : limb_).Draw(); break;
-                case Shape::Cone: (far ? farCone_ : cone_).Draw(); break;
-                case Shape::Box: box_.Draw(); break;
+                case Shape::Ellipsoid:
+                    (far ? farSphere_ : lowSphere_).Draw();
+                    break;
+                case Shape::Cylinder:
+                    (far ? farLimb_ : limb_).Draw();
+                    break;
+                case Shape::Cone:
+                    (far ? farCone_ : cone_).Draw();
+                    break;
+                case Shape::Box:
+                    box_.Draw();
+                    break;
             }
             ++stats_.drawCalls;
         }
@@ -578,7 +636,8 @@ void SceneRenderer::DrawShadows(const View& v) {
     }
     for (const engine::Rock* r : scene_->rocks) {
         const float s = MaxScale(r->transform()->localToWorldMatrix());
-        blob(r->gameObject(), r->transform()->position(), std::max(r->size.x, r->size.z) * 0.75f * s, r->size.y * s, 0.8f);
+        blob(r->gameObject(), r->transform()->position(), std::max(r->size.x, r->size.z) * 0.75f * s,
+             r->size.y * s, 0.8f);
     }
     for (const engine::AnimalModel* a : scene_->animals) {
         const float s = MaxScale(a->transform()->localToWorldMatrix());

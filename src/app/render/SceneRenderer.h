@@ -21,7 +21,7 @@ class SceneObject;
 namespace wildkin::render {
 
 class SceneRenderer {
-public:
+  public:
     SceneRenderer();
     ~SceneRenderer();
     SceneRenderer(const SceneRenderer&) = delete;
@@ -42,7 +42,7 @@ public:
     // Forget cached meshes (a new scene was loaded).
     void DropCaches();
 
-private:
+  private:
     struct Lighting;
     struct View;
     struct Cached {
@@ -62,8 +62,8 @@ private:
     void BeginLit(const View& v, Program& p);
     void SetModel(const glm::mat4& model);
     void ResetSurface();
-    GpuMesh& CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache, engine::InstanceId id, std::size_t key,
-                        const std::function<MeshData()>& build);
+    GpuMesh& CachedMesh(std::unordered_map<engine::InstanceId, Cached>& cache, engine::InstanceId id,
+                        std::size_t key, const std::function<MeshData()>& build);
     [[nodiscard]] float WaterLevelOver(const engine::TerrainCollider& t) const;
     [[nodiscard]] bool Ground(glm::vec3 at, float& height, glm::vec3& normal) const;
 

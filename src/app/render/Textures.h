@@ -11,7 +11,7 @@
 namespace wildkin::render {
 
 class TextureCache {
-public:
+  public:
     TextureCache() = default;
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -24,7 +24,7 @@ public:
     [[nodiscard]] GLuint White();
     void Clear();
 
-private:
+  private:
     std::unordered_map<std::string, GLuint> textures_;
     GLuint white_ = 0;
 };

@@ -1,8 +1,8 @@
 #include "app/render/UiRenderer.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,7 +28,9 @@ constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kPi = 3.14159265f;
 
-ImTextureID TexId(GLuint t) { return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(t)); }
+ImTextureID TexId(GLuint t) {
+    return reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(t));
+}
 
 ImU32 Colour(glm::vec4 c) {
     c = glm::clamp(c, 0.f, 1.f);
@@ -41,7 +43,8 @@ struct Box {
     ImVec2 min, max;
 };
 Box ToBox(const engine::Rect& r, int height) {
-    return {{r.x, static_cast<float>(height) - (r.y + r.height)}, {r.x + r.width, static_cast<float>(height) - r.y}};
+    return {{r.x, static_cast<float>(height) - (r.y + r.height)},
+            {r.x + r.width, static_cast<float>(height) - r.y}};
 }
 
 bool ParseColour(std::string_view s, ImU32& out) {
@@ -111,7 +114,8 @@ std::vector<Token> Tokenise(const std::string& text, bool rich, TextStyle base, 
                     if (!v.empty() && v.front() == '"') v = v.substr(1, v.size() >= 2 ? v.size() - 2 : 0);
                     ok = ParseColour(v, s.color);
                     // Keep the text's own opacity under a colour tag without alpha.
-                    if (ok && v.size() != 9) s.color = (s.color & 0x00ffffffu) | (stack.back().color & 0xff000000u);
+                    if (ok && v.size() != 9)
+                        s.color = (s.color & 0x00ffffffu) | (stack.back().color & 0xff000000u);
                 } else if (tag.substr(0, 5) == "size=") {
                     try {
                         s.size = std::clamp(std::stof(std::string(tag.substr(5))) * sizeScale, 1.f, 512.f);
@@ -133,7 +137,8 @@ std::vector<Token> Tokenise(const std::string& text, bool rich, TextStyle base, 
             flush();
             if (c == '\n')
                 out.push_back({"\n", stack.back()});
-            else if (!out.empty() && out.back().text.find_first_not_of(' ') == std::string::npos && out.back().text != "\n")
+            else if (!out.empty() && out.back().text.find_first_not_of(' ') == std::string::npos &&
+                     out.back().text != "\n")
                 out.back().text += ' ';
             else
                 out.push_back({" ", stack.back()});
@@ -177,7 +182,8 @@ bool UiRenderer::Init(TextureCache& textures, std::string* error) {
     cfg.OversampleV = 1;
     overlay_ = io.Fonts->AddFontFromFileTTF(kFont, 15.f, &cfg);
     // A few sizes, so game text is drawn from the nearest size at or above it rather than scaled up.
-    for (float s : {14.f, 20.f, 28.f, 40.f, 56.f}) regular_.push_back({s, io.Fonts->AddFontFromFileTTF(kFont, s, &cfg)});
+    for (float s : {14.f, 20.f, 28.f, 40.f, 56.f})
+        regular_.push_back({s, io.Fonts->AddFontFromFileTTF(kFont, s, &cfg)});
     const bool haveBold = std::filesystem::exists(kBoldFont);
     for (float s : {20.f, 28.f, 40.f, 56.f})
         bold_.push_back({s, haveBold ? io.Fonts->AddFontFromFileTTF(kBoldFont, s, &cfg) : Pick(s, false)});
@@ -276,11 +282,13 @@ void UiRenderer::DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas) {
     DrawObject(dl, canvas.gameObject(), canvas, true);
 }
 
-void UiRenderer::DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas, bool root) {
+void UiRenderer::DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas,
+                            bool root) {
     if (!o->activeInHierarchy()) return;
     if (!root) {
         // A nested canvas with its own sorting is drawn in its own turn.
-        if (const auto* nested = o->GetComponent<engine::Canvas>(); nested && nested->overrideSorting && nested->enabled())
+        if (const auto* nested = o->GetComponent<engine::Canvas>();
+            nested && nested->overrideSorting && nested->enabled())
             return;
     }
     // Buttons tint their own graphic: brighter under the pointer, darker pressed, faded when off.
@@ -300,9 +308,11 @@ void UiRenderer::DrawObject(ImDrawList* dl, const engine::SceneObject* o, const 
         if (const auto* img = dynamic_cast<const engine::Image*>(c.get()); img && img->enabled())
             DrawImage(dl, *img, tint, alpha);
         else if (const auto* text = dynamic_cast<const engine::Text*>(c.get()); text && text->enabled())
-            DrawText(dl, *text, canvas.rootCanvas() ? canvas.rootCanvas()->scaleFactor() : canvas.scaleFactor(), alpha);
+            DrawText(dl, *text,
+                     canvas.rootCanvas() ? canvas.rootCanvas()->scaleFactor() : canvas.scaleFactor(), alpha);
     }
-    for (const engine::Transform* child : o->transform()->children()) DrawObject(dl, child->gameObject(), canvas, false);
+    for (const engine::Transform* child : o->transform()->children())
+        DrawObject(dl, child->gameObject(), canvas, false);
 }
 
 void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha) {
@@ -323,7 +333,10 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
         if (tw > 0 && th > 0) {
             float aspect = static_cast<float>(tw) / static_cast<float>(th);
             float w = r.width, h = r.height;
-            if (w / h > aspect) w = h * aspect; else h = w / aspect;
+            if (w / h > aspect)
+                w = h * aspect;
+            else
+                h = w / aspect;
             ImVec2 mid((b.min.x + b.max.x) * 0.5f, (b.min.y + b.max.y) * 0.5f);
             b = {{mid.x - w * 0.5f, mid.y - h * 0.5f}, {mid.x + w * 0.5f, mid.y + h * 0.5f}};
         }
@@ -339,14 +352,17 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
     switch (img.fillMethod) {
         case FM::Horizontal: {
             const bool fromRight = img.fillOrigin == 1;
-            float x0 = fromRight ? b.max.x - w * fill : b.min.x, x1 = fromRight ? b.max.x : b.min.x + w * fill;
-            dl->AddImage(TexId(tex), {x0, b.min.y}, {x1, b.max.y}, {(x0 - b.min.x) / w, 0}, {(x1 - b.min.x) / w, 1}, col);
+            float x0 = fromRight ? b.max.x - w * fill : b.min.x,
+                  x1 = fromRight ? b.max.x : b.min.x + w * fill;
+            dl->AddImage(TexId(tex), {x0, b.min.y}, {x1, b.max.y}, {(x0 - b.min.x) / w, 0},
+                         {(x1 - b.min.x) / w, 1}, col);
             return;
         }
         case FM::Vertical: {
             const bool fromTop = img.fillOrigin == 1;
             float y0 = fromTop ? b.min.y : b.max.y - h * fill, y1 = fromTop ? b.min.y + h * fill : b.max.y;
-            dl->AddImage(TexId(tex), {b.min.x, y0}, {b.max.x, y1}, {0, (y0 - b.min.y) / h}, {1, (y1 - b.min.y) / h}, col);
+            dl->AddImage(TexId(tex), {b.min.x, y0}, {b.max.x, y1}, {0, (y0 - b.min.y) / h},
+                         {1, (y1 - b.min.y) / h}, col);
             return;
         }
         default:
@@ -364,15 +380,18 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
         sweep = 2.f * kPi;
     } else if (img.fillMethod == FM::Radial180) {
         // Origin: bottom, left, top, right edge; the half disc opens away from it.
-        const ImVec2 pivots[4] = {{b.min.x + w * 0.5f, b.max.y}, {b.min.x, b.min.y + h * 0.5f},
-                                  {b.min.x + w * 0.5f, b.min.y}, {b.max.x, b.min.y + h * 0.5f}};
+        const ImVec2 pivots[4] = {{b.min.x + w * 0.5f, b.max.y},
+                                  {b.min.x, b.min.y + h * 0.5f},
+                                  {b.min.x + w * 0.5f, b.min.y},
+                                  {b.max.x, b.min.y + h * 0.5f}};
         const float starts[4] = {kPi, -kPi * 0.5f, 0.f, kPi * 0.5f};
         pivot = pivots[o];
         start = starts[o];
         sweep = kPi;
     } else {
         // Radial90 origin: bottom-left, top-left, top-right, bottom-right corner.
-        const ImVec2 pivots[4] = {{b.min.x, b.max.y}, {b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}};
+        const ImVec2 pivots[4] = {
+            {b.min.x, b.max.y}, {b.min.x, b.min.y}, {b.max.x, b.min.y}, {b.max.x, b.max.y}};
         const float starts[4] = {-kPi * 0.5f, 0.f, kPi * 0.5f, kPi};
         pivot = pivots[o];
         start = starts[o];
@@ -422,11 +441,13 @@ struct Layout {
     std::vector<Line> lines;
 };
 
-Layout LayoutTokens(std::vector<Token> tokens, const std::function<ImFont*(float, bool)>& pick, float maxWidth, bool wrap,
-                    float lineSpacing) {
+Layout LayoutTokens(std::vector<Token> tokens, const std::function<ImFont*(float, bool)>& pick,
+                    float maxWidth, bool wrap, float lineSpacing) {
     Layout l{std::move(tokens), {}};
     for (Token& t : l.tokens)
-        if (t.text != "\n") t.width = pick(t.style.size, t.style.bold)->CalcTextSizeA(t.style.size, FLT_MAX, 0.f, t.text.c_str()).x;
+        if (t.text != "\n")
+            t.width =
+                pick(t.style.size, t.style.bold)->CalcTextSizeA(t.style.size, FLT_MAX, 0.f, t.text.c_str()).x;
     l.lines.emplace_back();
     for (Token& t : l.tokens) {
         Line* line = &l.lines.back();
@@ -453,19 +474,22 @@ Layout LayoutTokens(std::vector<Token> tokens, const std::function<ImFont*(float
     return l;
 }
 
-void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(float, bool)>& pick, Box b, int anchor) {
+void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(float, bool)>& pick, Box b,
+                int anchor) {
     float total = 0.f;
     for (const Line& line : l.lines) total += line.height;
     const int col = anchor % 3, row = anchor / 3;
     float y = row == 0 ? b.min.y : row == 1 ? (b.min.y + b.max.y - total) * 0.5f : b.max.y - total;
     for (const Line& line : l.lines) {
-        float x = col == 0 ? b.min.x : col == 1 ? (b.min.x + b.max.x - line.width) * 0.5f : b.max.x - line.width;
+        float x = col == 0   ? b.min.x
+                  : col == 1 ? (b.min.x + b.max.x - line.width) * 0.5f
+                             : b.max.x - line.width;
         for (const Token* t : line.tokens) {
             if (t->text[0] != ' ') {
                 // Baselines line up across sizes within a line.
                 float dy = (line.height - t->style.size * 1.17f) * 0.8f;
-                dl->AddText(pick(t->style.size, t->style.bold), t->style.size, {std::round(x), std::round(y + dy)},
-                            t->style.color, t->text.c_str());
+                dl->AddText(pick(t->style.size, t->style.bold), t->style.size,
+                            {std::round(x), std::round(y + dy)}, t->style.color, t->text.c_str());
             }
             x += t->width;
         }
@@ -483,7 +507,8 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
     TextStyle base;
     base.size = std::max(1.f, static_cast<float>(text.fontSize) * scale);
     base.color = Colour(c);
-    base.bold = text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
+    base.bold =
+        text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
     std::vector<Token> tokens = Tokenise(text.text, text.richText, base, scale);
     Layout l = LayoutTokens(std::move(tokens), pick, r.width, true, text.lineSpacing);
@@ -500,7 +525,8 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
     for (const engine::GUIDrawCommand* c : order) {
         Box b{{c->rect.x, c->rect.y}, {c->rect.x + c->rect.width, c->rect.y + c->rect.height}};
-        const std::string& texName = c->kind == engine::GUIDrawCommand::Kind::Texture ? c->texture : c->style.normal.background;
+        const std::string& texName =
+            c->kind == engine::GUIDrawCommand::Kind::Texture ? c->texture : c->style.normal.background;
         if (c->kind == engine::GUIDrawCommand::Kind::Box && texName.empty())
             dl->AddRectFilled(b.min, b.max, Colour(glm::vec4(0.1f, 0.1f, 0.1f, 0.6f) * c->color), 3.f);
         if (!texName.empty()) {
@@ -535,10 +561,13 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
             TextStyle s;
             s.size = c->style.fontSize > 0 ? static_cast<float>(c->style.fontSize) : 14.f;
             s.color = Colour(c->style.normal.textColor * c->color);
-            s.bold = c->style.fontStyle == engine::FontStyle::Bold || c->style.fontStyle == engine::FontStyle::BoldAndItalic;
-            Layout l = LayoutTokens(Tokenise(c->text, true, s, 1.f), pick, b.max.x - b.min.x, c->style.wordWrap, 1.f);
+            s.bold = c->style.fontStyle == engine::FontStyle::Bold ||
+                     c->style.fontStyle == engine::FontStyle::BoldAndItalic;
+            Layout l = LayoutTokens(Tokenise(c->text, true, s, 1.f), pick, b.max.x - b.min.x,
+                                    c->style.wordWrap, 1.f);
             int anchor = static_cast<int>(c->style.alignment);
-            if (c->kind == engine::GUIDrawCommand::Kind::Box) anchor = 1;  // boxes centre their title at the top
+            if (c->kind == engine::GUIDrawCommand::Kind::Box)
+                anchor = 1;  // boxes centre their title at the top
             DrawLayout(dl, l, pick, b, anchor);
         }
     }

@@ -23,7 +23,7 @@ namespace wildkin::render {
 class TextureCache;
 
 class UiRenderer {
-public:
+  public:
     UiRenderer() = default;
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
@@ -42,7 +42,7 @@ public:
     // Fonts for the overlay.
     [[nodiscard]] ImFont* overlayFont() const noexcept { return overlay_; }
 
-private:
+  private:
     void DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas);
     void DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas, bool root);
     void DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha);
@@ -60,7 +60,7 @@ private:
 
 // Text laid out in a box: lines of styled runs. Shared by UI texts and GUI labels.
 struct TextStyle {
-    float size = 14.f;     // pixels
+    float size = 14.f;             // pixels
     unsigned color = 0xffffffffu;  // ImGui colour (ABGR)
     bool bold = false;
 };

@@ -25,7 +25,8 @@ bool Window::Open(const Settings& s, std::string* error) {
     // Touch screens report fingers; we turn them into pointer events ourselves.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return fail("cannot start SDL video");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0)
+        return fail("cannot start SDL video");
     sdlStarted_ = true;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -35,7 +36,8 @@ bool Window::Open(const Settings& s, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+    window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                               s.height, flags);
     if (!window_) return fail("cannot open a window");
     gl_ = SDL_GL_CreateContext(window_);
     if (!gl_) return fail("cannot create an OpenGL 3.3 core context");
@@ -67,7 +69,8 @@ void Window::OpenController(int deviceIndex) {
     if (!SDL_IsGameController(deviceIndex)) return;
     if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) {
         controllers_.push_back(c);
-        engine::Log::Info(std::string("controller connected: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
+        engine::Log::Info(std::string("controller connected: ") +
+                          (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
     }
 }
 
@@ -79,8 +82,10 @@ void Window::ToggleFullscreen() {
 
 void Window::ApplyCursor() {
     const bool locked = engine::Cursor::lockState == engine::CursorLockMode::Locked;
-    if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != locked) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowGrab(window_, engine::Cursor::lockState == engine::CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+    if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != locked)
+        SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowGrab(window_,
+                      engine::Cursor::lockState == engine::CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
     const int show = engine::Cursor::visible && !locked ? SDL_ENABLE : SDL_DISABLE;
     if (SDL_ShowCursor(SDL_QUERY) != show) SDL_ShowCursor(show);
 }
@@ -108,9 +113,13 @@ void Window::InjectClick(float pixelX, float pixelY) {
     pendingRelease_.push_back(u);
 }
 
-void Window::WaitEvents(int ms) { SDL_WaitEventTimeout(nullptr, ms); }
+void Window::WaitEvents(int ms) {
+    SDL_WaitEventTimeout(nullptr, ms);
+}
 
-void Window::Swap() { SDL_GL_SwapWindow(window_); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 void Window::PollEvents(const std::function<bool(const SDL_Event&)>& overlay) {
     // A click injected last frame lets go now, so press and release land in different frames.
@@ -181,16 +190,17 @@ void Window::Handle(const SDL_Event& e, bool toGame) {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             if (toGame) {
                 const float k = pointsPerPixel();
-                dev.OnMouseMove(toPixels(e.motion.x, e.motion.y),
-                                {static_cast<float>(e.motion.xrel) / k, -static_cast<float>(e.motion.yrel) / k});
+                dev.OnMouseMove(toPixels(e.motion.x, e.motion.y), {static_cast<float>(e.motion.xrel) / k,
+                                                                   -static_cast<float>(e.motion.yrel) / k});
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID || !toGame) break;
-            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                    : e.button.button == SDL_BUTTON_MIDDLE                                       ? 2
-                                                                                                 : -1;
+            int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                    : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                    : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                           : -1;
             if (b < 0) break;
             dev.OnMouseMove(toPixels(e.button.x, e.button.y), {0.f, 0.f});
             dev.OnMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
@@ -203,8 +213,10 @@ void Window::Handle(const SDL_Event& e, bool toGame) {
         case SDL_FINGERUP:
         case SDL_FINGERMOTION:
             if (toGame) {
-                glm::vec2 p(e.tfinger.x * static_cast<float>(pixelW_), (1.f - e.tfinger.y) * static_cast<float>(pixelH_));
-                dev.OnTouch(static_cast<int>(e.tfinger.fingerId), p, e.type != SDL_FINGERUP, e.type == SDL_FINGERMOTION);
+                glm::vec2 p(e.tfinger.x * static_cast<float>(pixelW_),
+                            (1.f - e.tfinger.y) * static_cast<float>(pixelH_));
+                dev.OnTouch(static_cast<int>(e.tfinger.fingerId), p, e.type != SDL_FINGERUP,
+                            e.type == SDL_FINGERMOTION);
             }
             break;
         case SDL_CONTROLLERDEVICEADDED:
@@ -224,14 +236,17 @@ void Window::Handle(const SDL_Event& e, bool toGame) {
         }
         case SDL_CONTROLLERAXISMOTION:
             if (toGame) {
-                const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
-                if (name) dev.OnControllerAxis(name, std::max(-1.f, static_cast<float>(e.caxis.value) / 32767.f));
+                const char* name =
+                    SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis));
+                if (name)
+                    dev.OnControllerAxis(name, std::max(-1.f, static_cast<float>(e.caxis.value) / 32767.f));
             }
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (toGame) {
-                const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+                const char* name = SDL_GameControllerGetStringForButton(
+                    static_cast<SDL_GameControllerButton>(e.cbutton.button));
                 if (name) dev.OnControllerButton(name, e.type == SDL_CONTROLLERBUTTONDOWN);
             }
             break;

@@ -11,7 +11,7 @@
 namespace wildkin::render {
 
 class Window {
-public:
+  public:
     struct Settings {
         int width = 1280, height = 720;
         bool fullscreen = false;
@@ -54,7 +54,7 @@ public:
     // now, released on the next poll.
     void InjectClick(float pixelX, float pixelY);
 
-private:
+  private:
     void UpdateSize();
     void Handle(const SDL_Event& e, bool toGame);
     void OpenController(int deviceIndex);

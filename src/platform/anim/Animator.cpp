@@ -50,7 +50,9 @@ void Animator::OnEnable() {
     EnableOrder<Animator>::Add(this);
 }
 
-void Animator::OnDisable() { EnableOrder<Animator>::Remove(this); }
+void Animator::OnDisable() {
+    EnableOrder<Animator>::Remove(this);
+}
 
 void Animator::Warn(const std::string& key, const std::string& text) const {
     if (!warned_.insert(key).second) return;

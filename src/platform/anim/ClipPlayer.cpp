@@ -45,7 +45,9 @@ void ClipPlayer::OnEnable() {
     if (playAutomatically && !clip.empty() && !isPlaying()) Play(clip);
 }
 
-void ClipPlayer::OnDisable() { EnableOrder<ClipPlayer>::Remove(this); }
+void ClipPlayer::OnDisable() {
+    EnableOrder<ClipPlayer>::Remove(this);
+}
 
 void ClipPlayer::Warn(const std::string& key, const std::string& text) const {
     if (!warned_.insert(key).second) return;

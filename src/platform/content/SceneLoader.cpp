@@ -25,7 +25,8 @@ std::vector<std::string>& PrefabStack() {
 }
 
 [[maybe_unused]] const bool g_resetHook = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { PrefabCache().clear(); }, "prefabs");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { PrefabCache().clear(); }, "prefabs");
     return true;
 }();
 
@@ -54,7 +55,7 @@ namespace {
 
 // Everything one file's load needs: where we are, what was built, what to bind later.
 class FileContext final : public LoadContext {
-public:
+  public:
     explicit FileContext(std::string src, bool prefab) : source(std::move(src)), isPrefab(prefab) {}
     std::string source;
     bool isPrefab;
@@ -144,7 +145,8 @@ void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
         std::string typeName = cj[typeKey].get<std::string>();
         const TypeInfoBase* type = TypeRegistry::Find(typeName);
         if (!type || !type->isComponent) ctx.Fail("unknown component type \"" + typeName + "\"");
-        if (typeName == "Transform" || !type->create) ctx.Fail("component type \"" + typeName + "\" cannot be added");
+        if (typeName == "Transform" || !type->create)
+            ctx.Fail("component type \"" + typeName + "\" cannot be added");
         Component* c = o->AddComponent(*type);
         LoadFields(c, cj, ctx, typeKey);
     }
@@ -153,8 +155,8 @@ void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
 SceneObject* BuildObject(const json& j, Transform* parent, FileContext& ctx, bool asset);
 
 void ApplyObjectKeys(SceneObject* o, const json& j, FileContext& ctx, bool asset, bool instance) {
-    static const char* const kPlainKeys[] = {"name",     "tag",        "layer",    "active", "position",
-                                             "rotation", "scale",      "components", "children"};
+    static const char* const kPlainKeys[] = {"name",     "tag",   "layer",      "active",  "position",
+                                             "rotation", "scale", "components", "children"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
         PathScope s(ctx, k);
@@ -188,7 +190,8 @@ void ApplyObjectKeys(SceneObject* o, const json& j, FileContext& ctx, bool asset
         } else {
             std::string known;
             for (const char* p : kPlainKeys) known += std::string(known.empty() ? "" : ", ") + p;
-            ctx.Fail("unknown key \"" + k + "\" (expected " + known + (instance ? ", prefab, set" : "") + ")");
+            ctx.Fail("unknown key \"" + k + "\" (expected " + known + (instance ? ", prefab, set" : "") +
+                     ")");
         }
     }
 }
@@ -274,10 +277,13 @@ bool IsSafeContentName(std::string_view name) {
     std::size_t start = 0;
     while (start <= name.size()) {
         auto end = name.find('/', start);
-        std::string_view part = name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view part =
+            name.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (part.empty() || part == "." || part == "..") return false;
         for (char c : part)
-            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' || c == '.')) return false;
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ' ||
+                  c == '.'))
+                return false;
         if (end == std::string_view::npos) break;
         start = end + 1;
     }
@@ -298,7 +304,8 @@ bool LoadSceneJson(const nlohmann::json& scene, std::string_view source, std::st
 }
 
 namespace {
-SceneObject* BuildPrefab(const json& doc, const std::string& name, const std::string& source, std::string* error) {
+SceneObject* BuildPrefab(const json& doc, const std::string& name, const std::string& source,
+                         std::string* error) {
     auto& stack = PrefabStack();
     if (std::find(stack.begin(), stack.end(), name) != stack.end()) {
         if (error) *error = source + ": prefab \"" + name + "\" contains itself";

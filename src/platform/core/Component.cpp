@@ -7,7 +7,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform* Component::transform() const noexcept { return owner_ ? owner_->transform() : nullptr; }
+Transform* Component::transform() const noexcept {
+    return owner_ ? owner_->transform() : nullptr;
+}
 
 const std::string& Component::name() const {
     static const std::string none;
@@ -19,11 +21,19 @@ const std::string& Component::tag() const {
     return owner_ ? owner_->tag : none;
 }
 
-bool Component::CompareTag(std::string_view t) const { return owner_ && owner_->tag == t; }
+bool Component::CompareTag(std::string_view t) const {
+    return owner_ && owner_->tag == t;
+}
 
-SequenceHandle Component::StartSequence(Sequence seq) { return Sequencer::Start(this, std::move(seq)); }
-void Component::StopSequence(SequenceHandle h) { Sequencer::Stop(h); }
-void Component::StopAllSequences() { Sequencer::StopAll(this); }
+SequenceHandle Component::StartSequence(Sequence seq) {
+    return Sequencer::Start(this, std::move(seq));
+}
+void Component::StopSequence(SequenceHandle h) {
+    Sequencer::Stop(h);
+}
+void Component::StopAllSequences() {
+    Sequencer::StopAll(this);
+}
 
 void Component::SendMessage(std::string_view op, const Value& arg) const {
     if (owner_) owner_->SendMessage(op, arg);

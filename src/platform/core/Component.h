@@ -34,7 +34,7 @@ struct Collision;
 struct Collision2D;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override;
 
     [[nodiscard]] SceneObject* gameObject() const noexcept { return owner_; }
@@ -61,7 +61,7 @@ public:
     virtual void Awake() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class Behaviour;
@@ -72,7 +72,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     [[nodiscard]] bool enabled() const noexcept { return enabled_; }
     void SetEnabled(bool e);
     // Enabled, and its object active in the hierarchy.
@@ -102,11 +102,11 @@ public:
 
     [[nodiscard]] bool started() const noexcept { return started_; }
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     bool enabled_ = true;
-    bool listed_ = false;   // on the scene's hook lists (active and enabled)
+    bool listed_ = false;  // on the scene's hook lists (active and enabled)
     bool started_ = false;
     bool startQueued_ = false;
     int listIndex_[4] = {-1, -1, -1, -1};

@@ -12,7 +12,7 @@ namespace engine {
 
 template <class T>
 class EnableOrder {
-public:
+  public:
     static void Add(T* c) {
         auto& v = Ids();
         if (std::find(v.begin(), v.end(), c->GetInstanceID()) == v.end()) v.push_back(c->GetInstanceID());
@@ -29,12 +29,13 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::vector<InstanceId>& Ids() {
         static std::vector<InstanceId> ids;
         // Scene teardown empties it through OnDisable; the reset is a safety net.
         [[maybe_unused]] static const bool hooked = [] {
-            Engine::AddHook(Phase::Reset, 0, [] { ids.clear(); }, "enable order");
+            Engine::AddHook(
+                Phase::Reset, 0, [] { ids.clear(); }, "enable order");
             return true;
         }();
         return ids;

@@ -71,7 +71,11 @@ void Engine::Reset(unsigned long long seed) {
     g_quit = false;
 }
 
-void Engine::Quit() { g_quit = true; }
-bool Engine::QuitRequested() { return g_quit; }
+void Engine::Quit() {
+    g_quit = true;
+}
+bool Engine::QuitRequested() {
+    return g_quit;
+}
 
 }  // namespace engine

@@ -15,16 +15,16 @@ enum class Phase {
     Dispatch,
     PhysicsStep,  // once per fixed step, after FixedUpdate
     AfterUpdate,
-    GUIBegin,     // before OnGUI
-    GUI,          // after OnGUI
+    GUIBegin,  // before OnGUI
+    GUI,       // after OnGUI
     Render,
     EndOfFrame,
-    Reset,        // Engine::Reset: clear module state
+    Reset,  // Engine::Reset: clear module state
     Count
 };
 
 class Engine {
-public:
+  public:
     // Lower `order` runs first within a phase. Safe to call from static initialisers.
     static void AddHook(Phase phase, int order, std::function<void()> fn, std::string name = {});
     static void RunHooks(Phase phase);

@@ -6,7 +6,7 @@
 namespace engine {
 
 class LayerNames {
-public:
+  public:
     static int NameToLayer(std::string_view name);  // -1 when unknown
     static const std::string& LayerToName(int layer);
     static void SetName(int layer, std::string name);

@@ -10,7 +10,7 @@ namespace engine {
 enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
 
 class Log {
-public:
+  public:
     static void SetLevel(LogLevel level);
     static LogLevel Level();
     // Parses "debug", "info", "warning", "error" or "off".

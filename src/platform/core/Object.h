@@ -12,7 +12,7 @@ namespace engine {
 using InstanceId = std::uint64_t;  // 0 is "none"
 
 class Object {
-public:
+  public:
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
@@ -20,7 +20,7 @@ public:
 
     [[nodiscard]] InstanceId GetInstanceID() const noexcept { return id_; }
 
-private:
+  private:
     InstanceId id_;
 };
 
@@ -31,11 +31,11 @@ Object* LookupObject(InstanceId id) noexcept;
 
 // Untyped part of Ref<T>, so reflection can visit and remap references generically.
 class RefBase {
-public:
+  public:
     [[nodiscard]] InstanceId id() const noexcept { return id_; }
     [[nodiscard]] Object* object() const noexcept { return detail::LookupObject(id_); }
 
-protected:
+  protected:
     RefBase() = default;
     explicit RefBase(InstanceId id) : id_(id) {}
     InstanceId id_ = 0;
@@ -48,13 +48,12 @@ struct RefAccess {
 
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : RefBase(p ? static_cast<const Object*>(p)->GetInstanceID() : 0) {}
     template <class U>
-        requires std::is_base_of_v<T, U>
-    Ref(const Ref<U>& other) : RefBase(other.id()) {}
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : RefBase(other.id()) {}
 
     // The target, or nullptr once it was destroyed (or never set).
     [[nodiscard]] T* get() const noexcept { return static_cast<T*>(detail::LookupObject(id_)); }

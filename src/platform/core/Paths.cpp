@@ -13,13 +13,16 @@ std::filesystem::path g_contentDir;
 
 std::filesystem::path Paths::DataDir() {
     if (!g_dataDir.empty()) return g_dataDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::filesystem::path(xdg) / "wildkin";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "wildkin";
     if (const char* home = std::getenv("HOME"); home && *home)
         return std::filesystem::path(home) / ".local" / "share" / "wildkin";
     return std::filesystem::current_path() / "wildkin-data";
 }
 
-void Paths::SetDataDir(const std::filesystem::path& dir) { g_dataDir = dir; }
+void Paths::SetDataDir(const std::filesystem::path& dir) {
+    g_dataDir = dir;
+}
 
 bool Paths::EnsureDataDir() {
     std::error_code ec;
@@ -46,6 +49,8 @@ std::filesystem::path Paths::ContentDir() {
     return std::filesystem::path(WILDKIN_SOURCE_DIR) / "content";
 }
 
-void Paths::SetContentDir(const std::filesystem::path& dir) { g_contentDir = dir; }
+void Paths::SetContentDir(const std::filesystem::path& dir) {
+    g_contentDir = dir;
+}
 
 }  // namespace engine

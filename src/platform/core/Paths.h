@@ -5,7 +5,7 @@
 namespace engine {
 
 class Paths {
-public:
+  public:
     // $XDG_DATA_HOME/wildkin, else ~/.local/share/wildkin, unless overridden (--data-dir).
     static std::filesystem::path DataDir();
     static void SetDataDir(const std::filesystem::path& dir);

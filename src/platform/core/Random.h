@@ -7,7 +7,7 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void InitState(std::uint64_t seed);
     // Half-open: a <= n < b. Returns a when b <= a.
     static int Range(int a, int b);

@@ -30,7 +30,9 @@ struct Codec;  // static void Load(const json&, T&, LoadContext&); static json S
                // static void Visit(T&, const RefVisitor&)
 
 template <class T>
-concept Reflectable = requires(TypeInfo<T>& t) { T::Reflect(t); };
+concept Reflectable = requires(TypeInfo<T>& t) {
+    T::Reflect(t);
+};
 
 // Enumerations: authored as their integer value, or as a name listed here.
 template <class E>
@@ -56,7 +58,8 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
         if (j.is_number_integer()) {
             auto x = j.get<long long>();
             if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
-                (x > 0 && static_cast<unsigned long long>(x) > static_cast<unsigned long long>(std::numeric_limits<T>::max())))
+                (x > 0 && static_cast<unsigned long long>(x) >
+                              static_cast<unsigned long long>(std::numeric_limits<T>::max())))
                 ctx.Fail("integer " + j.dump() + " out of range");
             v = static_cast<T>(x);
         } else {
@@ -111,7 +114,8 @@ struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
 template <int N>
 void LoadFloats(const nlohmann::json& j, float* out, LoadContext& ctx, const char* const* keys) {
     if (j.is_array()) {
-        if (j.size() != N) ctx.Fail("expected " + std::to_string(N) + " numbers, got " + std::to_string(j.size()));
+        if (j.size() != N)
+            ctx.Fail("expected " + std::to_string(N) + " numbers, got " + std::to_string(j.size()));
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) ctx.Fail("expected a number at index " + std::to_string(i));
             out[i] = j[i].get<float>();
@@ -223,8 +227,7 @@ void LoadRecordFields(const TypeInfoBase& info, void* self, const nlohmann::json
 nlohmann::json SaveRecordFields(const TypeInfoBase& info, const void* self);
 
 template <Reflectable T>
-    requires(!std::is_base_of_v<Component, T>)
-struct Codec<T> {
+requires(!std::is_base_of_v<Component, T>) struct Codec<T> {
     static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
         if (!j.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(j));
         LoadRecordFields(TypeOf<T>(), &v, j, ctx);
@@ -248,10 +251,9 @@ struct FirstArg<A> {
 
 template <class T>
 class TypeInfo : public TypeInfoBase {
-public:
+  public:
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    TypeInfo& field(std::string fieldName, M C::*member) {
+    requires std::is_base_of_v<C, T> TypeInfo& field(std::string fieldName, M C::*member) {
         FieldInfo f;
         f.name = std::move(fieldName);
         f.load = [member](void* self, const nlohmann::json& j, LoadContext& ctx) {
@@ -261,7 +263,9 @@ public:
         f.copy = [member](void* dst, const void* src) {
             static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member;
         };
-        f.visitRefs = [member](void* self, const RefVisitor& v) { Codec<M>::Visit(static_cast<T*>(self)->*member, v); };
+        f.visitRefs = [member](void* self, const RefVisitor& v) {
+            Codec<M>::Visit(static_cast<T*>(self)->*member, v);
+        };
         fields.push_back(std::move(f));
         Index();
         return *this;
@@ -278,7 +282,9 @@ public:
             Codec<M>::Load(j, m, ctx);
             (static_cast<T*>(self)->*setter)(m);
         };
-        f.save = [getter](const void* self) { return Codec<M>::Save((static_cast<const T*>(self)->*getter)()); };
+        f.save = [getter](const void* self) {
+            return Codec<M>::Save((static_cast<const T*>(self)->*getter)());
+        };
         f.copy = [getter, setter](void* dst, const void* src) {
             (static_cast<T*>(dst)->*setter)((static_cast<const T*>(src)->*getter)());
         };
@@ -290,8 +296,8 @@ public:
 
     // An operation by name: no argument, or one bool, int, float, string or object.
     template <class R, class C, class... A>
-        requires std::is_base_of_v<C, T> && (sizeof...(A) <= 1)
-    TypeInfo& op(std::string opName, R (C::*method)(A...)) {
+    requires std::is_base_of_v<C, T> &&
+        (sizeof...(A) <= 1) TypeInfo& op(std::string opName, R (C::*method)(A...)) {
         OpInfo o;
         o.name = std::move(opName);
         o.arg = ArgKindOf<A...>();
@@ -326,15 +332,16 @@ public:
 
     // Takes over the fields and operations registered for a base class.
     template <class B>
-        requires std::is_base_of_v<B, T>
-    TypeInfo& base() {
+    requires std::is_base_of_v<B, T> TypeInfo& base() {
         const TypeInfoBase& b = TypeOf<B>();
         for (const FieldInfo& bf : b.fields) {
             FieldInfo f = bf;
             f.load = [l = bf.load](void* self, const nlohmann::json& j, LoadContext& ctx) {
                 l(static_cast<B*>(static_cast<T*>(self)), j, ctx);
             };
-            f.save = [s = bf.save](const void* self) { return s(static_cast<const B*>(static_cast<const T*>(self))); };
+            f.save = [s = bf.save](const void* self) {
+                return s(static_cast<const B*>(static_cast<const T*>(self)));
+            };
             f.copy = [c = bf.copy](void* dst, const void* src) {
                 c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)));
             };
@@ -345,26 +352,33 @@ public:
         }
         for (const OpInfo& bo : b.ops) {
             OpInfo o = bo;
-            o.invoke = [i = bo.invoke](void* self, const Value& arg) { i(static_cast<B*>(static_cast<T*>(self)), arg); };
+            o.invoke = [i = bo.invoke](void* self, const Value& arg) {
+                i(static_cast<B*>(static_cast<T*>(self)), arg);
+            };
             ops.push_back(std::move(o));
         }
         Index();
         return *this;
     }
 
-private:
+  private:
     template <class... A>
     static constexpr ArgKind ArgKindOf() {
         if constexpr (sizeof...(A) == 0) {
             return ArgKind::None;
         } else {
             using P = typename detail::FirstArg<A...>::type;
-            if constexpr (std::is_same_v<P, bool>) return ArgKind::Bool;
-            else if constexpr (std::is_same_v<P, int>) return ArgKind::Int;
-            else if constexpr (std::is_same_v<P, float>) return ArgKind::Float;
-            else if constexpr (std::is_same_v<P, std::string>) return ArgKind::String;
+            if constexpr (std::is_same_v<P, bool>)
+                return ArgKind::Bool;
+            else if constexpr (std::is_same_v<P, int>)
+                return ArgKind::Int;
+            else if constexpr (std::is_same_v<P, float>)
+                return ArgKind::Float;
+            else if constexpr (std::is_same_v<P, std::string>)
+                return ArgKind::String;
             else {
-                static_assert(std::is_pointer_v<P>, "operations take no argument or one bool, int, float, string or object");
+                static_assert(std::is_pointer_v<P>,
+                              "operations take no argument or one bool, int, float, string or object");
                 return ArgKind::Object;
             }
         }
@@ -378,7 +392,8 @@ constexpr unsigned HooksOf() {
     if constexpr (std::is_base_of_v<Behaviour, T>) {
         if constexpr (!std::is_same_v<decltype(&T::Update), void (Behaviour::*)()>) h |= kHookUpdate;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Behaviour::*)()>) h |= kHookLateUpdate;
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>) h |= kHookFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
+            h |= kHookFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>) h |= kHookOnGUI;
     }
     return h;

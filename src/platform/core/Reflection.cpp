@@ -43,18 +43,26 @@ std::map<std::string, TypeInfoBase*, std::less<>>& Registry() {
 
 const char* KindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "nothing";
-        case ArgKind::Bool: return "a bool";
-        case ArgKind::Int: return "an int";
-        case ArgKind::Float: return "a float";
-        case ArgKind::String: return "a string";
-        case ArgKind::Object: return "an object";
+        case ArgKind::None:
+            return "nothing";
+        case ArgKind::Bool:
+            return "a bool";
+        case ArgKind::Int:
+            return "an int";
+        case ArgKind::Float:
+            return "a float";
+        case ArgKind::String:
+            return "a string";
+        case ArgKind::Object:
+            return "an object";
     }
     return "?";
 }
 }  // namespace
 
-void TypeRegistry::Add(TypeInfoBase* info) { Registry()[info->name] = info; }
+void TypeRegistry::Add(TypeInfoBase* info) {
+    Registry()[info->name] = info;
+}
 
 TypeInfoBase* TypeRegistry::Find(std::string_view name) {
     auto it = Registry().find(name);
@@ -70,30 +78,45 @@ std::vector<TypeInfoBase*> TypeRegistry::All() {
 bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view where) {
     Value v;
     switch (op.arg) {
-        case ArgKind::None: break;
+        case ArgKind::None:
+            break;
         case ArgKind::Bool:
-            if (auto* b = std::get_if<bool>(&arg)) v = *b;
-            else if (auto* i = std::get_if<int>(&arg)) v = *i != 0;
-            else if (std::holds_alternative<std::monostate>(arg)) v = false;
+            if (auto* b = std::get_if<bool>(&arg))
+                v = *b;
+            else if (auto* i = std::get_if<int>(&arg))
+                v = *i != 0;
+            else if (std::holds_alternative<std::monostate>(arg))
+                v = false;
             break;
         case ArgKind::Int:
-            if (auto* i = std::get_if<int>(&arg)) v = *i;
-            else if (auto* f = std::get_if<float>(&arg)) v = static_cast<int>(*f);
-            else if (auto* b = std::get_if<bool>(&arg)) v = *b ? 1 : 0;
-            else if (std::holds_alternative<std::monostate>(arg)) v = 0;
+            if (auto* i = std::get_if<int>(&arg))
+                v = *i;
+            else if (auto* f = std::get_if<float>(&arg))
+                v = static_cast<int>(*f);
+            else if (auto* b = std::get_if<bool>(&arg))
+                v = *b ? 1 : 0;
+            else if (std::holds_alternative<std::monostate>(arg))
+                v = 0;
             break;
         case ArgKind::Float:
-            if (auto* f = std::get_if<float>(&arg)) v = *f;
-            else if (auto* i = std::get_if<int>(&arg)) v = static_cast<float>(*i);
-            else if (std::holds_alternative<std::monostate>(arg)) v = 0.f;
+            if (auto* f = std::get_if<float>(&arg))
+                v = *f;
+            else if (auto* i = std::get_if<int>(&arg))
+                v = static_cast<float>(*i);
+            else if (std::holds_alternative<std::monostate>(arg))
+                v = 0.f;
             break;
         case ArgKind::String:
-            if (auto* s = std::get_if<std::string>(&arg)) v = *s;
-            else if (std::holds_alternative<std::monostate>(arg)) v = std::string();
+            if (auto* s = std::get_if<std::string>(&arg))
+                v = *s;
+            else if (std::holds_alternative<std::monostate>(arg))
+                v = std::string();
             break;
         case ArgKind::Object:
-            if (auto* o = std::get_if<Object*>(&arg)) v = *o;
-            else if (std::holds_alternative<std::monostate>(arg)) v = static_cast<Object*>(nullptr);
+            if (auto* o = std::get_if<Object*>(&arg))
+                v = *o;
+            else if (std::holds_alternative<std::monostate>(arg))
+                v = static_cast<Object*>(nullptr);
             break;
     }
     if (op.arg != ArgKind::None && std::holds_alternative<std::monostate>(v)) {
@@ -107,15 +130,23 @@ bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view w
 
 std::string JsonTypeName(const nlohmann::json& j) {
     switch (j.type()) {
-        case nlohmann::json::value_t::null: return "null";
-        case nlohmann::json::value_t::boolean: return "a bool";
+        case nlohmann::json::value_t::null:
+            return "null";
+        case nlohmann::json::value_t::boolean:
+            return "a bool";
         case nlohmann::json::value_t::number_integer:
-        case nlohmann::json::value_t::number_unsigned: return "an integer";
-        case nlohmann::json::value_t::number_float: return "a number";
-        case nlohmann::json::value_t::string: return "a string";
-        case nlohmann::json::value_t::array: return "an array";
-        case nlohmann::json::value_t::object: return "an object";
-        default: return "a value";
+        case nlohmann::json::value_t::number_unsigned:
+            return "an integer";
+        case nlohmann::json::value_t::number_float:
+            return "a number";
+        case nlohmann::json::value_t::string:
+            return "a string";
+        case nlohmann::json::value_t::array:
+            return "an array";
+        case nlohmann::json::value_t::object:
+            return "an object";
+        default:
+            return "a value";
     }
 }
 
@@ -154,7 +185,9 @@ std::string DemangledName(const std::type_info& t) {
     return s;
 }
 
-void ReflectBehaviour(TypeInfo<Behaviour>& t) { t.property<bool>("enabled", &Behaviour::enabled, &Behaviour::SetEnabled); }
+void ReflectBehaviour(TypeInfo<Behaviour>& t) {
+    t.property<bool>("enabled", &Behaviour::enabled, &Behaviour::SetEnabled);
+}
 }  // namespace detail
 
 }  // namespace engine

@@ -28,14 +28,14 @@ enum class ArgKind { None, Bool, Int, Float, String, Object };
 
 // Thrown while loading content; the loader turns it into one message with file and JSON path.
 class ContentError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // What codecs need from the loader: where they are (for messages), deferred
 // reference resolution and prefab look-up.
 class LoadContext {
-public:
+  public:
     virtual ~LoadContext() = default;
     std::vector<std::string> path;  // JSON path of the value being read
 
@@ -79,7 +79,7 @@ enum HookFlags : unsigned {
 };
 
 class TypeInfoBase {
-public:
+  public:
     std::string name;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
@@ -94,13 +94,13 @@ public:
     [[nodiscard]] const OpInfo* FindOp(std::string_view n) const;
     void Index();  // rebuilds the name look-ups after fields or ops were added
 
-private:
+  private:
     std::unordered_map<std::string, std::size_t> fieldIndex_, opIndex_;
 };
 
 // Component types by name, for content and messages.
 class TypeRegistry {
-public:
+  public:
     static void Add(TypeInfoBase* info);
     [[nodiscard]] static TypeInfoBase* Find(std::string_view name);
     [[nodiscard]] static std::vector<TypeInfoBase*> All();

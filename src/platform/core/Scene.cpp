@@ -32,15 +32,22 @@ SceneObject* Scene::MakeObject(std::string name, Transform* parent, bool asset) 
     o->lifecycleHeld_ = asset || b != nullptr;
     if (parent) t->SetParent(parent, false);
     o->activeInHierarchy_ = !asset && o->activeSelf_ && (!parent || parent->gameObject()->activeInHierarchy_);
-    if (asset) assets_.push_back(std::move(obj));
-    else if (b) b->objects.push_back(std::move(obj));
-    else objects_.push_back(std::move(obj));
+    if (asset)
+        assets_.push_back(std::move(obj));
+    else if (b)
+        b->objects.push_back(std::move(obj));
+    else
+        objects_.push_back(std::move(obj));
     return o;
 }
 
-SceneObject* Scene::CreateObject(std::string name, Transform* parent) { return MakeObject(std::move(name), parent, false); }
+SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
+    return MakeObject(std::move(name), parent, false);
+}
 
-SceneObject* Scene::CreateAsset(std::string name, Transform* parent) { return MakeObject(std::move(name), parent, true); }
+SceneObject* Scene::CreateAsset(std::string name, Transform* parent) {
+    return MakeObject(std::move(name), parent, true);
+}
 
 void Scene::DestroyAsset(SceneObject* obj) {
     if (!obj) return;
@@ -66,7 +73,9 @@ std::vector<SceneObject*> Scene::FindGameObjectsWithTag(std::string_view tag) co
 
 static SceneObject* FindIn(const std::vector<std::unique_ptr<SceneObject>>& objects, std::string_view path,
                            bool includeInactive) {
-    auto ok = [&](const SceneObject* o) { return !o->destroyPending() && (includeInactive || o->activeInHierarchy()); };
+    auto ok = [&](const SceneObject* o) {
+        return !o->destroyPending() && (includeInactive || o->activeInHierarchy());
+    };
     auto slash = path.find('/');
     if (slash == std::string_view::npos) {
         for (const auto& o : objects)
@@ -81,8 +90,12 @@ static SceneObject* FindIn(const std::vector<std::unique_ptr<SceneObject>>& obje
     return nullptr;
 }
 
-SceneObject* Scene::Find(std::string_view path) const { return FindIn(objects_, path, false); }
-SceneObject* Scene::FindIncludingInactive(std::string_view path) const { return FindIn(objects_, path, true); }
+SceneObject* Scene::Find(std::string_view path) const {
+    return FindIn(objects_, path, false);
+}
+SceneObject* Scene::FindIncludingInactive(std::string_view path) const {
+    return FindIn(objects_, path, true);
+}
 
 std::vector<SceneObject*> Scene::Roots() const {
     std::vector<SceneObject*> out;
@@ -134,7 +147,8 @@ void Scene::AbortBatch(Batch* b) {
 // --- cloning ------------------------------------------------------------------------
 
 namespace {
-void CloneTree(Scene& scene, const SceneObject* src, Transform* parent, std::unordered_map<InstanceId, Object*>& map,
+void CloneTree(Scene& scene, const SceneObject* src, Transform* parent,
+               std::unordered_map<InstanceId, Object*>& map,
                std::vector<std::pair<const Component*, Component*>>& pairs, bool asset) {
     SceneObject* dst = asset ? scene.CreateAsset(src->name, parent) : scene.CreateObject(src->name, parent);
     dst->tag = src->tag;
@@ -164,8 +178,8 @@ SceneObject* Scene::Instantiate(const SceneObject* original, Transform* parent) 
     return Instantiate(original, t->position(), t->rotation(), parent);
 }
 
-SceneObject* Scene::Instantiate(const SceneObject* original, const glm::vec3& position, const glm::quat& rotation,
-                                Transform* parent) {
+SceneObject* Scene::Instantiate(const SceneObject* original, const glm::vec3& position,
+                                const glm::quat& rotation, Transform* parent) {
     if (!original) {
         Log::Warning("Instantiate: no template");
         return nullptr;
@@ -199,7 +213,8 @@ SceneObject* Scene::CloneImpl(const SceneObject* original, Transform* parent, bo
         for (const FieldInfo& f : type->fields) {
             f.copy(d, s);
             f.visitRefs(d, [&map](RefBase& r) {
-                if (auto it = map.find(r.id()); it != map.end()) RefAccess::Set(r, it->second->GetInstanceID());
+                if (auto it = map.find(r.id()); it != map.end())
+                    RefAccess::Set(r, it->second->GetInstanceID());
             });
         }
     }
@@ -288,8 +303,10 @@ void Scene::EndOfFrame() {
             InstanceId id = delayed_[i].id;
             delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
             Object* o = detail::LookupObject(id);
-            if (auto* so = dynamic_cast<SceneObject*>(o)) Destroy(so);
-            else if (auto* c = dynamic_cast<Component*>(o)) Destroy(c);
+            if (auto* so = dynamic_cast<SceneObject*>(o))
+                Destroy(so);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                Destroy(c);
         } else {
             ++i;
         }
@@ -300,8 +317,10 @@ void Scene::EndOfFrame() {
         destroyQueue_.clear();
         for (InstanceId id : queue) {
             Object* o = detail::LookupObject(id);
-            if (auto* so = dynamic_cast<SceneObject*>(o)) DestroyNow(so);
-            else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+            if (auto* so = dynamic_cast<SceneObject*>(o))
+                DestroyNow(so);
+            else if (auto* c = dynamic_cast<Component*>(o))
+                DestroyComponentNow(c);
         }
     }
     SweepGone();

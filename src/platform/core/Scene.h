@@ -16,7 +16,7 @@
 namespace engine {
 
 class Scene {
-public:
+  public:
     static Scene& Active();
 
     // A new, active, empty object (Awake/OnEnable of components added later run at once).
@@ -35,8 +35,8 @@ public:
 
     // Deep copy of `original` (a scene object or a prefab asset). References inside the
     // copy that pointed into the original's hierarchy point to the copy's own parts.
-    SceneObject* Instantiate(const SceneObject* original, const glm::vec3& position, const glm::quat& rotation,
-                             Transform* parent = nullptr);
+    SceneObject* Instantiate(const SceneObject* original, const glm::vec3& position,
+                             const glm::quat& rotation, Transform* parent = nullptr);
     SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr);
 
     // Removal at the end of this frame, or after `delay` seconds of game time.
@@ -45,7 +45,9 @@ public:
     void DontDestroyOnLoad(SceneObject* obj);
 
     // Objects in creation order (live and pending removal), roots first per subtree.
-    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& objects() const noexcept { return objects_; }
+    [[nodiscard]] const std::vector<std::unique_ptr<SceneObject>>& objects() const noexcept {
+        return objects_;
+    }
     [[nodiscard]] std::vector<SceneObject*> Roots() const;
 
     // --- for the engine ------------------------------------------------------
@@ -73,7 +75,7 @@ public:
     // Removes everything, assets included, without waiting (tests, shutdown).
     void Clear();
 
-private:
+  private:
     friend class SceneObject;
     friend class Behaviour;
     friend class Component;
@@ -117,10 +119,18 @@ inline SceneObject* Instantiate(const SceneObject* original, const glm::vec3& po
 inline SceneObject* Instantiate(const SceneObject* original, Transform* parent = nullptr) {
     return Scene::Active().Instantiate(original, parent);
 }
-inline void Destroy(SceneObject* obj, float delay = 0.f) { Scene::Active().Destroy(obj, delay); }
-inline void Destroy(Component* c, float delay = 0.f) { Scene::Active().Destroy(c, delay); }
-inline void DontDestroyOnLoad(SceneObject* obj) { Scene::Active().DontDestroyOnLoad(obj); }
-inline SceneObject* FindWithTag(std::string_view tag) { return Scene::Active().FindWithTag(tag); }
+inline void Destroy(SceneObject* obj, float delay = 0.f) {
+    Scene::Active().Destroy(obj, delay);
+}
+inline void Destroy(Component* c, float delay = 0.f) {
+    Scene::Active().Destroy(c, delay);
+}
+inline void DontDestroyOnLoad(SceneObject* obj) {
+    Scene::Active().DontDestroyOnLoad(obj);
+}
+inline SceneObject* FindWithTag(std::string_view tag) {
+    return Scene::Active().FindWithTag(tag);
+}
 inline std::vector<SceneObject*> FindGameObjectsWithTag(std::string_view tag) {
     return Scene::Active().FindGameObjectsWithTag(tag);
 }

@@ -33,7 +33,9 @@ std::vector<std::string> SceneManager::BuildScenes() {
     return out;
 }
 
-void SceneManager::LoadScene(std::string_view name) { g_pending = std::string(name); }
+void SceneManager::LoadScene(std::string_view name) {
+    g_pending = std::string(name);
+}
 
 void SceneManager::LoadScene(int buildIndex) {
     auto scenes = BuildScenes();
@@ -64,7 +66,9 @@ bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
     return true;
 }
 
-const std::string& SceneManager::ActiveSceneName() { return g_active; }
+const std::string& SceneManager::ActiveSceneName() {
+    return g_active;
+}
 
 int SceneManager::ActiveSceneBuildIndex() {
     auto scenes = BuildScenes();

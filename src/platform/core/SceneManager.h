@@ -9,7 +9,7 @@
 namespace engine {
 
 class SceneManager {
-public:
+  public:
     static void LoadScene(std::string_view name);
     static void LoadScene(int buildIndex);
     // Loads at once (start-up, tests). False with *error (file, JSON path, what) on failure.

@@ -23,8 +23,10 @@ void SceneObject::RefreshActive(bool parentActive) {
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
     if (!lifecycleHeld_ && !asset_ && !destroyPending_) {
-        if (now) Activate();
-        else Deactivate();
+        if (now)
+            Activate();
+        else
+            Deactivate();
     }
     // Children see the state of this object as it is now, even if a hook changed it.
     for (Transform* c : std::vector<Transform*>(transform_->children()))

@@ -13,7 +13,7 @@ namespace engine {
 class Scene;
 
 class SceneObject final : public Object {
-public:
+  public:
     std::string name;
     std::string tag = "Untagged";
     int layer = 0;
@@ -68,7 +68,7 @@ public:
     [[nodiscard]] bool isAsset() const noexcept { return asset_; }
     [[nodiscard]] bool destroyPending() const noexcept { return destroyPending_; }
 
-private:
+  private:
     friend class Scene;
     friend class Component;
     friend class Behaviour;
@@ -85,8 +85,8 @@ private:
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool asset_ = false;          // a template (prefab): never awoken, never found
-    bool lifecycleHeld_ = true;   // set while a scene or clone is still being built
+    bool asset_ = false;         // a template (prefab): never awoken, never found
+    bool lifecycleHeld_ = true;  // set while a scene or clone is still being built
     bool destroyPending_ = false;
     bool dontDestroyOnLoad_ = false;
     bool gone_ = false;  // destroyed; freed by the scene's sweep

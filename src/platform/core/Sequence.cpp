@@ -38,14 +38,16 @@ struct TimedEntry {
 // buckets it passes, so a hundred thousand sleeping sequences cost nothing until due.
 // Waits more than a minute ahead sit in a heap until they come into range.
 class TimerWheel {
-public:
+  public:
     static constexpr double kTick = 1.0 / 1024.0;
     static constexpr std::int64_t kSlots = 1 << 16;
 
     void Add(const TimedEntry& e) {
         std::int64_t tick = std::max(TickOf(e.due), cursor_);
-        if (tick >= cursor_ + kSlots) far_.push(e);
-        else slots_[static_cast<std::size_t>(tick & (kSlots - 1))].push_back(e);
+        if (tick >= cursor_ + kSlots)
+            far_.push(e);
+        else
+            slots_[static_cast<std::size_t>(tick & (kSlots - 1))].push_back(e);
     }
 
     // While a pass runs, a wait that falls due after the pass's last tick can go straight in.
@@ -79,8 +81,10 @@ public:
         batch.swap(slot);
         std::size_t keep = 0;
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (batch[i].due <= now) resume(batch[i]);
-            else batch[keep++] = batch[i];
+            if (batch[i].due <= now)
+                resume(batch[i]);
+            else
+                batch[keep++] = batch[i];
         }
         batch.resize(keep);
         slot.swap(batch);
@@ -93,7 +97,7 @@ public:
         passEnd_ = 0;
     }
 
-private:
+  private:
     static std::int64_t TickOf(double t) { return static_cast<std::int64_t>(std::floor(t / kTick)); }
     std::vector<std::vector<TimedEntry>> slots_ = std::vector<std::vector<TimedEntry>>(kSlots);
     std::priority_queue<TimedEntry, std::vector<TimedEntry>, std::greater<>> far_;
@@ -185,8 +189,10 @@ void ScheduleTimed(bool realtime, double due, std::coroutine_handle<Sequence::pr
     State& s = S();
     TimedEntry e{due, s.nextOrder++, TaskIdOf(h), h};
     TimerWheel& wheel = realtime ? s.realWaits : s.gameWaits;
-    if (!s.inFrame) wheel.Add(e);
-    else if (!wheel.AddIfAfterPass(e)) (realtime ? s.stagedReal : s.stagedGame).push_back(e);
+    if (!s.inFrame)
+        wheel.Add(e);
+    else if (!wheel.AddIfAfterPass(e))
+        (realtime ? s.stagedReal : s.stagedGame).push_back(e);
 }
 
 void RunTimed(TimerWheel& w, double now) {
@@ -218,7 +224,9 @@ std::coroutine_handle<> Sequence::await_suspend(std::coroutine_handle<promise_ty
     return h_;
 }
 
-bool SequenceHandle::Running() const noexcept { return Alive(id) != nullptr; }
+bool SequenceHandle::Running() const noexcept {
+    return Alive(id) != nullptr;
+}
 
 void SequenceHandle::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const {
     if (SequenceTask* t = Alive(id)) t->joiners.push_back(h);

@@ -26,7 +26,7 @@ struct SequenceTask;
 }
 
 class [[nodiscard]] Sequence {
-public:
+  public:
     struct promise_type {
         detail::SequenceTask* task = nullptr;  // the root sequence this frame runs under
         std::uint64_t taskId = 0;              // its id, kept here so waits need not touch the task
@@ -66,7 +66,7 @@ public:
 
     Handle Release() noexcept { return std::exchange(h_, {}); }
 
-private:
+  private:
     void Reset() noexcept {
         if (h_) h_.destroy();
         h_ = {};
@@ -120,7 +120,7 @@ struct WaitUntil {
 
 // The scheduler; driven by the frame loop.
 class Sequencer {
-public:
+  public:
     static SequenceHandle Start(Component* owner, Sequence seq);
     static void Stop(SequenceHandle handle);
     static void StopAll(Component* owner);

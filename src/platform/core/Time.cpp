@@ -39,7 +39,8 @@ void Time::EndFixedStep() {
 void Time::Reset() {
     timeScale = 1.f;
     fixedDeltaTime = 0.02f;
-    time = deltaTime = unscaledDeltaTime = unscaledTime = realtimeSinceStartup = smoothDeltaTime = fixedTime = 0.f;
+    time = deltaTime = unscaledDeltaTime = unscaledTime = realtimeSinceStartup = smoothDeltaTime = fixedTime =
+        0.f;
     frameCount = 0;
     inFixedTimeStep = false;
     time_ = realtime_ = fixedTime_ = accumulator_ = frameTime_ = 0.0;

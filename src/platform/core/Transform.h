@@ -13,7 +13,7 @@ namespace engine {
 enum class Space { Self, World };
 
 class Transform final : public Component {
-public:
+  public:
     glm::vec3 localPosition{0.f};
     glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale{1.f};
@@ -59,14 +59,15 @@ public:
     [[nodiscard]] int GetSiblingIndex() const;
     void SetAsLastSibling();
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
 };
 
-// Euler angles in degrees, applied Z, then X, then Y (the convention of the engine the game was designed for).
+// Euler angles in degrees, applied Z, then X, then Y (the convention of the engine the game was designed
+// for).
 glm::quat EulerToQuat(const glm::vec3& degrees);
 glm::vec3 QuatToEuler(const glm::quat& q);
 

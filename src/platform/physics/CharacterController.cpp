@@ -10,7 +10,9 @@
 
 namespace engine {
 
-Transform* ControllerColliderHit::transform() const { return gameObject ? gameObject->transform() : nullptr; }
+Transform* ControllerColliderHit::transform() const {
+    return gameObject ? gameObject->transform() : nullptr;
+}
 
 bool CharacterController::BuildShape(physics::Shape& out) const {
     Transform* t = transform();

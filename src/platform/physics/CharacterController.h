@@ -26,9 +26,13 @@ constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
 constexpr CollisionFlags operator&(CollisionFlags a, CollisionFlags b) {
     return static_cast<CollisionFlags>(static_cast<unsigned>(a) & static_cast<unsigned>(b));
 }
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) { return a = a | b; }
+constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+    return a = a | b;
+}
 // True when `flags` has any of `any`.
-constexpr bool HasFlag(CollisionFlags flags, CollisionFlags any) { return (flags & any) != CollisionFlags::None; }
+constexpr bool HasFlag(CollisionFlags flags, CollisionFlags any) {
+    return (flags & any) != CollisionFlags::None;
+}
 
 // One contact of a Move, told to the mover's behaviours through OnControllerColliderHit
 // (once per collider touched in that Move, in the order they were first touched, after
@@ -47,13 +51,13 @@ struct ControllerColliderHit {
 };
 
 class CharacterController final : public Collider {
-public:
-    float height = 2.f;       // tip to tip, scaled by the object's y scale
-    float radius = 0.5f;      // scaled by the larger of the x and z scales
-    glm::vec3 center{0.f};    // local offset of the capsule's centre (not rotated)
-    float slopeLimit = 45.f;  // degrees: steepest walkable surface
-    float stepOffset = 0.3f;  // highest ledge climbed without jumping
-    float skinWidth = 0.08f;  // contacts within this gap count as touching
+  public:
+    float height = 2.f;           // tip to tip, scaled by the object's y scale
+    float radius = 0.5f;          // scaled by the larger of the x and z scales
+    glm::vec3 center{0.f};        // local offset of the capsule's centre (not rotated)
+    float slopeLimit = 45.f;      // degrees: steepest walkable surface
+    float stepOffset = 0.3f;      // highest ledge climbed without jumping
+    float skinWidth = 0.08f;      // contacts within this gap count as touching
     float minMoveDistance = 0.f;  // shorter moves are ignored
     // False: bodies, other controllers and queries pass through it (it still moves and
     // still meets triggers).
@@ -77,10 +81,10 @@ public:
 
     static void Reflect(TypeInfo<CharacterController>& t);
 
-protected:
+  protected:
     bool BuildShape(physics::Shape& out) const override;
 
-private:
+  private:
     CollisionFlags flags_ = CollisionFlags::None;
     glm::vec3 velocity_{0.f};
     float fallSpeed_ = 0.f;  // SimpleMove's accumulated gravity

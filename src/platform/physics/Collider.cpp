@@ -72,23 +72,35 @@ bool Collider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const
     return true;
 }
 
-void Collider::OnEnable() { physics::World::Get().Register(this); }
-void Collider::OnDisable() { physics::World::Get().Unregister(this); }
-void Collider::OnDestroy() { physics::World::Get().Forget(this); }
+void Collider::OnEnable() {
+    physics::World::Get().Register(this);
+}
+void Collider::OnDisable() {
+    physics::World::Get().Unregister(this);
+}
+void Collider::OnDestroy() {
+    physics::World::Get().Forget(this);
+}
 
 // Normally OnDestroy has already let go; this covers a collider freed without one.
 Collider::~Collider() {
     if (proxy_ >= 0) physics::World::Get().Forget(this, true);
 }
 
-void Collider::Reflect(TypeInfo<Collider>& t) { t.field("isTrigger", &Collider::isTrigger); }
+void Collider::Reflect(TypeInfo<Collider>& t) {
+    t.field("isTrigger", &Collider::isTrigger);
+}
 
-Transform* Collision::transform() const { return gameObject ? gameObject->transform() : nullptr; }
+Transform* Collision::transform() const {
+    return gameObject ? gameObject->transform() : nullptr;
+}
 
 // --- shapes ----------------------------------------------------------------------------------
 
 namespace {
-float MaxAbs(const glm::vec3& v) { return std::max(std::abs(v.x), std::max(std::abs(v.y), std::abs(v.z))); }
+float MaxAbs(const glm::vec3& v) {
+    return std::max(std::abs(v.x), std::max(std::abs(v.y), std::abs(v.z)));
+}
 }  // namespace
 
 bool SphereCollider::BuildShape(physics::Shape& out) const {

@@ -41,7 +41,7 @@ struct Bounds {
 };
 
 class Collider : public Behaviour {
-public:
+  public:
     bool isTrigger = false;
 
     // The body this collider moves with: a Rigidbody on its object or the nearest parent.
@@ -65,12 +65,12 @@ public:
 
     ~Collider() override;
 
-protected:
+  protected:
     Collider();
     // Fills the world-space shape from the transform; false when it has no volume.
     virtual bool BuildShape(physics::Shape& out) const = 0;
 
-private:
+  private:
     friend class physics::World;
     std::uint64_t serial_;  // creation order: orders contact events
     int proxy_ = -1;        // slot in the world while registered
@@ -78,32 +78,32 @@ private:
 
 // Radius scales with the largest axis of the object's scale.
 class SphereCollider final : public Collider {
-public:
+  public:
     glm::vec3 center{0.f};  // local
     float radius = 0.5f;
 
     static void Reflect(TypeInfo<SphereCollider>& t);
 
-protected:
+  protected:
     bool BuildShape(physics::Shape& out) const override;
 };
 
 // An oriented box; size scales per axis.
 class BoxCollider final : public Collider {
-public:
+  public:
     glm::vec3 center{0.f};  // local
     glm::vec3 size{1.f};
 
     static void Reflect(TypeInfo<BoxCollider>& t);
 
-protected:
+  protected:
     bool BuildShape(physics::Shape& out) const override;
 };
 
 // A capsule along a local axis (direction 0 = X, 1 = Y, 2 = Z). `height` is the whole
 // length tip to tip; it is never shorter than two radii.
 class CapsuleCollider final : public Collider {
-public:
+  public:
     glm::vec3 center{0.f};  // local
     float radius = 0.5f;
     float height = 2.f;
@@ -111,7 +111,7 @@ public:
 
     static void Reflect(TypeInfo<CapsuleCollider>& t);
 
-protected:
+  protected:
     bool BuildShape(physics::Shape& out) const override;
 };
 
@@ -143,7 +143,7 @@ struct TerrainSource {
 // extending over size.x by size.z; the object's rotation and scale are ignored.
 // Heights are sampled on a square grid and interpolated over two triangles per cell.
 class TerrainCollider final : public Collider {
-public:
+  public:
     TerrainSource terrain;
 
     TerrainCollider();
@@ -176,10 +176,10 @@ public:
 
     static void Reflect(TypeInfo<TerrainCollider>& t);
 
-protected:
+  protected:
     bool BuildShape(physics::Shape& out) const override;
 
-private:
+  private:
     struct Field;
     std::shared_ptr<Field> field_;
 };

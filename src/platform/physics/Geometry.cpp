@@ -10,7 +10,9 @@ namespace engine::physics {
 namespace {
 constexpr float kEps = 1e-7f;
 
-bool IsSwept(ShapeType t) { return t == ShapeType::Sphere || t == ShapeType::Capsule; }
+bool IsSwept(ShapeType t) {
+    return t == ShapeType::Sphere || t == ShapeType::Capsule;
+}
 
 float Dist2(const glm::vec3& a, const glm::vec3& b) {
     glm::vec3 d = a - b;
@@ -74,7 +76,8 @@ glm::vec3 ClosestOnTriangle(const glm::vec3& p, const glm::vec3& a, const glm::v
     float vb = d5 * d2 - d1 * d6;
     if (vb <= 0.f && d2 >= 0.f && d6 <= 0.f) return a + ac * (d2 / (d2 - d6));
     float va = d3 * d6 - d5 * d4;
-    if (va <= 0.f && (d4 - d3) >= 0.f && (d5 - d6) >= 0.f) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    if (va <= 0.f && (d4 - d3) >= 0.f && (d5 - d6) >= 0.f)
+        return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
     float denom = 1.f / (va + vb + vc);
     return a + ab * (vb * denom) + ac * (vc * denom);
 }
@@ -116,7 +119,9 @@ void ClosestSegmentTriangle(const glm::vec3& p, const glm::vec3& q, const glm::v
     consider(s, t);
 }
 
-glm::vec3 ToLocal(const Shape& box, const glm::vec3& p) { return glm::transpose(box.axes) * (p - box.center); }
+glm::vec3 ToLocal(const Shape& box, const glm::vec3& p) {
+    return glm::transpose(box.axes) * (p - box.center);
+}
 
 float BoxDist2Local(const glm::vec3& h, const glm::vec3& p) {
     glm::vec3 d = glm::max(glm::abs(p) - h, glm::vec3(0.f));
@@ -132,8 +137,10 @@ bool ContactCapsuleBox(const glm::vec3& a, const glm::vec3& b, float r, const Sh
     if (Dist2(la, lb) > kEps) {
         for (int it = 0; it < 28; ++it) {
             float m1 = lo + (hi - lo) / 3.f, m2 = hi - (hi - lo) / 3.f;
-            if (BoxDist2Local(h, la + (lb - la) * m1) <= BoxDist2Local(h, la + (lb - la) * m2)) hi = m2;
-            else lo = m1;
+            if (BoxDist2Local(h, la + (lb - la) * m1) <= BoxDist2Local(h, la + (lb - la) * m2))
+                hi = m2;
+            else
+                lo = m1;
         }
     }
     glm::vec3 lp = la + (lb - la) * ((lo + hi) * 0.5f);
@@ -197,7 +204,8 @@ bool ContactCapsuleCapsule(const glm::vec3& a, const glm::vec3& b, float r, cons
     return true;
 }
 
-void CellRange(const Heightfield& f, float x0, float z0, float x1, float z1, int& i0, int& j0, int& i1, int& j1) {
+void CellRange(const Heightfield& f, float x0, float z0, float x1, float z1, int& i0, int& j0, int& i1,
+               int& j1) {
     i0 = std::clamp(static_cast<int>(std::floor((x0 - f.origin.x) / f.cellX)), 0, f.n - 2);
     i1 = std::clamp(static_cast<int>(std::floor((x1 - f.origin.x) / f.cellX)), 0, f.n - 2);
     j0 = std::clamp(static_cast<int>(std::floor((z0 - f.origin.z) / f.cellZ)), 0, f.n - 2);
@@ -252,7 +260,8 @@ bool ContactCapsuleTerrain(const glm::vec3& a, const glm::vec3& b, float r, cons
                 float d2 = Dist2(s, q);
                 if (d2 >= best && found) continue;
                 if (d2 > reach * reach) continue;
-                glm::vec3 fn = glm::normalize(glm::cross(tri[3 * k + 1] - tri[3 * k], tri[3 * k + 2] - tri[3 * k]));
+                glm::vec3 fn =
+                    glm::normalize(glm::cross(tri[3 * k + 1] - tri[3 * k], tri[3 * k + 2] - tri[3 * k]));
                 float d = std::sqrt(d2);
                 glm::vec3 n = d > 1e-6f ? (s - q) / d : fn;
                 if (glm::dot(n, fn) < 0.f) n = fn;  // never pull into the ground
@@ -273,9 +282,10 @@ bool ContactBoxTerrain(const Shape& box, const Shape& t, float margin, Contact& 
     if (f.n < 2 || box.lo.y - margin > f.origin.y + f.maxH) return false;
     bool found = false;
     for (int k = 0; k < 9; ++k) {
-        glm::vec3 l = k == 8 ? glm::vec3(0.f, -box.half.y, 0.f)
-                             : glm::vec3((k & 1) ? box.half.x : -box.half.x, (k & 2) ? box.half.y : -box.half.y,
-                                         (k & 4) ? box.half.z : -box.half.z);
+        glm::vec3 l = k == 8
+                          ? glm::vec3(0.f, -box.half.y, 0.f)
+                          : glm::vec3((k & 1) ? box.half.x : -box.half.x, (k & 2) ? box.half.y : -box.half.y,
+                                      (k & 4) ? box.half.z : -box.half.z);
         glm::vec3 p = box.center + box.axes * l;
         if (!InsideXZ(f, p)) continue;
         float lx = p.x - f.origin.x, lz = p.z - f.origin.z;
@@ -355,7 +365,8 @@ glm::vec3 ClosestPoint(const Shape& s, const glm::vec3& p) {
             float l = glm::length(d);
             return l <= s.radius ? p : c + d * (s.radius / l);
         }
-        case ShapeType::Box: return ClosestOnBox(s, p);
+        case ShapeType::Box:
+            return ClosestOnBox(s, p);
         case ShapeType::Terrain: {
             const Heightfield& f = *s.field;
             glm::vec3 q = glm::clamp(p, f.origin, f.origin + glm::vec3(f.sizeX, 0.f, f.sizeZ));
@@ -366,12 +377,16 @@ glm::vec3 ClosestPoint(const Shape& s, const glm::vec3& p) {
     return p;
 }
 
-bool ContactCapsule(const glm::vec3& a, const glm::vec3& b, float r, const Shape& other, float margin, Contact& out) {
+bool ContactCapsule(const glm::vec3& a, const glm::vec3& b, float r, const Shape& other, float margin,
+                    Contact& out) {
     switch (other.type) {
         case ShapeType::Sphere:
-        case ShapeType::Capsule: return ContactCapsuleCapsule(a, b, r, other, margin, out);
-        case ShapeType::Box: return ContactCapsuleBox(a, b, r, other, margin, out);
-        case ShapeType::Terrain: return ContactCapsuleTerrain(a, b, r, other, margin, out);
+        case ShapeType::Capsule:
+            return ContactCapsuleCapsule(a, b, r, other, margin, out);
+        case ShapeType::Box:
+            return ContactCapsuleBox(a, b, r, other, margin, out);
+        case ShapeType::Terrain:
+            return ContactCapsuleTerrain(a, b, r, other, margin, out);
     }
     return false;
 }
@@ -499,7 +514,8 @@ bool RayTerrain(const Shape& s, const glm::vec3& o, const glm::vec3& d, float ma
     const Heightfield& f = *s.field;
     if (f.n < 2) return false;
     // Clip to the terrain's box.
-    glm::vec3 lo = f.origin + glm::vec3(0.f, f.minH, 0.f), hi = f.origin + glm::vec3(f.sizeX, f.maxH, f.sizeZ);
+    glm::vec3 lo = f.origin + glm::vec3(0.f, f.minH, 0.f),
+              hi = f.origin + glm::vec3(f.sizeX, f.maxH, f.sizeZ);
     float t0 = 0.f, t1 = maxDist;
     for (int i = 0; i < 3; ++i) {
         if (std::abs(d[i]) < 1e-12f) {
@@ -520,20 +536,23 @@ bool RayTerrain(const Shape& s, const glm::vec3& o, const glm::vec3& d, float ma
     int stepI = d.x > 0.f ? 1 : -1, stepJ = d.z > 0.f ? 1 : -1;
     float dtI = std::abs(d.x) > 1e-12f ? f.cellX / std::abs(d.x) : 1e30f;
     float dtJ = std::abs(d.z) > 1e-12f ? f.cellZ / std::abs(d.z) : 1e30f;
-    float nextI = std::abs(d.x) > 1e-12f
-                      ? t0 + ((d.x > 0.f ? static_cast<float>(i + 1) - gx : gx - static_cast<float>(i)) * f.cellX) /
-                                 std::abs(d.x)
-                      : 1e30f;
-    float nextJ = std::abs(d.z) > 1e-12f
-                      ? t0 + ((d.z > 0.f ? static_cast<float>(j + 1) - gz : gz - static_cast<float>(j)) * f.cellZ) /
-                                 std::abs(d.z)
-                      : 1e30f;
+    float nextI =
+        std::abs(d.x) > 1e-12f
+            ? t0 + ((d.x > 0.f ? static_cast<float>(i + 1) - gx : gx - static_cast<float>(i)) * f.cellX) /
+                       std::abs(d.x)
+            : 1e30f;
+    float nextJ =
+        std::abs(d.z) > 1e-12f
+            ? t0 + ((d.z > 0.f ? static_cast<float>(j + 1) - gz : gz - static_cast<float>(j)) * f.cellZ) /
+                       std::abs(d.z)
+            : 1e30f;
     float tCell = t0;
     glm::vec3 tri[6];
     for (int guard = 0; guard < 4 * f.n + 8; ++guard) {
         float tOut = std::min(std::min(nextI, nextJ), t1);
         float yIn = o.y + d.y * tCell, yOut = o.y + d.y * tOut;
-        float top = f.origin.y + std::max(std::max(f.At(i, j), f.At(i + 1, j)), std::max(f.At(i, j + 1), f.At(i + 1, j + 1)));
+        float top = f.origin.y + std::max(std::max(f.At(i, j), f.At(i + 1, j)),
+                                          std::max(f.At(i, j + 1), f.At(i + 1, j + 1)));
         if (std::min(yIn, yOut) <= top + 1e-4f) {
             f.Triangles(i, j, tri);
             float best = 1e30f;
@@ -577,9 +596,12 @@ bool RayShape(const Shape& s, const glm::vec3& o, const glm::vec3& d, float maxD
             n = (o + d * t - s.a) / s.radius;
             return true;
         }
-        case ShapeType::Capsule: return RayCapsule(s, o, d, t, n) && t <= maxDist;
-        case ShapeType::Box: return RayBox(s, o, d, t, n) && t <= maxDist;
-        case ShapeType::Terrain: return RayTerrain(s, o, d, maxDist, t, n);
+        case ShapeType::Capsule:
+            return RayCapsule(s, o, d, t, n) && t <= maxDist;
+        case ShapeType::Box:
+            return RayBox(s, o, d, t, n) && t <= maxDist;
+        case ShapeType::Terrain:
+            return RayTerrain(s, o, d, maxDist, t, n);
     }
     return false;
 }
@@ -608,7 +630,9 @@ void ComputeBounds(Shape& s) {
 }
 
 bool Finite(const Shape& s) {
-    auto fin = [](const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    auto fin = [](const glm::vec3& v) {
+        return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    };
     return fin(s.lo) && fin(s.hi) && std::isfinite(s.radius);
 }
 

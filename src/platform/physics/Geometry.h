@@ -26,7 +26,8 @@ glm::vec3 ClosestPoint(const Shape& s, const glm::vec3& p);
 
 // A swept sphere (segment a..b of radius r; a == b for a sphere) against `other`.
 // True when they are closer than `margin`; `out` is the deepest contact.
-bool ContactCapsule(const glm::vec3& a, const glm::vec3& b, float r, const Shape& other, float margin, Contact& out);
+bool ContactCapsule(const glm::vec3& a, const glm::vec3& b, float r, const Shape& other, float margin,
+                    Contact& out);
 // Any two shapes (terrain against terrain never touches).
 bool ContactShapes(const Shape& a, const Shape& b, float margin, Contact& out);
 inline bool Overlap(const Shape& a, const Shape& b) {

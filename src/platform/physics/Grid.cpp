@@ -43,18 +43,20 @@ bool Grid::CellsOf(float x0, float y0, float x1, float y1, int& cx0, int& cy0, i
                    bool clamp) const {
     const float inv = 1.f / cell_;
     long long fx0, fx1, fy0, fy1;
-    if (!CellIndex((x0 - ox_) * inv, fx0) || !CellIndex((x1 - ox_) * inv, fx1) || !CellIndex((y0 - oy_) * inv, fy0) ||
-        !CellIndex((y1 - oy_) * inv, fy1))
+    if (!CellIndex((x0 - ox_) * inv, fx0) || !CellIndex((x1 - ox_) * inv, fx1) ||
+        !CellIndex((y0 - oy_) * inv, fy0) || !CellIndex((y1 - oy_) * inv, fy1))
         return false;
     if (fx0 > fx1 || fy0 > fy1) return false;
     if (clamp) {
         if (fx1 < 0 || fy1 < 0 || fx0 >= nx_ || fy0 >= ny_) return false;
         fx0 = std::max(fx0, 0ll), fy0 = std::max(fy0, 0ll);
-        fx1 = std::min(fx1, static_cast<long long>(nx_ - 1)), fy1 = std::min(fy1, static_cast<long long>(ny_ - 1));
+        fx1 = std::min(fx1, static_cast<long long>(nx_ - 1)),
+        fy1 = std::min(fy1, static_cast<long long>(ny_ - 1));
     } else if (fx0 < 0 || fy0 < 0 || fx1 >= nx_ || fy1 >= ny_) {
         return false;
     }
-    cx0 = static_cast<int>(fx0), cy0 = static_cast<int>(fy0), cx1 = static_cast<int>(fx1), cy1 = static_cast<int>(fy1);
+    cx0 = static_cast<int>(fx0), cy0 = static_cast<int>(fy0), cx1 = static_cast<int>(fx1),
+    cy1 = static_cast<int>(fy1);
     return true;
 }
 
@@ -126,7 +128,8 @@ void Grid::Grow(const Box& b) {
     // Room to spare, so a moving crowd does not regrow the grid every step.
     float mx = std::max((x1 - x0) * 0.25f, cell_ * 8.f), my = std::max((y1 - y0) * 0.25f, cell_ * 8.f);
     x0 -= mx, y0 -= my, x1 += mx, y1 += my;
-    double nx = std::ceil((static_cast<double>(x1) - x0) / cell_), ny = std::ceil((static_cast<double>(y1) - y0) / cell_);
+    double nx = std::ceil((static_cast<double>(x1) - x0) / cell_),
+           ny = std::ceil((static_cast<double>(y1) - y0) / cell_);
     if (!(nx * ny <= static_cast<double>(kMaxCells))) return;  // caller puts the item on the large list
     ox_ = std::floor(x0 / cell_) * cell_;
     oy_ = std::floor(y0 / cell_) * cell_;
@@ -143,7 +146,8 @@ void Grid::Grow(const Box& b) {
         const Box& bb = boxes_[i];
         Rect r;
         r.in = true;
-        if (rects_[i].large && std::find(oldLarge.begin(), oldLarge.end(), static_cast<int>(i)) != oldLarge.end()) {
+        if (rects_[i].large &&
+            std::find(oldLarge.begin(), oldLarge.end(), static_cast<int>(i)) != oldLarge.end()) {
             // Re-evaluated below in the old list's order.
             r.large = true;
             rects_[i] = r;
@@ -214,7 +218,8 @@ bool Grid::Set(int item, float x0, float y0, float x1, float y1) {
 std::uint64_t Grid::CellKey(float x, float y) const {
     int cx0, cy0, cx1, cy1;
     if (nx_ == 0 || !CellsOf(x, y, x, y, cx0, cy0, cx1, cy1, true)) return ~std::uint64_t{0} - 1;
-    return static_cast<std::uint64_t>(cy0) * static_cast<std::uint64_t>(nx_) + static_cast<std::uint64_t>(cx0);
+    return static_cast<std::uint64_t>(cy0) * static_cast<std::uint64_t>(nx_) +
+           static_cast<std::uint64_t>(cx0);
 }
 
 void Grid::Rebuild() {
@@ -233,7 +238,8 @@ void Grid::Rebuild() {
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (!old[i].in || old[i].large) continue;
         const Box& b = boxes_[i];
-        all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1), std::max(all.y1, b.y1)};
+        all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
+               std::max(all.y1, b.y1)};
     }
     if (all.x0 <= all.x1) Grow(all);
     // Large items first, in their old order, then the rest by id: the same history always
@@ -259,7 +265,8 @@ void Grid::Retune() {
         x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0), x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1);
     }
     float area = std::max(x1 - x0, baseCell_) * std::max(y1 - y0, baseCell_);
-    float want = std::clamp(std::sqrt(area / static_cast<float>(live_)) * 1.5f, baseCell_ * 0.5f, baseCell_ * 8.f);
+    float want =
+        std::clamp(std::sqrt(area / static_cast<float>(live_)) * 1.5f, baseCell_ * 0.5f, baseCell_ * 8.f);
     if (want > cell_ * 0.7f && want < cell_ * 1.4f) return;
     cell_ = want;
     Rebuild();

@@ -11,7 +11,7 @@
 namespace engine::physics {
 
 class Grid {
-public:
+  public:
     explicit Grid(float cellSize) : cell_(cellSize), baseCell_(cellSize) {}
 
     // Drops every item; keepCellSize keeps the tuned cell size for a refill.
@@ -69,7 +69,7 @@ public:
 
     [[nodiscard]] float cellSize() const { return cell_; }
 
-private:
+  private:
     struct Rect {
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
         bool in = false;
@@ -78,7 +78,8 @@ private:
     struct Box {
         float x0, y0, x1, y1;
     };
-    bool CellsOf(float x0, float y0, float x1, float y1, int& cx0, int& cy0, int& cx1, int& cy1, bool clamp) const;
+    bool CellsOf(float x0, float y0, float x1, float y1, int& cx0, int& cy0, int& cx1, int& cy1,
+                 bool clamp) const;
     void Insert(int item, const Rect& r);
     void Erase(int item, const Rect& r);
     void Grow(const Box& b);
@@ -86,8 +87,8 @@ private:
     void Rebuild();
 
     float cell_, baseCell_;
-    int live_ = 0;       // items in cells (not large)
-    int tunedAt_ = 0;    // live_ when the cell size was last chosen
+    int live_ = 0;     // items in cells (not large)
+    int tunedAt_ = 0;  // live_ when the cell size was last chosen
     float ox_ = 0.f, oy_ = 0.f;
     int nx_ = 0, ny_ = 0;
     void CellAdd(Cell& c, int item);
@@ -105,7 +106,8 @@ template <class F>
 void Grid::Walk(float ox, float oy, float dx, float dy, float tMax, F&& f) const {
     if (nx_ == 0) return;
     // Clip the ray to the grid's area.
-    float gx0 = ox_, gy0 = oy_, gx1 = ox_ + cell_ * static_cast<float>(nx_), gy1 = oy_ + cell_ * static_cast<float>(ny_);
+    float gx0 = ox_, gy0 = oy_, gx1 = ox_ + cell_ * static_cast<float>(nx_),
+          gy1 = oy_ + cell_ * static_cast<float>(ny_);
     float t0 = 0.f, t1 = tMax;
     const float o[2] = {ox, oy}, d[2] = {dx, dy}, lo[2] = {gx0, gy0}, hi[2] = {gx1, gy1};
     for (int i = 0; i < 2; ++i) {
@@ -125,10 +127,14 @@ void Grid::Walk(float ox, float oy, float dx, float dy, float tMax, F&& f) const
     int sx = dx > 0.f ? 1 : -1, sy = dy > 0.f ? 1 : -1;
     float adx = std::abs(dx), ady = std::abs(dy);
     float dtx = adx > 1e-12f ? cell_ / adx : INFINITY, dty = ady > 1e-12f ? cell_ / ady : INFINITY;
-    float nextX = adx > 1e-12f ? t0 + (dx > 0.f ? static_cast<float>(x + 1) - px : px - static_cast<float>(x)) * cell_ / adx
-                               : INFINITY;
-    float nextY = ady > 1e-12f ? t0 + (dy > 0.f ? static_cast<float>(y + 1) - py : py - static_cast<float>(y)) * cell_ / ady
-                               : INFINITY;
+    float nextX =
+        adx > 1e-12f
+            ? t0 + (dx > 0.f ? static_cast<float>(x + 1) - px : px - static_cast<float>(x)) * cell_ / adx
+            : INFINITY;
+    float nextY =
+        ady > 1e-12f
+            ? t0 + (dy > 0.f ? static_cast<float>(y + 1) - py : py - static_cast<float>(y)) * cell_ / ady
+            : INFINITY;
     float tEnter = t0;
     for (;;) {
         if (!f(cells_[static_cast<std::size_t>(y) * nx_ + x], tEnter)) return;

@@ -60,7 +60,8 @@ void Heightfield::Triangles(int i, int j, glm::vec3 tri[6]) const {
     tri[3] = p10, tri[4] = p01, tri[5] = p11;
 }
 
-void Heightfield::SetSamples(int resolution, float sx, float sy, float sz, const std::vector<float>& normalised) {
+void Heightfield::SetSamples(int resolution, float sx, float sy, float sz,
+                             const std::vector<float>& normalised) {
     n = resolution;
     sizeX = sx;
     sizeZ = sz;
@@ -90,7 +91,9 @@ float Lattice(std::int32_t x, std::int32_t z, std::uint32_t seed) {
     return static_cast<float>(Hash(x, z, seed) & 0xFFFFFFu) / static_cast<float>(0xFFFFFF);
 }
 
-float Smooth(float t) { return t * t * (3.f - 2.f * t); }
+float Smooth(float t) {
+    return t * t * (3.f - 2.f * t);
+}
 
 float ValueNoise(float x, float z, std::uint32_t seed) {
     float fx = std::floor(x), fz = std::floor(z);
@@ -103,8 +106,8 @@ float ValueNoise(float x, float z, std::uint32_t seed) {
 }
 }  // namespace
 
-std::vector<float> NoiseHeights(int resolution, float sizeX, float sizeZ, int seed, int octaves, float frequency,
-                                float persistence) {
+std::vector<float> NoiseHeights(int resolution, float sizeX, float sizeZ, int seed, int octaves,
+                                float frequency, float persistence) {
     std::vector<float> v(static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution), 0.f);
     if (octaves <= 0) return v;
     float lo = 1e30f, hi = -1e30f;
@@ -114,7 +117,9 @@ std::vector<float> NoiseHeights(int resolution, float sizeX, float sizeZ, int se
             float z = sizeZ * static_cast<float>(j) / static_cast<float>(resolution - 1);
             float sum = 0.f, amp = 1.f, f = frequency;
             for (int o = 0; o < octaves; ++o) {
-                sum += amp * ValueNoise(x * f, z * f, static_cast<std::uint32_t>(seed) + static_cast<std::uint32_t>(o) * 101u);
+                sum +=
+                    amp * ValueNoise(x * f, z * f,
+                                     static_cast<std::uint32_t>(seed) + static_cast<std::uint32_t>(o) * 101u);
                 amp *= persistence;
                 f *= 2.f;
             }

@@ -27,8 +27,8 @@ struct Heightfield {
 
 // Value noise of `octaves` octaves on resolution^2 samples over sizeX x sizeZ,
 // normalised to 0..1. Identical for the same arguments on every machine.
-std::vector<float> NoiseHeights(int resolution, float sizeX, float sizeZ, int seed, int octaves, float frequency,
-                                float persistence);
+std::vector<float> NoiseHeights(int resolution, float sizeX, float sizeZ, int seed, int octaves,
+                                float frequency, float persistence);
 
 // Reads a binary PGM (P5, 8 or 16 bit, square). Values normalised to 0..1, row 0 first.
 // False with a reason in `error` for anything else; `out` is left alone then.

@@ -7,17 +7,28 @@ namespace engine {
 
 using physics::World;
 
-Transform* RaycastHit::transform() const { return collider ? collider->transform() : nullptr; }
-SceneObject* RaycastHit::gameObject() const { return collider ? collider->gameObject() : nullptr; }
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Transform* RaycastHit::transform() const {
+    return collider ? collider->transform() : nullptr;
+}
+SceneObject* RaycastHit::gameObject() const {
+    return collider ? collider->gameObject() : nullptr;
+}
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}
 
-glm::vec3 Physics::gravity() { return World::Get().gravity(); }
-void Physics::SetGravity(const glm::vec3& g) { World::Get().SetGravity(g); }
+glm::vec3 Physics::gravity() {
+    return World::Get().gravity();
+}
+void Physics::SetGravity(const glm::vec3& g) {
+    World::Get().SetGravity(g);
+}
 
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, int layerMask,
                                            QueryTriggerInteraction triggers) {
     RaycastHit hit;
-    if (!World::Get().Raycast(ray.origin, ray.direction, maxDistance, layerMask, triggers, &hit)) return std::nullopt;
+    if (!World::Get().Raycast(ray.origin, ray.direction, maxDistance, layerMask, triggers, &hit))
+        return std::nullopt;
     return hit;
 }
 
@@ -42,7 +53,8 @@ bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit&
     return World::Get().Raycast(start, d, glm::length(d), layerMask, triggers, &hit);
 }
 
-bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, int layerMask, QueryTriggerInteraction triggers) {
+bool Physics::Linecast(const glm::vec3& start, const glm::vec3& end, int layerMask,
+                       QueryTriggerInteraction triggers) {
     glm::vec3 d = end - start;
     return World::Get().Raycast(start, d, glm::length(d), layerMask, triggers, nullptr);
 }
@@ -59,18 +71,23 @@ std::vector<Collider*> Physics::OverlapSphere(const glm::vec3& position, float r
     return out;
 }
 
-int Physics::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& out, int layerMask,
-                           QueryTriggerInteraction triggers) {
+int Physics::OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& out,
+                           int layerMask, QueryTriggerInteraction triggers) {
     return World::Get().OverlapSphere(position, radius, layerMask, triggers, &out);
 }
 
-bool Physics::CheckSphere(const glm::vec3& position, float radius, int layerMask, QueryTriggerInteraction triggers) {
+bool Physics::CheckSphere(const glm::vec3& position, float radius, int layerMask,
+                          QueryTriggerInteraction triggers) {
     return World::Get().OverlapSphere(position, radius, layerMask, triggers, nullptr) > 0;
 }
 
-void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) { World::Get().Ignore(a, b, ignore); }
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    World::Get().Ignore(a, b, ignore);
+}
 
-bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) { return World::Get().Ignored(a, b); }
+bool Physics::GetIgnoreCollision(const Collider* a, const Collider* b) {
+    return World::Get().Ignored(a, b);
+}
 
 void Physics::SyncTransforms() {
     World::Get().BodyChanged();
@@ -78,6 +95,8 @@ void Physics::SyncTransforms() {
     World::Get().Tidy();
 }
 
-void Physics::Simulate(float dt) { World::Get().Step(dt); }
+void Physics::Simulate(float dt) {
+    World::Get().Step(dt);
+}
 
 }  // namespace engine

@@ -53,7 +53,7 @@ struct RaycastHit {
 enum class QueryTriggerInteraction { Ignore, Collide };
 
 class Physics {
-public:
+  public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
     static constexpr int kAllLayers = ~0;
     static constexpr int kIgnoreRaycastLayer = 2;
@@ -65,9 +65,9 @@ public:
 
     // The nearest hit along the ray within maxDistance (ties: the collider that entered the
     // world first).
-    static std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance = kInfinity,
-                                             int layerMask = kDefaultRaycastLayers,
-                                             QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    static std::optional<RaycastHit> Raycast(
+        const Ray& ray, float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, RaycastHit& hit,
                         float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
@@ -75,9 +75,9 @@ public:
                         int layerMask = kDefaultRaycastLayers,
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     // Every collider the ray meets, nearest first (one hit per collider).
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
-                                              int layerMask = kDefaultRaycastLayers,
-                                              QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    static std::vector<RaycastHit> RaycastAll(
+        const Ray& ray, float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     // The nearest hit between two points.
     static bool Linecast(const glm::vec3& start, const glm::vec3& end, RaycastHit& hit,
                          int layerMask = kDefaultRaycastLayers,
@@ -93,9 +93,9 @@ public:
     // Every collider overlapping the sphere (touching counts), in the order the colliders
     // first entered the world (were first enabled on an active object), whatever their
     // positions now: the same scene and inputs give the same order on every run.
-    static std::vector<Collider*> OverlapSphere(const glm::vec3& position, float radius,
-                                                int layerMask = kAllLayers,
-                                                QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
+    static std::vector<Collider*> OverlapSphere(
+        const glm::vec3& position, float radius, int layerMask = kAllLayers,
+        QueryTriggerInteraction triggers = QueryTriggerInteraction::Ignore);
     // The same into `out` (cleared first); returns the count.
     static int OverlapSphere(const glm::vec3& position, float radius, std::vector<Collider*>& out,
                              int layerMask = kAllLayers,

@@ -24,7 +24,9 @@ struct Shape2D {
 };
 
 namespace {
-bool Fin(float x) { return std::isfinite(x); }
+bool Fin(float x) {
+    return std::isfinite(x);
+}
 
 bool Build(const Collider2D& col, Shape2D& s) {
     Transform* t = col.transform();
@@ -62,7 +64,8 @@ bool Contains2D(const Shape2D& s, const glm::vec2& p) {
 
 glm::vec2 ClosestOnBox(const Shape2D& b, const glm::vec2& p) {
     glm::vec2 d = p - b.c;
-    float x = std::clamp(glm::dot(d, b.u), -b.half.x, b.half.x), y = std::clamp(glm::dot(d, b.v), -b.half.y, b.half.y);
+    float x = std::clamp(glm::dot(d, b.u), -b.half.x, b.half.x),
+          y = std::clamp(glm::dot(d, b.v), -b.half.y, b.half.y);
     return b.c + b.u * x + b.v * y;
 }
 
@@ -91,7 +94,7 @@ bool Overlap2D(const Shape2D& a, const Shape2D& b) {
 }  // namespace
 
 class World2D {
-public:
+  public:
     static World2D& Get() {
         static World2D* w = new World2D();  // never destroyed, like the 3D world
         return *w;
@@ -172,7 +175,8 @@ public:
             free_.push_back(c->proxy_);
             c->proxy_ = -1;
         }
-        std::erase_if(ignored_, [s = c->serial_](std::uint64_t k) { return (k >> 32) == s || (k & 0xFFFFFFFFu) == s; });
+        std::erase_if(ignored_,
+                      [s = c->serial_](std::uint64_t k) { return (k >> 32) == s || (k & 0xFFFFFFFFu) == s; });
     }
 
     void AddBody(Rigidbody2D* b) {
@@ -248,10 +252,12 @@ public:
         std::size_t i = 0, j = 0;
         while (i < pairs_.size() || j < now.size()) {
             if (j == now.size() || (i < pairs_.size() && pairs_[i].key < now[j].key)) {
-                if (pairs_[i].trigger) queue_.push_back({Kind::TriggerExit, Id(pairs_[i].a), Id(pairs_[i].b)});
+                if (pairs_[i].trigger)
+                    queue_.push_back({Kind::TriggerExit, Id(pairs_[i].a), Id(pairs_[i].b)});
                 ++i;
             } else if (i == pairs_.size() || now[j].key < pairs_[i].key) {
-                queue_.push_back({now[j].trigger ? Kind::TriggerEnter : Kind::CollisionEnter, Id(now[j].a), Id(now[j].b)});
+                queue_.push_back(
+                    {now[j].trigger ? Kind::TriggerEnter : Kind::CollisionEnter, Id(now[j].a), Id(now[j].b)});
                 ++j;
             } else {
                 ++i, ++j;
@@ -279,14 +285,16 @@ public:
         if (!a || !b || a == b) return;
         std::uint64_t lo = std::min(a->serial_, b->serial_), hi = std::max(a->serial_, b->serial_);
         std::uint64_t key = (lo << 32) | (hi & 0xFFFFFFFFu);
-        if (ignore) ignored_.insert(key);
-        else ignored_.erase(key);
+        if (ignore)
+            ignored_.insert(key);
+        else
+            ignored_.erase(key);
     }
 
     Physics2D::DrawOrderSource drawOrder;
     glm::vec2 gravity_{0.f, -9.81f};
 
-private:
+  private:
     enum class Kind : std::uint8_t { TriggerEnter, TriggerExit, CollisionEnter };
     struct Event {
         Kind kind;
@@ -308,7 +316,8 @@ private:
     static Rigidbody2D* FindBody(const Collider2D* c) {
         for (Transform* t = c->transform(); t; t = t->parent())
             for (const auto& comp : t->gameObject()->components())
-                if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get())) return rb->isActiveAndEnabled() ? rb : nullptr;
+                if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()))
+                    return rb->isActiveAndEnabled() ? rb : nullptr;
         return nullptr;
     }
 
@@ -376,7 +385,8 @@ private:
                     c.otherCollider = self;
                     c.gameObject = other->gameObject();
                     c.rigidbody = other->attachedRigidbody();
-                    glm::vec2 vs = self->attachedRigidbody() ? self->attachedRigidbody()->velocity : glm::vec2(0.f);
+                    glm::vec2 vs =
+                        self->attachedRigidbody() ? self->attachedRigidbody()->velocity : glm::vec2(0.f);
                     glm::vec2 vo = c.rigidbody ? c.rigidbody->velocity : glm::vec2(0.f);
                     c.relativeVelocity = vs - vo;
                     return c;
@@ -402,8 +412,10 @@ private:
 
 namespace {
 [[maybe_unused]] const bool kHooked2D = [] {
-    Engine::AddHook(Phase::PhysicsStep, 1, [] { World2D::Get().Step(Time::fixedDeltaTime); }, "physics2d");
-    Engine::AddHook(Phase::Reset, 1, [] { World2D::Get().Clear(); }, "physics2d");
+    Engine::AddHook(
+        Phase::PhysicsStep, 1, [] { World2D::Get().Step(Time::fixedDeltaTime); }, "physics2d");
+    Engine::AddHook(
+        Phase::Reset, 1, [] { World2D::Get().Clear(); }, "physics2d");
     return true;
 }();
 }  // namespace
@@ -425,9 +437,15 @@ bool Collider2D::OverlapPoint(const glm::vec2& worldPoint) const {
     return gameObject() && physics::Build(*this, s) && physics::Contains2D(s, worldPoint);
 }
 
-void Collider2D::OnEnable() { World2D::Get().Register(this); }
-void Collider2D::OnDisable() { World2D::Get().Unregister(this, false); }
-void Collider2D::OnDestroy() { World2D::Get().Forget(this, false); }
+void Collider2D::OnEnable() {
+    World2D::Get().Register(this);
+}
+void Collider2D::OnDisable() {
+    World2D::Get().Unregister(this, false);
+}
+void Collider2D::OnDestroy() {
+    World2D::Get().Forget(this, false);
+}
 
 Collider2D::~Collider2D() {
     if (proxy_ >= 0) World2D::Get().Forget(this, true);
@@ -437,7 +455,9 @@ void Collider2D::Reflect(TypeInfo<Collider2D>& t) {
     t.field("offset", &Collider2D::offset).field("isTrigger", &Collider2D::isTrigger);
 }
 
-void BoxCollider2D::Reflect(TypeInfo<BoxCollider2D>& t) { t.base<Collider2D>().field("size", &BoxCollider2D::size); }
+void BoxCollider2D::Reflect(TypeInfo<BoxCollider2D>& t) {
+    t.base<Collider2D>().field("size", &BoxCollider2D::size);
+}
 
 void CircleCollider2D::Reflect(TypeInfo<CircleCollider2D>& t) {
     t.base<Collider2D>().field("radius", &CircleCollider2D::radius);
@@ -449,7 +469,9 @@ void Rigidbody2D::MovePosition(const glm::vec2& position) {
     hasTarget_ = true;
 }
 
-void Rigidbody2D::OnEnable() { World2D::Get().AddBody(this); }
+void Rigidbody2D::OnEnable() {
+    World2D::Get().AddBody(this);
+}
 void Rigidbody2D::OnDisable() {
     World2D::Get().RemoveBody(this);
     hasTarget_ = false;
@@ -462,14 +484,21 @@ void Rigidbody2D::Reflect(TypeInfo<Rigidbody2D>& t) {
         .field("velocity", &Rigidbody2D::velocity);
 }
 
-Transform* Collision2D::transform() const { return gameObject ? gameObject->transform() : nullptr; }
+Transform* Collision2D::transform() const {
+    return gameObject ? gameObject->transform() : nullptr;
+}
 
-glm::vec2 Physics2D::gravity() { return World2D::Get().gravity_; }
-void Physics2D::SetGravity(const glm::vec2& g) { World2D::Get().gravity_ = g; }
+glm::vec2 Physics2D::gravity() {
+    return World2D::Get().gravity_;
+}
+void Physics2D::SetGravity(const glm::vec2& g) {
+    World2D::Get().gravity_ = g;
+}
 
 std::vector<Collider2D*> Physics2D::OverlapPointAll(const glm::vec2& point, int layerMask) {
     World2D& w = World2D::Get();
-    auto found = w.Current(layerMask, [&point](const physics::Shape2D& s) { return physics::Contains2D(s, point); });
+    auto found =
+        w.Current(layerMask, [&point](const physics::Shape2D& s) { return physics::Contains2D(s, point); });
     struct Entry {
         int order;
         float z;
@@ -478,7 +507,8 @@ std::vector<Collider2D*> Physics2D::OverlapPointAll(const glm::vec2& point, int 
     };
     std::vector<Entry> e;
     e.reserve(found.size());
-    for (const auto& [p, s] : found) e.push_back({w.drawOrder ? w.drawOrder(*p->object) : 0, s.z, p->serial, p->collider});
+    for (const auto& [p, s] : found)
+        e.push_back({w.drawOrder ? w.drawOrder(*p->object) : 0, s.z, p->serial, p->collider});
     std::sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) {
         if (a.order != b.order) return a.order > b.order;
         if (a.z != b.z) return a.z < b.z;
@@ -502,15 +532,21 @@ std::vector<Collider2D*> Physics2D::OverlapCircleAll(const glm::vec2& center, fl
     q.r = radius;
     std::vector<Collider2D*> out;
     if (!(radius >= 0.f) || !std::isfinite(center.x) || !std::isfinite(center.y)) return out;
-    auto found = World2D::Get().Current(layerMask, [&q](const physics::Shape2D& s) { return physics::Overlap2D(q, s); });
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first->serial < b.first->serial; });
+    auto found = World2D::Get().Current(layerMask,
+                                        [&q](const physics::Shape2D& s) { return physics::Overlap2D(q, s); });
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first->serial < b.first->serial; });
     for (const auto& f : found) out.push_back(f.first->collider);
     return out;
 }
 
-void Physics2D::SetDrawOrderSource(DrawOrderSource source) { World2D::Get().drawOrder = std::move(source); }
+void Physics2D::SetDrawOrderSource(DrawOrderSource source) {
+    World2D::Get().drawOrder = std::move(source);
+}
 
-void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) { World2D::Get().Ignore(a, b, ignore); }
+void Physics2D::IgnoreCollision(Collider2D* a, Collider2D* b, bool ignore) {
+    World2D::Get().Ignore(a, b, ignore);
+}
 
 ENGINE_COMPONENT(BoxCollider2D);
 ENGINE_COMPONENT(CircleCollider2D);

@@ -30,7 +30,7 @@ class World2D;
 }
 
 class Collider2D : public Behaviour {
-public:
+  public:
     glm::vec2 offset{0.f};  // local
     bool isTrigger = false;
 
@@ -47,10 +47,10 @@ public:
 
     [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
 
-protected:
+  protected:
     Collider2D();
 
-private:
+  private:
     friend class physics::World2D;
     std::uint64_t serial_;
     int proxy_ = -1;
@@ -58,14 +58,14 @@ private:
 
 // A box, scaled by the object's x and y scale and turned by its rotation about z.
 class BoxCollider2D final : public Collider2D {
-public:
+  public:
     glm::vec2 size{1.f};
     static void Reflect(TypeInfo<BoxCollider2D>& t);
 };
 
 // A circle, scaled by the larger of the object's x and y scale.
 class CircleCollider2D final : public Collider2D {
-public:
+  public:
     float radius = 0.5f;
     static void Reflect(TypeInfo<CircleCollider2D>& t);
 };
@@ -77,7 +77,7 @@ struct EnumNames<RigidbodyType2D> {
 };
 
 class Rigidbody2D final : public Behaviour {
-public:
+  public:
     RigidbodyType2D bodyType = RigidbodyType2D::Dynamic;
     float gravityScale = 1.f;
     bool freezeRotation = false;
@@ -93,7 +93,7 @@ public:
 
     static void Reflect(TypeInfo<Rigidbody2D>& t);
 
-private:
+  private:
     friend class physics::World2D;
     glm::vec2 target_{0.f};
     bool hasTarget_ = false;
@@ -111,7 +111,7 @@ struct Collision2D {
 };
 
 class Physics2D {
-public:
+  public:
     static constexpr int kAllLayers = ~0;
     static constexpr int kDefaultRaycastLayers = ~(1 << 2);
 
@@ -119,13 +119,14 @@ public:
     static void SetGravity(const glm::vec2& g);
 
     // The topmost volume containing the point (triggers included), or nullptr.
-    [[nodiscard]] static Collider2D* OverlapPoint(const glm::vec2& point, int layerMask = kDefaultRaycastLayers);
+    [[nodiscard]] static Collider2D* OverlapPoint(const glm::vec2& point,
+                                                  int layerMask = kDefaultRaycastLayers);
     // Every volume containing the point, topmost first.
     [[nodiscard]] static std::vector<Collider2D*> OverlapPointAll(const glm::vec2& point,
-                                                                 int layerMask = kDefaultRaycastLayers);
+                                                                  int layerMask = kDefaultRaycastLayers);
     // Every volume overlapping the circle, in ascending creation order.
     [[nodiscard]] static std::vector<Collider2D*> OverlapCircleAll(const glm::vec2& center, float radius,
-                                                                  int layerMask = kDefaultRaycastLayers);
+                                                                   int layerMask = kDefaultRaycastLayers);
 
     // Where picking reads an object's draw order (the sprite renderer sets this).
     using DrawOrderSource = std::function<int(const SceneObject&)>;

@@ -8,17 +8,27 @@
 namespace engine {
 
 namespace {
-bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 }  // namespace
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (!Finite(force)) return;
     float m = mass > 1e-6f ? mass : 1e-6f;
     switch (mode) {
-        case ForceMode::Force: force_ += force / m; break;
-        case ForceMode::Acceleration: force_ += force; break;
-        case ForceMode::Impulse: velocity += force / m; break;
-        case ForceMode::VelocityChange: velocity += force; break;
+        case ForceMode::Force:
+            force_ += force / m;
+            break;
+        case ForceMode::Acceleration:
+            force_ += force;
+            break;
+        case ForceMode::Impulse:
+            velocity += force / m;
+            break;
+        case ForceMode::VelocityChange:
+            velocity += force;
+            break;
     }
 }
 
@@ -33,7 +43,9 @@ void Rigidbody::MovePosition(const glm::vec3& position) {
     physics::World::Get().SyncBodyColliders(this);
 }
 
-void Rigidbody::OnEnable() { physics::World::Get().AddBody(this); }
+void Rigidbody::OnEnable() {
+    physics::World::Get().AddBody(this);
+}
 void Rigidbody::OnDisable() {
     physics::World::Get().RemoveBody(this);
     hasTarget_ = false;

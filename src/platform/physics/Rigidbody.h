@@ -23,7 +23,7 @@ class World;
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 
 class Rigidbody final : public Behaviour {
-public:
+  public:
     float mass = 1.f;
     float drag = 0.f;  // per second: velocity *= 1 - drag * dt
     bool useGravity = true;
@@ -42,7 +42,7 @@ public:
 
     static void Reflect(TypeInfo<Rigidbody>& t);
 
-private:
+  private:
     friend class physics::World;
     glm::vec3 force_{0.f};  // accumulated until the next step (acceleration units)
     glm::vec3 target_{0.f};

@@ -26,8 +26,8 @@ void TerrainSource::Reflect(TypeInfo<TerrainSource>& t) {
 
 std::string PrepareTerrainSource(TerrainSource& s) {
     auto fin = [](float v) { return std::isfinite(v); };
-    if (!fin(s.size.x) || !fin(s.size.y) || !fin(s.size.z) || s.size.x <= 0.f || s.size.z <= 0.f || s.size.y < 0.f ||
-        s.size.x > 1e5f || s.size.z > 1e5f || s.size.y > 1e4f)
+    if (!fin(s.size.x) || !fin(s.size.y) || !fin(s.size.z) || s.size.x <= 0.f || s.size.z <= 0.f ||
+        s.size.y < 0.f || s.size.x > 1e5f || s.size.z > 1e5f || s.size.y > 1e4f)
         return "size must be positive and at most 100000 across (and 10000 high)";
     if (!s.image.empty()) {
         std::filesystem::path rel(s.image);
@@ -45,11 +45,13 @@ std::string PrepareTerrainSource(TerrainSource& s) {
         }
         return {};
     }
-    if (s.resolution < 2 || s.resolution > 4097) return "resolution must be 2 to 4097, is " + std::to_string(s.resolution);
+    if (s.resolution < 2 || s.resolution > 4097)
+        return "resolution must be 2 to 4097, is " + std::to_string(s.resolution);
     if (s.octaves < 0 || s.octaves > 12) return "octaves must be 0 to 12, is " + std::to_string(s.octaves);
     if (s.octaves > 0 && (!fin(s.frequency) || s.frequency <= 0.f || s.frequency > 1e3f))
         return "frequency must be above 0";
-    if (!fin(s.persistence) || s.persistence < 0.f || s.persistence > 1.f) return "persistence must be 0 to 1";
+    if (!fin(s.persistence) || s.persistence < 0.f || s.persistence > 1.f)
+        return "persistence must be 0 to 1";
     return {};
 }
 
@@ -62,12 +64,16 @@ void Codec<TerrainSource>::Load(const nlohmann::json& j, TerrainSource& v, LoadC
     v = std::move(s);
 }
 
-nlohmann::json Codec<TerrainSource>::Save(const TerrainSource& v) { return SaveRecordFields(TypeOf<TerrainSource>(), &v); }
+nlohmann::json Codec<TerrainSource>::Save(const TerrainSource& v) {
+    return SaveRecordFields(TypeOf<TerrainSource>(), &v);
+}
 
 TerrainCollider::TerrainCollider() : field_(std::make_shared<Field>()) {}
 TerrainCollider::~TerrainCollider() = default;
 
-void TerrainCollider::Awake() { Rebuild(); }
+void TerrainCollider::Awake() {
+    Rebuild();
+}
 
 bool TerrainCollider::Rebuild() {
     TerrainSource s = terrain;
@@ -82,17 +88,18 @@ bool TerrainCollider::Rebuild() {
         field_->hf.SetSamples(s.imageResolution, s.size.x, s.size.y, s.size.z, *s.imageHeights);
     } else {
         field_->hf.SetSamples(s.resolution, s.size.x, s.size.y, s.size.z,
-                              physics::NoiseHeights(s.resolution, s.size.x, s.size.z, s.seed, s.octaves, s.frequency,
-                                                    s.persistence));
+                              physics::NoiseHeights(s.resolution, s.size.x, s.size.z, s.seed, s.octaves,
+                                                    s.frequency, s.persistence));
     }
     if (physics::World::Get().ProxyOf(this)) physics::World::Get().SyncProxy(proxy());
     return true;
 }
 
 bool TerrainCollider::SetHeights(int res, const std::vector<float>& normalised) {
-    if (res < 2 || res > 4097 || normalised.size() != static_cast<std::size_t>(res) * static_cast<std::size_t>(res)) {
-        Log::Error("terrain \"" + name() + "\": " + std::to_string(normalised.size()) + " heights for resolution " +
-                   std::to_string(res) + "; heights unchanged");
+    if (res < 2 || res > 4097 ||
+        normalised.size() != static_cast<std::size_t>(res) * static_cast<std::size_t>(res)) {
+        Log::Error("terrain \"" + name() + "\": " + std::to_string(normalised.size()) +
+                   " heights for resolution " + std::to_string(res) + "; heights unchanged");
         return false;
     }
     for (float v : normalised)
@@ -124,10 +131,16 @@ glm::vec3 TerrainCollider::SampleNormal(float x, float z) const {
     return f.Normal(x - o.x, z - o.z);
 }
 
-int TerrainCollider::resolution() const { return field_->hf.n; }
-const std::vector<float>& TerrainCollider::heights() const { return field_->hf.h; }
+int TerrainCollider::resolution() const {
+    return field_->hf.n;
+}
+const std::vector<float>& TerrainCollider::heights() const {
+    return field_->hf.h;
+}
 
-TerrainCollider* TerrainCollider::activeTerrain() { return physics::World::Get().ActiveTerrain(); }
+TerrainCollider* TerrainCollider::activeTerrain() {
+    return physics::World::Get().ActiveTerrain();
+}
 
 bool TerrainCollider::BuildShape(physics::Shape& out) const {
     physics::Heightfield& f = field_->hf;

@@ -21,15 +21,20 @@ constexpr float kContactOffset = 0.01f;
 constexpr float kFriction = 0.6f;
 constexpr float kCellSize = 8.f;
 
-bool FiniteVec(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FiniteVec(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 bool BoxesOverlap(const glm::vec3& alo, const glm::vec3& ahi, const glm::vec3& blo, const glm::vec3& bhi) {
-    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
+    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z &&
+           blo.z <= ahi.z;
 }
 
 [[maybe_unused]] const bool kHooked = [] {
-    Engine::AddHook(Phase::PhysicsStep, 0, [] { World::Get().Step(Time::fixedDeltaTime); }, "physics");
-    Engine::AddHook(Phase::Reset, 0, [] { World::Get().Clear(); }, "physics");
+    Engine::AddHook(
+        Phase::PhysicsStep, 0, [] { World::Get().Step(Time::fixedDeltaTime); }, "physics");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { World::Get().Clear(); }, "physics");
     return true;
 }();
 }  // namespace
@@ -76,7 +81,8 @@ void World::Clear() {
 Rigidbody* World::FindBody(const Collider* c) const {
     for (Transform* t = c->transform(); t; t = t->parent()) {
         for (const auto& comp : t->gameObject()->components()) {
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) return rb->isActiveAndEnabled() ? rb : nullptr;
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
+                return rb->isActiveAndEnabled() ? rb : nullptr;
         }
     }
     return nullptr;
@@ -162,7 +168,9 @@ void World::RemoveBody(Rigidbody* b) {
     bodiesDirty_ = true;
 }
 
-void World::BodyChanged() { RefreshBodies(); }
+void World::BodyChanged() {
+    RefreshBodies();
+}
 
 void World::RefreshBodies() {
     for (Proxy& p : proxies_)
@@ -193,12 +201,13 @@ void World::SyncProxy(int slot) {
     Hot& h = hot_[slot];
     h.lo = p.shape.lo;
     h.hi = p.shape.hi;
-    std::uint32_t flags = (p.hasShape ? Hot::kShape : 0u) | (p.trigger ? Hot::kTrigger : 0u) |
-                          (p.blocks ? Hot::kBlocks : 0u) | (p.shape.type == ShapeType::Sphere ? Hot::kSphere : 0u) |
-                          (p.shape.type == ShapeType::Box ? Hot::kBox : 0u) | (p.body ? Hot::kBody : 0u) |
-                          (p.body && p.body->isKinematic ? Hot::kKinematic : 0u) |
-                          (p.bodyLike() ? Hot::kBodyLike : 0u);
-    h.bits = flags | (static_cast<std::uint32_t>(std::countr_zero(static_cast<std::uint32_t>(p.layerBit))) << 8);
+    std::uint32_t flags =
+        (p.hasShape ? Hot::kShape : 0u) | (p.trigger ? Hot::kTrigger : 0u) | (p.blocks ? Hot::kBlocks : 0u) |
+        (p.shape.type == ShapeType::Sphere ? Hot::kSphere : 0u) |
+        (p.shape.type == ShapeType::Box ? Hot::kBox : 0u) | (p.body ? Hot::kBody : 0u) |
+        (p.body && p.body->isKinematic ? Hot::kKinematic : 0u) | (p.bodyLike() ? Hot::kBodyLike : 0u);
+    h.bits =
+        flags | (static_cast<std::uint32_t>(std::countr_zero(static_cast<std::uint32_t>(p.layerBit))) << 8);
     h.seq = p.seq;
     if (p.shape.type == ShapeType::Box) boxHot_[slot] = {p.shape.center, p.shape.half, p.shape.axes};
 }
@@ -278,7 +287,8 @@ void World::Reorder() {
     grid_.Clear(true);
     for (std::size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
-        if (p.hasShape) grid_.Set(static_cast<int>(i), p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z);
+        if (p.hasShape)
+            grid_.Set(static_cast<int>(i), p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z);
     }
     for (auto* pairs : {&triggerPairs_, &collisionPairs_})
         for (Pair& pr : *pairs) {
@@ -314,7 +324,9 @@ const Proxy* World::ProxyOf(const Collider* c) const {
     return p.collider == c ? &p : nullptr;
 }
 
-TerrainCollider* World::ActiveTerrain() const { return terrains_.empty() ? nullptr : terrains_.back(); }
+TerrainCollider* World::ActiveTerrain() const {
+    return terrains_.empty() ? nullptr : terrains_.back();
+}
 
 // --- ignoring pairs ----------------------------------------------------------------------
 
@@ -381,7 +393,8 @@ void World::Step(float dt) {
     for (auto& v : bodySlots_) v.clear();
     for (std::size_t i = 0; i < proxies_.size(); ++i) {
         const Proxy& p = proxies_[i];
-        if (p.registered && p.body && p.body->slot_ >= 0) bodySlots_[p.body->slot_].push_back(static_cast<int>(i));
+        if (p.registered && p.body && p.body->slot_ >= 0)
+            bodySlots_[p.body->slot_].push_back(static_cast<int>(i));
     }
     IntegrateBodies(dt);
     for (Rigidbody* b : bodies_)
@@ -434,8 +447,10 @@ void World::IntegrateBodies(float dt) {
             }
             if (!found) break;
             // Out of ground straight up, so a body resting on a slope does not creep down it.
-            if (best.normal.y > 0.7f) pos.y += best.depth / best.normal.y;
-            else pos += best.normal * best.depth;
+            if (best.normal.y > 0.7f)
+                pos.y += best.depth / best.normal.y;
+            else
+                pos += best.normal * best.depth;
             t->SetPosition(pos);
             SyncBodyColliders(b);
             float vn = glm::dot(v, best.normal);
@@ -489,8 +504,10 @@ void World::FindCollisionPairs(std::vector<Pair>& out) {
     int kinematic = 0, others = 0;
     for (const Hot& h : hot_) {
         if ((h.bits & (kSolid | Hot::kTrigger)) != kSolid) continue;
-        if ((h.bits & (Hot::kBody | Hot::kKinematic)) == (Hot::kBody | Hot::kKinematic)) ++kinematic;
-        else ++others;
+        if ((h.bits & (Hot::kBody | Hot::kKinematic)) == (Hot::kBody | Hot::kKinematic))
+            ++kinematic;
+        else
+            ++others;
     }
     const bool fromOthers = others < kinematic;
     for (std::size_t pi = 0; pi < proxies_.size(); ++pi) {
@@ -666,7 +683,8 @@ void World::Deliver(const Event& e) {
     // The pointers are good only while their ids still name them.
     Collider* a = e.pa;
     Collider* b = e.pb;
-    if (detail::LookupObject(e.a) != static_cast<Object*>(a) || detail::LookupObject(e.b) != static_cast<Object*>(b))
+    if (detail::LookupObject(e.a) != static_cast<Object*>(a) ||
+        detail::LookupObject(e.b) != static_cast<Object*>(b))
         return;
     const Proxy *pa = ProxyOf(a), *pb = ProxyOf(b);
     // A side that left after the step found the pair has had its exit already.
@@ -708,7 +726,8 @@ void World::Deliver(const Event& e) {
 // --- queries ---------------------------------------------------------------------------------------
 
 bool World::Accept(const Proxy& p, int mask, QueryTriggerInteraction q) const {
-    return p.hasShape && (p.layerBit & mask) != 0 && (!p.trigger || q == QueryTriggerInteraction::Collide) && p.blocks;
+    return p.hasShape && (p.layerBit & mask) != 0 && (!p.trigger || q == QueryTriggerInteraction::Collide) &&
+           p.blocks;
 }
 
 bool World::Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask,
@@ -727,7 +746,8 @@ bool World::Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist
         if (!Accept(p, mask, q)) return;
         float t;
         glm::vec3 n;
-        if (RayShape(p.shape, origin, d, best, t, n) && (bestSlot < 0 || t < best || (t == best && p.seq < proxies_[bestSlot].seq))) {
+        if (RayShape(p.shape, origin, d, best, t, n) &&
+            (bestSlot < 0 || t < best || (t == best && p.seq < proxies_[bestSlot].seq))) {
             best = t;
             bestSlot = s;
             bestN = n;
@@ -750,8 +770,8 @@ bool World::Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist
     return true;
 }
 
-std::vector<RaycastHit> World::RaycastAll(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask,
-                                          QueryTriggerInteraction q) const {
+std::vector<RaycastHit> World::RaycastAll(const glm::vec3& origin, const glm::vec3& dir, float maxDist,
+                                          int mask, QueryTriggerInteraction q) const {
     std::vector<RaycastHit> out;
     float len = glm::length(dir);
     if (!(len > 1e-12f) || !FiniteVec(origin) || !FiniteVec(dir) || !(maxDist > 0.f)) return out;
@@ -765,7 +785,8 @@ std::vector<RaycastHit> World::RaycastAll(const glm::vec3& origin, const glm::ve
         if (!Accept(p, mask, q)) return;
         float t;
         glm::vec3 n;
-        if (RayShape(p.shape, origin, d, maxDist, t, n)) hits.push_back({s, {p.collider, origin + d * t, n, t}});
+        if (RayShape(p.shape, origin, d, maxDist, t, n))
+            hits.push_back({s, {p.collider, origin + d * t, n, t}});
     };
     grid_.ForLarge(test);
     grid_.Walk(origin.x, origin.z, d.x, d.z, std::isfinite(maxDist) ? maxDist : 1e30f,
@@ -919,7 +940,8 @@ CollisionFlags World::MoveController(CharacterController& cc, const glm::vec3& m
     const float up = lift + std::max(0.f, motion.y), down = lift + std::max(0.f, -motion.y);
 
     // Everything the whole move could touch.
-    glm::vec3 lo = glm::min(self.shape.a, self.shape.b) - (r + skin), hi = glm::max(self.shape.a, self.shape.b) + (r + skin);
+    glm::vec3 lo = glm::min(self.shape.a, self.shape.b) - (r + skin),
+              hi = glm::max(self.shape.a, self.shape.b) + (r + skin);
     lo.x -= hlen, lo.z -= hlen, hi.x += hlen, hi.z += hlen;
     lo.y -= down, hi.y += up;
     std::vector<int> cands;
@@ -995,8 +1017,10 @@ CollisionFlags World::MoveController(CharacterController& cc, const glm::vec3& m
                 // Too steep to stand on: a wall, pushed away from horizontally.
                 glm::vec3 nh(n.x, 0.f, n.z);
                 float l = glm::length(nh);
-                if (l < 1e-3f) c += n * d;
-                else c += nh / l * std::min(d / l, d * 4.f);
+                if (l < 1e-3f)
+                    c += n * d;
+                else
+                    c += nh / l * std::min(d / l, d * 4.f);
             }
         }
     };

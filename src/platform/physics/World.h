@@ -41,7 +41,7 @@ struct Proxy {
 };
 
 class World {
-public:
+  public:
     static World& Get();
 
     void Clear();
@@ -51,7 +51,7 @@ public:
     // Leaves the world; its trigger contacts end with OnTriggerExit unless `quiet`.
     void Unregister(Collider* c, bool quiet = false);
     void Forget(Collider* c, bool quiet = false);  // destroyed
-    void BodyChanged();        // a Rigidbody was enabled or disabled
+    void BodyChanged();                            // a Rigidbody was enabled or disabled
     void AddBody(Rigidbody* b);
     void RemoveBody(Rigidbody* b);
 
@@ -70,8 +70,8 @@ public:
     void Step(float dt);
 
     // Queries.
-    bool Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask, QueryTriggerInteraction q,
-                 RaycastHit* hit) const;
+    bool Raycast(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask,
+                 QueryTriggerInteraction q, RaycastHit* hit) const;
     std::vector<RaycastHit> RaycastAll(const glm::vec3& origin, const glm::vec3& dir, float maxDist, int mask,
                                        QueryTriggerInteraction q) const;
     bool SphereCast(const glm::vec3& origin, float radius, const glm::vec3& dir, float maxDist, int mask,
@@ -87,22 +87,23 @@ public:
         glm::vec3 point, normal;
         float moveLength;
     };
-    CollisionFlags MoveController(CharacterController& cc, const glm::vec3& motion, std::vector<ControllerHit>& hits);
+    CollisionFlags MoveController(CharacterController& cc, const glm::vec3& motion,
+                                  std::vector<ControllerHit>& hits);
 
     [[nodiscard]] const Proxy* ProxyOf(const Collider* c) const;
     [[nodiscard]] TerrainCollider* ActiveTerrain() const;
     [[nodiscard]] glm::vec3 gravity() const { return gravity_; }
     void SetGravity(const glm::vec3& g) { gravity_ = g; }
 
-private:
+  private:
     World();
 
     enum class EventKind : std::uint8_t { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter };
     struct Event {
         EventKind kind{};
-        InstanceId a = 0, b = 0;            // colliders
+        InstanceId a = 0, b = 0;                // colliders
         Collider *pa = nullptr, *pb = nullptr;  // the same, valid while the ids still name them
-        bool aLeaving = false;  // a is going away: its object is told only if still active
+        bool aLeaving = false;                  // a is going away: its object is told only if still active
         bool bLeaving = false;
         glm::vec3 point{0.f}, normal{0.f};  // collisions: normal from b towards a
         glm::vec3 relVelocity{0.f};         // a's velocity minus b's
@@ -152,9 +153,9 @@ private:
     };
 
     std::vector<Proxy> proxies_;
-    std::vector<Hot> hot_;       // by slot, beside proxies_
-    std::vector<BoxHot> boxHot_;  // by slot, for boxes
-    std::vector<int> bySeq_;      // slot of each registration number, -1 once destroyed
+    std::vector<Hot> hot_;                  // by slot, beside proxies_
+    std::vector<BoxHot> boxHot_;            // by slot, for boxes
+    std::vector<int> bySeq_;                // slot of each registration number, -1 once destroyed
     std::vector<Collider*> colliderBySeq_;  // the same, for handing out query results
     int seqHoles_ = 0;
     int unordered_ = 0;  // slots added since the last reorder
@@ -168,7 +169,7 @@ private:
     std::vector<Pair> triggerPairs_, collisionPairs_;  // sorted by key
     std::vector<Event> queue_;
     bool dispatching_ = false;
-    std::size_t dispatchNext_ = 0;  // first queued event not yet delivered
+    std::size_t dispatchNext_ = 0;               // first queued event not yet delivered
     std::unordered_set<std::uint64_t> ignored_;  // by serials
     std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> ignoredBy_;
     glm::vec3 gravity_{0.f, -9.81f, 0.f};

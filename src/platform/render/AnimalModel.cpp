@@ -50,12 +50,14 @@ ENGINE_COMPONENT(AnimalModel);
 
 AnimalAction ActionFromName(std::string_view name) {
     std::string n(name);
-    std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
     // Order matters: "run_attack" attacks, "hit" inside "white" is unlikely in clip names.
     if (has("death") || has("die") || has("dead")) return AnimalAction::Death;
     if (has("hurt") || has("hit") || has("damage") || has("flinch")) return AnimalAction::Hurt;
-    if (has("attack") || has("bite") || has("combo") || has("skill") || has("claw")) return AnimalAction::Attack;
+    if (has("attack") || has("bite") || has("combo") || has("skill") || has("claw"))
+        return AnimalAction::Attack;
     if (has("eat") || has("drink") || has("graze")) return AnimalAction::Eat;
     if (has("run") || has("sprint") || has("gallop")) return AnimalAction::Run;
     if (has("walk") || has("trot") || has("swim") || has("move")) return AnimalAction::Walk;
@@ -89,7 +91,8 @@ AnimalAction AnimalModel::Observe() const {
         }
         if (best != AnimalAction::Auto) return Refine(best);
     }
-    if (const auto* animator = o->GetComponentInChildren<Animator>(); animator && animator->isActiveAndEnabled()) {
+    if (const auto* animator = o->GetComponentInChildren<Animator>();
+        animator && animator->isActiveAndEnabled()) {
         AnimatorStateInfo info = animator->IsInTransition() && animator->transitionProgress() > 0.5f
                                      ? animator->GetNextAnimatorStateInfo()
                                      : animator->GetCurrentAnimatorStateInfo();
@@ -152,7 +155,8 @@ constexpr float kPi = 3.14159265f;
 struct Builder {
     std::vector<AnimalPart>& out;
 
-    void Blob(AnimalPart::Shape s, AnimalPart::Paint p, const glm::mat4& frame, glm::vec3 centre, glm::vec3 size) {
+    void Blob(AnimalPart::Shape s, AnimalPart::Paint p, const glm::mat4& frame, glm::vec3 centre,
+              glm::vec3 size) {
         out.push_back({s, p, glm::scale(glm::translate(frame, centre), size)});
     }
     // A limb-like part from a to b (in `frame`), `thickness` across.
@@ -174,7 +178,9 @@ struct Builder {
     }
 };
 
-glm::vec3 Dir(float pitch) { return {0.f, -std::cos(pitch), std::sin(pitch)}; }  // down, tilted forward by pitch
+glm::vec3 Dir(float pitch) {
+    return {0.f, -std::cos(pitch), std::sin(pitch)};
+}  // down, tilted forward by pitch
 float Smooth(float u) {
     u = std::clamp(u, 0.f, 1.f);
     return u * u * (3.f - 2.f * u);
@@ -199,7 +205,7 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
     float neckPitch = k.neckAngle * kPi / 180.f, headPitch = -0.15f, headYaw = 0.f;
     float tailSwing = 0.25f * std::sin(t * 2.f), tailLift = 0.f, earFlick = 0.f;
     float swing[4] = {0, 0, 0, 0}, knee[4] = {0, 0, 0, 0};  // FL FR HL HR
-    float lowered = 0.f;  // body drop towards the ground (death)
+    float lowered = 0.f;                                    // body drop towards the ground (death)
     const float p = gaitPhase_;
 
     switch (shown_) {
@@ -285,7 +291,8 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
 
     // Torso.
     b.Blob(Shape::Ellipsoid, Paint::Coat, body, {0, 0, 0}, glm::vec3(W, H, L) * breathe);
-    b.Blob(Shape::Ellipsoid, Paint::Coat, body, {0, H * 0.08f, L * 0.26f}, glm::vec3(W * 1.04f, H * 1.02f, L * 0.5f));
+    b.Blob(Shape::Ellipsoid, Paint::Coat, body, {0, H * 0.08f, L * 0.26f},
+           glm::vec3(W * 1.04f, H * 1.02f, L * 0.5f));
 
     // Legs: hip joints inside the torso, two segments each, a hoof at the end.
     const float jointDrop = H * 0.18f;
@@ -304,7 +311,8 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
         b.Segment(Shape::Cylinder, Paint::Coat, body, hip, kneeP, thick * 1.25f);
         b.Segment(Shape::Cylinder, Paint::Coat, body, kneeP, foot, thick);
         b.Blob(Shape::Ellipsoid, Paint::Coat, body, kneeP, glm::vec3(thick * 1.15f));
-        b.Segment(Shape::Cylinder, Paint::Hoof, body, foot + Dir(lowerA) * (-thick * 0.6f), foot, thick * 1.05f);
+        b.Segment(Shape::Cylinder, Paint::Hoof, body, foot + Dir(lowerA) * (-thick * 0.6f), foot,
+                  thick * 1.05f);
     }
 
     // Neck and head.
@@ -312,8 +320,8 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
     glm::vec3 neckDir(0.f, std::sin(neckPitch), std::cos(neckPitch));
     glm::mat4 neckFrame = glm::rotate(glm::translate(body, neckBase), headYaw * 0.5f, {0, 1, 0});
     glm::vec3 neckEnd = neckDir * k.neckLength;
-    b.Segment(Shape::Cylinder, Paint::Coat, neckFrame, glm::vec3(0.f, -k.neckThickness * 0.2f, -k.neckThickness * 0.3f),
-              neckEnd, k.neckThickness);
+    b.Segment(Shape::Cylinder, Paint::Coat, neckFrame,
+              glm::vec3(0.f, -k.neckThickness * 0.2f, -k.neckThickness * 0.3f), neckEnd, k.neckThickness);
     b.Blob(Shape::Ellipsoid, Paint::Coat, neckFrame, {0, 0, 0}, glm::vec3(k.neckThickness * 1.3f));
 
     glm::mat4 head = glm::translate(neckFrame, neckEnd);
@@ -326,7 +334,8 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
     b.Blob(Shape::Ellipsoid, Paint::Nose, head, {0, -hs * 0.06f, hl * 0.62f + k.snoutLength * 0.75f},
            glm::vec3(hs * 0.22f));
     for (float side : {-1.f, 1.f}) {
-        b.Blob(Shape::Ellipsoid, Paint::Eye, head, {side * hs * 0.4f, hs * 0.14f, hl * 0.42f}, glm::vec3(hs * 0.13f));
+        b.Blob(Shape::Ellipsoid, Paint::Eye, head, {side * hs * 0.4f, hs * 0.14f, hl * 0.42f},
+               glm::vec3(hs * 0.13f));
         // Ears.
         glm::mat4 ear = glm::translate(head, {side * hs * 0.3f, hs * 0.38f, hl * 0.0f});
         ear = glm::rotate(ear, side * (0.35f + 0.25f * earFlick), {0, 0, 1});
@@ -337,7 +346,8 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
                 b.Blob(Shape::Cone, Paint::Coat, ear, {0, e * 0.5f, 0}, {e * 0.7f, e, e * 0.35f});
                 break;
             case EarShape::Round:
-                b.Blob(Shape::Ellipsoid, Paint::Coat, ear, {0, e * 0.35f, 0}, {e * 0.9f, e * 0.9f, e * 0.35f});
+                b.Blob(Shape::Ellipsoid, Paint::Coat, ear, {0, e * 0.35f, 0},
+                       {e * 0.9f, e * 0.9f, e * 0.35f});
                 break;
             case EarShape::Long:
                 b.Blob(Shape::Ellipsoid, Paint::Coat, ear, {0, e * 0.9f, 0}, {e * 0.45f, e * 2.f, e * 0.25f});
@@ -348,7 +358,8 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
             glm::vec3 tip = base + glm::vec3(side * 0.45f, 0.85f, -0.3f) * k.hornLength;
             b.Segment(Shape::Cone, Paint::Horn, head, base, tip, k.hornLength * 0.14f + 0.02f);
             glm::vec3 mid = glm::mix(base, tip, 0.5f);
-            b.Segment(Shape::Cone, Paint::Horn, head, mid, mid + glm::vec3(side * 0.1f, 0.35f, 0.3f) * k.hornLength,
+            b.Segment(Shape::Cone, Paint::Horn, head, mid,
+                      mid + glm::vec3(side * 0.1f, 0.35f, 0.3f) * k.hornLength,
                       k.hornLength * 0.09f + 0.015f);
         }
     }
@@ -356,7 +367,8 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
     // Tail.
     if (k.tailLength > 0.f) {
         float up = (k.tailAngle * kPi / 180.f) + tailLift;
-        glm::mat4 tail = glm::rotate(glm::translate(body, {0.f, H * 0.15f, -L * 0.46f}), tailSwing, {0, 1, 0});
+        glm::mat4 tail =
+            glm::rotate(glm::translate(body, {0.f, H * 0.15f, -L * 0.46f}), tailSwing, {0, 1, 0});
         glm::vec3 tip(0.f, std::sin(up) * k.tailLength, -std::cos(up) * k.tailLength);
         b.Segment(Shape::Ellipsoid, Paint::Coat, tail, tip * -0.08f, tip, k.tailThickness * 2.f);
     }

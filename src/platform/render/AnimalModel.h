@@ -28,7 +28,8 @@ struct EnumNames<EarShape> {
 enum class AnimalAction { Auto, Idle, Walk, Run, Eat, Attack, Hurt, Death };
 template <>
 struct EnumNames<AnimalAction> {
-    static constexpr std::array<const char*, 8> names{"Auto", "Idle", "Walk", "Run", "Eat", "Attack", "Hurt", "Death"};
+    static constexpr std::array<const char*, 8> names{"Auto", "Idle",   "Walk", "Run",
+                                                      "Eat",  "Attack", "Hurt", "Death"};
 };
 
 // The species' proportions (metres) and coat. Authored per species in its prefab.
@@ -40,7 +41,7 @@ struct AnimalLook {
     float legThickness = 0.11f;
     float neckLength = 0.35f;
     float neckThickness = 0.2f;
-    float neckAngle = 35.f;      // degrees above the horizontal
+    float neckAngle = 35.f;  // degrees above the horizontal
     float headLength = 0.38f;
     float headSize = 0.26f;
     float snoutLength = 0.16f;
@@ -48,14 +49,14 @@ struct AnimalLook {
     EarShape earShape = EarShape::Pointed;
     float tailLength = 0.45f;
     float tailThickness = 0.07f;
-    float tailAngle = -35.f;     // degrees above the horizontal, pointing back
-    float hornLength = 0.f;      // antlers or horns; 0 for none
+    float tailAngle = -35.f;  // degrees above the horizontal, pointing back
+    float hornLength = 0.f;   // antlers or horns; 0 for none
     glm::vec3 bodyColor{0.55f, 0.42f, 0.3f};
     glm::vec3 bellyColor{0.85f, 0.78f, 0.66f};
     glm::vec3 patternColor{0.25f, 0.18f, 0.12f};
     glm::vec3 hoofColor{0.18f, 0.14f, 0.12f};
     CoatPattern pattern = CoatPattern::None;
-    std::string bodyTexture;     // content/textures/<name>.png instead of the generated coat
+    std::string bodyTexture;  // content/textures/<name>.png instead of the generated coat
 
     static void Reflect(TypeInfo<AnimalLook>& t);
 };
@@ -70,11 +71,11 @@ struct AnimalPart {
 };
 
 class AnimalModel : public Behaviour {
-public:
+  public:
     std::string species;
     AnimalLook look;
     AnimalAction action = AnimalAction::Auto;
-    float runSpeed = 3.f;   // metres per second from which a moving animal runs
+    float runSpeed = 3.f;  // metres per second from which a moving animal runs
 
     // --- read by the renderer -------------------------------------------------
     // The action being shown and for how long (game seconds).
@@ -91,14 +92,14 @@ public:
 
     static void Reflect(TypeInfo<AnimalModel>& t);
 
-private:
+  private:
     AnimalAction Observe() const;
     AnimalAction Refine(AnimalAction a) const;
 
     AnimalAction shown_ = AnimalAction::Idle;
     float actionTime_ = 0.f;
-    float gaitPhase_ = 0.f;   // 0..1 through one stride
-    float speed_ = 0.f;       // measured, metres per second over the ground
+    float gaitPhase_ = 0.f;  // 0..1 through one stride
+    float speed_ = 0.f;      // measured, metres per second over the ground
     float idleTime_ = 0.f;
     glm::vec3 lastPosition_{0.f};
     bool havePosition_ = false;

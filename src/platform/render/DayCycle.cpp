@@ -19,14 +19,46 @@ struct TimeOfDay {
     float daylight;  // 0..1, the bar
 };
 constexpr TimeOfDay kTimes[] = {
-    {"Morning", 22.f, 70.f, {1.f, 0.86f, 0.68f}, 1.f, {0.42f, 0.47f, 0.58f}, {0.27f, 0.23f, 0.18f},
-     {0.3f, 0.5f, 0.78f}, {0.93f, 0.8f, 0.66f}, 0.85f},
-    {"Noon", 58.f, 150.f, {1.f, 0.97f, 0.9f}, 1.1f, {0.45f, 0.52f, 0.62f}, {0.28f, 0.25f, 0.2f},
-     {0.26f, 0.47f, 0.78f}, {0.72f, 0.83f, 0.92f}, 0.55f},
-    {"Evening", 12.f, 235.f, {1.f, 0.62f, 0.38f}, 0.95f, {0.38f, 0.36f, 0.48f}, {0.25f, 0.17f, 0.13f},
-     {0.22f, 0.28f, 0.52f}, {0.98f, 0.6f, 0.38f}, 0.2f},
-    {"Night", 35.f, 300.f, {0.42f, 0.5f, 0.75f}, 0.45f, {0.16f, 0.2f, 0.32f}, {0.06f, 0.07f, 0.1f},
-     {0.03f, 0.05f, 0.13f}, {0.12f, 0.16f, 0.28f}, 0.f},
+    {"Morning",
+     22.f,
+     70.f,
+     {1.f, 0.86f, 0.68f},
+     1.f,
+     {0.42f, 0.47f, 0.58f},
+     {0.27f, 0.23f, 0.18f},
+     {0.3f, 0.5f, 0.78f},
+     {0.93f, 0.8f, 0.66f},
+     0.85f},
+    {"Noon",
+     58.f,
+     150.f,
+     {1.f, 0.97f, 0.9f},
+     1.1f,
+     {0.45f, 0.52f, 0.62f},
+     {0.28f, 0.25f, 0.2f},
+     {0.26f, 0.47f, 0.78f},
+     {0.72f, 0.83f, 0.92f},
+     0.55f},
+    {"Evening",
+     12.f,
+     235.f,
+     {1.f, 0.62f, 0.38f},
+     0.95f,
+     {0.38f, 0.36f, 0.48f},
+     {0.25f, 0.17f, 0.13f},
+     {0.22f, 0.28f, 0.52f},
+     {0.98f, 0.6f, 0.38f},
+     0.2f},
+    {"Night",
+     35.f,
+     300.f,
+     {0.42f, 0.5f, 0.75f},
+     0.45f,
+     {0.16f, 0.2f, 0.32f},
+     {0.06f, 0.07f, 0.1f},
+     {0.03f, 0.05f, 0.13f},
+     {0.12f, 0.16f, 0.28f},
+     0.f},
 };
 constexpr int kCount = static_cast<int>(sizeof kTimes / sizeof kTimes[0]);
 }  // namespace
@@ -42,9 +74,13 @@ void DayCycle::Reflect(TypeInfo<DayCycle>& t) {
 
 ENGINE_COMPONENT(DayCycle);
 
-const char* DayCycle::phaseName() const { return kTimes[((phase % kCount) + kCount) % kCount].name; }
+const char* DayCycle::phaseName() const {
+    return kTimes[((phase % kCount) + kCount) % kCount].name;
+}
 
-void DayCycle::Start() { Apply(); }
+void DayCycle::Start() {
+    Apply();
+}
 
 void DayCycle::NextTimeOfDay() {
     phase = (((phase + 1) % kCount) + kCount) % kCount;

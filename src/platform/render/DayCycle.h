@@ -13,7 +13,7 @@ class Text;
 class Image;
 
 class DayCycle : public Behaviour {
-public:
+  public:
     Ref<Light> sun;
     Ref<Skybox> sky;
     Ref<Text> label;
@@ -26,7 +26,7 @@ public:
 
     static void Reflect(TypeInfo<DayCycle>& t);
 
-private:
+  private:
     void Apply();
 };
 

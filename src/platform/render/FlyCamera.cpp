@@ -44,7 +44,8 @@ void FlyCamera::Update() {
     glm::vec3 p = t->position();
     p += (fwd * Input::GetAxis("Vertical") + right * Input::GetAxis("Horizontal")) * moveSpeed * run * dt;
     p.y += Input::GetAxisRaw("Mouse ScrollWheel") * climbSpeed;
-    if (const TerrainCollider* ground = TerrainCollider::activeTerrain(); ground && ground->resolution() >= 2) {
+    if (const TerrainCollider* ground = TerrainCollider::activeTerrain();
+        ground && ground->resolution() >= 2) {
         const glm::vec3 base = ground->transform()->position(), size = ground->terrain.size;
         p.x = std::clamp(p.x, base.x, base.x + size.x);
         p.z = std::clamp(p.z, base.z, base.z + size.z);

@@ -9,11 +9,11 @@
 namespace engine {
 
 class FlyCamera : public Behaviour {
-public:
-    float moveSpeed = 10.f;     // metres per second
-    float lookSpeed = 120.f;    // degrees per second at full stick, or per 10 units of mouse axis
-    float climbSpeed = 40.f;    // metres per wheel unit
-    float minHeight = 1.5f;     // above the ground
+  public:
+    float moveSpeed = 10.f;   // metres per second
+    float lookSpeed = 120.f;  // degrees per second at full stick, or per 10 units of mouse axis
+    float climbSpeed = 40.f;  // metres per wheel unit
+    float minHeight = 1.5f;   // above the ground
 
     void Update() override;
 

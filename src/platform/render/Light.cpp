@@ -4,7 +4,9 @@
 
 namespace engine {
 
-glm::vec3 Light::direction() const { return glm::normalize(transform()->forward()); }
+glm::vec3 Light::direction() const {
+    return glm::normalize(transform()->forward());
+}
 
 void Light::Reflect(TypeInfo<Light>& t) {
     t.field("color", &Light::color)

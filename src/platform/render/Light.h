@@ -7,7 +7,7 @@
 namespace engine {
 
 class Light : public Behaviour {
-public:
+  public:
     glm::vec3 color{1.f, 0.96f, 0.88f};
     float intensity = 1.f;
     glm::vec3 ambientSky{0.45f, 0.52f, 0.62f};

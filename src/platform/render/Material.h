@@ -10,7 +10,7 @@
 namespace engine {
 
 struct Material {
-    std::string mainTexture;                // content/textures/<name>.png; empty: plain colour
+    std::string mainTexture;  // content/textures/<name>.png; empty: plain colour
     glm::vec4 color{1.f};
     glm::vec2 mainTextureOffset{0.f};
     glm::vec2 mainTextureScale{1.f};

@@ -10,7 +10,9 @@ void Material::Reflect(TypeInfo<Material>& t) {
 }
 
 void MeshRenderer::Reflect(TypeInfo<MeshRenderer>& t) {
-    t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material).field("castShadows", &MeshRenderer::castShadows);
+    t.field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::material)
+        .field("castShadows", &MeshRenderer::castShadows);
 }
 
 ENGINE_COMPONENT(MeshRenderer);

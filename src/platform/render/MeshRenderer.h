@@ -18,7 +18,7 @@ struct EnumNames<PrimitiveMesh> {
 };
 
 class MeshRenderer : public Behaviour {
-public:
+  public:
     PrimitiveMesh mesh = PrimitiveMesh::Box;
     Material material;
     bool castShadows = true;

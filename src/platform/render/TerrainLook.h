@@ -7,7 +7,7 @@
 namespace engine {
 
 class TerrainLook : public Behaviour {
-public:
+  public:
     glm::vec3 grassColor{0.36f, 0.55f, 0.24f};
     glm::vec3 meadowColor{0.52f, 0.62f, 0.3f};
     glm::vec3 rockColor{0.5f, 0.47f, 0.43f};

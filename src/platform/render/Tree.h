@@ -16,7 +16,7 @@ struct EnumNames<TreeKind> {
 };
 
 class Tree : public Behaviour {
-public:
+  public:
     TreeKind kind = TreeKind::Pine;
     float height = 6.f;        // metres, ground to top
     float crownRadius = 1.8f;  // metres

@@ -8,15 +8,15 @@
 namespace engine {
 
 class Wander : public Behaviour {
-public:
-    float radius = 12.f;       // metres around the start point
-    float walkSpeed = 1.4f;    // metres per second
+  public:
+    float radius = 12.f;     // metres around the start point
+    float walkSpeed = 1.4f;  // metres per second
     float runSpeed = 5.f;
     float runChance = 0.2f;    // of a leg of the journey being run
     float grazeChance = 0.4f;  // of a pause being spent eating
     float minPause = 1.5f;     // seconds
     float maxPause = 5.f;
-    float turnSpeed = 160.f;   // degrees per second
+    float turnSpeed = 160.f;        // degrees per second
     float minGroundHeight = -1e9f;  // world height it will not walk below (the lake)
 
     void Start() override;
@@ -24,7 +24,7 @@ public:
 
     static void Reflect(TypeInfo<Wander>& t);
 
-private:
+  private:
     void PickTarget();
     [[nodiscard]] float GroundAt(glm::vec3 p, bool* known = nullptr) const;
 

@@ -7,11 +7,11 @@
 namespace engine {
 
 class WaterSurface : public Behaviour {
-public:
-    glm::vec2 size{40.f, 40.f};              // metres along X and Z
+  public:
+    glm::vec2 size{40.f, 40.f};  // metres along X and Z
     glm::vec4 shallowColor{0.25f, 0.6f, 0.65f, 0.6f};
     glm::vec4 deepColor{0.06f, 0.22f, 0.38f, 0.85f};
-    float waveHeight = 0.06f;                // metres
+    float waveHeight = 0.06f;  // metres
     float waveSpeed = 1.f;
 
     static void Reflect(TypeInfo<WaterSurface>& t);

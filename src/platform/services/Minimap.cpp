@@ -24,8 +24,12 @@ Minimap* Minimap::Main() {
     return live.empty() ? nullptr : live.front();
 }
 
-void Minimap::OnEnable() { EnableOrder<Minimap>::Add(this); }
-void Minimap::OnDisable() { EnableOrder<Minimap>::Remove(this); }
+void Minimap::OnEnable() {
+    EnableOrder<Minimap>::Add(this);
+}
+void Minimap::OnDisable() {
+    EnableOrder<Minimap>::Remove(this);
+}
 
 void Minimap::SetTarget(SceneObject* obj) {
     target = obj ? obj->transform() : nullptr;

@@ -15,7 +15,11 @@ void MinimapMarker::Reflect(TypeInfo<MinimapMarker>& t) {
 ENGINE_COMPONENT(MinimapMarker);
 
 // The map walks the enabled markers every frame; keeping them listed spares a scene scan.
-void MinimapMarker::OnEnable() { EnableOrder<MinimapMarker>::Add(this); }
-void MinimapMarker::OnDisable() { EnableOrder<MinimapMarker>::Remove(this); }
+void MinimapMarker::OnEnable() {
+    EnableOrder<MinimapMarker>::Add(this);
+}
+void MinimapMarker::OnDisable() {
+    EnableOrder<MinimapMarker>::Remove(this);
+}
 
 }  // namespace engine

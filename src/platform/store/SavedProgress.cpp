@@ -640,7 +640,8 @@ nlohmann::json SavedProgress::Dump() {
 
 // Whatever a frame wrote reaches the disk in one synced transaction at its end.
 [[maybe_unused]] static const bool g_commitHook = [] {
-    Engine::AddHook(Phase::EndOfFrame, 0, [] { SavedProgress::CommitFrame(); }, "saved progress");
+    Engine::AddHook(
+        Phase::EndOfFrame, 0, [] { SavedProgress::CommitFrame(); }, "saved progress");
     return true;
 }();
 

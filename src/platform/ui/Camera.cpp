@@ -4,15 +4,14 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
-#include "platform/core/EnableOrder.h"
 #include "platform/ui/Screen.h"
 
 namespace engine {
 namespace {
-
 
 // Out-of-range authored values would divide by zero or flip the picture; use the nearest sane one.
 float Fov(const Camera& c) {
@@ -56,8 +55,12 @@ std::vector<Camera*> Camera::allCameras() {
     return out;
 }
 
-void Camera::OnEnable() { EnableOrder<Camera>::Add(this); }
-void Camera::OnDisable() { EnableOrder<Camera>::Remove(this); }
+void Camera::OnEnable() {
+    EnableOrder<Camera>::Add(this);
+}
+void Camera::OnDisable() {
+    EnableOrder<Camera>::Remove(this);
+}
 
 Rect Camera::pixelRect() const {
     float x0 = std::clamp(rect.x, 0.f, 1.f), y0 = std::clamp(rect.y, 0.f, 1.f);

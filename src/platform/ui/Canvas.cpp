@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Graphic.h"
-#include "platform/core/EnableOrder.h"
 #include "platform/ui/Screen.h"
 
 namespace engine {
 namespace {
-
 
 void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& out) {
     if (!o->activeInHierarchy()) return;
@@ -68,8 +67,12 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
     return out;
 }
 
-void Canvas::OnEnable() { EnableOrder<Canvas>::Add(this); }
-void Canvas::OnDisable() { EnableOrder<Canvas>::Remove(this); }
+void Canvas::OnEnable() {
+    EnableOrder<Canvas>::Add(this);
+}
+void Canvas::OnDisable() {
+    EnableOrder<Canvas>::Remove(this);
+}
 
 void Canvas::Reflect(TypeInfo<Canvas>& t) {
     t.field("sortingOrder", &Canvas::sortingOrder)

@@ -1,10 +1,10 @@
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 
-#include "support/Probes.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SceneManager.h"
+#include "support/Probes.h"
 #include "support/World.h"
 
 using namespace engine;
@@ -24,7 +24,8 @@ TEST_P(BrokenContent, FailsWholeWithFileAndPathAndCreatesNothing) {
     auto dir = wktest::MakeTempDir("wildkin-content");
     std::filesystem::create_directories(dir / "scenes");
     std::filesystem::create_directories(dir / "prefabs");
-    std::ofstream(dir / "prefabs" / "Deer.json") << R"({"root": {"name": "Deer", "components": [{"type": "Probe"}]}})";
+    std::ofstream(dir / "prefabs" / "Deer.json")
+        << R"({"root": {"name": "Deer", "components": [{"type": "Probe"}]}})";
     std::ofstream(dir / "scenes" / "Good.json") << R"({"objects": [{"name": "Keeper"}]})";
     std::ofstream(dir / "scenes" / "Broken.json") << GetParam().json;
     Paths::SetContentDir(dir);
@@ -49,27 +50,37 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"malformed", R"({"objects": [ {"name": "A"}, ])", "malformed JSON"},
         BrokenCase{"unknown type", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                    "/objects/0/components/0: unknown component type \"Nope\""},
-        BrokenCase{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "valu": 1}]}]})",
+        BrokenCase{"unknown field",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "valu": 1}]}]})",
                    "/objects/0/components/0/valu: unknown field \"valu\" of Probe"},
-        BrokenCase{"wrong type", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": "3"}]}]})",
+        BrokenCase{"wrong type",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": "3"}]}]})",
                    "/objects/0/components/0/value: expected an integer, got a string"},
-        BrokenCase{"fraction for int", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": 1.5}]}]})",
+        BrokenCase{"fraction for int",
+                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": 1.5}]}]})",
                    "expected an integer"},
-        BrokenCase{"missing ref",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": {"ref": "Ghost"}}]}]})",
-                   "/objects/0/components/0/other: no object at \"Ghost\""},
-        BrokenCase{"ref without component",
-                   R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": {"ref": "B"}}]}, {"name": "B"}]})",
-                   "object \"B\" has no Probe"},
-        BrokenCase{"unknown prefab", R"({"objects": [{"name": "A"}, {"prefab": "Elk"}]})", "/objects/1/prefab: prefab \"Elk\""},
+        BrokenCase{
+            "missing ref",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "other": {"ref": "Ghost"}}]}]})",
+            "/objects/0/components/0/other: no object at \"Ghost\""},
+        BrokenCase{
+            "ref without component",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": {"ref": "B"}}]}, {"name": "B"}]})",
+            "object \"B\" has no Probe"},
+        BrokenCase{"unknown prefab", R"({"objects": [{"name": "A"}, {"prefab": "Elk"}]})",
+                   "/objects/1/prefab: prefab \"Elk\""},
         BrokenCase{"unsafe prefab name", R"({"objects": [{"name": "A"}, {"prefab": "../scenes/Good"}]})",
                    "not a valid prefab name"},
-        BrokenCase{"bad override", R"({"objects": [{"name": "A"}, {"prefab": "Deer", "set": {"Probe": {"value": true}}}]})",
+        BrokenCase{"bad override",
+                   R"({"objects": [{"name": "A"}, {"prefab": "Deer", "set": {"Probe": {"value": true}}}]})",
                    "/objects/1/set/Probe/value: expected an integer"},
-        BrokenCase{"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})", "/objects/0/colour: unknown key"},
-        BrokenCase{"vector size", R"({"objects": [{"name": "A", "position": [1, 2]}]})", "/objects/0/position: expected 3 numbers"},
+        BrokenCase{"unknown key", R"({"objects": [{"name": "A", "colour": 3}]})",
+                   "/objects/0/colour: unknown key"},
+        BrokenCase{"vector size", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+                   "/objects/0/position: expected 3 numbers"},
         BrokenCase{"not an object list", R"({"objects": 5})", "/objects: expected an array of objects"},
-        BrokenCase{"child error", R"({"objects": [{"name": "A", "children": [{"name": "B", "layer": "Nowhere"}]}]})",
+        BrokenCase{"child error",
+                   R"({"objects": [{"name": "A", "children": [{"name": "B", "layer": "Nowhere"}]}]})",
                    "/objects/0/children/0/layer: unknown layer \"Nowhere\""}),
     [](const auto& info) {
         std::string n = info.param.what;
@@ -80,13 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Content, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
     wktest::World world;
-    world.DefinePrefab("Wolf", {{"root",
-                                 {{"name", "Wolf"},
-                                  {"tag", "Enemy"},
-                                  {"components", {{{"type", "Probe"}, {"value", 2}, {"other", {{"ref", "Head"}}}}}},
-                                  {"children", {{{"name", "Head"}}}}}}});
+    world.DefinePrefab("Wolf",
+                       {{"root",
+                         {{"name", "Wolf"},
+                          {"tag", "Enemy"},
+                          {"components", {{{"type", "Probe"}, {"value", 2}, {"other", {{"ref", "Head"}}}}}},
+                          {"children", {{{"name", "Head"}}}}}}});
     world.Load({{"objects",
-                 {{{"prefab", "Wolf"}, {"name", "Wolf 1"}, {"position", {1, 2, 3}}, {"set", {{"Probe", {{"value", 9}}}}}},
+                 {{{"prefab", "Wolf"},
+                   {"name", "Wolf 1"},
+                   {"position", {1, 2, 3}},
+                   {"set", {{"Probe", {{"value", 9}}}}}},
                   {{"prefab", "Wolf"}, {"name", "Wolf 2"}}}}});
     auto* w1 = world.Get<wktest::Probe>("Wolf 1");
     auto* w2 = world.Get<wktest::Probe>("Wolf 2");
@@ -101,7 +116,7 @@ TEST(Content, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
 
 // A component whose own field is called "type" names itself with "component".
 class Typed : public Behaviour {
-public:
+  public:
     std::string type = "Simple";
     static void Reflect(TypeInfo<Typed>& t) { t.field("type", &Typed::type); }
 };
@@ -109,7 +124,8 @@ ENGINE_COMPONENT(Typed);
 
 TEST(Content, ComponentKeyFreesTheTypeFieldName) {
     wktest::World world;
-    world.Load({{"objects", {{{"name", "Bar"}, {"components", {{{"component", "Typed"}, {"type", "Filled"}}}}}}}});
+    world.Load(
+        {{"objects", {{{"name", "Bar"}, {"components", {{{"component", "Typed"}, {"type", "Filled"}}}}}}}});
     ASSERT_NE(world.Get<Typed>("Bar"), nullptr);
     EXPECT_EQ(world.Get<Typed>("Bar")->type, "Filled");
 }

@@ -16,7 +16,7 @@ std::vector<std::string> Take() {
 }
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { CallLog().clear(); }
     wktest::World world;
 };
@@ -24,7 +24,8 @@ protected:
 TEST_F(Lifecycle, LoadedSceneAwakensEverythingBeforeAnyStart) {
     world.Load({{"objects",
                  {{{"name", "A"}, {"components", {{{"type", "Probe"}}}}},
-                  {{"name", "B"}, {"components", {{{"type", "Probe"}}}},
+                  {{"name", "B"},
+                   {"components", {{{"type", "Probe"}}}},
                    {"children", {{{"name", "C"}, {"components", {{{"type", "Probe"}}}}}}}}}}});
     EXPECT_EQ(Take(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "B.Awake", "B.OnEnable", "C.Awake",
                                                 "C.OnEnable"}));
@@ -36,7 +37,8 @@ TEST_F(Lifecycle, LoadedSceneAwakensEverythingBeforeAnyStart) {
 }
 
 TEST_F(Lifecycle, InactiveObjectIsAwokenWhenFirstActivated) {
-    world.Load({{"objects", {{{"name", "Panel"}, {"active", false}, {"components", {{{"type", "Probe"}}}}}}}});
+    world.Load(
+        {{"objects", {{{"name", "Panel"}, {"active", false}, {"components", {{{"type", "Probe"}}}}}}}});
     world.Step(2);
     EXPECT_TRUE(Take().empty());
     world.Find("Panel")->SetActive(true);
@@ -76,8 +78,9 @@ TEST_F(Lifecycle, DisabledBeforeFirstFrameStartsOnlyWhenEnabled) {
 }
 
 TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
-    world.Load({{"objects", {{{"name", "A"}, {"components", {{{"type", "Probe"}}}}},
-                             {{"name", "B"}, {"components", {{{"type", "Probe"}}}}}}}});
+    world.Load({{"objects",
+                 {{{"name", "A"}, {"components", {{{"type", "Probe"}}}}},
+                  {{"name", "B"}, {"components", {{{"type", "Probe"}}}}}}}});
     world.Step();
     Take();
     Ref<Probe> b = world.Get<Probe>("B");
@@ -140,12 +143,16 @@ TEST_F(Lifecycle, SendMessageReachesEveryComponentWithTheOperation) {
 }
 
 TEST_F(Lifecycle, CloneReferencesPointToTheClonesOwnParts) {
-    world.Load({{"objects",
-                 {{{"name", "Outside"}},
-                  {{"name", "Wolf"},
-                   {"components", {{{"type", "Probe"}, {"other", {{"ref", "Wolf/Head"}}}, {"peer", {{"ref", "Wolf/Head"}}},
-                                    {"list", {{{"ref", "Outside"}}, {{"ref", "Wolf"}}}}}}},
-                   {"children", {{{"name", "Head"}, {"components", {{{"type", "Probe"}, {"value", 7}}}}}}}}}}});
+    world.Load(
+        {{"objects",
+          {{{"name", "Outside"}},
+           {{"name", "Wolf"},
+            {"components",
+             {{{"type", "Probe"},
+               {"other", {{"ref", "Wolf/Head"}}},
+               {"peer", {{"ref", "Wolf/Head"}}},
+               {"list", {{{"ref", "Outside"}}, {{"ref", "Wolf"}}}}}}},
+            {"children", {{{"name", "Head"}, {"components", {{{"type", "Probe"}, {"value", 7}}}}}}}}}}});
     SceneObject* wolf = world.Find("Wolf");
     SceneObject* copy = Instantiate(wolf, glm::vec3(5, 0, 0), glm::quat(1, 0, 0, 0));
     auto* p = copy->GetComponent<Probe>();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "support/Probes.h"
 #include "platform/core/Random.h"
+#include "support/Probes.h"
 #include "support/World.h"
 
 using namespace engine;
@@ -9,7 +9,7 @@ using namespace engine;
 namespace {
 
 class Runner : public Behaviour {
-public:
+  public:
     std::vector<std::string> log;
     Sequence Steps() {
         log.push_back("start");
@@ -38,7 +38,7 @@ public:
 };
 
 class Sequences : public ::testing::Test {
-protected:
+  protected:
     wktest::World world;
     Runner* MakeRunner() { return Scene::Active().CreateObject("R")->AddComponent<Runner>(); }
     void StepUntil(Runner* r, std::size_t entries) {

@@ -8,7 +8,7 @@ using Log = std::vector<std::string>;
 namespace {
 
 class Bodies : public wktest::PhysicsTest {
-protected:
+  protected:
     Rigidbody* Carcass(const glm::vec3& pos) {
         SceneObject* o = Make("DeathBody", pos);
         o->AddComponent<BoxCollider>()->size = {1.5f, 0.5f, 1.f};
@@ -24,7 +24,8 @@ TEST_F(Bodies, ADroppedCarcassLandsOnTheTerrainAndStays) {
     Rigidbody* rb = Carcass({20, 15, 20});
     StepPhysics(150);
     Log log = TakeContacts();
-    EXPECT_EQ(std::count(log.begin(), log.end(), "DeathBody.Collision(Terrain)"), 1) << "one enter, then resting";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "DeathBody.Collision(Terrain)"), 1)
+        << "one enter, then resting";
     EXPECT_NEAR(glm::length(rb->velocity), 0.f, 0.05f);
     EXPECT_TRUE(rb->isGrounded());
     glm::vec3 c = rb->transform()->position();
@@ -62,7 +63,9 @@ TEST_F(Bodies, CollisionTellsBothSidesTheOtherObjectsNameAndLayer) {
     rock->gameObject()->AddComponent<ContactProbe>();
     struct Wanderer : Behaviour {
         std::vector<std::pair<std::string, int>> seen;
-        void OnCollisionEnter(const Collision& c) override { seen.push_back({c.gameObject->name, c.gameObject->layer}); }
+        void OnCollisionEnter(const Collision& c) override {
+            seen.push_back({c.gameObject->name, c.gameObject->layer});
+        }
     };
     Rigidbody* rb = Carcass({0, 3, 0});
     auto* w = rb->gameObject()->AddComponent<Wanderer>();

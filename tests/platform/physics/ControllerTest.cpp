@@ -12,7 +12,7 @@ namespace {
 
 // Walks its controller every physics step, the way the game's motor does.
 class Walker : public Behaviour {
-public:
+  public:
     glm::vec3 speed{0.f};
     bool simple = true;  // SimpleMove; else Move with our own gravity
     CollisionFlags last = CollisionFlags::None;
@@ -33,7 +33,7 @@ public:
 };
 
 class Controllers : public wktest::PhysicsTest {
-protected:
+  protected:
     CharacterController* WalkerAt(const glm::vec3& pos, const glm::vec3& speed, bool simple = true) {
         CharacterController* cc = Controller("Wolf", pos);
         auto* w = cc->gameObject()->AddComponent<Walker>();
@@ -41,7 +41,9 @@ protected:
         w->simple = simple;
         return cc;
     }
-    static float Foot(const CharacterController* cc) { return cc->transform()->position().y - cc->height * 0.5f; }
+    static float Foot(const CharacterController* cc) {
+        return cc->transform()->position().y - cc->height * 0.5f;
+    }
 };
 
 TEST_F(Controllers, WalksOverHillyTerrainStayingOnItAndGrounded) {
@@ -60,7 +62,8 @@ TEST_F(Controllers, WalksOverHillyTerrainStayingOnItAndGrounded) {
             float ground = hills->SampleHeight(p.x, p.z) - 3.f;
             worstBelow = std::max(worstBelow, ground - Foot(cc));
             worstAbove = std::max(worstAbove, Foot(cc) - ground);
-            if (!HasFlag(cc->GetComponent<Walker>()->last, CollisionFlags::Below) || !cc->isGrounded()) ++airborne;
+            if (!HasFlag(cc->GetComponent<Walker>()->last, CollisionFlags::Below) || !cc->isGrounded())
+                ++airborne;
         }
         glm::vec3 p = cc->transform()->position();
         EXPECT_GT(p.x, -60.f + 30.f) << "it travelled";
@@ -88,7 +91,8 @@ TEST_F(Controllers, SlidesAlongAWallInsteadOfStopping) {
     EXPECT_TRUE(HasFlag(cc->GetComponent<Walker>()->last, CollisionFlags::Below));
     // The wall's hit carries what the bump handlers read.
     const auto& hits = cc->GetComponent<ContactProbe>()->hits;
-    auto it = std::find_if(hits.begin(), hits.end(), [](const auto& h) { return h.gameObject->name == "Wall"; });
+    auto it =
+        std::find_if(hits.begin(), hits.end(), [](const auto& h) { return h.gameObject->name == "Wall"; });
     ASSERT_NE(it, hits.end());
     EXPECT_EQ(it->gameObject->layer, 9);
     EXPECT_EQ(it->collider, wall);
@@ -128,7 +132,9 @@ struct Obstacle {
     float pitch;  // degrees about x: a ramp
     bool climbs;
 };
-void PrintTo(const Obstacle& o, std::ostream* os) { *os << o.what; }
+void PrintTo(const Obstacle& o, std::ostream* os) {
+    *os << o.what;
+}
 
 class ControllerObstacles : public Controllers, public ::testing::WithParamInterface<Obstacle> {};
 
@@ -136,8 +142,8 @@ TEST_P(ControllerObstacles, ClimbsStepsAndSlopesWithinItsLimitsOnly) {
     const Obstacle& o = GetParam();
     Terrain({-50, 0, -50}, Flat());
     // Steps start at z = 3; ramps are centred at z = 4 and dip into the ground.
-    SceneObject* ob = Make("Obstacle", o.pitch == 0.f ? glm::vec3(0, o.size.y * 0.5f, 3 + o.size.z * 0.5f)
-                                                     : glm::vec3(0, 0, 4));
+    SceneObject* ob = Make(
+        "Obstacle", o.pitch == 0.f ? glm::vec3(0, o.size.y * 0.5f, 3 + o.size.z * 0.5f) : glm::vec3(0, 0, 4));
     ob->transform()->SetEulerAngles({-o.pitch, 0, 0});
     ob->AddComponent<BoxCollider>()->size = o.size;
     CharacterController* cc = WalkerAt({0, 1.05f, 0}, {0, 0, 3.f});

@@ -11,7 +11,7 @@ namespace {
 
 // Moves its kinematic body along a line, and its controller if it has one.
 class Drifter : public Behaviour {
-public:
+  public:
     glm::vec3 speed{0.f};
     void FixedUpdate() override {
         if (auto* cc = GetComponent<CharacterController>()) {
@@ -28,11 +28,12 @@ public:
 json BusyScene(unsigned seed) {
     Random::InitState(seed);
     json objects = json::array();
-    objects.push_back({{"name", "Terrain"},
-                       {"position", {-60, 0, -60}},
-                       {"components",
-                        {{{"type", "TerrainCollider"},
-                          {"terrain", {{"size", {120, 4, 120}}, {"resolution", 61}, {"seed", 4}, {"octaves", 2}}}}}}});
+    objects.push_back(
+        {{"name", "Terrain"},
+         {"position", {-60, 0, -60}},
+         {"components",
+          {{{"type", "TerrainCollider"},
+            {"terrain", {{"size", {120, 4, 120}}, {"resolution", 61}, {"seed", 4}, {"octaves", 2}}}}}}});
     for (int i = 0; i < 300; ++i) {
         float x = Random::Range(-50.f, 50.f), z = Random::Range(-50.f, 50.f);
         objects.push_back({{"name", "Rock" + std::to_string(i)},
@@ -42,30 +43,34 @@ json BusyScene(unsigned seed) {
     for (int i = 0; i < 12; ++i) {
         objects.push_back({{"name", "Zone" + std::to_string(i)},
                            {"position", {Random::Range(-40.f, 40.f), 2, Random::Range(-40.f, 40.f)}},
-                           {"components", {{{"type", "SphereCollider"}, {"radius", 6}, {"isTrigger", true}},
-                                           {{"type", "ContactProbe"}}}}});
+                           {"components",
+                            {{{"type", "SphereCollider"}, {"radius", 6}, {"isTrigger", true}},
+                             {{"type", "ContactProbe"}}}}});
     }
     for (int i = 0; i < 40; ++i) {
         glm::vec3 v(Random::Range(-6.f, 6.f), 0, Random::Range(-6.f, 6.f));
         objects.push_back({{"name", "Bug" + std::to_string(i)},
                            {"position", {Random::Range(-40.f, 40.f), 3, Random::Range(-40.f, 40.f)}},
-                           {"components", {{{"type", "Rigidbody"}, {"isKinematic", true}},
-                                           {{"type", "SphereCollider"}, {"radius", 0.4}},
-                                           {{"type", "Drifter"}, {"speed", {v.x, v.y, v.z}}},
-                                           {{"type", "ContactProbe"}}}}});
+                           {"components",
+                            {{{"type", "Rigidbody"}, {"isKinematic", true}},
+                             {{"type", "SphereCollider"}, {"radius", 0.4}},
+                             {{"type", "Drifter"}, {"speed", {v.x, v.y, v.z}}},
+                             {{"type", "ContactProbe"}}}}});
     }
     for (int i = 0; i < 6; ++i) {
         objects.push_back({{"name", "Wolf" + std::to_string(i)},
                            {"position", {Random::Range(-30.f, 30.f), 8, Random::Range(-30.f, 30.f)}},
-                           {"components", {{{"type", "CharacterController"}, {"slopeLimit", 60}},
-                                           {{"type", "Drifter"}, {"speed", {3, 0, 2}}},
-                                           {{"type", "ContactProbe"}}}}});
+                           {"components",
+                            {{{"type", "CharacterController"}, {"slopeLimit", 60}},
+                             {{"type", "Drifter"}, {"speed", {3, 0, 2}}},
+                             {{"type", "ContactProbe"}}}}});
     }
     objects.push_back({{"name", "DeathBody"},
                        {"position", {1, 20, 1}},
-                       {"components", {{{"type", "BoxCollider"}, {"size", {1.5, 0.5, 1}}},
-                                       {{"type", "Rigidbody"}},
-                                       {{"type", "ContactProbe"}}}}});
+                       {"components",
+                        {{{"type", "BoxCollider"}, {"size", {1.5, 0.5, 1}}},
+                         {{"type", "Rigidbody"}},
+                         {{"type", "ContactProbe"}}}}});
     return {{"objects", objects}};
 }
 
@@ -81,8 +86,8 @@ std::string PlayBusyScene(wktest::World& world) {
                 glm::vec3 p = o->transform()->position();
                 trace << o->name << ' ' << p.x << ' ' << p.y << ' ' << p.z << '\n';
             }
-        std::vector<Collider*> near = Physics::OverlapSphere({0, 2, 0}, 25.f, Physics::kAllLayers,
-                                                             QueryTriggerInteraction::Collide);
+        std::vector<Collider*> near =
+            Physics::OverlapSphere({0, 2, 0}, 25.f, Physics::kAllLayers, QueryTriggerInteraction::Collide);
         for (Collider* c : near) trace << c->gameObject()->name << ',';
         trace << '\n';
     }
@@ -115,8 +120,8 @@ TEST(PhysicsDeterminism, OverlapOrderIsRegistrationOrderAfterTheWorldReshuffles)
     wktest::World world;
     ASSERT_TRUE(world.Load(BusyScene(5)));
     world.Step(100, 0.02);  // bodies move across cells; slots are laid out again
-    std::vector<Collider*> all = Physics::OverlapSphere({0, 0, 0}, 500.f, Physics::kAllLayers,
-                                                        QueryTriggerInteraction::Collide);
+    std::vector<Collider*> all =
+        Physics::OverlapSphere({0, 0, 0}, 500.f, Physics::kAllLayers, QueryTriggerInteraction::Collide);
     // Content order is registration order here: the terrain, rocks, zones, bugs, wolves, carcass.
     std::vector<Collider*> expected;
     for (const auto& o : Scene::Active().objects())

@@ -10,9 +10,10 @@ using Log = std::vector<std::string>;
 namespace {
 
 class Flat2D : public wktest::PhysicsTest {
-protected:
+  protected:
     void TearDown() override { Physics2D::SetDrawOrderSource(nullptr); }
-    BoxCollider2D* Box2D(const std::string& name, const glm::vec3& pos, const glm::vec2& size, bool trigger = false) {
+    BoxCollider2D* Box2D(const std::string& name, const glm::vec3& pos, const glm::vec2& size,
+                         bool trigger = false) {
         SceneObject* o = Make(name, pos);
         auto* c = o->AddComponent<BoxCollider2D>();
         c->size = size;
@@ -55,13 +56,14 @@ TEST_F(Flat2D, ItemDraggedOntoAnAreaEntersOnceAndLeaves) {
     StepPhysics();
     TakeContacts();
     bone->gameObject()->SetActive(false);
-    EXPECT_EQ(TakeContacts(), (Log{"Mouth.Exit2D(Bone)", "Bowl.Exit2D(Bone)"})) << "at once, to the side that stays";
+    EXPECT_EQ(TakeContacts(), (Log{"Mouth.Exit2D(Bone)", "Bowl.Exit2D(Bone)"}))
+        << "at once, to the side that stays";
 }
 
 TEST_F(Flat2D, APointPicksTheVolumeDrawnInFront) {
     // Three overlapping sprites; the fourth is far away, the fifth is on "Ignore Raycast".
     Box2D("Cake", {0, 0, 0}, {2, 2});
-    Box2D("Milk", {0.5f, 0, -1}, {2, 2});  // nearer the viewer
+    Box2D("Milk", {0.5f, 0, -1}, {2, 2});   // nearer the viewer
     Box2D("Toy", {0.2f, 0.2f, 0}, {2, 2});  // same depth as the cake, created later
     Box2D("Soap", {10, 0, 0}, {1, 1});
     Box2D("Shadow", {0, 0, -5}, {4, 4})->gameObject()->layer = 2;
@@ -77,7 +79,8 @@ TEST_F(Flat2D, APointPicksTheVolumeDrawnInFront) {
         return it == order.end() ? 0 : it->second;
     });
     EXPECT_EQ(Physics2D::OverlapPoint({0.1f, 0.1f})->gameObject()->name, "Cake") << "draw order wins";
-    EXPECT_EQ(Physics2D::OverlapPoint({-0.9f, -0.9f})->gameObject()->name, "Cake") << "only the cake is there";
+    EXPECT_EQ(Physics2D::OverlapPoint({-0.9f, -0.9f})->gameObject()->name, "Cake")
+        << "only the cake is there";
     // Picking sees where things are now, without waiting for a step.
     Scene::Active().Find("Soap")->transform()->SetPosition({0, 0, -3});
     EXPECT_EQ(Physics2D::OverlapPoint({0.1f, 0.1f})->gameObject()->name, "Cake");

@@ -22,7 +22,7 @@ std::vector<std::string>& ContactLog();
 std::vector<std::string> TakeContacts();
 
 class ContactProbe : public engine::Behaviour {
-public:
+  public:
     void OnTriggerEnter(engine::Collider* o) override { Note("Enter", o->gameObject()->name); }
     void OnTriggerStay(engine::Collider* o) override { Note("Stay", o->gameObject()->name); }
     void OnTriggerExit(engine::Collider* o) override { Note("Exit", o->gameObject()->name); }
@@ -33,27 +33,31 @@ public:
     }
     void OnTriggerEnter2D(engine::Collider2D* o) override { Note("Enter2D", o->gameObject()->name); }
     void OnTriggerExit2D(engine::Collider2D* o) override { Note("Exit2D", o->gameObject()->name); }
-    void OnCollisionEnter2D(const engine::Collision2D& c) override { Note("Collision2D", c.gameObject->name); }
+    void OnCollisionEnter2D(const engine::Collision2D& c) override {
+        Note("Collision2D", c.gameObject->name);
+    }
 
     std::vector<engine::ControllerColliderHit> hits;
     bool quiet = false;  // hits only, no log lines (for long walks)
 
-private:
+  private:
     void Note(const char* hook, const std::string& other) {
         if (!quiet) ContactLog().push_back(gameObject()->name + "." + hook + "(" + other + ")");
     }
 };
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ContactLog().clear(); }
 
-    engine::SceneObject* Make(const std::string& name, const glm::vec3& pos, engine::Transform* parent = nullptr) {
+    engine::SceneObject* Make(const std::string& name, const glm::vec3& pos,
+                              engine::Transform* parent = nullptr) {
         engine::SceneObject* o = engine::Scene::Active().CreateObject(name, parent);
         o->transform()->SetPosition(pos);
         return o;
     }
-    engine::SphereCollider* Sphere(const std::string& name, const glm::vec3& pos, float r, bool trigger = false) {
+    engine::SphereCollider* Sphere(const std::string& name, const glm::vec3& pos, float r,
+                                   bool trigger = false) {
         auto* c = Make(name, pos)->AddComponent<engine::SphereCollider>();
         c->radius = r;
         c->isTrigger = trigger;

@@ -23,12 +23,14 @@ TEST_F(Queries, RaycastReturnsTheNearestHitAndSkipsTriggersUnlessAsked) {
     EXPECT_EQ(hit->normal, glm::vec3(0, 0, -1));
     EXPECT_EQ(hit->transform(), hit->collider->transform());
 
-    hit = Physics::Raycast(ray, Physics::kInfinity, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Collide);
+    hit = Physics::Raycast(ray, Physics::kInfinity, Physics::kDefaultRaycastLayers,
+                           QueryTriggerInteraction::Collide);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, zone);
     EXPECT_FLOAT_EQ(hit->distance, 4.5f);
 
-    auto all = Physics::RaycastAll(ray, Physics::kInfinity, Physics::kAllLayers, QueryTriggerInteraction::Collide);
+    auto all =
+        Physics::RaycastAll(ray, Physics::kInfinity, Physics::kAllLayers, QueryTriggerInteraction::Collide);
     std::vector<std::string> names;
     for (const auto& h : all) names.push_back(h.gameObject()->name);
     EXPECT_EQ(names, (std::vector<std::string>{"Zone", "Crate", "Far"}));
@@ -58,7 +60,8 @@ TEST_F(Queries, GroundRayAndSampleHeightAgreeOnTheTerrain) {
         RaycastHit hit;
         ASSERT_TRUE(Physics::Raycast({xz.x, 50, xz.y}, {0, -1, 0}, hit, 1000.f));
         EXPECT_EQ(hit.collider, t);
-        EXPECT_NEAR(hit.point.y, 5.f + t->SampleHeight(xz.x, xz.y), 1e-3f) << "height is measured from the base";
+        EXPECT_NEAR(hit.point.y, 5.f + t->SampleHeight(xz.x, xz.y), 1e-3f)
+            << "height is measured from the base";
         EXPECT_GT(hit.normal.y, 0.f);
         // From below, the surface is not seen (a spawn point under the ground stays put).
         EXPECT_FALSE(Physics::Raycast({xz.x, -50, xz.y}, {0, 1, 0}, hit, 1000.f));
@@ -102,7 +105,8 @@ TEST_F(Queries, OverlapSphereListsCollidersInTheOrderTheyEnteredTheWorld) {
         return names;
     };
     const std::vector<std::string> first = run();
-    EXPECT_EQ(first, (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4"})) << "touching counts, triggers do not";
+    EXPECT_EQ(first, (std::vector<std::string>{"C0", "C1", "C2", "C3", "C4"}))
+        << "touching counts, triggers do not";
     engine::Engine::Reset();
     EXPECT_EQ(run(), first) << "the same on the next run";
 

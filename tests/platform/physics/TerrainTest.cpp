@@ -11,7 +11,7 @@ using nlohmann::json;
 namespace {
 
 class Terrains : public wktest::PhysicsTest {
-protected:
+  protected:
     void SetUp() override {
         PhysicsTest::SetUp();
         content = world.dataDir() / "content";
@@ -23,19 +23,22 @@ protected:
     }
     static json TerrainScene(const json& desc) {
         return {{"objects",
-                 {{{"name", "Ground"}, {"position", {10, 2, -20}},
+                 {{{"name", "Ground"},
+                   {"position", {10, 2, -20}},
                    {"components", {{{"type", "TerrainCollider"}, {"terrain", desc}}}}}}}};
     }
     std::filesystem::path content;
 };
 
 TEST_F(Terrains, ProceduralTerrainFromContentIsRepeatableAndWithinItsSize) {
-    json desc = {{"size", {64, 12, 32}}, {"resolution", 65}, {"seed", 9}, {"octaves", 4}, {"frequency", 0.05}};
+    json desc = {
+        {"size", {64, 12, 32}}, {"resolution", 65}, {"seed", 9}, {"octaves", 4}, {"frequency", 0.05}};
     ASSERT_TRUE(world.Load(TerrainScene(desc)));
     auto* t = world.Get<TerrainCollider>("Ground");
     ASSERT_EQ(t->resolution(), 65);
     std::vector<float> first = t->heights();
-    float lo = *std::min_element(first.begin(), first.end()), hi = *std::max_element(first.begin(), first.end());
+    float lo = *std::min_element(first.begin(), first.end()),
+          hi = *std::max_element(first.begin(), first.end());
     EXPECT_FLOAT_EQ(lo, 0.f);
     EXPECT_FLOAT_EQ(hi, 12.f);
     // Sampled from the base: the object's own height (2) is not added; outside clamps to the edge.
@@ -76,7 +79,9 @@ struct BadTerrain {
     std::string file, bytes;  // written to the content folder first
     const char* reason;
 };
-void PrintTo(const BadTerrain& b, std::ostream* os) { *os << b.what; }
+void PrintTo(const BadTerrain& b, std::ostream* os) {
+    *os << b.what;
+}
 
 class BadTerrains : public Terrains, public ::testing::WithParamInterface<BadTerrain> {};
 
@@ -100,9 +105,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadTerrain{"WrongType", {{"seed", "seven"}}, "", "", "integer"},
         BadTerrain{"UnknownField", {{"sizee", 3}}, "", "", "sizee"},
         BadTerrain{"MissingImage", {{"image", "terrain/none.pgm"}}, "", "", "cannot read"},
-        BadTerrain{"NotAPgm", {{"image", "terrain/a.pgm"}}, "terrain/a.pgm", "\x89PNG....", "not a binary PGM"},
-        BadTerrain{"Truncated", {{"image", "terrain/b.pgm"}}, "terrain/b.pgm", "P5 4 4 255\nabc", "truncated"},
-        BadTerrain{"NotSquare", {{"image", "terrain/c.pgm"}}, "terrain/c.pgm", "P5 4 2 255\n01234567", "square"},
+        BadTerrain{
+            "NotAPgm", {{"image", "terrain/a.pgm"}}, "terrain/a.pgm", "\x89PNG....", "not a binary PGM"},
+        BadTerrain{
+            "Truncated", {{"image", "terrain/b.pgm"}}, "terrain/b.pgm", "P5 4 4 255\nabc", "truncated"},
+        BadTerrain{
+            "NotSquare", {{"image", "terrain/c.pgm"}}, "terrain/c.pgm", "P5 4 2 255\n01234567", "square"},
         BadTerrain{"BrokenHeader", {{"image", "terrain/d.pgm"}}, "terrain/d.pgm", "P5 4 x 255\n", "header"},
         BadTerrain{"OutsideContent", {{"image", "../../secret.pgm"}}, "", "", "inside the content folder"}),
     [](const auto& i) { return std::string(i.param.what); });

@@ -10,7 +10,7 @@ using Log = std::vector<std::string>;
 namespace {
 
 class Triggers : public wktest::PhysicsTest {
-protected:
+  protected:
     // A static trigger zone and a kinematic body standing in it.
     void SetUpPair() {
         zone = Sphere("Zone", {0, 0, 0}, 2.f, true);
@@ -44,14 +44,16 @@ TEST_F(Triggers, EnterOnceThenStayEveryStepThenExitOnce) {
 struct Ending {
     const char* what;
     std::function<void(Triggers&)> end;
-    Log atOnce;  // heard before the next step
-    Log later;   // heard over the next two frames
+    Log atOnce;                              // heard before the next step
+    Log later;                               // heard over the next two frames
     std::function<void(Triggers&)> restore;  // null: gone for good
 };
-void PrintTo(const Ending& e, std::ostream* os) { *os << e.what; }
+void PrintTo(const Ending& e, std::ostream* os) {
+    *os << e.what;
+}
 
 class TriggerEndings : public Triggers, public ::testing::WithParamInterface<Ending> {
-public:
+  public:
     SphereCollider* Zone() { return zone; }
     SphereCollider* Mover() { return mover; }
     Rigidbody* Body() { return body; }
@@ -83,28 +85,45 @@ Log Then(Log a, const Log& b) {
 INSTANTIATE_TEST_SUITE_P(
     Physics, TriggerEndings,
     ::testing::Values(
-        Ending{"MoverDisabled", [](Triggers& t) { static_cast<TriggerEndings&>(t).Mover()->SetEnabled(false); }, kBoth,
-               {}, [](Triggers& t) { static_cast<TriggerEndings&>(t).Mover()->SetEnabled(true); }},
-        Ending{"ZoneDisabled", [](Triggers& t) { static_cast<TriggerEndings&>(t).Zone()->SetEnabled(false); }, kBoth,
-               {}, [](Triggers& t) { static_cast<TriggerEndings&>(t).Zone()->SetEnabled(true); }},
+        Ending{"MoverDisabled",
+               [](Triggers& t) { static_cast<TriggerEndings&>(t).Mover()->SetEnabled(false); },
+               kBoth,
+               {},
+               [](Triggers& t) { static_cast<TriggerEndings&>(t).Mover()->SetEnabled(true); }},
+        Ending{"ZoneDisabled",
+               [](Triggers& t) { static_cast<TriggerEndings&>(t).Zone()->SetEnabled(false); },
+               kBoth,
+               {},
+               [](Triggers& t) { static_cast<TriggerEndings&>(t).Zone()->SetEnabled(true); }},
         // A deactivated side is not told: its behaviours are switched off with it.
         Ending{"MoverDeactivated",
                [](Triggers& t) { static_cast<TriggerEndings&>(t).Mover()->gameObject()->SetActive(false); },
-               {"Zone.Exit(Deer)"}, {},
+               {"Zone.Exit(Deer)"},
+               {},
                [](Triggers& t) { static_cast<TriggerEndings&>(t).Mover()->gameObject()->SetActive(true); }},
         Ending{"ZoneDeactivated",
                [](Triggers& t) { static_cast<TriggerEndings&>(t).Zone()->gameObject()->SetActive(false); },
-               {"Deer.Exit(Zone)"}, {},
+               {"Deer.Exit(Zone)"},
+               {},
                [](Triggers& t) { static_cast<TriggerEndings&>(t).Zone()->gameObject()->SetActive(true); }},
-        Ending{"MoverDestroyed", [](Triggers& t) { Destroy(static_cast<TriggerEndings&>(t).Mover()->gameObject()); },
-               {}, Then(kStay, {"Zone.Exit(Deer)"}), nullptr},
-        Ending{"ZoneDestroyed", [](Triggers& t) { Destroy(static_cast<TriggerEndings&>(t).Zone()->gameObject()); },
-               {}, Then(kStay, {"Deer.Exit(Zone)"}), nullptr},
+        Ending{"MoverDestroyed",
+               [](Triggers& t) { Destroy(static_cast<TriggerEndings&>(t).Mover()->gameObject()); },
+               {},
+               Then(kStay, {"Zone.Exit(Deer)"}),
+               nullptr},
+        Ending{"ZoneDestroyed",
+               [](Triggers& t) { Destroy(static_cast<TriggerEndings&>(t).Zone()->gameObject()); },
+               {},
+               Then(kStay, {"Deer.Exit(Zone)"}),
+               nullptr},
         // Without a body neither side can report the contact any more.
-        Ending{"BodyRemoved", [](Triggers& t) { Destroy(static_cast<TriggerEndings&>(t).Body()); }, {},
+        Ending{"BodyRemoved",
+               [](Triggers& t) { Destroy(static_cast<TriggerEndings&>(t).Body()); },
+               {},
                Then(kStay, kBoth),
                [](Triggers& t) {
-                   auto* rb = static_cast<TriggerEndings&>(t).Mover()->gameObject()->AddComponent<Rigidbody>();
+                   auto* rb =
+                       static_cast<TriggerEndings&>(t).Mover()->gameObject()->AddComponent<Rigidbody>();
                    rb->isKinematic = true;
                }},
         Ending{"Ignored",
@@ -112,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                    auto& s = static_cast<TriggerEndings&>(t);
                    Physics::IgnoreCollision(s.Zone(), s.Mover());
                },
-               {}, kBoth,
+               {},
+               kBoth,
                [](Triggers& t) {
                    auto& s = static_cast<TriggerEndings&>(t);
                    Physics::IgnoreCollision(s.Zone(), s.Mover(), false);

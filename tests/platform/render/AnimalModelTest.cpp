@@ -18,20 +18,33 @@ TEST(AnimalActionTest, ClipAndStateNamesMapToActions) {
         AnimalAction action;
     };
     const Case cases[] = {
-        {"Idle", AnimalAction::Idle},      {"walk_slow", AnimalAction::Walk}, {"Swim", AnimalAction::Walk},
-        {"Run", AnimalAction::Run},        {"Gallop", AnimalAction::Run},     {"Eat", AnimalAction::Eat},
-        {"Drink", AnimalAction::Eat},      {"Attack2", AnimalAction::Attack}, {"Bite", AnimalAction::Attack},
-        {"Combo1", AnimalAction::Attack},  {"run_attack", AnimalAction::Attack}, {"Hit", AnimalAction::Hurt},
-        {"Hurt", AnimalAction::Hurt},      {"Death01", AnimalAction::Death},  {"die", AnimalAction::Death},
-        {"Roar", AnimalAction::Auto},      {"", AnimalAction::Auto},
+        {"Idle", AnimalAction::Idle},
+        {"walk_slow", AnimalAction::Walk},
+        {"Swim", AnimalAction::Walk},
+        {"Run", AnimalAction::Run},
+        {"Gallop", AnimalAction::Run},
+        {"Eat", AnimalAction::Eat},
+        {"Drink", AnimalAction::Eat},
+        {"Attack2", AnimalAction::Attack},
+        {"Bite", AnimalAction::Attack},
+        {"Combo1", AnimalAction::Attack},
+        {"run_attack", AnimalAction::Attack},
+        {"Hit", AnimalAction::Hurt},
+        {"Hurt", AnimalAction::Hurt},
+        {"Death01", AnimalAction::Death},
+        {"die", AnimalAction::Death},
+        {"Roar", AnimalAction::Auto},
+        {"", AnimalAction::Auto},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::ActionFromName(c.name), c.action) << c.name;
 }
 
 class AnimalModelTest : public ::testing::Test {
-protected:
+  protected:
     engine::AnimalModel* Spawn(const nlohmann::json& extra) {
-        nlohmann::json animal = {{"name", "Wolf"}, {"components", nlohmann::json::array({{{"type", "AnimalModel"}, {"runSpeed", 3}}})}};
+        nlohmann::json animal = {
+            {"name", "Wolf"},
+            {"components", nlohmann::json::array({{{"type", "AnimalModel"}, {"runSpeed", 3}}})}};
         for (const auto& c : extra) animal["components"].push_back(c);
         EXPECT_TRUE(world.Load({{"objects", {animal}}}));
         return world.Get<engine::AnimalModel>("Wolf");
@@ -42,8 +55,9 @@ protected:
 TEST_F(AnimalModelTest, ShowsTheStrongestClipOnTheHighestLayer) {
     auto* model = Spawn({{{"type", "ClipPlayer"},
                           {"clip", "Walk"},
-                          {"clips", {{{"name", "Walk"}, {"length", 1.0}, {"wrapMode", "Loop"}},
-                                     {{"name", "Bite"}, {"length", 0.6}, {"layer", 15}}}}}});
+                          {"clips",
+                           {{{"name", "Walk"}, {"length", 1.0}, {"wrapMode", "Loop"}},
+                            {{"name", "Bite"}, {"length", 0.6}, {"layer", 15}}}}}});
     ASSERT_NE(model, nullptr);
     world.Step(3);
     EXPECT_EQ(model->shownAction(), AnimalAction::Walk);
@@ -83,17 +97,20 @@ TEST_F(AnimalModelTest, DeathLaysTheBodyOnItsSide) {
     model->action = AnimalAction::Death;
     world.Run(1.0);
     const glm::mat4 lying = model->Pose().front().matrix;
-    const glm::vec3 upStanding = glm::normalize(glm::vec3(standing[1])), upLying = glm::normalize(glm::vec3(lying[1]));
+    const glm::vec3 upStanding = glm::normalize(glm::vec3(standing[1])),
+                    upLying = glm::normalize(glm::vec3(lying[1]));
     EXPECT_GT(upStanding.y, 0.95f);
     EXPECT_LT(std::abs(upLying.y), 0.2f) << "the torso's up axis lies flat";
     EXPECT_LT(lying[3].y, standing[3].y * 0.7f) << "and it sinks to the ground";
 }
 
 TEST_F(AnimalModelTest, WandererStaysOnTheGroundNearHomeAndOutOfTheWater) {
-    ASSERT_TRUE(world.Load({{"objects",
-                             {{{"name", "Ground"},
-                               {"components", {{{"type", "TerrainCollider"},
-                                                {"terrain", {{"size", {60, 8, 60}}, {"resolution", 33}, {"seed", 4}, {"octaves", 3}}}}}}}}}}));
+    ASSERT_TRUE(world.Load(
+        {{"objects",
+          {{{"name", "Ground"},
+            {"components",
+             {{{"type", "TerrainCollider"},
+               {"terrain", {{"size", {60, 8, 60}}, {"resolution", 33}, {"seed", 4}, {"octaves", 3}}}}}}}}}}));
     auto* terrain = world.Get<engine::TerrainCollider>("Ground");
     ASSERT_NE(terrain, nullptr);
     // Ground a little below home counts as the lake shore it must not walk into.
@@ -101,9 +118,13 @@ TEST_F(AnimalModelTest, WandererStaysOnTheGroundNearHomeAndOutOfTheWater) {
     ASSERT_TRUE(world.Load({{"objects",
                              {{{"name", "Deer"},
                                {"position", {30, 0, 30}},
-                               {"components", {{{"type", "AnimalModel"}},
-                                               {{"type", "Wander"}, {"radius", 8}, {"minPause", 0.2}, {"maxPause", 0.5},
-                                                {"minGroundHeight", shore}}}}}}}}));
+                               {"components",
+                                {{{"type", "AnimalModel"}},
+                                 {{"type", "Wander"},
+                                  {"radius", 8},
+                                  {"minPause", 0.2},
+                                  {"maxPause", 0.5},
+                                  {"minGroundHeight", shore}}}}}}}}));
     auto* deer = world.Get<engine::AnimalModel>("Deer");
     ASSERT_NE(deer, nullptr);
     bool moved = false;

@@ -152,11 +152,12 @@ TEST(ImageTest, FillAmountStaysInRange) {
 }
 
 TEST(ImageTest, SpriteNamesMustStayInsideTheContent) {
-    const std::pair<json, bool> cases[] = {{"ui/ring", true}, {nullptr, true},  {"../../etc/passwd", false},
-                                           {"/abs", false},   {"", false},      {7, false}};
+    const std::pair<json, bool> cases[] = {{"ui/ring", true}, {nullptr, true}, {"../../etc/passwd", false},
+                                           {"/abs", false},   {"", false},     {7, false}};
     for (const auto& [sprite, ok] : cases) {
         wktest::World w{1, false};
-        json scene = {{"objects", {{{"name", "I"}, {"components", {{{"type", "Image"}, {"sprite", sprite}}}}}}}};
+        json scene = {
+            {"objects", {{{"name", "I"}, {"components", {{{"type", "Image"}, {"sprite", sprite}}}}}}}};
         std::string err;
         EXPECT_EQ(content::LoadSceneJson(scene, "inline", &err), ok) << sprite.dump() << " " << err;
     }
