@@ -1,0 +1,419 @@
+#include "platform/services/ads/AdNetwork.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "platform/content/SceneLoader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Paths.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/services/ads/AdOverlay.h"
+
+namespace engine::ads {
+
+struct AdUnit::State {
+    std::string network;
+    AdFormat format = AdFormat::Interstitial;
+    AdListener listener;
+    std::uint64_t run = 0;
+    bool loading = false, loaded = false, showing = false, destroyed = false;
+    AdRequest request;
+    Ref<SceneObject> view;  // a banner strip on screen (frame thread only)
+};
+
+namespace {
+
+struct NetState {
+    NetworkSettings settings;
+    bool initialized = false, testMode = false;
+    int shows = 0;
+    std::mt19937_64 rng;
+};
+
+struct Job {
+    std::weak_ptr<AdUnit::State> unit;
+    AdEvent event;
+    std::uint64_t run = 0;
+};
+
+// Never destroyed: the network's thread may still be waiting while the program exits.
+struct Global {
+    std::mutex m;
+    std::condition_variable work, done;
+    std::map<std::string, std::unique_ptr<AdNetwork>, std::less<>> networks;
+    std::map<std::string, NetState, std::less<>> state;
+    std::vector<std::string> order;
+    bool settingsRead = false;
+    std::multimap<std::pair<double, std::uint64_t>, Job> jobs;  // by due time, then order queued
+    double clock = 0.0;
+    std::uint64_t seq = 0, run = 1;
+    int inFlight = 0;
+    bool threadStarted = false;
+};
+
+Global& G() {
+    static Global* g = new Global();
+    return *g;
+}
+
+std::uint64_t SeedFor(const std::string& name) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// Caller holds the lock.
+NetState& StateOf(const std::string& name);
+
+void ReadSettingsLocked() {
+    Global& g = G();
+    if (g.settingsRead) return;
+    g.settingsRead = true;
+    const auto file = Paths::ContentDir() / "ads" / "networks.json";
+    nlohmann::json doc;
+    std::string error;
+    std::vector<NetworkSettings> parsed;
+    if (!content::ReadJsonFile(file, doc, &error) || !ParseNetworkSettings(doc, parsed, &error)) {
+        Log::Error("ad networks: " + file.string() + ": " + error + "; every network serves with defaults");
+        parsed.clear();
+    }
+    for (auto& s : parsed) {
+        NetState& ns = g.state[s.name];
+        ns.rng.seed(SeedFor(s.name));
+        g.order.push_back(s.name);
+        ns.settings = std::move(s);
+    }
+}
+
+NetState& StateOf(const std::string& name) {
+    Global& g = G();
+    ReadSettingsLocked();
+    auto it = g.state.find(name);
+    if (it == g.state.end()) {
+        // Not in the settings: it exists but never fills.
+        NetState ns;
+        ns.settings.name = name;
+        ns.settings.fillRate = 0.f;
+        ns.rng.seed(SeedFor(name));
+        it = g.state.emplace(name, std::move(ns)).first;
+    }
+    return it->second;
+}
+
+float Roll(NetState& ns) {
+    return std::uniform_real_distribution<float>(0.f, 1.f)(ns.rng);
+}
+
+void WorkerLoop() {
+    Global& g = G();
+    std::unique_lock lock(g.m);
+    for (;;) {
+        g.work.wait(lock, [&] { return !g.jobs.empty() && g.jobs.begin()->first.first <= g.clock; });
+        Job job = std::move(g.jobs.begin()->second);
+        g.jobs.erase(g.jobs.begin());
+        ++g.inFlight;
+        auto unit = job.unit.lock();
+        AdListener listener;
+        if (unit && !unit->destroyed && job.run == g.run && unit->run == g.run) {
+            switch (job.event.type) {
+                case AdEventType::Loaded:
+                    unit->loading = false;
+                    unit->loaded = true;
+                    break;
+                case AdEventType::FailedToLoad:
+                    unit->loading = false;
+                    break;
+                default:
+                    break;
+            }
+            listener = unit->listener;
+        }
+        lock.unlock();
+        if (listener) {
+            try {
+                listener(job.event);
+            } catch (const std::exception& e) {
+                Log::Error(std::string("ad network listener failed: ") + e.what());
+            } catch (...) {
+                Log::Error("ad network listener failed");
+            }
+        }
+        listener = nullptr;
+        unit.reset();
+        lock.lock();
+        --g.inFlight;
+        g.done.notify_all();
+    }
+}
+
+// Caller holds the lock.
+void Queue(const std::shared_ptr<AdUnit::State>& unit, AdEvent event, double delay) {
+    Global& g = G();
+    if (!g.threadStarted) {
+        g.threadStarted = true;
+        std::thread(WorkerLoop).detach();
+    }
+    const double due = std::max(g.clock, static_cast<double>(Time::unscaledTime)) + delay;
+    g.jobs.emplace(std::make_pair(due, g.seq++), Job{unit, std::move(event), g.run});
+    g.work.notify_one();
+}
+
+// Caller holds the lock.
+void StartLoad(const std::shared_ptr<AdUnit::State>& st, const std::string& unitId) {
+    NetState& ns = StateOf(st->network);
+    st->loading = true;
+    AdEvent e;
+    if (unitId.empty()) {
+        e = {AdEventType::FailedToLoad, "Invalid ad unit id"};
+    } else if (Roll(ns) < ns.settings.fillRate) {
+        e = {AdEventType::Loaded, {}};
+    } else {
+        e = {AdEventType::FailedToLoad, "No fill"};
+    }
+    Queue(st, std::move(e), ns.settings.loadDelay);
+}
+
+// A listener wrapper that restarts loads of self-reloading units after a failure.
+void Finish(const std::shared_ptr<AdUnit::State>& st, const std::string& unitId, bool autoReload,
+            bool watched) {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    if (st->destroyed || st->run != g.run || !st->showing) return;
+    st->showing = false;
+    if (watched && st->format == AdFormat::Rewarded) Queue(st, {AdEventType::Rewarded, {}}, 0.0);
+    Queue(st, {AdEventType::Closed, {}}, 0.0);
+    if (autoReload && !st->loading && !st->loaded) StartLoad(st, unitId);
+}
+
+[[maybe_unused]] const bool g_hooks = [] {
+    // Before the dispatcher drains (order 0), so events due by now are heard this frame.
+    Engine::AddHook(
+        Phase::Dispatch, -10, [] { AdvanceClock(Time::unscaledTime); }, "ads.clock");
+    Engine::AddHook(
+        Phase::Reset, 0,
+        [] {
+            Global& g = G();
+            std::unique_lock lock(g.m);
+            g.done.wait(lock, [&] { return g.inFlight == 0; });
+            g.jobs.clear();
+            g.clock = 0.0;
+            ++g.run;
+            g.state.clear();
+            g.order.clear();
+            g.settingsRead = false;
+        },
+        "ads.reset");
+    return true;
+}();
+
+}  // namespace
+
+std::string MaskId(std::string_view id) {
+    constexpr std::size_t kShown = 4;
+    if (id.size() <= kShown * 2) return std::string(id.size(), '*');
+    return std::string(id.size() - kShown, '*') + std::string(id.substr(id.size() - kShown));
+}
+
+void AdvanceClock(double now) {
+    Global& g = G();
+    std::unique_lock lock(g.m);
+    g.clock = std::max(g.clock, now);
+    if (!g.threadStarted) return;
+    g.work.notify_one();
+    g.done.wait(lock, [&] { return g.inFlight == 0 && (g.jobs.empty() || g.jobs.begin()->first.first > g.clock); });
+}
+
+bool ConfigureNetworks(const nlohmann::json& doc, std::string* error) {
+    std::vector<NetworkSettings> parsed;
+    if (!ParseNetworkSettings(doc, parsed, error)) return false;
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    g.settingsRead = true;
+    g.state.clear();
+    g.order.clear();
+    for (auto& s : parsed) {
+        NetState& ns = g.state[s.name];
+        ns.rng.seed(SeedFor(s.name));
+        g.order.push_back(s.name);
+        ns.settings = std::move(s);
+    }
+    return true;
+}
+
+void ConfigureNetwork(const NetworkSettings& settings) {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    NetState& ns = StateOf(settings.name);
+    if (std::find(g.order.begin(), g.order.end(), settings.name) == g.order.end()) g.order.push_back(settings.name);
+    ns.settings = settings;
+}
+
+// --- AdNetwork -------------------------------------------------------------------------
+
+AdNetwork::AdNetwork(std::string name) : name_(std::move(name)) {}
+
+AdNetwork& AdNetwork::Get(std::string_view name) {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    auto it = g.networks.find(name);
+    if (it == g.networks.end())
+        it = g.networks.emplace(std::string(name), std::make_unique<AdNetwork>(std::string(name))).first;
+    return *it->second;
+}
+
+std::vector<std::string> AdNetwork::Names() {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    ReadSettingsLocked();
+    return g.order;
+}
+
+NetworkSettings AdNetwork::settings() const {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    return StateOf(name_).settings;
+}
+
+void AdNetwork::Initialize(const std::string& appId, bool testMode) {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    NetState& ns = StateOf(name_);
+    ns.initialized = true;
+    ns.testMode = testMode;
+    Log::Info(name_ + ": initialised with " + MaskId(appId) + (testMode ? " (test mode)" : ""));
+}
+
+bool AdNetwork::initialized() const {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    return StateOf(name_).initialized;
+}
+
+bool AdNetwork::testMode() const {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    return StateOf(name_).testMode;
+}
+
+int AdNetwork::shows() const {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    return StateOf(name_).shows;
+}
+
+std::shared_ptr<AdUnit> AdNetwork::CreateUnit(AdFormat format, std::string unitId, AdListener listener) {
+    return std::shared_ptr<AdUnit>(new AdUnit(this, format, std::move(unitId), std::move(listener)));
+}
+
+// --- AdUnit ----------------------------------------------------------------------------
+
+AdUnit::AdUnit(AdNetwork* network, AdFormat format, std::string unitId, AdListener listener)
+    : network_(network), format_(format), unitId_(std::move(unitId)), state_(std::make_shared<State>()) {
+    state_->network = network_->name();
+    state_->format = format;
+    state_->listener = std::move(listener);
+    std::lock_guard lock(G().m);
+    state_->run = G().run;
+}
+
+AdUnit::~AdUnit() {
+    Destroy();
+}
+
+void AdUnit::Load(std::string unitId, AdRequest request) {
+    Global& g = G();
+    std::lock_guard lock(g.m);
+    if (state_->destroyed || state_->loading || state_->loaded || state_->run != g.run) return;
+    if (!unitId.empty()) unitId_ = std::move(unitId);
+    state_->request = std::move(request);
+    StartLoad(state_, unitId_);
+}
+
+AdRequest AdUnit::lastRequest() const {
+    std::lock_guard lock(G().m);
+    return state_->request;
+}
+
+bool AdUnit::IsLoaded() const {
+    std::lock_guard lock(G().m);
+    return state_->loaded && !state_->destroyed;
+}
+
+bool AdUnit::IsShowing() const {
+    std::lock_guard lock(G().m);
+    return state_->showing;
+}
+
+bool AdUnit::Show() {
+    Global& g = G();
+    std::unique_lock lock(g.m);
+    if (state_->destroyed || state_->run != g.run) return false;
+    NetState& ns = StateOf(state_->network);
+    if (format_ == AdFormat::Banner) {
+        if (!state_->loaded) return false;
+        lock.unlock();
+        if (state_->view.get()) return true;
+        std::string error;
+        AdBanner* b = AdBanner::Present(banner, network_->name(), &error);
+        if (!b) {
+            Log::Error(network_->name() + ": banner not shown: " + error);
+            return false;
+        }
+        state_->view = b->gameObject();
+        return true;
+    }
+    if (!state_->loaded || AdOverlay::Current()) return false;
+    state_->loaded = false;
+    if (Roll(ns) < ns.settings.failureRate) {
+        Queue(state_, {AdEventType::FailedToShow, "The ad failed to play"}, 0.0);
+        if (autoReload) StartLoad(state_, unitId_);
+        return false;
+    }
+    OverlayShow show;
+    show.network = network_->name();
+    show.format = format_;
+    show.length = ns.settings.videoLength;
+    show.closableEarly = ns.settings.closableEarly;
+    show.closeDelay = ns.settings.closeDelay;
+    std::weak_ptr<State> weak = state_;
+    show.onEnd = [weak, id = unitId_, reload = autoReload](bool watched) {
+        if (auto st = weak.lock()) Finish(st, id, reload, watched);
+    };
+    state_->showing = true;
+    lock.unlock();
+    std::string error;
+    if (!AdOverlay::Present(std::move(show), &error)) {
+        lock.lock();
+        state_->showing = false;
+        Queue(state_, {AdEventType::FailedToShow, error}, 0.0);
+        return false;
+    }
+    lock.lock();
+    ++ns.shows;
+    Queue(state_, {AdEventType::Opened, {}}, 0.0);
+    return true;
+}
+
+void AdUnit::Hide() {
+    if (SceneObject* v = state_->view.get()) engine::Destroy(v);
+    state_->view.reset();
+}
+
+void AdUnit::Destroy() {
+    {
+        std::lock_guard lock(G().m);
+        if (state_->destroyed) return;
+        state_->destroyed = true;
+        state_->loaded = state_->loading = false;
+    }
+    Hide();
+}
+
+}  // namespace engine::ads
