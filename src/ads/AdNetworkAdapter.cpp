@@ -23,7 +23,8 @@ AdsSequence* AdNetworkAdapter::service() const {
     return service_.get();
 }
 
-engine::ads::AdListener AdNetworkAdapter::OnFrameThread(std::function<void(const engine::ads::AdEvent&)> handler) {
+engine::ads::AdListener AdNetworkAdapter::OnFrameThread(
+    std::function<void(const engine::ads::AdEvent&)> handler) {
     // The adapter lives exactly as long as its service, so a live service means a live adapter.
     return [service = service_, handler = std::move(handler)](const engine::ads::AdEvent& e) {
         engine::Dispatcher::Post([service, handler, e] {

@@ -34,7 +34,8 @@ void AdRewardCoins::getReward() {
 
 void AdRewardCoins::ShowBalance() {
     if (auto* t = balance.get())
-        t->text = engine::Localization::Get("Ads_Coins") + " " + std::to_string(engine::SavedProgress::GetCoins());
+        t->text =
+            engine::Localization::Get("Ads_Coins") + " " + std::to_string(engine::SavedProgress::GetCoins());
 }
 
 ENGINE_COMPONENT(AdRewardCoins);

@@ -24,7 +24,8 @@ class AdmobBanner : public AdNetworkAdapter {
 
   private:
     void Drop();
-    std::shared_ptr<engine::ads::AdUnit> Create(const std::string& unit, const engine::ads::BannerLayout& layout);
+    std::shared_ptr<engine::ads::AdUnit> Create(const std::string& unit,
+                                                const engine::ads::BannerLayout& layout);
 };
 
 }  // namespace game

@@ -36,8 +36,8 @@ void AdsLocalConfig::Start() {
         nlohmann::json doc;
         std::string error;
         const auto file = engine::Paths::ContentDir() / (networkSettings + ".json");
-        if (!engine::content::IsSafeContentName(networkSettings) || !engine::content::ReadJsonFile(file, doc, &error) ||
-            !engine::ads::ConfigureNetworks(doc, &error))
+        if (!engine::content::IsSafeContentName(networkSettings) ||
+            !engine::content::ReadJsonFile(file, doc, &error) || !engine::ads::ConfigureNetworks(doc, &error))
             engine::Log::Error("AdsLocalConfig: " + networkSettings + ": " + error);
     }
     auto* ads = AdsSequence::instance.get();

@@ -31,7 +31,12 @@ enum class MyInterstitialAdsMediation {
     VUNGLEINTERSTITIAL = 5
 };
 
-enum class MyRewardedVideoAdsMediation { EMPTY = -1, ADMOBREWARDEDVIDEO = 1, VELDTADSREWARDEDVIDEO = 0, FACEBOOKREWARDED = 2 };
+enum class MyRewardedVideoAdsMediation {
+    EMPTY = -1,
+    ADMOBREWARDEDVIDEO = 1,
+    VELDTADSREWARDEDVIDEO = 0,
+    FACEBOOKREWARDED = 2
+};
 
 enum class MyBannerAdsMediation { EMPTY = -1, AdmobBanner = 0, FacebookBanner = 1, ApplovinBanner = 2 };
 
@@ -65,8 +70,8 @@ struct AdScene {
 struct AdNetworkIDs {
     std::string ChartboostAppID, ChartboostAppSignature, AdmobBannerAdUnitID, AdmobInterstitialAdUnitID,
         AdmobRewardedVideoAdUnitID, AdmobNativeAdUnitID, VeldtadsAppID, ApplovinID, FacebookBannerId,
-        FacebookInterstitialUnitId, FacebookRewardedUnitId, FacebookNativeId, StartappApplicationId, KidozPubId,
-        KidozSecToken, VungleID, VunglePlacementId;
+        FacebookInterstitialUnitId, FacebookRewardedUnitId, FacebookNativeId, StartappApplicationId,
+        KidozPubId, KidozSecToken, VungleID, VunglePlacementId;
     static void Reflect(engine::TypeInfo<AdNetworkIDs>& t);
 };
 
@@ -76,13 +81,15 @@ namespace engine {
 // Names in value order from 0, as the lists are parsed.
 template <>
 struct EnumNames<game::AdsPlacement> {
-    static constexpr std::array<const char*, 8> names{"MainMenu",  "SelectionScene", "FinalScene",    "OnSuccess",
-                                                      "OnFailure", "Gameplay",       "LoadingScene1", "onReward"};
+    static constexpr std::array<const char*, 8> names{"MainMenu",      "SelectionScene", "FinalScene",
+                                                      "OnSuccess",     "OnFailure",      "Gameplay",
+                                                      "LoadingScene1", "onReward"};
 };
 template <>
 struct EnumNames<game::MyInterstitialAdsMediation> {
-    static constexpr std::array<const char*, 6> names{"FACEBOOKINTERSTITIAL", "VELDTADS",   "ADMOBINTERSTITIAL",
-                                                      "APPLOVININTERSTITIAL", "CHARTBOOST", "VUNGLEINTERSTITIAL"};
+    static constexpr std::array<const char*, 6> names{"FACEBOOKINTERSTITIAL", "VELDTADS",
+                                                      "ADMOBINTERSTITIAL",    "APPLOVININTERSTITIAL",
+                                                      "CHARTBOOST",           "VUNGLEINTERSTITIAL"};
 };
 template <>
 struct EnumNames<game::MyRewardedVideoAdsMediation> {

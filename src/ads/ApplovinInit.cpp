@@ -11,7 +11,8 @@ ApplovinInit::ApplovinInit(AdsSequence& service) : AdNetworkAdapter(service, "Ap
 void ApplovinInit::initialize(const std::string& id) {
     sdk().Initialize(id, false);
     // The SDK's messages go to the service's object by name; the game handles none of them.
-    if (auto* s = AdsSequence::instance.get()) engine::Log::Debug("AppLovin: listener " + s->gameObject()->name);
+    if (auto* s = AdsSequence::instance.get())
+        engine::Log::Debug("AppLovin: listener " + s->gameObject()->name);
     interstitial_ = sdk().CreateUnit(engine::ads::AdFormat::Interstitial, id, {});
     interstitial_->Load();
 }

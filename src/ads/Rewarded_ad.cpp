@@ -19,7 +19,8 @@ void Rewarded_ad::OnEnable() {
 }
 
 void Rewarded_ad::OnDisable() {
-    if (auto* button = GetComponent<engine::Button>(); button && listener_) button->onClick.RemoveListener(listener_);
+    if (auto* button = GetComponent<engine::Button>(); button && listener_)
+        button->onClick.RemoveListener(listener_);
     listener_ = 0;
 }
 

@@ -227,7 +227,8 @@ void AdvanceClock(double now) {
     g.clock = std::max(g.clock, now);
     if (!g.threadStarted) return;
     g.work.notify_one();
-    g.done.wait(lock, [&] { return g.inFlight == 0 && (g.jobs.empty() || g.jobs.begin()->first.first > g.clock); });
+    g.done.wait(lock,
+                [&] { return g.inFlight == 0 && (g.jobs.empty() || g.jobs.begin()->first.first > g.clock); });
 }
 
 bool ConfigureNetworks(const nlohmann::json& doc, std::string* error) {
@@ -251,7 +252,8 @@ void ConfigureNetwork(const NetworkSettings& settings) {
     Global& g = G();
     std::lock_guard lock(g.m);
     NetState& ns = StateOf(settings.name);
-    if (std::find(g.order.begin(), g.order.end(), settings.name) == g.order.end()) g.order.push_back(settings.name);
+    if (std::find(g.order.begin(), g.order.end(), settings.name) == g.order.end())
+        g.order.push_back(settings.name);
     ns.settings = settings;
 }
 
