@@ -89,8 +89,8 @@ TEST(AdNetworkSettings, TheGamesSettingsFilesLoad) {
         nlohmann::json doc;
         std::string error;
         std::vector<engine::ads::NetworkSettings> out;
-        ASSERT_TRUE(engine::content::ReadJsonFile(std::string(WILDKIN_CONTENT_DIR) + "/ads/" + name + ".json", doc,
-                                                  &error))
+        ASSERT_TRUE(engine::content::ReadJsonFile(std::string(WILDKIN_CONTENT_DIR) + "/ads/" + name + ".json",
+                                                  doc, &error))
             << error;
         EXPECT_TRUE(engine::ads::ParseNetworkSettings(doc, out, &error)) << name << ": " << error;
     }
@@ -145,14 +145,15 @@ struct AdProbe : engine::Behaviour {
         for (int i = 0; i < loadsPerFrame; ++i) {
             engine::Ref<AdProbe> self(this);
             const int n = static_cast<int>(units.size());
-            auto unit = AdNetwork::Get("House").CreateUnit(AdFormat::Interstitial, "u", [self, n](const AdEvent&) {
-                engine::Dispatcher::Post([self, n] {
-                    if (auto* p = self.get()) {
-                        p->heard.push_back(n);
-                        ++reached;
-                    }
+            auto unit =
+                AdNetwork::Get("House").CreateUnit(AdFormat::Interstitial, "u", [self, n](const AdEvent&) {
+                    engine::Dispatcher::Post([self, n] {
+                        if (auto* p = self.get()) {
+                            p->heard.push_back(n);
+                            ++reached;
+                        }
+                    });
                 });
-            });
             unit->Load();
             units.push_back(unit);
         }
@@ -237,7 +238,8 @@ TEST_F(AdShowTest, ARewardedVideoWatchedToTheEndRewardsThenCloses) {
 }
 
 TEST_F(AdShowTest, ClosingEarlyClosesWithoutRewardAndOnlyOnceTheCloseButtonIsUp) {
-    auto unit = LoadedUnit(AdFormat::Rewarded, {{"videoLength", 10}, {"closableEarly", true}, {"closeDelay", 1}});
+    auto unit =
+        LoadedUnit(AdFormat::Rewarded, {{"videoLength", 10}, {"closableEarly", true}, {"closeDelay", 1}});
     ASSERT_TRUE(unit->Show());
     engine::ScriptedInput::Click("Ads/Close", 0.f);  // not up yet: nothing happens
     world.Run(0.5, kDt);
