@@ -27,8 +27,8 @@
 namespace {
 
 using engine::ads::AdNetwork;
-using game::AdsSequence;
 using game::adAvailable;
+using game::AdsSequence;
 
 constexpr double kDt = 1.0 / 60.0;
 
@@ -39,20 +39,28 @@ struct Serving {
 // Networks that answer at once, each filling or not, with short closable videos.
 nlohmann::json Networks(Serving s, float videoLength = 1.f) {
     auto net = [&](const char* name, bool fills) {
-        return nlohmann::json{{"name", name},       {"fillRate", fills ? 1 : 0}, {"loadDelay", 0},
-                              {"videoLength", videoLength}, {"closableEarly", true},     {"closeDelay", 0.25},
+        return nlohmann::json{{"name", name},
+                              {"fillRate", fills ? 1 : 0},
+                              {"loadDelay", 0},
+                              {"videoLength", videoLength},
+                              {"closableEarly", true},
+                              {"closeDelay", 0.25},
                               {"testUnits",
                                {{"interstitial", "test-interstitial"},
                                 {"rewarded", "test-rewarded"},
                                 {"banner", "test-banner"}}}};
     };
     return {{"networks",
-             {net("AdMob", s.admob), net("Veldt Ads", s.veldt), net("AppLovin", s.applovin), net("Vungle", false)}}};
+             {net("AdMob", s.admob), net("Veldt Ads", s.veldt), net("AppLovin", s.applovin),
+              net("Vungle", false)}}};
 }
 
-const std::vector<std::string> kIds = {"admob-interstitial-unit-1111", "admob-rewarded-unit-2222",
-                                       "admob-banner-unit-3333",       "admob-native-unit-4444",
-                                       "applovin-sdk-key-5555",        "veldt-game-id-6666",
+const std::vector<std::string> kIds = {"admob-interstitial-unit-1111",
+                                       "admob-rewarded-unit-2222",
+                                       "admob-banner-unit-3333",
+                                       "admob-native-unit-4444",
+                                       "applovin-sdk-key-5555",
+                                       "veldt-game-id-6666",
                                        "",
                                        "",
                                        "",
@@ -70,7 +78,8 @@ class AdsTest : public ::testing::Test {
         std::string error;
         EXPECT_TRUE(engine::ads::ConfigureNetworks(Networks(s, videoLength), &error)) << error;
         world.Load({{"objects",
-                     {{{"name", "AdsService"}, {"components", {{{"type", "AdsSequence"}, {"Test_Ads", testAds}}}}}}}});
+                     {{{"name", "AdsService"},
+                       {"components", {{{"type", "AdsSequence"}, {"Test_Ads", testAds}}}}}}}});
         world.Step(1);
         return *AdsSequence::instance.get();
     }
@@ -183,7 +192,8 @@ TEST_F(AdsTest, InterstitialsRotatePerPlacementAsTheWorkedExampleSays) {
 TEST_F(AdsTest, ChartboostAndVungleEntriesArePassedOver) {
     auto& ads = Service({.admob = false, .veldt = true});
     Configure(ads);
-    ads.InspectorInterstitialAdsInit({"CHARTBOOST", "VUNGLEINTERSTITIAL", "FACEBOOKINTERSTITIAL", "VELDTADS"}, 0);
+    ads.InspectorInterstitialAdsInit({"CHARTBOOST", "VUNGLEINTERSTITIAL", "FACEBOOKINTERSTITIAL", "VELDTADS"},
+                                     0);
     testing::internal::CaptureStderr();
     ads.ShowInterstitialAds(0);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -205,7 +215,8 @@ TEST_F(AdsTest, ListsAreParsedWordForWord) {
     EXPECT_EQ(ads.scenesArray[3].rewardedScene.RewardedVideoDetails,
               (std::vector<R>{R::ADMOBREWARDEDVIDEO, R::VELDTADSREWARDEDVIDEO}));
     ads.InspectorInterstitialAdsInit(game::SplitAdList(""), 0);
-    EXPECT_EQ(ads.scenesArray[0].interstialScene.interstitialAndVideoDetails, std::vector<I>{I::FACEBOOKINTERSTITIAL});
+    EXPECT_EQ(ads.scenesArray[0].interstialScene.interstitialAndVideoDetails,
+              std::vector<I>{I::FACEBOOKINTERSTITIAL});
     ads.InspectorInterstitialAdsInit({"EMPTY", "VUNGLEINTERSTITIAL"}, 4);
     EXPECT_EQ(ads.scenesArray[4].interstialScene.interstitialAndVideoDetails,
               (std::vector<I>{I::FACEBOOKINTERSTITIAL, I::VUNGLEINTERSTITIAL}));
@@ -272,7 +283,8 @@ TEST_F(AdsTest, TestModeUsesThePublishedTestUnitsWhereItShould) {
     auto& ads = Service({.admob = false}, 1.f, /*testAds=*/true);
     Configure(ads);
     EXPECT_EQ(ads.admob->interstitial->unitId(), "test-interstitial");
-    // The rewarded video loads first with the configured unit, then the reload timer's loads use the test unit.
+    // The rewarded video loads first with the configured unit, then the reload timer's loads use the test
+    // unit.
     EXPECT_EQ(ads.admobrewarded->rewarded->unitId(), kIds[1]);
     EXPECT_EQ(ads.admobrewarded->rewarded->lastRequest().extras.at("color_bg"), "9B30FF");
     EXPECT_FALSE(ads.admobrewarded->rewarded->lastRequest().childDirected);
@@ -321,12 +333,13 @@ TEST(RewardedVideoEvent, SubscribersOnManyThreadsAreAllKept) {
 // --- triggers ----------------------------------------------------------------------------
 
 TEST_F(AdsTest, TheVideoButtonFollowsWhetherAnyRewardedVideoIsLoaded) {
-    world.Load({{"objects",
-                 {{{"name", "UI"},
-                   {"components", {{{"type", "Canvas"}}}},
-                   {"children",
-                    {{{"name", "Video"},
-                      {"components", {{{"type", "Image"}}, {{"type", "Button"}}, {{"type", "adAvailable"}}}}}}}}}}});
+    world.Load(
+        {{"objects",
+          {{{"name", "UI"},
+            {"components", {{{"type", "Canvas"}}}},
+            {"children",
+             {{{"name", "Video"},
+               {"components", {{{"type", "Image"}}, {{"type", "Button"}}, {{"type", "adAvailable"}}}}}}}}}}});
     auto* button = world.Get<engine::Button>("UI/Video");
     struct Case {
         const char *veldt, *admob;
@@ -410,13 +423,14 @@ TEST_F(AdsTest, AVideoButtonWhosePanelOpenedThreeTimesAsksOncePerClick) {
     auto& ads = Service({.admob = true, .veldt = false}, 0.2f);
     Configure(ads);
     ads.InspectorRewardAdsInit({"ADMOBREWARDEDVIDEO"}, 3);
-    world.Load({{"objects",
-                 {{{"name", "UI"},
-                   {"components", {{{"type", "Canvas"}}}},
-                   {"children",
-                    {{{"name", "Video"},
-                      {"components",
-                       {{{"type", "Image"}}, {{"type", "Button"}}, {{"type", "Rewarded_ad"}, {"argu", 3}}}}}}}}}}});
+    world.Load(
+        {{"objects",
+          {{{"name", "UI"},
+            {"components", {{{"type", "Canvas"}}}},
+            {"children",
+             {{{"name", "Video"},
+               {"components",
+                {{{"type", "Image"}}, {{"type", "Button"}}, {{"type", "Rewarded_ad"}, {"argu", 3}}}}}}}}}}});
     auto* video = world.Find("UI/Video");
     for (int i = 0; i < 3; ++i) {
         video->SetActive(false);

@@ -135,6 +135,22 @@ TEST_F(AdNetworkTest, WithoutFillALoadFailsAndAnEmptyUnitIdNeverLoads) {
     EXPECT_EQ(empty.messages[0], "Invalid ad unit id");
 }
 
+TEST_F(AdNetworkTest, AFillRatePerFormatLetsOneFormatFailWhileAnotherServes) {
+    Configure({{"fillRate", {{"rewarded", 0}}}, {"loadDelay", 0}});
+    Heard video, banner;
+    auto rewarded = AdNetwork::Get("House").CreateUnit(AdFormat::Rewarded, "r", ToFrameThread(video));
+    auto strip = AdNetwork::Get("House").CreateUnit(AdFormat::Banner, "b", ToFrameThread(banner));
+    rewarded->Load();
+    strip->Load();
+    world.Step(2);
+    EXPECT_EQ(video.types, std::vector<AdEventType>{AdEventType::FailedToLoad});
+    EXPECT_EQ(banner.types, std::vector<AdEventType>{AdEventType::Loaded});
+    std::vector<engine::ads::NetworkSettings> out;
+    std::string error;
+    EXPECT_FALSE(engine::ads::ParseNetworkSettings(OneNetwork({{"fillRate", {{"video", 1}}}}), out, &error));
+    EXPECT_NE(error.find("fillRate.video"), std::string::npos) << error;
+}
+
 // Raises loads from inside a frame; what it hears is kept only while the probe lives.
 struct AdProbe : engine::Behaviour {
     static inline int reached = 0;

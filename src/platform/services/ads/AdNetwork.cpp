@@ -107,6 +107,18 @@ NetState& StateOf(const std::string& name) {
     return it->second;
 }
 
+const char* FormatName(AdFormat f) {
+    switch (f) {
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            return "rewarded";
+        case AdFormat::Banner:
+            return "banner";
+    }
+    return "";
+}
+
 float Roll(NetState& ns) {
     return std::uniform_real_distribution<float>(0.f, 1.f)(ns.rng);
 }
@@ -172,7 +184,7 @@ void StartLoad(const std::shared_ptr<AdUnit::State>& st, const std::string& unit
     AdEvent e;
     if (unitId.empty()) {
         e = {AdEventType::FailedToLoad, "Invalid ad unit id"};
-    } else if (Roll(ns) < ns.settings.fillRate) {
+    } else if (Roll(ns) < ns.settings.FillRate(FormatName(st->format))) {
         e = {AdEventType::Loaded, {}};
     } else {
         e = {AdEventType::FailedToLoad, "No fill"};

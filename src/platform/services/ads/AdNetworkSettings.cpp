@@ -21,6 +21,10 @@ bool Number(const nlohmann::json& v, const std::string& where, float lo, float h
     return true;
 }
 
+bool IsFormat(const std::string& f) {
+    return f == "interstitial" || f == "rewarded" || f == "banner";
+}
+
 bool ParseOne(const nlohmann::json& j, const std::string& where, NetworkSettings& s, std::string* error) {
     if (!j.is_object()) return Fail(error, where + ": expected an object");
     if (!j.contains("name") || !j["name"].is_string() || j["name"].get<std::string>().empty())
@@ -34,6 +38,12 @@ bool ParseOne(const nlohmann::json& j, const std::string& where, NetworkSettings
         bool ok = true;
         if (k == "name") {
             continue;
+        } else if (k == "fillRate" && v.is_object()) {
+            for (auto f = v.begin(); f != v.end() && ok; ++f) {
+                if (!IsFormat(f.key()))
+                    return Fail(error, at + "." + f.key() + ": expected interstitial, rewarded or banner");
+                ok = Number(f.value(), at + "." + f.key(), 0.f, 1.f, s.formatFillRate[f.key()], error);
+            }
         } else if (k == "fillRate") {
             ok = Number(v, at, 0.f, 1.f, s.fillRate, error);
         } else if (k == "failureRate") {
@@ -50,7 +60,7 @@ bool ParseOne(const nlohmann::json& j, const std::string& where, NetworkSettings
         } else if (k == "testUnits") {
             if (!v.is_object()) return Fail(error, at + ": expected an object of unit ids by format");
             for (auto u = v.begin(); u != v.end(); ++u) {
-                if (u.key() != "interstitial" && u.key() != "rewarded" && u.key() != "banner")
+                if (!IsFormat(u.key()))
                     return Fail(error, at + "." + u.key() + ": expected interstitial, rewarded or banner");
                 if (!u.value().is_string()) return Fail(error, at + "." + u.key() + ": expected a unit id");
                 s.testUnits[u.key()] = u.value().get<std::string>();

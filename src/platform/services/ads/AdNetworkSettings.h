@@ -7,7 +7,8 @@
 //      "testUnits": {"interstitial": "...", "rewarded": "...", "banner": "..."}},
 //     ...]}
 //
-// fillRate     chance that a load brings an ad (else it fails with "No fill")
+// fillRate     chance that a load brings an ad (else it fails with "No fill"); a number, or
+//              one per format: {"interstitial": 1, "rewarded": 0, "banner": 1} (absent ones 1)
 // loadDelay    seconds of run time until a load answers
 // failureRate  chance that showing a loaded ad fails (the ad is used up)
 // videoLength  seconds a shown interstitial or rewarded video plays
@@ -26,6 +27,11 @@ namespace engine::ads {
 struct NetworkSettings {
     std::string name;
     float fillRate = 1.f;
+    std::map<std::string, float> formatFillRate;  // by format name, over fillRate
+    [[nodiscard]] float FillRate(const std::string& format) const {
+        auto it = formatFillRate.find(format);
+        return it == formatFillRate.end() ? fillRate : it->second;
+    }
     float loadDelay = 1.5f;
     float failureRate = 0.f;
     float videoLength = 15.f;
