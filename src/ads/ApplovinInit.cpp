@@ -13,7 +13,11 @@ void ApplovinInit::initialize(const std::string& id) {
     // The SDK's messages go to the service's object by name; the game handles none of them.
     if (auto* s = AdsSequence::instance.get())
         engine::Log::Debug("AppLovin: listener " + s->gameObject()->name);
-    interstitial_ = sdk().CreateUnit(engine::ads::AdFormat::Interstitial, id, {});
+    interstitial_ = sdk().CreateUnit(engine::ads::AdFormat::Interstitial, id,
+                                     OnFrameThread([](const engine::ads::AdEvent& e) {
+                                         if (e.type == engine::ads::AdEventType::FailedToLoad)
+                                             engine::Log::Info("AppLovin: load failed: " + e.message);
+                                     }));
     interstitial_->Load();
 }
 

@@ -8,16 +8,24 @@ namespace game {
 
 using engine::ads::AdEventType;
 
+namespace {
+void LogLoadFailure(const engine::ads::AdEvent& e) {
+    if (e.type == AdEventType::FailedToLoad) engine::Log::Info("Veldt Ads: load failed: " + e.message);
+}
+}  // namespace
+
 VeldtInit::VeldtInit(AdsSequence& service) : AdNetworkAdapter(service, "Veldt Ads") {}
 
 void VeldtInit::initialize(const std::string& id) {
     const bool test = TestAds();
     if (test) engine::Log::Info("Veldt Test_Ads");
     sdk().Initialize(id, test);
-    video_ = sdk().CreateUnit(engine::ads::AdFormat::Interstitial, kDefaultZone, {});
+    video_ = sdk().CreateUnit(engine::ads::AdFormat::Interstitial, kDefaultZone,
+                              OnFrameThread([](const engine::ads::AdEvent& e) { LogLoadFailure(e); }));
     // A show that ends watched is the only "finished" result; skipped and failed raise nothing.
     rewardedVideo_ = sdk().CreateUnit(engine::ads::AdFormat::Rewarded, kRewardedZone,
                                       OnFrameThread([this](const engine::ads::AdEvent& e) {
+                                          LogLoadFailure(e);
                                           if (e.type != AdEventType::Rewarded) return;
                                           if (auto* s = service()) s->onRewardedVideoAdCompleted();
                                       }));

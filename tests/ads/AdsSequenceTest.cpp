@@ -296,6 +296,16 @@ TEST_F(AdsTest, TestModeUsesThePublishedTestUnitsWhereItShould) {
     EXPECT_EQ(ads.admobBanner->bannerViewloading->unitId(), kIds[2]);
 }
 
+TEST_F(AdsTest, AnAdmobVideoAskedForBeforeOneLoadedAnswersNoAndLoadsOne) {
+    auto& ads = Service({.admob = true});
+    ads.admobrewarded->adID = kIds[1];
+    EXPECT_FALSE(ads.admobrewarded->ShowAdmob());
+    EXPECT_EQ(adAvailable::AdmobRewardLoaded, "Failed");
+    world.Step(2);
+    EXPECT_EQ(adAvailable::AdmobRewardLoaded, "Loaded");
+    EXPECT_TRUE(ads.admobrewarded->ShowAdmob());
+}
+
 TEST(RewardedVideoEvent, AHandlerListChangedDuringTheEventTakesEffectNextTime) {
     game::RewardedVideoEvent event;
     std::vector<std::string> calls;

@@ -410,7 +410,7 @@ bool AdUnit::Show() {
         return false;
     }
     lock.lock();
-    ++ns.shows;
+    ++StateOf(state_->network).shows;
     Queue(state_, {AdEventType::Opened, {}}, 0.0);
     return true;
 }
