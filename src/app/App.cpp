@@ -34,7 +34,12 @@ bool Setup(const Options& o, std::ostream& err) {
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
     if (!o.contentDir.empty()) engine::Paths::SetContentDir(o.contentDir);
     engine::Engine::Reset(o.seed);
-    if (engine::Paths::EnsureDataDir()) engine::Log::SetFile(engine::Paths::DataDir() / "wildkin.log");
+    if (engine::Paths::EnsureDataDir()) {
+        const std::string header =
+            std::string("wildkin ") + WILDKIN_VERSION + ", seed " + std::to_string(o.seed) + ", scene " +
+            (o.scene.empty() ? kDefaultScene : o.scene) + (o.headless ? ", headless" : ", window");
+        engine::Log::SetFile(engine::Paths::DataDir() / "wildkin.log", header);
+    }
     // When progress cannot be saved the store says so once itself.
     engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
     return true;
