@@ -64,7 +64,8 @@ void OpenFile() {
     }
     g_file = std::fopen(g_path.c_str(), "a");
     if (!g_file) return;
-    g_size = static_cast<std::uintmax_t>(std::ftell(g_file));
+    g_size = std::filesystem::file_size(g_path, ec);
+    if (ec) g_size = 0;
     if (!g_header.empty()) FileLine("run", g_header);
 }
 }  // namespace

@@ -654,7 +654,7 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
             // a copy of the main file, which is read as it stands.
             std::string moveProblem;
             const std::string kept = MoveAside(file, &moveProblem, true);
-            if (kept.empty()) return Fail(moveProblem, error);
+            if (kept.empty()) return OpenUnwritable(file, initialCoins, moveProblem, error);
             Log::Warning("saved progress: " + file.string() + ": " + problem + "; kept it as " + kept +
                          "-wal, reading the store without it");
             verdict = Verdict::Ready;
@@ -708,10 +708,6 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
             closeDb();
             return Fail("cannot create " + file.string() + ": " + why, error);
         }
-    }
-    if (readOnly()) {
-        closeDb();
-        return Fail("cannot write " + file.string() + ": " + kReadOnly, error);
     }
     // Past this point a failure of a store that was read keeps what was read.
     auto setupFailed = [&](const std::string& what, int rc) {

@@ -47,7 +47,8 @@ TEST_F(LogFile, EveryLineHasATimeStampAndEveryRunAHeader) {
     const std::regex stamp(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d{4} )");
     const auto lines = Lines(file_);
     ASSERT_EQ(lines.size(), 4u);
-    for (const auto& l : lines) EXPECT_TRUE(std::regex_search(l, stamp, std::regex_constants::match_continuous)) << l;
+    for (const auto& l : lines)
+        EXPECT_TRUE(std::regex_search(l, stamp, std::regex_constants::match_continuous)) << l;
     EXPECT_TRUE(lines[0].ends_with(" [run] wildkin 1.2.3, seed 7, scene Sandbox")) << lines[0];
     EXPECT_TRUE(lines[1].ends_with(" [info] first run")) << lines[1];
     EXPECT_TRUE(lines[2].ends_with(" [run] wildkin 1.2.3, seed 8, scene Race")) << lines[2];
