@@ -1,8 +1,6 @@
 // The headless runner as a bot or a bug report uses it: scripts, traces, dumps, hashes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 #include "platform/store/SavedProgress.h"
+#include "support/Child.h"
 #include "support/World.h"
 
 namespace {
@@ -189,27 +188,13 @@ TEST_F(Headless, AFileSizeLimitIsAWriteErrorNotAKill) {
         << R"({"objects": [{"name": "Giver", "components": [{"type": "ScriptProbe", "coinsOnStart": 250}]}]})";
     ASSERT_TRUE(engine::SavedProgress::Open(dir / "data", 100));
     engine::SavedProgress::Close();
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        close(fds[0]);
+    const std::string report = wktest::InChild([&] {
         const rlimit limit{4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
         RunResult r =
             Start({"--content", scene.string(), "--scene", "Coins", "--frames", "3", "--dump-store"});
-        const std::string report = std::to_string(r.status) + "\n" + r.out;
-        _exit(write(fds[1], report.data(), report.size()) < 0 ? 9 : 0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        return std::to_string(r.status) + "\n" + r.out;
+    });
     ASSERT_EQ(report.substr(0, 2), "0\n") << report;
     const auto dump = nlohmann::json::parse(report.substr(2));
     EXPECT_EQ(dump["coins"], 350) << dump.dump();

@@ -26,6 +26,8 @@
 #include <variant>
 #include <vector>
 
+#include "support/Child.h"
+
 namespace fs = std::filesystem;
 using engine::SavedProgress;
 
@@ -291,9 +293,7 @@ TEST_F(SavedProgressTest, KillDuringWritesNeverLosesAReturnedCoinNorTearsTheStor
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited early with " << WEXITSTATUS(status);
 
-        std::string reports;
-        char buf[4096];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) reports.append(buf, static_cast<size_t>(n));
+        const std::string reports = wktest::ReadAll(fds[0]);
         close(fds[0]);
         int lastReturned = confirmed;
         if (reports.size() >= sizeof(int))
@@ -358,34 +358,14 @@ TEST_F(SavedProgressTest, ValuesOfNoKnownTypeInAnEditedStoreReadAsAbsent) {
     for (const char* key : {"Big", "Blob", "Null"}) EXPECT_FALSE(SavedProgress::HasKey(key)) << key;
 }
 
-// Runs body in a forked child and returns what it reports ("" when all went well). The child is
-// not root in effect (it drops every capability), so permission bits hold for it as for a player.
-std::string InChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    const pid_t pid = fork();
-    if (pid < 0) return "fork failed";
-    if (pid == 0) {
-        close(fds[0]);
+// Runs body in a forked child that is not root in effect (it drops every capability), so
+// permission bits hold for it as for a player.
+std::string AsPlayer(const std::function<std::string()>& body) {
+    return wktest::InChild([&]() -> std::string {
         __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
         __user_cap_data_struct none[2] = {};
-        std::string report = syscall(SYS_capset, &header, none) == 0 ? body() : "cannot drop capabilities";
-        if (write(fds[1], report.data(), report.size()) < 0) _exit(2);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string report;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        report += " (child " +
-                  std::string(WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                                  : "exited " + std::to_string(WEXITSTATUS(status))) +
-                  ")";
-    return report;
+        return syscall(SYS_capset, &header, none) == 0 ? body() : "cannot drop capabilities";
+    });
 }
 
 // Every file of the folder that holds data, its size and a hash of its bytes. (SQLite may make an
@@ -439,7 +419,7 @@ TEST_F(SavedProgressTest, AStoreThatCannotBeWrittenIsReadAndNothingIsWritten) {
             fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
         const auto before = Snapshot(dir_);
 
-        const std::string report = InChild([&, block = block]() -> std::string {
+        const std::string report = AsPlayer([&, block = block]() -> std::string {
             if (block == Block::FileSizeLimit) {
                 signal(SIGXFSZ, SIG_IGN);
                 const rlimit limit{4096, 4096};
