@@ -128,7 +128,10 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, SandboxShowsSkyTerrainAndPanelText) {
-    const RgbaImage img = Shot("--frames 20");
+    Outcome run;
+    const RgbaImage img = Shot("--frames 20", &run);
+    // Without a sound card the sound library's chatter belongs in the log, not on the terminal.
+    EXPECT_EQ(run.log.find("ALSA lib"), std::string::npos) << run.log;
     ASSERT_EQ(img.width, 1280);
     ASSERT_EQ(img.height, 720);
 
