@@ -88,6 +88,16 @@ class AdsTest : public ::testing::Test {
         ads.AdsIdsInit(kIds);
         world.Step(2);
     }
+    // A button at UI/Video with an image, a Button and `trigger`.
+    void VideoButton(nlohmann::json trigger) {
+        world.Load(
+            {{"objects",
+              {{{"name", "UI"},
+                {"components", {{{"type", "Canvas"}}}},
+                {"children",
+                 {{{"name", "Video"},
+                   {"components", {{{"type", "Image"}}, {{"type", "Button"}}, std::move(trigger)}}}}}}}}});
+    }
     void WatchToTheEnd() { world.Run(1.2, kDt); }
     static int Shows(const char* network) { return AdNetwork::Get(network).shows(); }
 
@@ -343,13 +353,7 @@ TEST(RewardedVideoEvent, SubscribersOnManyThreadsAreAllKept) {
 // --- triggers ----------------------------------------------------------------------------
 
 TEST_F(AdsTest, TheVideoButtonFollowsWhetherAnyRewardedVideoIsLoaded) {
-    world.Load(
-        {{"objects",
-          {{{"name", "UI"},
-            {"components", {{{"type", "Canvas"}}}},
-            {"children",
-             {{{"name", "Video"},
-               {"components", {{{"type", "Image"}}, {{"type", "Button"}}, {{"type", "adAvailable"}}}}}}}}}}});
+    VideoButton({{"type", "adAvailable"}});
     auto* button = world.Get<engine::Button>("UI/Video");
     struct Case {
         const char *veldt, *admob;
@@ -433,14 +437,7 @@ TEST_F(AdsTest, AVideoButtonWhosePanelOpenedThreeTimesAsksOncePerClick) {
     auto& ads = Service({.admob = true, .veldt = false}, 0.2f);
     Configure(ads);
     ads.InspectorRewardAdsInit({"ADMOBREWARDEDVIDEO"}, 3);
-    world.Load(
-        {{"objects",
-          {{{"name", "UI"},
-            {"components", {{{"type", "Canvas"}}}},
-            {"children",
-             {{{"name", "Video"},
-               {"components",
-                {{{"type", "Image"}}, {{"type", "Button"}}, {{"type", "Rewarded_ad"}, {"argu", 3}}}}}}}}}}});
+    VideoButton({{"type", "Rewarded_ad"}, {"argu", 3}});
     auto* video = world.Find("UI/Video");
     for (int i = 0; i < 3; ++i) {
         video->SetActive(false);
