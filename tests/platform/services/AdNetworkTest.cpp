@@ -271,14 +271,21 @@ TEST_F(AdShowTest, ClosingEarlyClosesWithoutRewardAndOnlyOnceTheCloseButtonIsUp)
 TEST_F(AdShowTest, UnderTheOverlayTheGameReadsNoInput) {
     auto unit = LoadedUnit(AdFormat::Interstitial, {{"videoLength", 1}});
     engine::Input::PressKey(engine::Input::kScriptSource, engine::KeyCode::A);
+    engine::Cursor::lockState = engine::CursorLockMode::Locked;
+    engine::Cursor::visible = false;
     world.Step(1);
     EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::A));
     ASSERT_TRUE(unit->Show());
     world.Step(1);
     EXPECT_FALSE(engine::Input::GetKey(engine::KeyCode::A));
     EXPECT_FALSE(engine::Input::anyKey());
+    // The pointer is free to reach the close button, and locked again afterwards.
+    EXPECT_EQ(engine::Cursor::lockState, engine::CursorLockMode::None);
+    EXPECT_TRUE(engine::Cursor::visible);
     world.Run(1.1, kDt);
     EXPECT_TRUE(engine::Input::GetKey(engine::KeyCode::A));
+    EXPECT_EQ(engine::Cursor::lockState, engine::CursorLockMode::Locked);
+    EXPECT_FALSE(engine::Cursor::visible);
 }
 
 TEST_F(AdShowTest, AFailedShowUsesTheAdUpAndOneAdAtATime) {

@@ -115,12 +115,27 @@ void AdOverlay::Close() {
     End(elapsed_ >= show_.length);
 }
 
+// The player needs the pointer to close it, even where the game had locked or hidden it.
 void AdOverlay::OnEnable() {
+    if (holding_ || ended_) return;
+    holding_ = true;
     Input::SetCaptured(true);
+    savedLock_ = Cursor::lockState;
+    savedVisible_ = Cursor::visible;
+    Cursor::lockState = CursorLockMode::None;
+    Cursor::visible = true;
 }
 
 void AdOverlay::OnDisable() {
+    Release();
+}
+
+void AdOverlay::Release() {
+    if (!holding_) return;
+    holding_ = false;
     Input::SetCaptured(false);
+    Cursor::lockState = savedLock_;
+    Cursor::visible = savedVisible_;
 }
 
 void AdOverlay::Update() {
@@ -152,7 +167,7 @@ void AdOverlay::Refresh() {
 
 void AdOverlay::End(bool watched) {
     ended_ = true;
-    Input::SetCaptured(false);
+    Release();
     auto onEnd = std::move(show_.onEnd);
     show_.onEnd = nullptr;
     Destroy(gameObject());

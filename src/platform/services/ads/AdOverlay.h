@@ -18,6 +18,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflect.h"
+#include "platform/input/Input.h"
 #include "platform/services/ads/AdNetwork.h"
 #include "platform/ui/Sprite.h"
 
@@ -83,10 +84,14 @@ class AdOverlay : public Behaviour {
   private:
     void Refresh();
     void End(bool watched);
+    void Release();
     OverlayShow show_;
     float elapsed_ = 0.f;
     int cardIndex_ = 0;
     bool ended_ = false;
+    bool holding_ = false;  // the input and the cursor
+    CursorLockMode savedLock_ = CursorLockMode::None;
+    bool savedVisible_ = true;
 };
 
 class AdBanner : public Behaviour {
