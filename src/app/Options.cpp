@@ -112,12 +112,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             o.help = true;
         else if (a == "--version")
             o.version = true;
+        else if (a == "--check-content")
+            o.checkContent = true;
         else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0)
-                return fail("--seconds needs a number of seconds >= 0");
+            if (!value(v) || !ParseNumber(v, s) || s < 0 || s > kMaxRunSeconds)
+                return fail("--seconds needs a number of seconds from 0 to 1000000");
             o.seconds = s;
         } else if (a == "--frames") {
             long n = 0;

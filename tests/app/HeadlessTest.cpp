@@ -1,5 +1,6 @@
 // The headless runner as a bot or a bug report uses it: scripts, traces, dumps, hashes.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -49,6 +50,9 @@ class Headless : public ::testing::Test {
         return p.string();
     }
     RunResult Start(std::vector<std::string> args) {
+        // The fixture scene uses the probe above, which the game does not have: it lives with the tests.
+        if (std::find(args.begin(), args.end(), "--content") == args.end())
+            args.insert(args.begin(), {"--content", std::string(WILDKIN_SOURCE_DIR) + "/tests/app/content"});
         args.insert(args.begin(),
                     {"--headless", "--data-dir", (dir / "data").string(), "--log-level", "off"});
         std::ostringstream out, err;
@@ -75,7 +79,7 @@ TEST_F(Headless, ScriptClicksAndHoldsWithATrace) {
                         "0.7 click UI/Panel/Confirm\n"
                         "1.0 hold Vertical 1 for 0.5\n");
     RunResult r =
-        Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
+        Start({"--scene", "HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
                "ScriptProbe.clicks,ScriptProbe@Counter.vertical,Time.timeScale", "--trace-every", "6"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = Lines(r.out);
@@ -111,7 +115,7 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
     };
     for (const auto& c : cases) {
         auto script = Write("play.txt", c.script);
-        std::vector<std::string> args = {"--scene", "tests/HeadlessFixture", "--input", script};
+        std::vector<std::string> args = {"--scene", "HeadlessFixture", "--input", script};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         RunResult r = Start(args);
         EXPECT_EQ(r.status, 2) << c.message;
@@ -123,9 +127,9 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
 
 TEST_F(Headless, ExitStatusForTimeoutsAndBrokenScenes) {
     auto script = Write("wait.txt", "0.5 wait-until ScriptProbe.clicks for 1\n");
-    EXPECT_EQ(Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "3"}).status, 3);
+    EXPECT_EQ(Start({"--scene", "HeadlessFixture", "--input", script, "--seconds", "3"}).status, 3);
     auto met = Write("met.txt", "0.2 click UI/Panel/Confirm\n0.5 wait-until ScriptProbe.clicks for 1\n");
-    EXPECT_EQ(Start({"--scene", "tests/HeadlessFixture", "--input", met, "--seconds", "3"}).status, 0);
+    EXPECT_EQ(Start({"--scene", "HeadlessFixture", "--input", met, "--seconds", "3"}).status, 0);
     RunResult r = Start({"--scene", "tests/NoSuchScene", "--seconds", "1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NoSuchScene"), std::string::npos);
@@ -137,8 +141,8 @@ TEST_F(Headless, StateHashRepeatsAndFollowsInput) {
     auto b = Write("b.txt", "0.5 click UI/Panel/Confirm\n0.9 click UI/Panel/Confirm\n");
     auto hash = [&](const std::string& script) {
         std::filesystem::remove_all(dir / "data");
-        RunResult r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "1.5",
-                             "--seed", "9", "--state-hash"});
+        RunResult r = Start({"--scene", "HeadlessFixture", "--input", script, "--seconds", "1.5", "--seed",
+                             "9", "--state-hash"});
         EXPECT_EQ(r.status, 0) << r.err;
         auto p = r.out.find("state-hash ");
         return p == std::string::npos ? std::string() : r.out.substr(p + 11, 16);

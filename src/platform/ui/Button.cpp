@@ -31,6 +31,14 @@ void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadCon
         Codec<Ref<SceneObject>>::Load(j["target"], v.target, ctx);
     }
     v.op = j["op"].get<std::string>();
+    {
+        PathScope s(ctx, "op");
+        ctx.DeferCheck([&v]() -> std::string {
+            const SceneObject* target = v.target.get();
+            if (!target || target->Receives(v.op)) return {};
+            return "no component of \"" + target->name + "\" has an operation \"" + v.op + "\"";
+        });
+    }
     v.arg = std::monostate{};
     if (!j.contains("arg")) return;
     PathScope s(ctx, "arg");
@@ -47,7 +55,7 @@ void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadCon
             ctx.Fail("integer " + a.dump() + " out of range");
         v.arg = static_cast<int>(x);
     } else if (a.is_number_float()) {
-        v.arg = a.get<float>();
+        v.arg = NumberIn<float>(a, ctx);
     } else if (a.is_string()) {
         v.arg = a.get<std::string>();
     } else {
