@@ -307,7 +307,7 @@ void ApplySet(SceneObject* o, const json& set, FileContext& ctx) {
 SceneObject* BuildObject(const json& j, Transform* parent, FileContext& ctx, bool asset) {
     if (!j.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(j));
     // JSON built in memory skips the reader's depth limit; the recursion here needs one too.
-    if (ctx.path.size() > 200) ctx.Fail("objects nested too deep");
+    if (ctx.path.size() > 2 * kMaxJsonDepth) ctx.Fail("objects nested too deep");
     Scene& scene = Scene::Active();
     SceneObject* o;
     bool instance = j.contains("prefab");
