@@ -11,8 +11,9 @@
 namespace {
 
 std::string Lines(int n) {
-    static const char* const kCommands[] = {"hold Vertical 1 for 0.5", "key A down", "key A up",
-                                            "press Jump", "tap 100 200", "pointer 10 20 move"};
+    static const char* const kCommands[] = {
+        "hold Vertical 1 for 0.5", "key A down", "key A up", "press Jump", "tap 100 200",
+        "pointer 10 20 move"};
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> time(0.0, 60.0);
     std::string text;

@@ -11,10 +11,21 @@
 
 namespace engine {
 
+namespace {
+// A message quotes what the content says (keys, names); a megabyte of it helps nobody.
+std::string Excerpt(const std::string& s, std::size_t max) {
+    return s.size() <= max ? s : s.substr(0, max) + "...";
+}
+}  // namespace
+
 std::string LoadContext::PathText() const {
     std::string s;
-    for (const auto& p : path) s += "/" + p;
+    for (const auto& p : path) s += "/" + Excerpt(p, 64);
     return s.empty() ? "/" : s;
+}
+
+void LoadContext::Fail(const std::string& what) const {
+    throw ContentError(PathText() + ": " + Excerpt(what, 300));
 }
 
 const FieldInfo* TypeInfoBase::FindField(std::string_view n) const {

@@ -42,7 +42,8 @@ class LoadContext {
     SceneObject* object = nullptr;  // the object whose components are being read, if any
 
     [[nodiscard]] std::string PathText() const;
-    [[noreturn]] void Fail(const std::string& what) const { throw ContentError(PathText() + ": " + what); }
+    // Throws "PATH: what", with overlong names and texts in it cut short.
+    [[noreturn]] void Fail(const std::string& what) const;
 
     // Resolve `objectPath` once the whole file is built; `bind` gets the object and returns an
     // error text (empty when it bound).

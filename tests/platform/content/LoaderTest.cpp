@@ -135,6 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
             "/objects/0/components/0/onClick/0/target: expected {\"ref\""},
         BrokenCase{"a long unterminated string", R"({"objects": [{"name": ")" + std::string(100000, 'x'),
                    "malformed JSON"},
+        BrokenCase{"a long unknown key",
+                   R"({"objects": [{"name": "A", ")" + std::string(100000, 'k') + R"(": 1}]})",
+                   "/objects/0/kkkkkkkkkk"},
+        BrokenCase{"a long unknown component type",
+                   R"({"objects": [{"name": "A", "components": [{"type": ")" + std::string(100000, 't') +
+                       R"("}]}]})",
+                   "/objects/0/components/0: unknown component type \"tttt"},
         BrokenCase{
             "click on an operation nobody has", ClickOn("Explode"),
             "/objects/0/components/1/onClick/1/op: no component of \"A\" has an operation \"Explode\""},
