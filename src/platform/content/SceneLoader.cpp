@@ -60,9 +60,6 @@ bool ReadBuildList(std::vector<std::string>& names, std::string* error) {
     return true;
 }();
 
-}  // namespace
-
-namespace {
 // Deeper than any content we write; far short of what the recursive readers and nlohmann's
 // own recursive dump and destruction can take on the stack.
 constexpr int kMaxJsonDepth = 256;
@@ -191,7 +188,8 @@ std::string LoadErrorText(const std::exception& e, const LoadContext& ctx) {
 
 int ParseLayer(const json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        int l = j.get<int>();
+        int l = 0;
+        Codec<int>::Load(j, l, ctx);
         if (l < 0 || l > 31) ctx.Fail("layer must be 0..31");
         return l;
     }

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
             "2^63 for an int",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": 9223372036854775808}]}]})",
             "integer 9223372036854775808 out of range"},
+        BrokenCase{"a layer beyond an int", R"({"objects": [{"name": "A", "layer": 4294967297}]})",
+                   "/objects/0/layer: integer 4294967297 out of range"},
         BrokenCase{"children nested 30000 deep", NestedChildren(30000),
                    "nested deeper than 256 levels at line 1"},
         BrokenCase{"an array 100000 deep for a reference", NestedArrayField("Probe", "other", 100000),
