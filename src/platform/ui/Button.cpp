@@ -6,17 +6,6 @@
 #include "platform/core/Log.h"
 
 namespace engine {
-namespace {
-
-std::size_t Receivers(const SceneObject& target, const std::string& op) {
-    std::size_t n = 0;
-    for (const auto& c : target.components())
-        if (!c->destroyPending() && c->type() && c->type()->FindOp(op)) ++n;
-    return n;
-}
-
-}  // namespace
-
 void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadContext& ctx) {
     if (!j.is_object())
         ctx.Fail("expected {\"target\": {\"ref\": ...}, \"op\": ..., \"arg\": ...}, got " + JsonTypeName(j));
@@ -104,7 +93,7 @@ void ClickEvent::Invoke(const std::string& where) {
             Log::Warning(where + ": click target of \"" + b.op + "\" is gone; skipped");
             continue;
         }
-        if (Receivers(*target, b.op) == 0) {
+        if (!target->Receives(b.op)) {
             Log::Warning(where + ": \"" + target->name + "\" has no operation \"" + b.op + "\"; skipped");
             continue;
         }
@@ -152,7 +141,7 @@ void Button::Awake() {
     // Broken bindings are content faults: say so at load, not only at the first click.
     for (const ClickBinding& b : onClick.bindings) {
         const SceneObject* target = b.target.get();
-        if (target && Receivers(*target, b.op) == 0)
+        if (target && !target->Receives(b.op))
             Log::Warning(gameObject()->Path() + ": click binding \"" + b.op + "\": \"" + target->name +
                          "\" has no such operation");
     }
