@@ -203,13 +203,21 @@ double Now() {
 
 // Caller holds the lock.
 void Queue(const std::shared_ptr<AdUnit::State>& unit, AdEvent event, double due) {
-    Push(Job{unit, std::move(event), G().run, false}, due);
+    Job job;
+    job.unit = unit;
+    job.event = std::move(event);
+    job.run = G().run;
+    Push(std::move(job), due);
 }
 
 // Caller holds the lock. The load answers `loadDelay` after `now`.
 void StartLoad(const std::shared_ptr<AdUnit::State>& st, double now) {
     st->loading = true;
-    Push(Job{st, {}, G().run, true}, now + StateOf(st->network).settings.loadDelay);
+    Job job;
+    job.unit = st;
+    job.run = G().run;
+    job.load = true;
+    Push(std::move(job), now + StateOf(st->network).settings.loadDelay);
 }
 
 // The end of a shown ad (frame thread): rewarded when watched, closed, and a self-reloading
