@@ -117,7 +117,9 @@ class Request {
     [[nodiscard]] bool pending() const noexcept { return status() == RequestStatus::Pending; }
     // The answer once Done, else nullptr.
     [[nodiscard]] T* value() noexcept { return state_ && state_->value ? &*state_->value : nullptr; }
-    [[nodiscard]] const T* value() const noexcept { return state_ && state_->value ? &*state_->value : nullptr; }
+    [[nodiscard]] const T* value() const noexcept {
+        return state_ && state_->value ? &*state_->value : nullptr;
+    }
     [[nodiscard]] const std::string& error() const noexcept {
         static const std::string none;
         return state_ ? state_->error : none;

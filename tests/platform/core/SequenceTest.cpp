@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/core/Random.h"
 #include "support/Probes.h"
 #include "support/World.h"
@@ -149,6 +151,25 @@ TEST_F(Sequences, AWaiterStoppedInTheFrameItsSequenceEndedIsNotResumed) {
     b->StopAllSequences();  // ...but its frame is freed first
     world.Step(2);
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(Sequences, ASubSequenceThatThrowsEndsTheWholeSequence) {
+    Runner* r = MakeRunner();
+    auto throws = [&]() -> Sequence {
+        co_await NextFrame();
+        throw std::runtime_error("broken step");
+    };
+    auto outer = [&]() -> Sequence {
+        co_await throws();
+        r->log.push_back("after the throw");
+    };
+    SequenceHandle h = r->StartSequence(outer());
+    testing::internal::CaptureStderr();
+    world.Step(2);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(h.Running());
+    EXPECT_TRUE(r->log.empty());
+    EXPECT_NE(log.find("threw"), std::string::npos);
 }
 
 // A component whose member sequences other components run, like the growth celebration

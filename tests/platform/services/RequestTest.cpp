@@ -81,11 +81,20 @@ TEST_P(Requests, AnAnswerReachesOnlyAFreshAsker) {
     world.Step();
 
     switch (c.meanwhile) {
-        case Meanwhile::Nothing: break;
-        case Meanwhile::AskerDestroyed: Destroy(askerObj); break;
-        case Meanwhile::SceneChangedAskerKept: DontDestroyOnLoad(askerObj); [[fallthrough]];
-        case Meanwhile::SceneChanged: ChangeScene(); break;
-        case Meanwhile::EngineReset: Engine::Reset(); break;
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::AskerDestroyed:
+            Destroy(askerObj);
+            break;
+        case Meanwhile::SceneChangedAskerKept:
+            DontDestroyOnLoad(askerObj);
+            [[fallthrough]];
+        case Meanwhile::SceneChanged:
+            ChangeScene();
+            break;
+        case Meanwhile::EngineReset:
+            Engine::Reset();
+            break;
     }
     world.Step();
     std::thread([r = resolver] { r.Resolve("answer"); }).join();
@@ -143,10 +152,11 @@ TEST_P(RequestTimeouts, AtTimeScaleZeroOnlyRealTimeCounts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lifetimes, RequestTimeouts,
-                         ::testing::Values(Timing{"GameTimeStandsStill", Timeout::GameTime(1.f), RequestStatus::Pending},
-                                           Timing{"RealTimeFires", Timeout::Realtime(1.f), RequestStatus::TimedOut}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Lifetimes, RequestTimeouts,
+    ::testing::Values(Timing{"GameTimeStandsStill", Timeout::GameTime(1.f), RequestStatus::Pending},
+                      Timing{"RealTimeFires", Timeout::Realtime(1.f), RequestStatus::TimedOut}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RequestAnswers, AFailureOrAForgottenAnswerFailsTheRequest) {
     wktest::World world;
