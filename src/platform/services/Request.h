@@ -32,7 +32,8 @@
 // - A worker answering late (after a timeout, a reset, the asker's end) changes nothing,
 //   whatever the timing: the Resolver only posts to the Dispatcher with the engine run it
 //   was made in; the decision is taken on the frame thread.
-// - Dropping the Request abandons it: the answer is discarded.
+// - Copies of a Request share one request; dropping every copy abandons it (the answer is
+//   discarded). An asker of nullptr ties it to the engine run only.
 // - Tests answer by hand: keep the Resolver, call Resolve or Fail, step one frame.
 #include <atomic>
 #include <memory>
