@@ -37,6 +37,10 @@ class Runner : public Behaviour {
         co_await WaitRealtime(0.5f);
         log.push_back("real");
     }
+    Sequence Joins(SequenceHandle h) {
+        co_await h;
+        log.push_back("joined");
+    }
 };
 
 class Sequences : public ::testing::Test {
@@ -110,17 +114,13 @@ TEST_F(Sequences, DestroyingTheOwnerStopsItsSequencesButDeactivatingDoesNot) {
 
 TEST_F(Sequences, AwaitingAnotherSequenceResumesWhenItEnds) {
     Runner* a = MakeRunner();
+    Runner* b = MakeRunner();
     SequenceHandle h = a->StartSequence(a->Child());
-    std::vector<std::string> seen;
-    auto waiter = [&]() -> Sequence {
-        co_await h;
-        seen.push_back("joined");
-    };
-    a->StartSequence(waiter());
+    b->StartSequence(b->Joins(h));
     world.Run(0.4);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(b->log.empty());
     world.Run(0.2);
-    EXPECT_EQ(seen, std::vector<std::string>{"joined"});
+    EXPECT_EQ(b->log, std::vector<std::string>{"joined"});
 }
 
 TEST_F(Sequences, ASequenceThatEndsBeforeItsFirstWaitHandsBackAnEndedHandle) {
@@ -141,16 +141,11 @@ TEST_F(Sequences, AWaiterStoppedInTheFrameItsSequenceEndedIsNotResumed) {
     Runner* a = MakeRunner();
     Runner* b = MakeRunner();
     SequenceHandle h = a->StartSequence(a->Child());
-    std::vector<std::string> seen;
-    auto waiter = [&]() -> Sequence {
-        co_await h;
-        seen.push_back("joined");
-    };
-    b->StartSequence(waiter());
+    b->StartSequence(b->Joins(h));
     a->StopSequence(h);     // the waiter is due to resume in the sequence phase...
     b->StopAllSequences();  // ...but its frame is freed first
     world.Step(2);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(b->log.empty());
 }
 
 TEST_F(Sequences, ASubSequenceThatThrowsEndsTheWholeSequence) {
