@@ -39,6 +39,7 @@ struct NetState {
     std::mt19937_64 rng;
 };
 
+// Stamped with the engine run of its unit: a job of an earlier run is never raised.
 struct Job {
     std::weak_ptr<AdUnit::State> unit;
     AdEvent event;  // for a load: decided when it answers, by the settings of that moment
@@ -56,7 +57,7 @@ struct Global {
     bool settingsRead = false;
     std::multimap<std::pair<double, std::uint64_t>, Job> jobs;  // by due time, then order queued
     double clock = 0.0;
-    std::uint64_t seq = 0, run = 1;
+    std::uint64_t seq = 0;
     int inFlight = 0;
     bool threadStarted = false;
 };
@@ -148,7 +149,7 @@ void WorkerLoop() {
         ++g.inFlight;
         auto unit = job.unit.lock();
         AdListener listener;
-        if (unit && !unit->destroyed && job.run == g.run && unit->run == g.run) {
+        if (unit && !unit->destroyed && job.run == Engine::RunNumber() && unit->run == job.run) {
             if (job.load) job.event = LoadAnswer(*unit);
             switch (job.event.type) {
                 case AdEventType::Loaded:
@@ -206,7 +207,7 @@ void Queue(const std::shared_ptr<AdUnit::State>& unit, AdEvent event, double due
     Job job;
     job.unit = unit;
     job.event = std::move(event);
-    job.run = G().run;
+    job.run = unit->run;
     Push(std::move(job), due);
 }
 
@@ -215,7 +216,7 @@ void StartLoad(const std::shared_ptr<AdUnit::State>& st, double now) {
     st->loading = true;
     Job job;
     job.unit = st;
-    job.run = G().run;
+    job.run = st->run;
     job.load = true;
     Push(std::move(job), now + StateOf(st->network).settings.loadDelay);
 }
@@ -225,7 +226,7 @@ void StartLoad(const std::shared_ptr<AdUnit::State>& st, double now) {
 void Finish(const std::shared_ptr<AdUnit::State>& st, bool watched) {
     Global& g = G();
     std::lock_guard lock(g.m);
-    if (st->destroyed || st->run != g.run || !st->showing) return;
+    if (st->destroyed || st->run != Engine::RunNumber() || !st->showing) return;
     st->showing = false;
     const double now = Now();
     if (watched && st->format == AdFormat::Rewarded) Queue(st, {AdEventType::Rewarded, {}}, now);
@@ -245,7 +246,6 @@ void Finish(const std::shared_ptr<AdUnit::State>& st, bool watched) {
             g.done.wait(lock, [&] { return g.inFlight == 0; });
             g.jobs.clear();
             g.clock = 0.0;
-            ++g.run;
             g.state.clear();
             g.order.clear();
             g.settingsRead = false;
@@ -364,7 +364,7 @@ AdUnit::AdUnit(AdNetwork* network, AdFormat format, std::string unitId, AdListen
     state_->format = format;
     state_->listener = std::move(listener);
     std::lock_guard lock(G().m);
-    state_->run = G().run;
+    state_->run = Engine::RunNumber();
 }
 
 AdUnit::~AdUnit() {
@@ -374,7 +374,7 @@ AdUnit::~AdUnit() {
 void AdUnit::Load(std::string unitId, AdRequest request) {
     Global& g = G();
     std::lock_guard lock(g.m);
-    if (state_->destroyed || state_->loading || state_->loaded || state_->run != g.run) return;
+    if (state_->destroyed || state_->loading || state_->loaded || state_->run != Engine::RunNumber()) return;
     if (!unitId.empty()) unitId_ = std::move(unitId);
     state_->unitId = unitId_;
     state_->request = std::move(request);
@@ -404,7 +404,7 @@ bool AdUnit::IsShowing() const {
 bool AdUnit::Show() {
     Global& g = G();
     std::unique_lock lock(g.m);
-    if (state_->destroyed || state_->run != g.run) return false;
+    if (state_->destroyed || state_->run != Engine::RunNumber()) return false;
     NetState& ns = StateOf(state_->network);
     if (format_ == AdFormat::Banner) {
         if (!state_->loaded) return false;
