@@ -5,6 +5,7 @@
 #include "feeding/GamePlay.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"

@@ -9,6 +9,7 @@
 #include "feeding/GamePlay.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/AnimalModel.h"

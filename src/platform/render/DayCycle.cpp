@@ -1,6 +1,7 @@
 #include "platform/render/DayCycle.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Light.h"
 #include "platform/render/Skybox.h"

@@ -3,7 +3,7 @@
 // the light, and shows the time and the daylight left on its text and bar. Bound to
 // a button ("NextTimeOfDay"), so a click visibly changes the world.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 // controller's right stick always looks, the wheel raises and lowers it. It keeps
 // above the terrain and inside its edges.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -2,7 +2,9 @@
 // The sun: a directional light shining along its object's forward (+Z) axis,
 // with a sky/ground ambient term so unlit sides never go black.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
+
+#include <glm/glm.hpp>
 
 namespace engine {
 

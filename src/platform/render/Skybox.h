@@ -2,7 +2,9 @@
 // The sky behind everything: a vertical gradient with the sun's disc, and the
 // distance fog that blends the far terrain into the horizon.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
+
+#include <glm/glm.hpp>
 
 namespace engine {
 

@@ -2,7 +2,9 @@
 // The colours the renderer paints a terrain with, by height and slope. Put it next
 // to the TerrainCollider; without one the terrain gets the default meadow colours.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
+
+#include <glm/glm.hpp>
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"

@@ -3,7 +3,9 @@
 // within `radius` of where it started, pauses, sometimes grazes, and keeps its feet
 // on the terrain. Game animals have their own behaviours; this one is for showcases.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
+
+#include <glm/glm.hpp>
 
 namespace engine {
 

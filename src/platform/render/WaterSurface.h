@@ -2,7 +2,9 @@
 // A lake or river surface: a level rectangle centred on its object, drawn
 // translucent with gentle waves. Tagging the object "Water" is up to the content.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
+
+#include <glm/glm.hpp>
 
 namespace engine {
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <system_error>
 #include <type_traits>
 #include <unordered_map>

@@ -1,6 +1,7 @@
 // What an animal's body shows, read from its clip player, its animator or its motion,
 // through the engine's real frame loop.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Transform.h"
