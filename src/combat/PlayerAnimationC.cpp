@@ -25,10 +25,6 @@ constexpr float kWalkButtonSpeed = 1.5f;
         engine::Phase::Reset, 0, [] { PlayerAnimationC::isRunning = false; }, "PlayerAnimationC");
     return true;
 }();
-
-void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
-    if (auto* p = o.get()) p->SetActive(active);
-}
 }  // namespace
 
 void PlayerAnimationC::Reflect(engine::TypeInfo<PlayerAnimationC>& t) {

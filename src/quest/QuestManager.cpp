@@ -156,12 +156,6 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("CutSceneController", &Q::CutSceneController);
 }
 
-namespace {
-void SetActive(const engine::Ref<SceneObject>& o, bool active) {
-    if (auto* p = o.get()) p->SetActive(active);
-}
-}  // namespace
-
 QuestReqs* QuestManager::CurrentQuestRecord() {
     if (currentQuest < 0 || currentQuest >= static_cast<int>(Quest.size())) return nullptr;
     return &Quest[static_cast<std::size_t>(currentQuest)];
