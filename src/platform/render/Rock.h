@@ -1,9 +1,9 @@
 #pragma once
 // A boulder prop: a lumpy low-poly stone of roughly `size`, its shape chosen by `seed`.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
-
-#include <glm/glm.hpp>
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "platform/render/FlyCamera.h"
+#include "scene/FlyCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,15 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 
-namespace engine {
+namespace game {
+
+using engine::DeviceInput;
+using engine::Input;
+using engine::KeyCode;
+using engine::TerrainCollider;
+using engine::Time;
+using engine::Transform;
+using engine::TypeInfo;
 
 void FlyCamera::Reflect(TypeInfo<FlyCamera>& t) {
     t.field("moveSpeed", &FlyCamera::moveSpeed)
@@ -55,4 +63,4 @@ void FlyCamera::Update() {
     t->SetPosition(p);
 }
 
-}  // namespace engine
+}  // namespace game

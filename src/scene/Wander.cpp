@@ -1,4 +1,4 @@
-#include "platform/render/Wander.h"
+#include "scene/Wander.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,15 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
 
-namespace engine {
+namespace game {
+
+using engine::AnimalAction;
+using engine::AnimalModel;
+using engine::Random;
+using engine::TerrainCollider;
+using engine::Time;
+using engine::Transform;
+using engine::TypeInfo;
 
 void Wander::Reflect(TypeInfo<Wander>& t) {
     t.field("radius", &Wander::radius)
@@ -110,4 +118,4 @@ void Wander::Update() {
     }
 }
 
-}  // namespace engine
+}  // namespace game
