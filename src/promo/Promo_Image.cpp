@@ -1,5 +1,6 @@
 #include "promo/Promo_Image.h"
 
+#include "platform/core/Reflect.h"
 namespace game {
 
 void Promo_Image::Reflect(engine::TypeInfo<Promo_Image>& t) {

@@ -2,7 +2,7 @@
 // The cross-promotion pop-up. So far the singleton and the show and hide entry points the
 // banner panels call; the links, downloads and the pop-up itself come with the ad document.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 
