@@ -37,7 +37,11 @@ sanitize: deps
 	@[ -f $(SANITIZE_BUILD)/build.ninja ] || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DWILDKIN_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ctest --output-on-failure -j $(JOBS) --timeout 900 -E '^WindowTest\.'
+	@# Mesa's software GL driver is unloaded before exit, so its few allocations cannot be told
+	@# apart from ours: the windowed runs are checked for everything but leaks.
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=0 \
+		ctest --output-on-failure -j $(JOBS) --timeout 900 -R '^WindowTest\.'
 
 # libFuzzer harnesses (fuzz/) built with clang under the same sanitizers; see fuzz/run.sh.
 # make fuzz runs a million inputs per harness (FUZZ_RUNS, FUZZ_SECONDS, FUZZ_JOBS to change);
@@ -53,13 +57,13 @@ fuzz: fuzz-build
 	bash fuzz/run.sh $(FUZZ_BUILD)
 
 fuzz-smoke: fuzz-build
-	FUZZ_RUNS=3000 FUZZ_SECONDS=60 bash fuzz/run.sh $(FUZZ_BUILD)
+	FUZZ_RUNS=5000 FUZZ_SECONDS=30 bash fuzz/run.sh $(FUZZ_BUILD)
 
 clean:
 	rm -rf $(BUILD)
 
 # Layout follows .clang-format; CI refuses a tree that does not.
-FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h')
+FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')
 
 format:
 	@clang-format -i $(FORMAT_FILES)

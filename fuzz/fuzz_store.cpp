@@ -28,7 +28,8 @@ std::string ReadAll(const fs::path& file) {
 
 std::string Pack(const std::string& db, const std::string& wal) {
     std::string out(4, '\0');
-    for (int i = 0; i < 4; ++i) out[static_cast<std::size_t>(i)] = static_cast<char>((db.size() >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[static_cast<std::size_t>(i)] = static_cast<char>((db.size() >> (8 * i)) & 0xFF);
     return out + db + wal;
 }
 

@@ -44,17 +44,19 @@ run_one() {
         png) extra=(-max_len=16384) ;;
     esac
     mkdir -p "$work/$name"
-    local log=$logs/$name.log
+    local log=$logs/$name.log start
+    start=$(date +%s.%N)
     if "$build/fuzz/fuzz_$name" -runs="$runs" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$crashes/$name-" "${extra[@]}" \
         "$work/$name" "$seeds/$name" >"$log" 2>&1; then
-        local done rate
-        done=$(grep -o '^stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-        rate=$(grep -o '^stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
-        echo "fuzz $name: $done inputs, $rate a second, no crash"
+        local done secs
+        done=$(grep -o '^stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
+        secs=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')
+        awk -v n="$name" -v d="$done" -v s="$secs" \
+            'BEGIN { printf "fuzz %s: %d inputs in %.1f s (%.0f a second), no crash\n", n, d, s, d / s }'
     else
         echo "fuzz $name: FAILED (log $log, input in $crashes/)"
-        grep -m1 -A30 -E '^==[0-9]+==ERROR|runtime error|deadly signal|uncaught|terminate' "$log" || tail -30 "$log"
+        grep -m1 -A16 -E '^==[0-9]+==ERROR|runtime error|deadly signal|uncaught|terminate' "$log" || tail -30 "$log"
         return 1
     fi
 }

@@ -61,7 +61,8 @@ class ResetOrderTest : public wktest::PhysicsTest {
     }
     void DestroySome(std::mt19937& rng) {
         std::shuffle(live_.begin(), live_.end(), rng);
-        for (std::size_t i = live_.size() / 2; i < live_.size(); ++i) Scene::Active().Destroy(live_[i].object);
+        for (std::size_t i = live_.size() / 2; i < live_.size(); ++i)
+            Scene::Active().Destroy(live_[i].object);
         live_.resize(live_.size() / 2);
         std::shuffle(bodies_.begin(), bodies_.end(), rng);
         for (std::size_t i = bodies_.size() / 2; i < bodies_.size(); ++i) Scene::Active().Destroy(bodies_[i]);
@@ -88,7 +89,8 @@ class ResetOrderTest : public wktest::PhysicsTest {
             for (Collider* col : found)
                 if (col->gameObject()->name == "Rock") got.push_back(col->gameObject());
             for (const Live& l : live_)
-                if (l.object->name == "Rock" && glm::distance(l.pos, c) <= radius + l.r) want.push_back(l.object);
+                if (l.object->name == "Rock" && glm::distance(l.pos, c) <= radius + l.r)
+                    want.push_back(l.object);
             std::sort(got.begin(), got.end());
             std::sort(want.begin(), want.end());
             ASSERT_EQ(got, want) << where;
@@ -110,11 +112,21 @@ TEST_F(ResetOrderTest, AnyOrderOfResetBuildAndStepKeepsTheWorldSound) {
             static const char* const kNames[] = {" reset", " crowd", " movers", " step", " destroy"};
             done += kNames[op];
             switch (op) {
-                case 0: Reset(); break;
-                case 1: Crowd(rng); break;
-                case 2: Movers(rng); break;
-                case 3: Step(rng); break;
-                default: DestroySome(rng); break;
+                case 0:
+                    Reset();
+                    break;
+                case 1:
+                    Crowd(rng);
+                    break;
+                case 2:
+                    Movers(rng);
+                    break;
+                case 3:
+                    Step(rng);
+                    break;
+                default:
+                    DestroySome(rng);
+                    break;
             }
             ExpectQueriesMatch(rng, done);
             if (HasFatalFailure()) return;
