@@ -25,7 +25,7 @@ mkdir -p "$seeds" "$work" "$crashes" "$logs"
 # Seeds: the content folder, the scripts beside this file, and small generated files.
 rm -rf "$seeds" && mkdir -p "$seeds"/{content,script,store,terrain,png}
 n=0
-for f in $(find content -name '*.json' | sort); do cp "$f" "$seeds/content/$n-$(basename "$f")"; n=$((n + 1)); done
+for f in $(find content tests -path '*content*' -name '*.json' | sort); do cp "$f" "$seeds/content/$n-$(basename "$f")"; n=$((n + 1)); done
 cp fuzz/seeds/script/* "$seeds/script/"
 find content -name '*.pgm' -size -256k -exec cp {} "$seeds/terrain/" \;
 python3 fuzz/make_seeds.py "$seeds/terrain" "$seeds/png"
