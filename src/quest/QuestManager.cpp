@@ -152,6 +152,7 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("DrinkWater", &Q::DrinkWater)
         .op("RaceLost", &Q::RaceLost)
         .op("videoWatched", &Q::videoWatched)
+        .op("MagicAttack", &Q::MagicAttack)
         .op("CutSceneController", &Q::CutSceneController);
 }
 

@@ -376,6 +376,8 @@ class TypeInfo : public TypeInfoBase {
                 return ArgKind::Float;
             else if constexpr (std::is_same_v<P, std::string>)
                 return ArgKind::String;
+            else if constexpr (std::is_same_v<P, glm::vec3>)
+                return ArgKind::Vector3;
             else {
                 static_assert(std::is_pointer_v<P>,
                               "operations take no argument or one bool, int, float, string or object");

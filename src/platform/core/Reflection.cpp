@@ -55,6 +55,8 @@ const char* KindName(ArgKind k) {
             return "a string";
         case ArgKind::Object:
             return "an object";
+        case ArgKind::Vector3:
+            return "a vector";
     }
     return "?";
 }
@@ -117,6 +119,12 @@ bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view w
                 v = *o;
             else if (std::holds_alternative<std::monostate>(arg))
                 v = static_cast<Object*>(nullptr);
+            break;
+        case ArgKind::Vector3:
+            if (auto* d = std::get_if<glm::vec3>(&arg))
+                v = *d;
+            else if (std::holds_alternative<std::monostate>(arg))
+                v = glm::vec3(0.f);
             break;
     }
     if (op.arg != ArgKind::None && std::holds_alternative<std::monostate>(v)) {
