@@ -67,7 +67,8 @@ void BulletStatusC::Setting(int str, int mag, const std::string& tag, engine::Sc
 
 void BulletStatusC::Start() {
     variance = std::clamp(variance, 1, 100);
-    if (auto* fx = CastEffect.get()) engine::Instantiate(fx, transform()->position(), fx->transform()->rotation());
+    if (auto* fx = CastEffect.get())
+        engine::Instantiate(fx, transform()->position(), fx->transform()->rotation());
 }
 
 void BulletStatusC::OnTriggerEnter(engine::Collider* other) {
@@ -84,7 +85,8 @@ void BulletStatusC::OnTriggerEnter(engine::Collider* other) {
 
 std::string BulletStatusC::Damage(StatusC& status) const {
     const int e = static_cast<int>(element);
-    return AttackType == AtkType::Magic ? status.OnMagicDamage(totalDamage, e) : status.OnDamage(totalDamage, e);
+    return AttackType == AtkType::Magic ? status.OnMagicDamage(totalDamage, e)
+                                        : status.OnDamage(totalDamage, e);
 }
 
 glm::vec3 BulletStatusC::DirectionTo(const engine::SceneObject* victim) const {
@@ -102,7 +104,8 @@ void BulletStatusC::HitEnemy(engine::SceneObject* victim, StatusC& status) {
     const bool wasDead = status.dead;
     popDamage = Damage(status);
     if (auto* s = shooter.get())
-        if (auto* panel = s->GetComponent<ShowEnemyHealthC>()) panel->GetHP(status.maxHealth, victim, victim->name);
+        if (auto* panel = s->GetComponent<ShowEnemyHealthC>())
+            panel->GetHP(status.maxHealth, victim, victim->name);
     if (pop) pop->damage = popDamage;
     ShowHitEffect();
     if (flinch) {

@@ -53,13 +53,15 @@ void ShowEnemyHealthC::OnGUI() {
     if (!show) return;
     const int cx = engine::Screen::width / 2;
     const float left = static_cast<float>(cx - borderWidth / 2);
-    engine::GUI::DrawTexture({left, 30.f, static_cast<float>(borderWidth), static_cast<float>(borderHeigh)}, border);
+    engine::GUI::DrawTexture({left, 30.f, static_cast<float>(borderWidth), static_cast<float>(borderHeigh)},
+                             border);
     // An animal authored without health shows an empty bar rather than dividing by zero.
     const int percent = maxHp > 0 ? static_cast<int>(static_cast<long long>(hp) * 100 / maxHp) : 0;
     engine::GUI::DrawTexture(
         {left, 30.f, barMultiply * static_cast<float>(percent), static_cast<float>(hpBarHeight)}, hpBar);
-    engine::GUI::Label({static_cast<float>(cx) - hpBarWidth / 2.f, hpBarY, hpBarWidth, static_cast<float>(hpBarHeight)},
-                       enemyName, textStyle);
+    engine::GUI::Label(
+        {static_cast<float>(cx) - hpBarWidth / 2.f, hpBarY, hpBarWidth, static_cast<float>(hpBarHeight)},
+        enemyName, textStyle);
 }
 
 ENGINE_COMPONENT(ShowEnemyHealthC);

@@ -12,7 +12,8 @@ void burnObjects::Reflect(engine::TypeInfo<burnObjects>& t) {
 void burnObjects::OnTriggerEnter(engine::Collider* other) {
     if (!other || !other->isTrigger || !other->gameObject()->CompareTag("CanBurn")) return;
     if (auto* fire = firePrefab.get())
-        engine::Instantiate(fire, other->gameObject()->transform()->position(), fire->transform()->rotation());
+        engine::Instantiate(fire, other->gameObject()->transform()->position(),
+                            fire->transform()->rotation());
     // Solid now, so it no longer reports contacts and cannot catch fire again.
     other->isTrigger = false;
 }

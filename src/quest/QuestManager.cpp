@@ -153,6 +153,7 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("RaceLost", &Q::RaceLost)
         .op("videoWatched", &Q::videoWatched)
         .op("MagicAttack", &Q::MagicAttack)
+        .op("WatchVideoForReviveAndReward", &Q::WatchVideoForReviveAndReward)
         .op("CutSceneController", &Q::CutSceneController);
 }
 

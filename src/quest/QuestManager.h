@@ -116,6 +116,7 @@ class QuestManager : public engine::Behaviour {
 
     // Rewards and cut scenes
     void videoWatched();
+    void WatchVideoForReviveAndReward(int val);
 
     // Interface commands
     void MagicAttack(int id);

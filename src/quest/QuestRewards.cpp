@@ -4,6 +4,11 @@
 
 namespace game {
 
+// The next completed video grants reward `val` (3: the special-skill refill).
+void QuestManager::WatchVideoForReviveAndReward(int val) {
+    ad = val;
+}
+
 // The revive and the double reward come with the rewards work; the attack refill is here.
 void QuestManager::videoWatched() {
     if (ad != 3) return;

@@ -22,20 +22,20 @@ class ParticleEffect : public Behaviour {
         float lifetime = 1.f;
     };
 
-    int burst = 0;                           // particles at the start of each play
-    float rate = 0.f;                        // particles per second while emitting
-    float duration = 1.f;                    // seconds of emission; ignored when looping
+    int burst = 0;         // particles at the start of each play
+    float rate = 0.f;      // particles per second while emitting
+    float duration = 1.f;  // seconds of emission; ignored when looping
     bool loop = false;
-    bool playOnAwake = true;                 // starts when enabled
-    bool destroyWhenDone = false;            // removes its object once the last particle died
+    bool playOnAwake = true;                      // starts when enabled
+    bool destroyWhenDone = false;                 // removes its object once the last particle died
     float lifetimeMin = 0.5f, lifetimeMax = 1.f;  // seconds
-    float speedMin = 1.f, speedMax = 2.f;    // metres per second
-    glm::vec3 direction{0.f, 1.f, 0.f};      // local; particles leave within `spread` of it
-    float spread = 180.f;                    // degrees off `direction` (180: every way)
-    float radius = 0.f;                      // particles are born inside this sphere
-    float gravity = 0.f;                     // metres per second squared, downwards
-    float drag = 0.f;                        // per second
-    float startSize = 0.2f, endSize = 0.05f;  // metres across, over each particle's life
+    float speedMin = 1.f, speedMax = 2.f;         // metres per second
+    glm::vec3 direction{0.f, 1.f, 0.f};           // local; particles leave within `spread` of it
+    float spread = 180.f;                         // degrees off `direction` (180: every way)
+    float radius = 0.f;                           // particles are born inside this sphere
+    float gravity = 0.f;                          // metres per second squared, downwards
+    float drag = 0.f;                             // per second
+    float startSize = 0.2f, endSize = 0.05f;      // metres across, over each particle's life
     glm::vec4 startColor{1.f, 0.8f, 0.3f, 1.f};
     glm::vec4 endColor{1.f, 0.2f, 0.f, 0.f};
     int maxParticles = 256;
