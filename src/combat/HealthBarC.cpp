@@ -64,16 +64,17 @@ void HealthBarC::OnGUI() {
     GUI::DrawTexture({hpBarPosition.x, hpBarPosition.y,
                       barMultiply * Percent(static_cast<float>(s->health), s->maxHealth), bh},
                      hpBar);
-    GUI::DrawTexture({mpBarPosition.x, mpBarPosition.y, Percent(s->mana, s->maxMana) * barMultiply, bh}, mpBar);
-    GUI::DrawTexture({expBarPosition.x, expBarPosition.y,
-                      barMultiply * Percent(static_cast<float>(s->exp), s->maxExp),
-                      static_cast<float>(expBarHeight)},
-                     expBar);
+    GUI::DrawTexture({mpBarPosition.x, mpBarPosition.y, Percent(s->mana, s->maxMana) * barMultiply, bh},
+                     mpBar);
+    GUI::DrawTexture(
+        {expBarPosition.x, expBarPosition.y, barMultiply * Percent(static_cast<float>(s->exp), s->maxExp),
+         static_cast<float>(expBarHeight)},
+        expBar);
     GUI::Label({levelPosition.x, levelPosition.y, 50.f, 50.f}, std::to_string(s->level), textStyle);
     GUI::Label({hpBarPosition.x, hpBarPosition.y, hptext, bh},
                std::to_string(s->health) + "/" + std::to_string(s->maxHealth), hpTextStyle);
-    GUI::Label({mpBarPosition.x, mpBarPosition.y, hptext, bh}, Number(s->mana) + "/" + std::to_string(s->maxMana),
-               hpTextStyle);
+    GUI::Label({mpBarPosition.x, mpBarPosition.y, hptext, bh},
+               Number(s->mana) + "/" + std::to_string(s->maxMana), hpTextStyle);
 }
 
 ENGINE_COMPONENT(HealthBarC);
