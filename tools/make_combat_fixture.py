@@ -51,10 +51,12 @@ def skill_button(name, pos, colour, label_term, skill_id):
         {"type": "Button", "onClick": [{"target": {"ref": "QuestManager"}, "op": "MagicAttack", "arg": skill_id}]}],
         "children": [
             # The first child is the lock message with the unlock level in its first child.
-            image("Locked", (0.5, 1), (0, 70), (260, 60), (0.1, 0.1, 0.1, 0.85), active=False, children=[
-                text("Level", (1, 0.5), (-30, 0), (60, 60), font=26),
-                text("Label", (0, 0.5), (95, 0), (190, 60), font=20, term="SkillLocked"),
-            ]),
+            # Its own text carries sentences, its first child the unlock level.
+            {"name": "Locked", "active": False, "components": [
+                rect((0.5, 1), (0, 70), (320, 60)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.85]},
+                {"type": "Text", "fontSize": 20, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"},
+                {"type": "Localize", "term": "SkillLocked"}],
+             "children": [text("Level", (1, 0.5), (-24, 0), (48, 60), font=26, color=(1, 0.9, 0.4, 1))]},
             text("Label", (0.5, 0.5), (0, 10), (150, 60), font=22, term=label_term),
             text("Count", (0.5, 0.5), (0, -38), (150, 40), "2", font=28, color=(1, 0.9, 0.4, 1)),
         ]}

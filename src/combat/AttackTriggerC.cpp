@@ -448,10 +448,12 @@ engine::Sequence AttackTriggerC::attackDisabler(int id) {
     b->interactable = false;
     engine::Ref<engine::Image> img = b->GetComponent<engine::Image>();
     if (auto* i = img.get()) i->SetFillAmount(0.f);
-    // Counted in steps, so the float sum cannot fall a hair short of full.
+    // Counted in steps, so the float sum cannot fall a hair short of full; each step is due
+    // on a fixed schedule from the start, so frame boundaries do not stretch the cool-down.
     const int steps = static_cast<int>(1.f / step + 0.5f);
+    const float start = engine::Time::time;
     for (int k = 1; k <= steps; ++k) {
-        co_await engine::Wait(0.1f);
+        co_await engine::Wait(start + 0.1f * static_cast<float>(k) - engine::Time::time);
         if (auto* i = img.get()) i->SetFillAmount(static_cast<float>(k) * step);
     }
     if (auto* i = img.get()) i->SetFillAmount(1.f);

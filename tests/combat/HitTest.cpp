@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
 #include <initializer_list>
+#include <set>
 
 #include "combat/AttackTriggerC.h"
 #include "combat/BulletChildGetDamageC.h"
@@ -23,7 +23,8 @@ namespace {
 constexpr double kDt = 1.0 / 60.0;
 
 // A fighter standing still: a controller so contacts reach it, and its stats.
-json Fighter(const std::string& name, const std::string& tag, glm::vec3 at, int health = 100, json extra = {}) {
+json Fighter(const std::string& name, const std::string& tag, glm::vec3 at, int health = 100,
+             json extra = {}) {
     json status = {{"type", "StatusC"}, {"maxHealth", health}, {"health", health}};
     for (auto& [k, v] : extra.items()) status[k] = v;
     return {{"name", name},
@@ -48,7 +49,9 @@ struct Arena {
     wktest::World w;
 
     Arena(std::initializer_list<json> objects) {
-        EXPECT_TRUE(w.DefinePrefab("test/Popup", {{"root", {{"name", "Popup"}, {"components", {{{"type", "DamagePopupC"}, {"duration", 5}}}}}}}));
+        EXPECT_TRUE(w.DefinePrefab(
+            "test/Popup",
+            {{"root", {{"name", "Popup"}, {"components", {{{"type", "DamagePopupC"}, {"duration", 5}}}}}}}));
         json list = json::array();
         for (const json& o : objects) list.push_back(o);
         EXPECT_TRUE(w.Load({{"objects", list}}));
@@ -75,7 +78,8 @@ struct Arena {
 // (100-variance)..(99+variance): 85 x 22 / 100 = 18 up to 114 x 31 / 100 = 35.
 TEST(HitCarrier, DamageRollStaysInItsBoundsAndReachesThem) {
     Arena a({});
-    ASSERT_TRUE(a.w.DefinePrefab("test/Roll", Carrier({{"damage", 10}, {"damageMax", 20}, {"variance", 15}})));
+    ASSERT_TRUE(
+        a.w.DefinePrefab("test/Roll", Carrier({{"damage", 10}, {"damageMax", 20}, {"variance", 15}})));
     int lo = 1000, hi = 0;
     for (int i = 0; i < 4000; ++i) {
         auto* c = a.Fire("test/Roll", {0, -50, 0}, "Player", nullptr, 12);
@@ -89,7 +93,8 @@ TEST(HitCarrier, DamageRollStaysInItsBoundsAndReachesThem) {
 
 TEST(HitCarrier, ItsDamageIsFixedWhenSetUpAndTheVarianceIsClampedAfterwards) {
     Arena a({Fighter("Owner", "Player", {0, 0, -30})});
-    ASSERT_TRUE(a.w.DefinePrefab("test/Wide", Carrier({{"damage", 10}, {"damageMax", 11}, {"variance", 400}})));
+    ASSERT_TRUE(
+        a.w.DefinePrefab("test/Wide", Carrier({{"damage", 10}, {"damageMax", 11}, {"variance", 400}})));
     auto* c = a.Fire("test/Wide", {0, -50, 0}, "Player", a.w.Find("Owner"), 0);
     const int rolled = c->totalDamage;
     a.Status("Owner")->atk = 500;  // later stats do not touch a hit in flight
@@ -110,9 +115,9 @@ class HitSides : public ::testing::TestWithParam<SideCase> {};
 TEST_P(HitSides, OnlyOpponentsAreHurtAndOthersLetTheHitFlyOn) {
     const SideCase& k = GetParam();
     Arena a({Fighter("Victim", k.victimTag, {0, 0, 0})});
-    ASSERT_TRUE(a.w.DefinePrefab(
-        "test/Shot", Carrier({{"damage", 10}, {"damageMax", 11}, {"variance", 1}},
-                             {{{"type", "BulletShotC"}, {"Speed", 10}, {"duration", 3}}})));
+    ASSERT_TRUE(
+        a.w.DefinePrefab("test/Shot", Carrier({{"damage", 10}, {"damageMax", 11}, {"variance", 1}},
+                                              {{{"type", "BulletShotC"}, {"Speed", 10}, {"duration", 3}}})));
     auto* c = a.Fire("test/Shot", {0, 0.8f, -2}, k.shooterSide, nullptr);
     engine::Ref<engine::SceneObject> shot(c->gameObject());
     a.w.Run(0.4, kDt);
@@ -129,11 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Pairs, HitSides,
                                            SideCase{"animal on ally", "Enemy", "Ally", true}));
 
 TEST(HitCarrier, APenetratingShotHurtsEveryAnimalOnItsWayByTheSameAmount) {
-    Arena a({Fighter("A", "Enemy", {0, 0, 0}), Fighter("B", "Enemy", {0, 0, 3}), Fighter("C", "Enemy", {0, 0, 6})});
-    ASSERT_TRUE(a.w.DefinePrefab("test/Pierce",
-                                 Carrier({{"damage", 10}, {"damageMax", 30}, {"penetrate", true},
-                                          {"Popup", {{"prefab", "test/Popup"}}}},
-                                         {{{"type", "BulletShotC"}, {"Speed", 12}, {"duration", 3}}})));
+    Arena a({Fighter("A", "Enemy", {0, 0, 0}), Fighter("B", "Enemy", {0, 0, 3}),
+             Fighter("C", "Enemy", {0, 0, 6})});
+    ASSERT_TRUE(a.w.DefinePrefab(
+        "test/Pierce",
+        Carrier(
+            {{"damage", 10}, {"damageMax", 30}, {"penetrate", true}, {"Popup", {{"prefab", "test/Popup"}}}},
+            {{{"type", "BulletShotC"}, {"Speed", 12}, {"duration", 3}}})));
     auto* c = a.Fire("test/Pierce", {0, 0.8f, -2}, "Player", nullptr);
     const int dmg = c->totalDamage;
     a.w.Run(1.0, kDt);
@@ -163,7 +170,8 @@ class Drain : public ::testing::TestWithParam<DrainCase> {};
 
 TEST_P(Drain, GivesBackItsShareOfRealDamageOnly) {
     const DrainCase& k = GetParam();
-    Arena a({Fighter("Cat", "Player", {0, 0, -20}, k.attackerMax), Fighter("Deer", "Enemy", {0, 0, 0}, 100, k.victim)});
+    Arena a({Fighter("Cat", "Player", {0, 0, -20}, k.attackerMax),
+             Fighter("Deer", "Enemy", {0, 0, 0}, 100, k.victim)});
     a.Status("Cat")->health = k.attackerHealth;
     ASSERT_TRUE(a.w.DefinePrefab("test/Bite", Carrier({{"damage", k.damage},
                                                        {"damageMax", k.damage + 1},
@@ -177,19 +185,21 @@ TEST_P(Drain, GivesBackItsShareOfRealDamageOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Drain,
-    ::testing::Values(DrainCase{"3 damage at 10% still drains 1", 3, 10, json::object(), 50, 100, 1},
-                      DrainCase{"40 damage at 50% drains 20", 40, 50, json::object(), 50, 100, 20},
-                      DrainCase{"drain stops at the attacker's maximum", 40, 50, json::object(), 95, 100, 5},
-                      DrainCase{"an evaded hit drains nothing", 40, 50, {{"dodge", true}}, 50, 100, 0},
-                      DrainCase{"a refused hit drains nothing", 40, 50, {{"immortal", true}}, 50, 100, 0},
-                      DrainCase{"a guarded hit drains nothing", 40, 50, {{"hiddenStatus", {{"autoGuard", 100}}}},
-                                50, 100, 0},
-                      DrainCase{"a dead body gives nothing back", 40, 50, {{"dead", true}}, 50, 100, 0}));
+    ::testing::Values(
+        DrainCase{"3 damage at 10% still drains 1", 3, 10, json::object(), 50, 100, 1},
+        DrainCase{"40 damage at 50% drains 20", 40, 50, json::object(), 50, 100, 20},
+        DrainCase{"drain stops at the attacker's maximum", 40, 50, json::object(), 95, 100, 5},
+        DrainCase{"an evaded hit drains nothing", 40, 50, {{"dodge", true}}, 50, 100, 0},
+        DrainCase{"a refused hit drains nothing", 40, 50, {{"immortal", true}}, 50, 100, 0},
+        DrainCase{
+            "a guarded hit drains nothing", 40, 50, {{"hiddenStatus", {{"autoGuard", 100}}}}, 50, 100, 0},
+        DrainCase{"a dead body gives nothing back", 40, 50, {{"dead", true}}, 50, 100, 0}));
 
 TEST(HitCarrier, AnAttackerGoneBeforeTheHitLandsStillHurtsAndDrainsNothing) {
     Arena a({Fighter("Wolf", "Enemy", {0, 0, -20}), Fighter("Cat", "Player", {0, 0, 0})});
-    ASSERT_TRUE(a.w.DefinePrefab("test/Spit", Carrier({{"damage", 10}, {"damageMax", 11}, {"drainHp", 100}, {"flinch", true}},
-                                                      {{{"type", "BulletShotC"}, {"Speed", 10}, {"duration", 3}}})));
+    ASSERT_TRUE(a.w.DefinePrefab(
+        "test/Spit", Carrier({{"damage", 10}, {"damageMax", 11}, {"drainHp", 100}, {"flinch", true}},
+                             {{{"type", "BulletShotC"}, {"Speed", 10}, {"duration", 3}}})));
     a.Fire("test/Spit", {0, 0.8f, -3}, "Enemy", a.w.Find("Wolf"));
     engine::Destroy(a.w.Find("Wolf"));
     a.w.Run(0.5, kDt);
@@ -212,10 +222,11 @@ TEST(HitCarrier, APlayerHitByAnAnimalReactsOnceThoughItIsToldTwice) {
 TEST(Swing, FollowsItsAttackerStopsAtWallsAndGoesWhenItsTimeIsUp) {
     Arena a({Fighter("Cat", "Player", {0, 0, 0}),
              json{{"name", "Wall"},
-              {"tag", "Wall"},
-              {"position", {0, 1, 6}},
-              {"components", {{{"type", "BoxCollider"}, {"size", {4, 2, 0.4}}}}}}});
-    ASSERT_TRUE(a.w.DefinePrefab("test/Swing", Carrier({}, {{{"type", "BulletSetParentC"}, {"duration", 0.3}}})));
+                  {"tag", "Wall"},
+                  {"position", {0, 1, 6}},
+                  {"components", {{{"type", "BoxCollider"}, {"size", {4, 2, 0.4}}}}}}});
+    ASSERT_TRUE(
+        a.w.DefinePrefab("test/Swing", Carrier({}, {{{"type", "BulletSetParentC"}, {"duration", 0.3}}})));
     auto* cat = a.w.Find("Cat");
     auto* swing = a.Fire("test/Swing", {0, 0.8f, 1}, "Player", cat);
     engine::Ref<engine::SceneObject> s(swing->gameObject());
@@ -228,7 +239,8 @@ TEST(Swing, FollowsItsAttackerStopsAtWallsAndGoesWhenItsTimeIsUp) {
 
     cat->transform()->SetPosition({0, 0, 4.6f});
     a.w.Step(2, kDt);
-    engine::Ref<engine::SceneObject> blocked(a.Fire("test/Swing", {0, 0.8f, 5.6f}, "Player", cat)->gameObject());
+    engine::Ref<engine::SceneObject> blocked(
+        a.Fire("test/Swing", {0, 0.8f, 5.6f}, "Player", cat)->gameObject());
     a.w.Step(3, kDt);
     EXPECT_EQ(blocked.get(), nullptr) << "a wall stops a swing at once";
 }
@@ -255,9 +267,10 @@ TEST(DamageZone, HurtsThePlayerOnEveryEntryButNotWhileInsideNorAnyoneElse) {
     Arena a({Fighter("Cat", "Player", {0, 0, -10}), Fighter("Cub", "Ally", {0, 0, 0}),
              Fighter("Deer", "Enemy", {0.5f, 0, 0}),
              json{{"name", "Thorns"},
-              {"position", {0, 0.5, 0}},
-              {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {3, 1, 3}}},
-                              {{"type", "DamageAreaC"}, {"damage", 10}}}}}});
+                  {"position", {0, 0.5, 0}},
+                  {"components",
+                   {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {3, 1, 3}}},
+                    {{"type", "DamageAreaC"}, {"damage", 10}}}}}});
     auto* cat = a.w.Find("Cat");
     auto* cc = cat->GetComponent<engine::CharacterController>();
     cc->Move({0, 0, 10});
@@ -274,9 +287,9 @@ TEST(DamageZone, HurtsThePlayerOnEveryEntryButNotWhileInsideNorAnyoneElse) {
 
 TEST(Burning, SetsFireToWhatCanBurnOnce) {
     Arena a({json{{"name", "Bush"},
-              {"tag", "CanBurn"},
-              {"position", {0, 0.5, 0}},
-              {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}}}}}});
+                  {"tag", "CanBurn"},
+                  {"position", {0, 0.5, 0}},
+                  {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}}}}}});
     ASSERT_TRUE(a.w.DefinePrefab("test/Flame", {{"root", {{"name", "Flame"}}}}));
     json fire = {{"root",
                   {{"name", "Ember"},
