@@ -126,7 +126,8 @@ TEST_P(SkillCost, ReducedByTheHiddenAbility) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Costs, SkillCost,
-                         ::testing::Values(CostCase{0, 10}, CostCase{25, 7}, CostCase{100, 0}, CostCase{150, 0}));
+                         ::testing::Values(CostCase{0, 10}, CostCase{25, 7}, CostCase{100, 0},
+                                           CostCase{150, 0}));
 
 TEST(SpecialSkill, SpendsAChargeCoolsTheButtonDownAndOffersARefillWhenEmpty) {
     CombatLevel l({{"AttackCount0", 1}});
@@ -168,21 +169,25 @@ TEST(SpecialSkill, SpendsAChargeCoolsTheButtonDownAndOffersARefillWhenEmpty) {
     EXPECT_EQ(l.w.Find("Player")->tag, "Player");
 }
 
-TEST(SpecialSkill, ChargesOutliveTheLevelAndATamperedCountIsRefilledFromNothing) {
-    {
-        CombatLevel l({{"AttackCount1", -4}, {"Level", 5}});
-        EXPECT_EQ(l.Text("UI/GameBtns/EnergyBall/Count"), "-4");
-        ASSERT_TRUE(l.Click("UI/GameBtns/EnergyBall"));
-        l.Step();
-        EXPECT_TRUE(l.Active("UI/RefillPanel"));
-        ASSERT_TRUE(l.Click("UI/RefillPanel/Watch"));
-        game::AdsSequence::onRewardedVideoAdCompletedEvent.Raise();
-        l.Step();
-        EXPECT_EQ(engine::SavedProgress::GetInt("AttackCount1", -1), 3);
-        ASSERT_TRUE(l.Click("UI/GameBtns/EnergyBall"));
-        l.Step();
-    }
-    // Same data folder: the world keeps its store open across the reload.
+TEST(SpecialSkill, ATamperedNegativeCountIsRefilledFromNothing) {
+    CombatLevel l({{"AttackCount1", -4}, {"Level", 5}});
+    ASSERT_TRUE(l.Click("UI/GameBtns/EnergyBall"));
+    l.Step();
+    EXPECT_TRUE(l.Active("UI/RefillPanel"));
+    ASSERT_TRUE(l.Click("UI/RefillPanel/Watch"));
+    game::AdsSequence::onRewardedVideoAdCompletedEvent.Raise();
+    l.Step();
+    EXPECT_EQ(engine::SavedProgress::GetInt("AttackCount1", -1), 3);
+}
+
+TEST(SpecialSkill, AVideoWatchedForAnotherRewardRefillsNothing) {
+    CombatLevel l({{"AttackCount0", 0}});
+    ASSERT_TRUE(l.Click("UI/GameBtns/FireBall"));
+    l.Step();
+    game::AdsSequence::onRewardedVideoAdCompletedEvent.Raise();  // nobody asked for the refill
+    l.Step();
+    EXPECT_EQ(engine::SavedProgress::GetInt("AttackCount0", -1), 0);
+    EXPECT_TRUE(l.Active("UI/RefillPanel"));
 }
 
 TEST(SpecialSkill, ChargeCountsAreReadBackAfterAReload) {

@@ -53,7 +53,8 @@ class CombatLevel {
     }
     // Moves the deer out of the line of fire, so a projectile stays in flight.
     void ClearTheWay() {
-        for (int i = 1; i <= 2; ++i) w.Find("Deer/Deer" + std::to_string(i))->transform()->SetPosition({20.f * i, 0, -20});
+        for (int i = 1; i <= 2; ++i)
+            w.Find("Deer/Deer" + std::to_string(i))->transform()->SetPosition({20.f * i, 0, -20});
         Step();
     }
     // Projectiles in flight.
