@@ -113,7 +113,8 @@ TEST(EnemyDisplay, ShowsTheLastAnimalHitAndFadesAfterSevenSeconds) {
     EXPECT_EQ(panel->hp, l.Deer(1)->health);
     const auto* bar = Drawn("gauge_health");
     ASSERT_NE(bar, nullptr);
-    EXPECT_FLOAT_EQ(bar->rect.width, 1.8f * static_cast<float>(l.Deer(1)->health * 100 / l.Deer(1)->maxHealth));
+    EXPECT_FLOAT_EQ(bar->rect.width,
+                    1.8f * static_cast<float>(l.Deer(1)->health * 100 / l.Deer(1)->maxHealth));
     l.Run(5.0);
     panel->GetHP(l.Deer(2)->maxHealth, l.w.Find("Deer/Deer2"), "Deer2");  // a new hit starts the time again
     l.Run(5.0);
@@ -127,15 +128,21 @@ TEST(EnemyDisplay, ShowsTheLastAnimalHitAndFadesAfterSevenSeconds) {
 
 TEST(SelfDrawnPanel, BarsAreAsWideAsTheirPercentagesAndMakeNoDivisionByZero) {
     wktest::World w(1, false);
-    ASSERT_TRUE(w.Load({{"objects",
-                         {{{"name", "Cat"},
-                           {"tag", "Player"},
-                           {"components",
-                            {{{"type", "StatusC"}, {"maxHealth", 80}, {"health", 20}, {"maxMana", 50}, {"mana", 12.5},
-                              {"exp", 30}, {"maxExp", 120}}}}},
-                          {{"name", "Panel"},
-                           {"components",
-                            {{{"type", "HealthBarC"}, {"hpBar", "hp"}, {"mpBar", "mp"}, {"expBar", "xp"}}}}}}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects",
+                 {{{"name", "Cat"},
+                   {"tag", "Player"},
+                   {"components",
+                    {{{"type", "StatusC"},
+                      {"maxHealth", 80},
+                      {"health", 20},
+                      {"maxMana", 50},
+                      {"mana", 12.5},
+                      {"exp", 30},
+                      {"maxExp", 120}}}}},
+                  {{"name", "Panel"},
+                   {"components",
+                    {{{"type", "HealthBarC"}, {"hpBar", "hp"}, {"mpBar", "mp"}, {"expBar", "xp"}}}}}}}}));
     w.Step(2);
     EXPECT_FLOAT_EQ(Drawn("hp")->rect.width, 1.6f * 25.f);
     EXPECT_FLOAT_EQ(Drawn("mp")->rect.width, 1.6f * 25.f);

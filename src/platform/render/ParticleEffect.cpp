@@ -52,6 +52,8 @@ void ParticleEffect::Play() {
     emitted_ = 0.f;
     owed_ = 0.f;
     Emit(burst);
+    // A burst alone has nothing more to emit.
+    if (rate <= 0.f) emitting_ = false;
 }
 
 void ParticleEffect::Stop() {

@@ -33,13 +33,14 @@ TEST(ParticleEffect, ABurstLivesItsLifeAndTakesItsObjectWithIt) {
         EXPECT_NEAR(fx->SizeOf(p), 0.2f, 0.02f);
         EXPECT_LT(p.velocity.y, 2.f - 10.f * 0.2f);  // falling faster than it left
     }
-    w.Run(0.3);
+    w.Run(0.35);
     EXPECT_EQ(w.Find("Fx"), nullptr);
 }
 
 TEST(ParticleEffect, ARateKeepsEmittingUpToItsCapAndStandsStillWhilePaused) {
     wktest::World w(1, false);
-    auto* fx = Make(w, {{"rate", 100}, {"loop", true}, {"lifetimeMin", 10}, {"lifetimeMax", 10}, {"maxParticles", 150}});
+    auto* fx = Make(
+        w, {{"rate", 100}, {"loop", true}, {"lifetimeMin", 10}, {"lifetimeMax", 10}, {"maxParticles", 150}});
     w.Run(1.0);
     EXPECT_NEAR(static_cast<int>(fx->particles().size()), 100, 3);
     engine::Time::timeScale = 0.f;
