@@ -399,17 +399,23 @@ engine::Sequence AttackTriggerC::MagicSkill(int skillID) {
 }
 
 void AttackTriggerC::MagicAttack(int id) {
-    QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
-    if (!qm) return;
-    const int unlockAt = id == 0 ? qm->UnlockSkill_1_At : qm->UnlockSkill_2_At;
-    const bool unlocked = qm->C_Player == 0 && (id == 0 || id == 1) && qm->PlayerLevel >= unlockAt;
-    if (!unlocked) {
+    if (id != 0 && id != 1) {
         ShowLocked(id);
         return;
+    }
+    // A showcase level without a quest flow has no levels to wait for and no offer to show.
+    QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
+    if (qm) {
+        const int unlockAt = id == 0 ? qm->UnlockSkill_1_At : qm->UnlockSkill_2_At;
+        if (qm->C_Player != 0 || qm->PlayerLevel < unlockAt) {
+            ShowLocked(id);
+            return;
+        }
     }
     const std::string key = ChargeKey(id);
     const int count = SavedProgress::GetInt(key, 2);
     if (count <= 0) {
+        if (!qm) return;
         currentAttackId = id;
         if (auto* p = qm->AtkWatchVideoPnl.get()) p->SetActive(true);
         if (auto* p = qm->GameBtns.get()) p->SetActive(false);
@@ -418,7 +424,7 @@ void AttackTriggerC::MagicAttack(int id) {
         return;
     }
     SavedProgress::SetInt(key, count - 1);
-    if (id < static_cast<int>(qm->AttacksLeft.size()))
+    if (qm && id < static_cast<int>(qm->AttacksLeft.size()))
         if (auto* t = qm->AttacksLeft[static_cast<std::size_t>(id)].get())
             t->text = std::to_string(count - 1);
     StartSequence(MagicSkill(id));
@@ -427,6 +433,7 @@ void AttackTriggerC::MagicAttack(int id) {
 
 void AttackTriggerC::ShowLocked(int id) {
     QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
+    if (!qm) return;
     engine::Button* btn = (id == 0 ? qm->FireBallAttackBtn : qm->EnergyBallAttackBtn).get();
     if (!btn || btn->transform()->childCount() == 0) return;
     engine::SceneObject* msg = btn->transform()->GetChild(0)->gameObject();
