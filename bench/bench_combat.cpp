@@ -129,7 +129,6 @@ void Build(bool game) {
     Engine::Frame(kDt);  // first updates: the swings take their places
 }
 
-
 void Run(benchmark::State& state, bool game) {
     long long hits = 0;
     for (auto _ : state) {
