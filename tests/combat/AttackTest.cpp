@@ -311,3 +311,17 @@ TEST(ClipPlayerRig, AimingByRayTurnsTheAttackPointToWhatTheViewCentreShows) {
     const glm::vec3 want = glm::normalize(hit->point - w.Find("Cat/Point")->transform()->position());
     EXPECT_GT(glm::dot(fwd, want), 0.98f);
 }
+
+TEST(CombatFixture, WithTheTutorialDoneTheFightStartsAfterTheInstructions) {
+    CombatLevel l({{"Tutorial", 1}});
+    ASSERT_TRUE(l.loaded);
+    EXPECT_TRUE(l.Active("UI/InstructionPanel"));
+    EXPECT_EQ(l.w.Find("Player")->tag, "Untagged");
+    EXPECT_FALSE(l.Active("UI/GameBtns"));
+    ASSERT_TRUE(l.Click("UI/InstructionPanel/OK"));
+    l.Step();
+    EXPECT_EQ(l.w.Find("Player")->tag, "Player");
+    EXPECT_TRUE(l.Active("UI/GameBtns"));
+    EXPECT_TRUE(l.Active("PlayerCamera"));
+    EXPECT_FALSE(HoldAttack(l, 0.3).empty());
+}
