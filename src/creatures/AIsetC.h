@@ -4,7 +4,7 @@
 #include <glm/vec3.hpp>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
