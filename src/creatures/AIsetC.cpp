@@ -9,8 +9,11 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
     t.field("followTarget", &AIsetC::followTarget)
         .field("useMecanim", &AIsetC::useMecanim)
         .field("freeze", &AIsetC::freeze)
-        .field("HealthCanvas", &AIsetC::HealthCanvas);
+        .field("HealthCanvas", &AIsetC::HealthCanvas)
+        .op("Flinch", &AIsetC::Flinch);
 }
+
+void AIsetC::Flinch(glm::vec3 /*dir*/) {}
 
 ENGINE_COMPONENT(AIsetC);
 

@@ -1,6 +1,8 @@
 #pragma once
 // A wild animal's behaviour. So far only what the quest flow and a death touch:
 // the target it follows, how it is animated and its floating health bar.
+#include <glm/vec3.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/Transform.h"
@@ -17,6 +19,9 @@ class AIsetC : public engine::Behaviour {
     bool useMecanim = false;
     bool freeze = false;
     engine::Ref<engine::Canvas> HealthCanvas;
+
+    // Hit reaction; the knock-back comes with the animal's behaviour.
+    void Flinch(glm::vec3 dir);
 
     static void Reflect(engine::TypeInfo<AIsetC>& t);
 };
