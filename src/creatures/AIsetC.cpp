@@ -246,15 +246,24 @@ bool AIsetC::DeepWaterAt(glm::vec3 feet, float* depth) const {
     return *depth > (cc ? cc->height : 1.f) * 0.5f;
 }
 
+bool AIsetC::OffTheGround(glm::vec3 p) {
+    const engine::TerrainCollider* terrain = engine::TerrainCollider::activeTerrain();
+    if (!terrain) return false;
+    const glm::vec3 base = terrain->transform()->position();
+    const glm::vec3 size = terrain->terrain.size;
+    return p.x < base.x || p.z < base.z || p.x > base.x + size.x || p.z > base.z + size.z;
+}
+
 bool AIsetC::Walk(glm::vec3 horizontal) {
     horizontal.y = 0.f;
     engine::Transform* self = transform();
     const float step = glm::length(horizontal);
     if (step > 0.f) {
+        const glm::vec3 pos = self->position();
+        if (OffTheGround(pos + horizontal)) return false;
         // No swimming: a step into deep water is refused unless it leads out of deeper water.
         float ahead = 0.f;
         float here = 0.f;
-        const glm::vec3 pos = self->position();
         if (DeepWaterAt(pos + horizontal, &ahead) && !(DeepWaterAt(pos, &here) && ahead < here)) return false;
     }
     movedThisFrame_ = true;
@@ -373,9 +382,11 @@ void AIsetC::PlayNow(const std::string& clip) {
 }
 
 engine::Sequence AIsetC::Attack() {
-    cancelAttack = false;
     const StatusC* st = status_.get();
+    // A refused start leaves a pending flinch's cancel standing, or the strike it
+    // interrupted would land after all.
     if (flinch || (st && st->freeze) || freeze || attacking) co_return;
+    cancelAttack = false;
     attacking = true;
     freeze = true;
     const int n = static_cast<int>(attackAnimation.size());
@@ -405,11 +416,11 @@ engine::Sequence AIsetC::Attack() {
 
 engine::Sequence AIsetC::UseSkill(engine::SceneObject* skill, float castTime, float delay, std::string anim,
                                   float MinDist, float MaxDist) {
-    cancelAttack = false;
     const StatusC* st = status_.get();
     if (flinch || !followTarget.get() || castSkill || (st && (st->silence || st->freeze))) co_return;
     const float d = StraightDistance();
     if (d < MinDist || d > MaxDist) co_return;
+    cancelAttack = false;
     // The template may go while the cast runs.
     engine::Ref<engine::SceneObject> tpl = skill;
     castSkill = true;

@@ -91,8 +91,8 @@ class AIsetC : public engine::Behaviour {
                        float MinDist, float MaxDist);
 
     // Moves the animal over the ground through its controller by `horizontal` (its y is
-    // ignored): it drops onto the ground under gravity, and a step into water deeper than
-    // its belly (and deeper than where it stands) is refused. False when refused.
+    // ignored): it drops onto the ground under gravity, and a step off the terrain or into
+    // water deeper than its belly (and deeper than where it stands) is refused. False when refused.
     bool Walk(glm::vec3 horizontal);
     void PlayIdle();
     void PlayMoving();
@@ -109,6 +109,8 @@ class AIsetC : public engine::Behaviour {
     [[nodiscard]] float StraightDistance() const;
     engine::ClipPlayer* Clips() const;
     [[nodiscard]] bool DeepWaterAt(glm::vec3 feet, float* depth) const;
+    // Beyond the edge of the level's terrain there is nothing to stand on.
+    [[nodiscard]] static bool OffTheGround(glm::vec3 p);
 
     engine::Ref<StatusC> status_;
     engine::Ref<PatrollingAiC> patrol_;

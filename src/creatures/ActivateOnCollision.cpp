@@ -28,10 +28,9 @@ void ActivateOnCollision::Start() {
     if (stopCollision)
         if (const QuestManager* qm = QuestManager::ins.get()) {
             const int q = qm->currentQuest;
-            const bool off =
-                qm->isInDailyMission
-                    ? useInDM && dontWorkInDM == q
-                    : std::find(dontWorkInLevel.begin(), dontWorkInLevel.end(), q) != dontWorkInLevel.end();
+            const bool off = qm->isInDailyMission ? useInDM && dontWorkInDM == q
+                                                  : std::find(dontWorkInLevel.begin(), dontWorkInLevel.end(),
+                                                              q) != dontWorkInLevel.end();
             if (off) sphere->SetEnabled(false);
         }
     if (sphere->enabled()) sphere->radius = activeDistance;
@@ -39,7 +38,8 @@ void ActivateOnCollision::Start() {
 
 void ActivateOnCollision::OnTriggerStay(engine::Collider* other) {
     if (!other || other->CompareTag("Player")) return;
-    if (auto* sphere = GetComponent<engine::SphereCollider>()) engine::Physics::IgnoreCollision(sphere, other);
+    if (auto* sphere = GetComponent<engine::SphereCollider>())
+        engine::Physics::IgnoreCollision(sphere, other);
 }
 
 void ActivateOnCollision::OnTriggerEnter(engine::Collider* other) {
@@ -47,7 +47,8 @@ void ActivateOnCollision::OnTriggerEnter(engine::Collider* other) {
     const int n = static_cast<int>(Objects.size());
     x = engine::Random::Range(1, n);  // never the whole group of two or more
     for (int k = 0; k < x && k < n; ++k)
-        if (engine::Transform* o = Objects[static_cast<std::size_t>(k)].get()) o->gameObject()->SetActive(true);
+        if (engine::Transform* o = Objects[static_cast<std::size_t>(k)].get())
+            o->gameObject()->SetActive(true);
     if (!hasLegendaryAnimal) return;
     QuestManager* qm = QuestManager::ins.get();
     engine::SceneObject* warning = qm ? qm->legendaryAnimalWarning.get() : nullptr;
@@ -63,7 +64,8 @@ void ActivateOnCollision::OnTriggerExit(engine::Collider* other) {
         engine::Transform* t = ref.get();
         if (!t || !t->gameObject()->activeSelf()) continue;
         t->gameObject()->SetActive(false);
-        if (auto* marker = t->gameObject()->GetComponentInChildren<engine::MinimapMarker>(true)) marker->Hide();
+        if (auto* marker = t->gameObject()->GetComponentInChildren<engine::MinimapMarker>(true))
+            marker->Hide();
     }
 }
 

@@ -16,7 +16,9 @@ constexpr float kRayLength = 1000.f;
 }  // namespace
 
 void EnemySpawnerScript::EnemyData::Reflect(engine::TypeInfo<EnemyData>& t) {
-    t.field("Enemies", &EnemyData::Enemies).field("Radius", &EnemyData::Radius).field("delay", &EnemyData::delay);
+    t.field("Enemies", &EnemyData::Enemies)
+        .field("Radius", &EnemyData::Radius)
+        .field("delay", &EnemyData::delay);
 }
 
 void EnemySpawnerScript::Reflect(engine::TypeInfo<EnemySpawnerScript>& t) {

@@ -22,8 +22,8 @@ engine::Sequence RespawnMonsterC::Delay() {
         engine::Destroy(gameObject(), delay + 1.f);
         co_return;
     }
-    engine::Ref<engine::SceneObject> point = points[static_cast<std::size_t>(
-        engine::Random::Range(0, static_cast<int>(points.size())))];
+    engine::Ref<engine::SceneObject> point =
+        points[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(points.size())))];
     co_await engine::Wait(1.5f);
     const engine::SceneObject* p = point.get();
     const engine::SceneObject* tpl = enemy.get();

@@ -81,7 +81,8 @@ engine::Sequence SpawnSystem::SpawnEnemy() {
                                  " is missing; nothing spawned");
         } else if (useTerrain && !engine::TerrainCollider::activeTerrain()) {
             if (!warnedNoTerrain_)
-                engine::Log::Warning("SpawnSystem on \"" + name() + "\": no terrain to stand on; nothing spawned");
+                engine::Log::Warning("SpawnSystem on \"" + name() +
+                                     "\": no terrain to stand on; nothing spawned");
             warnedNoTerrain_ = true;
         } else if (engine::SceneObject* clone = engine::Instantiate(tpl, p, glm::quat(1.f, 0.f, 0.f, 0.f))) {
             clone->name += kPooled;
@@ -101,7 +102,8 @@ glm::vec3 SpawnSystem::FindSpawnPoint(float spawnRadius, int angleInDegrees, int
     if (useTerrain)
         if (const engine::TerrainCollider* terrain = engine::TerrainCollider::activeTerrain())
             p.y = terrain->SampleHeight(p.x, p.z);
-    const float h = x >= 0 && x < static_cast<int>(enemyHeight.size()) ? enemyHeight[static_cast<std::size_t>(x)] : 0.f;
+    const float h =
+        x >= 0 && x < static_cast<int>(enemyHeight.size()) ? enemyHeight[static_cast<std::size_t>(x)] : 0.f;
     p.y += h * 0.5f + spawnHeightOffset;
     spawnPoint = p;
     return p;

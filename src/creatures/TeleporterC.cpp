@@ -23,7 +23,8 @@ void TeleporterC::OnTriggerEnter(engine::Collider* other) {
 }
 
 void TeleporterC::ChangeMap() {
-    for (engine::SceneObject* mount : engine::FindGameObjectsWithTag("Mount")) mount->SendMessage("DestroySelf");
+    for (engine::SceneObject* mount : engine::FindGameObjectsWithTag("Mount"))
+        mount->SendMessage("DestroySelf");
     engine::SceneManager::LoadScene(teleportToMap);
 }
 

@@ -16,7 +16,8 @@ struct PlayerCache {
 PlayerCache& Cache() {
     static PlayerCache cache;
     [[maybe_unused]] static const bool hooked = [] {
-        engine::Engine::AddHook(engine::Phase::Reset, 0, [] { cache = PlayerCache{}; }, "player look-up");
+        engine::Engine::AddHook(
+            engine::Phase::Reset, 0, [] { cache = PlayerCache{}; }, "player look-up");
         return true;
     }();
     return cache;

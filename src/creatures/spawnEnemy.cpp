@@ -28,7 +28,8 @@ void spawnEnemy::ResetGlobals() {
 }
 
 void spawnEnemy::Start() {
-    questManager = QuestManager::ins.get() ? QuestManager::ins.get() : engine::FindObjectOfType<QuestManager>();
+    questManager =
+        QuestManager::ins.get() ? QuestManager::ins.get() : engine::FindObjectOfType<QuestManager>();
     stopEnemy = false;
     if (enemy.empty() || spawnPoints.empty()) {
         engine::Log::Warning("spawnEnemy on \"" + name() + "\": no animals or no spawn points");
@@ -57,7 +58,8 @@ void spawnEnemy::Spawn() {
     count += 1;
     const QuestManager* qm = questManager.get();
     if (qm && (qm->currentQuest == 20 || qm->currentQuest == 21) && clone->CompareTag("insect"))
-        if (auto* capsule = clone->GetComponentInChildren<engine::CapsuleCollider>(true)) capsule->SetEnabled(true);
+        if (auto* capsule = clone->GetComponentInChildren<engine::CapsuleCollider>(true))
+            capsule->SetEnabled(true);
     if (count == SpawnLimit) stopEnemy = true;
 }
 
