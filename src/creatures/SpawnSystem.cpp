@@ -1,5 +1,6 @@
 #include "creatures/SpawnSystem.h"
 
+#include "combat/StatusC.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
@@ -122,6 +123,11 @@ void SpawnSystem::DestroyAllEnemies() {
     curEnemies.clear();
 }
 
+engine::Sequence SpawnSystem::RefillNextFrame() {
+    co_await engine::NextFrame();
+    CheckEnemiesLeft();
+}
+
 void SpawnSystem::IncreaseWave() {
     curWave += 1;
     StartSequence(SpawnEnemy());
@@ -148,9 +154,12 @@ void SpawnSystem::OnTriggerExit(engine::Collider* other) {
     engine::SceneObject* animal = other->gameObject();
     if (enemyPrefab.empty() || animal->name.find(kPooled) == std::string::npos) return;
     // A contact also ends when a slain animal's controller is switched off or its body is
-    // removed: only one that walked out is taken away, but either may leave room.
+    // removed, or when the population is cleared: only one that walked out is taken away.
+    // A slain one still counted when its death asked for a refill; once its body has gone
+    // (a carcass took its place) there is room, so ask again then.
     if (!other->isActiveAndEnabled() || animal->destroyPending()) {
-        CheckEnemiesLeft();
+        const auto* status = animal->GetComponent<StatusC>();
+        if (status && status->dead) StartSequence(RefillNextFrame());
         return;
     }
     engine::Destroy(animal);

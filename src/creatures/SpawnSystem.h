@@ -53,6 +53,7 @@ class SpawnSystem : public engine::Behaviour {
 
   private:
     void CountEnemies();
+    engine::Sequence RefillNextFrame();
     void IgnoreStranger(engine::Collider* other);
     engine::SphereCollider* Destroyer();
 

@@ -17,7 +17,8 @@ inline nlohmann::json FlatGround() {
 }
 
 // A character the animals can see: a controller and a StatusC.
-inline nlohmann::json Character(const std::string& name, const std::string& tag, glm::vec3 at, int health = 100) {
+inline nlohmann::json Character(const std::string& name, const std::string& tag, glm::vec3 at,
+                                int health = 100) {
     return {{"name", name},
             {"tag", tag},
             {"position", {at.x, at.y, at.z}},
@@ -27,7 +28,8 @@ inline nlohmann::json Character(const std::string& name, const std::string& tag,
 }
 
 // A predator without the level's random health bar: it stands until it has a target.
-inline nlohmann::json Predator(const std::string& name, glm::vec3 at, nlohmann::json ai = nlohmann::json::object()) {
+inline nlohmann::json Predator(const std::string& name, glm::vec3 at,
+                               nlohmann::json ai = nlohmann::json::object()) {
     nlohmann::json setup = {{"type", "AIsetC"},
                             {"Agressive", true},
                             {"detectRange", 15},

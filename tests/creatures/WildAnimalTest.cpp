@@ -51,10 +51,14 @@ TEST(WildAnimalTest, APredatorChasesTheNearestPlayerOrAllyAndATieGoesToTheFirstF
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"nearest wins", {Character("Far", "Player", {0, 0, 9}), Character("Near", "Ally", {0, 0, -6})}, "Near"},
-        {"tie keeps the first", {Character("First", "Ally", {6, 0, 0}), Character("Second", "Player", {-6, 0, 0})},
+        {"nearest wins",
+         {Character("Far", "Player", {0, 0, 9}), Character("Near", "Ally", {0, 0, -6})},
+         "Near"},
+        {"tie keeps the first",
+         {Character("First", "Ally", {6, 0, 0}), Character("Second", "Player", {-6, 0, 0})},
          "First"},
-        {"untagged is never a target", {Character("Out", "Untagged", {0, 0, 3}), Character("In", "Ally", {0, 0, 12})},
+        {"untagged is never a target",
+         {Character("Out", "Untagged", {0, 0, 3}), Character("In", "Ally", {0, 0, 12})},
          "In"},
         {"beyond the detection range", {Character("Away", "Player", {0, 0, 15.5f})}, ""},
     };
@@ -72,8 +76,9 @@ TEST(WildAnimalTest, APredatorChasesTheNearestPlayerOrAllyAndATieGoesToTheFirstF
 
 TEST(WildAnimalTest, AHurtPredatorSearchesBeyondItsRangeAndChasesUntilItStrikes) {
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects", {FlatGround(), Character("Player", "Player", {0, 0, 40}),
-                                     Predator("Wolf", {0, 0, 0}, {{"lostSight", 100}})}}}));
+    ASSERT_TRUE(w.Load({{"objects",
+                         {FlatGround(), Character("Player", "Player", {0, 0, 40}),
+                          Predator("Wolf", {0, 0, 0}, {{"lostSight", 100}})}}}));
     w.Step(3, kDt);
     auto* ai = w.Get<game::AIsetC>("Wolf");
     EXPECT_EQ(TargetName(ai), "");
@@ -87,9 +92,11 @@ TEST(WildAnimalTest, AHurtPredatorSearchesBeyondItsRangeAndChasesUntilItStrikes)
 
 TEST(WildAnimalTest, APredatorDropsAPlayerTakenOutOfPlay) {
     wktest::World w;
-    json qm = {{"name", "QuestManager"}, {"components", {{{"type", "QuestManager"}, {"Player", {{{"ref", "Player"}}}}}}}};
-    ASSERT_TRUE(w.Load({{"objects", {FlatGround(), Character("Player", "Player", {0, 0, 10}),
-                                     Predator("Wolf", {0, 0, 0}), qm}}}));
+    json qm = {{"name", "QuestManager"},
+               {"components", {{{"type", "QuestManager"}, {"Player", {{{"ref", "Player"}}}}}}}};
+    ASSERT_TRUE(w.Load(
+        {{"objects",
+          {FlatGround(), Character("Player", "Player", {0, 0, 10}), Predator("Wolf", {0, 0, 0}), qm}}}));
     w.Step(3, kDt);
     auto* ai = w.Get<game::AIsetC>("Wolf");
     ASSERT_EQ(TargetName(ai), "Player");
@@ -107,7 +114,8 @@ TEST(WildAnimalTest, PreyTakeFlightInsideTheFlightDistanceKeepOnInTheBandAndNeve
     wktest::World w;
     // The deer's own flight distance is 20.
     ASSERT_TRUE(w.Load({{"objects",
-                         {FlatGround(), Character("Player", "Player", {0, 0, 0}),
+                         {FlatGround(),
+                          Character("Player", "Player", {0, 0, 0}),
                           {{"prefab", "animals/Deer"}, {"name", "Deer"}, {"position", {20, 0, 0}}}}}}));
     auto* patrol = w.Get<game::PatrollingAiC>("Deer");
     auto* ai = w.Get<game::AIsetC>("Deer");
@@ -144,8 +152,9 @@ TEST(WildAnimalTest, AFrozenAnimalNeitherMovesNorStrikes) {
     for (const Case c : {Case{"the world frozen", true, false}, Case{"the animal stunned", false, true}}) {
         SCOPED_TRACE(c.what);
         wktest::World w;
-        ASSERT_TRUE(w.Load({{"objects", {FlatGround(), Character("Player", "Player", {0, 0, 1.2f}),
-                                         Predator("Wolf", {0, 0, 0}), Predator("Runner", {6, 0, 0})}}}));
+        ASSERT_TRUE(w.Load({{"objects",
+                             {FlatGround(), Character("Player", "Player", {0, 0, 1.2f}),
+                              Predator("Wolf", {0, 0, 0}), Predator("Runner", {6, 0, 0})}}}));
         w.Step(1, kDt);
         game::GlobalConditionC::freezeAll = c.freezeAll;
         w.Get<game::StatusC>("Wolf")->freeze = c.stunned;
@@ -168,9 +177,11 @@ TEST(WildAnimalTest, AFlinchDuringTheWindUpDropsTheStrikeUnlessTheAnimalIsStable
     for (const bool stable : {false, true}) {
         SCOPED_TRACE(stable ? "stable" : "not stable");
         wktest::World w;
-        ASSERT_TRUE(w.Load({{"objects", {FlatGround(), Character("Player", "Player", {0, 0, 1.5f}),
-                                         Predator("Wolf", {0, 0, 0},
-                                                  {{"attackCast", 0.5}, {"attackDelay", 5.0}, {"stability", stable}})}}}));
+        ASSERT_TRUE(
+            w.Load({{"objects",
+                     {FlatGround(), Character("Player", "Player", {0, 0, 1.5f}),
+                      Predator("Wolf", {0, 0, 0},
+                               {{"attackCast", 0.5}, {"attackDelay", 5.0}, {"stability", stable}})}}}));
         auto* ai = w.Get<game::AIsetC>("Wolf");
         for (int k = 0; k < 30 && !ai->attacking; ++k) w.Step(1, kDt);
         ASSERT_TRUE(ai->attacking);
@@ -200,7 +211,8 @@ TEST(WildAnimalTest, AFlinchDuringTheWindUpDropsTheStrikeUnlessTheAnimalIsStable
 TEST(WildAnimalTest, AFleeingAnimalThatIsHitStopsThenRunsOn) {
     wktest::World w;
     ASSERT_TRUE(w.Load({{"objects",
-                         {FlatGround(), Character("Player", "Player", {0, 0, 0}),
+                         {FlatGround(),
+                          Character("Player", "Player", {0, 0, 0}),
                           {{"prefab", "animals/Deer"}, {"name", "Deer"}, {"position", {5, 0, 0}}}}}}));
     w.Run(0.5, kDt);
     auto* patrol = w.Get<game::PatrollingAiC>("Deer");
