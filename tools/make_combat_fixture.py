@@ -112,7 +112,7 @@ def main():
             deer("Deer2", (0.4, 0, 9), 200),
             deer("Deer3", (5, 0, 6), 240, wander=True),
         ]},
-        {"name": "Pet", "tag": "Ally", "position": [-3, 0, -1], "components": [
+        {"name": "Pet", "tag": "Ally", "position": [-4, 0, 6], "components": [
             {"type": "CharacterController", "height": 1.0, "radius": 0.35, "center": [0, 0.5, 0]},
             {"type": "StatusC", "characterName": "Wolf cub", "maxHealth": 40, "health": 40},
             {"type": "AIfriendC"},

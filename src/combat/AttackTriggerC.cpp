@@ -120,6 +120,11 @@ StatusC* AttackTriggerC::Status() const {
     return GetComponent<StatusC>();
 }
 
+// The level's quest controller; before the first update QM is not taken yet.
+QuestManager* AttackTriggerC::Quest() const {
+    return QM.get() ? QM.get() : QuestManager::ins.get();
+}
+
 int AttackTriggerC::ComboLength() const {
     // The combo ends at the first clip left empty.
     const auto end = std::find(attackCombo.begin(), attackCombo.end(), std::string());
@@ -399,17 +404,23 @@ engine::Sequence AttackTriggerC::MagicSkill(int skillID) {
 }
 
 void AttackTriggerC::MagicAttack(int id) {
-    QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
-    if (!qm) return;
-    const int unlockAt = id == 0 ? qm->UnlockSkill_1_At : qm->UnlockSkill_2_At;
-    const bool unlocked = qm->C_Player == 0 && (id == 0 || id == 1) && qm->PlayerLevel >= unlockAt;
-    if (!unlocked) {
+    if (id != 0 && id != 1) {
         ShowLocked(id);
         return;
+    }
+    // A showcase level without a quest flow has no levels to wait for and no offer to show.
+    QuestManager* qm = Quest();
+    if (qm) {
+        const int unlockAt = id == 0 ? qm->UnlockSkill_1_At : qm->UnlockSkill_2_At;
+        if (qm->C_Player != 0 || qm->PlayerLevel < unlockAt) {
+            ShowLocked(id);
+            return;
+        }
     }
     const std::string key = ChargeKey(id);
     const int count = SavedProgress::GetInt(key, 2);
     if (count <= 0) {
+        if (!qm) return;
         currentAttackId = id;
         if (auto* p = qm->AtkWatchVideoPnl.get()) p->SetActive(true);
         if (auto* p = qm->GameBtns.get()) p->SetActive(false);
@@ -418,7 +429,7 @@ void AttackTriggerC::MagicAttack(int id) {
         return;
     }
     SavedProgress::SetInt(key, count - 1);
-    if (id < static_cast<int>(qm->AttacksLeft.size()))
+    if (qm && id < static_cast<int>(qm->AttacksLeft.size()))
         if (auto* t = qm->AttacksLeft[static_cast<std::size_t>(id)].get())
             t->text = std::to_string(count - 1);
     StartSequence(MagicSkill(id));
@@ -426,7 +437,8 @@ void AttackTriggerC::MagicAttack(int id) {
 }
 
 void AttackTriggerC::ShowLocked(int id) {
-    QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
+    QuestManager* qm = Quest();
+    if (!qm) return;
     engine::Button* btn = (id == 0 ? qm->FireBallAttackBtn : qm->EnergyBallAttackBtn).get();
     if (!btn || btn->transform()->childCount() == 0) return;
     engine::SceneObject* msg = btn->transform()->GetChild(0)->gameObject();
@@ -439,7 +451,7 @@ void AttackTriggerC::ShowLocked(int id) {
 }
 
 engine::Sequence AttackTriggerC::attackDisabler(int id) {
-    QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
+    QuestManager* qm = Quest();
     if (!qm || (id != 0 && id != 1)) co_return;
     const float step = id == 0 ? 0.025f : 0.01f;
     engine::Ref<engine::Button> btn = id == 0 ? qm->FireBallAttackBtn : qm->EnergyBallAttackBtn;
@@ -464,7 +476,7 @@ void AttackTriggerC::watchVideoReward() {
     const std::string key = ChargeKey(currentAttackId);
     // A tampered negative count must not swallow the refill.
     SavedProgress::SetInt(key, std::max(SavedProgress::GetInt(key, 0), 0) + 3);
-    QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
+    QuestManager* qm = Quest();
     if (qm) {
         if (auto* p = qm->AtkWatchVideoPnl.get()) p->SetActive(false);
         if (auto* p = qm->GameBtns.get()) p->SetActive(true);
@@ -475,7 +487,7 @@ void AttackTriggerC::watchVideoReward() {
 }
 
 void AttackTriggerC::UpdateAttacksLeft() {
-    QuestManager* qm = QM.get() ? QM.get() : QuestManager::ins.get();
+    QuestManager* qm = Quest();
     if (!qm) return;
     for (int id = 0; id < 2 && id < static_cast<int>(qm->AttacksLeft.size()); ++id)
         if (auto* t = qm->AttacksLeft[static_cast<std::size_t>(id)].get())

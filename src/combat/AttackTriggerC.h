@@ -116,6 +116,7 @@ class AttackTriggerC : public engine::Behaviour {
 
   private:
     [[nodiscard]] StatusC* Status() const;
+    [[nodiscard]] QuestManager* Quest() const;
     [[nodiscard]] int ComboLength() const;
     void SetControl(bool on) const;
     void SetLockOn(bool on) const;

@@ -9,7 +9,10 @@
 #include "combat/CharacterMotorC.h"
 #include "combat/CombatLevel.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
 #include "quest/QuestManager.h"
 
@@ -236,4 +239,89 @@ TEST(Hurt, AHitDuringAnImmobileStrikeGivesControlBackAndLocksInputForHalfASecond
     EXPECT_TRUE(HoldAttack(l, 0.1).empty()) << "no attack starts while flinching";
     l.Run(0.2);
     EXPECT_FALSE(l.attack().flinch);
+}
+
+namespace {
+
+// A player animated by a clip player on its model child, and a camera on its own.
+nlohmann::json ClipRig(const std::string& aiming) {
+    using nlohmann::json;
+    json clips = json::parse(R"([
+      {"name": "idle", "length": 2.0, "wrapMode": "Loop"},
+      {"name": "swipe1", "length": 0.4}, {"name": "swipe2", "length": 0.4},
+      {"name": "hurt", "length": 0.4}
+    ])");
+    return {{"objects",
+             {{{"name", "Cat"},
+               {"components",
+                {{{"type", "CharacterController"}, {"height", 1.2}, {"radius", 0.4}, {"center", {0, 0.6, 0}}},
+                 {{"type", "StatusC"}, {"maxHealth", 50}, {"health", 50}},
+                 {{"type", "AttackTriggerC"},
+                  {"mainModel", {{"ref", "Cat/Model"}}},
+                  {"attackPoint", {{"ref", "Cat/Point"}}},
+                  {"Maincam", {{"ref", "Cam"}}},
+                  {"aimingType", aiming},
+                  {"attackCombo", {"swipe1", "swipe2", ""}},
+                  {"hurt", "hurt"}}}},
+               {"children",
+                {{{"name", "Model"},
+                  {"components", {{{"type", "ClipPlayer"}, {"clip", "idle"}, {"clips", clips}}}}},
+                 {{"name", "Point"}, {"position", {0, 0.8, 0.8}}}}}},
+              {{"name", "Cam"},
+               {"tag", "MainCamera"},
+               {"position", {0, 2, -4}},
+               {"components", {{{"type", "Camera"}}}}},
+              {{"name", "Crate"},
+               {"tag", "Props"},
+               {"position", {3, 2, 6}},
+               {"components", {{{"type", "BoxCollider"}, {"size", {2, 2, 2}}}}}}}}};
+}
+
+}  // namespace
+
+TEST(ClipPlayerRig, TheComboPlaysOnItsLayerAndAHitCutsItShort) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load(ClipRig("Normal")));
+    w.Step(2, combattest::kDt);
+    auto* clips = w.Get<engine::ClipPlayer>("Cat/Model");
+    EXPECT_EQ(clips->state("swipe1")->layer, 15);
+    EXPECT_EQ(clips->state("swipe2")->layer, 15);
+    EXPECT_EQ(w.Get<game::StatusC>("Cat")->mainModel.get(), w.Find("Cat/Model"));
+    engine::Input::PressKey(combattest::kSrc, KeyCode::A);
+    w.Step(3, combattest::kDt);
+    engine::Input::ReleaseKey(combattest::kSrc, KeyCode::A);
+    EXPECT_TRUE(clips->IsPlaying("swipe1"));
+    w.Get<game::AttackTriggerC>("Cat")->Flinch({0, 0, -1});
+    EXPECT_TRUE(clips->IsPlaying("hurt"));
+    EXPECT_FALSE(clips->IsPlaying("swipe1"));
+}
+
+TEST(ClipPlayerRig, AimingByRayTurnsTheAttackPointToWhatTheViewCentreShows) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load(ClipRig("Raycast")));
+    auto* cam = w.Find("Cam");
+    w.Step(2, combattest::kDt);
+    // Look straight at the crate; the attack point must turn to the ray's hit.
+    cam->transform()->LookAt(glm::vec3(3, 2, 6));
+    w.Step(2, combattest::kDt);
+    auto hit =
+        engine::Physics::Raycast(cam->GetComponent<engine::Camera>()->ViewportPointToRay({0.5f, 0.5f, 0}));
+    ASSERT_TRUE(hit);
+    const glm::vec3 fwd = w.Find("Cat/Point")->transform()->forward();
+    const glm::vec3 want = glm::normalize(hit->point - w.Find("Cat/Point")->transform()->position());
+    EXPECT_GT(glm::dot(fwd, want), 0.98f);
+}
+
+TEST(CombatFixture, WithTheTutorialDoneTheFightStartsAfterTheInstructions) {
+    CombatLevel l({{"Tutorial", 1}});
+    ASSERT_TRUE(l.loaded);
+    EXPECT_TRUE(l.Active("UI/InstructionPanel"));
+    EXPECT_EQ(l.w.Find("Player")->tag, "Untagged");
+    EXPECT_FALSE(l.Active("UI/GameBtns"));
+    ASSERT_TRUE(l.Click("UI/InstructionPanel/OK"));
+    l.Step();
+    EXPECT_EQ(l.w.Find("Player")->tag, "Player");
+    EXPECT_TRUE(l.Active("UI/GameBtns"));
+    EXPECT_TRUE(l.Active("PlayerCamera"));
+    EXPECT_FALSE(HoldAttack(l, 0.3).empty());
 }

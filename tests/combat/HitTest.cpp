@@ -10,6 +10,8 @@
 #include "combat/BulletStatusC.h"
 #include "combat/DamagePopupC.h"
 #include "combat/StatusC.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/RecordingAudioBackend.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/CharacterController.h"
@@ -209,12 +211,15 @@ TEST(HitCarrier, AnAttackerGoneBeforeTheHitLandsStillHurtsAndDrainsNothing) {
 TEST(HitCarrier, APlayerHitByAnAnimalReactsOnceThoughItIsToldTwice) {
     Arena a({Fighter("Cat", "Player", {0, 0, 0})});
     auto* cat = a.w.Find("Cat");
+    cat->AddComponent<engine::AudioSource>();
     auto* atk = cat->AddComponent<game::AttackTriggerC>();
-    atk->hurt = "Hurt";
+    atk->sound.hurtVoice = engine::AudioClip("sounds/cat_hurt");
     ASSERT_TRUE(a.w.DefinePrefab("test/Claw", Carrier({{"damage", 5}, {"damageMax", 6}, {"flinch", true}})));
     a.Fire("test/Claw", {0, 0.8f, 0.2f}, "Enemy", nullptr);
     a.w.Step(2, kDt);
     EXPECT_TRUE(atk->flinch);
+    const auto played = engine::RecordingAudioBackend::Installed()->Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), "sounds/cat_hurt"), 1);
     a.w.Run(0.55, kDt);
     EXPECT_FALSE(atk->flinch);
 }
