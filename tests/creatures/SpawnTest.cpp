@@ -89,9 +89,9 @@ TEST(SpawnTest, EnteringWaterClearsThePopulationAndLeavingItRefillsIt) {
     w.Step(1, kDt);
     EXPECT_EQ(Pooled(), 0);
     w.Run(3.0, kDt);
-    EXPECT_EQ(Pooled(), 0);  // no refill while swimming
+    EXPECT_EQ(Pooled(), 0);                                    // no refill while swimming
     EXPECT_EQ(wktest::CountNamed("DeathBody", "Carcass"), 1);  // no carcasses from a clearing
-    game::SpawnSystem::ins->CheckEnemiesLeft();  // and ends
+    game::SpawnSystem::ins->CheckEnemiesLeft();                // and ends
     RunWithin(w, 2.5, 4);
     EXPECT_EQ(Pooled(), 4);
 }
@@ -118,8 +118,10 @@ TEST(SpawnTest, SpawningWithNoGroundUnderTheRayPlacesNothingAndSaysSo) {
                     {"components",
                      {{{"type", "EnemySpawnerScript"},
                        {"Player", {{"ref", "Player"}}},
-                       {"enemyToSpawn", {{{"Enemies", {{{"prefab", "animals/Hare"}}}}, {"Radius", 60}, {"delay", 0.1}}}}}}}};
-    ASSERT_TRUE(w.Load({{"objects", {wktest::FlatGround(), wktest::Character("Player", "Player", {0, 0, 0}), spawner}}}));
+                       {"enemyToSpawn",
+                        {{{"Enemies", {{{"prefab", "animals/Hare"}}}}, {"Radius", 60}, {"delay", 0.1}}}}}}}};
+    ASSERT_TRUE(w.Load(
+        {{"objects", {wktest::FlatGround(), wktest::Character("Player", "Player", {0, 0, 0}), spawner}}}));
     testing::internal::CaptureStderr();
     w.Run(1.0, kDt);
     const std::string log = testing::internal::GetCapturedStderr();
@@ -132,12 +134,14 @@ TEST(SpawnTest, TheBatchNearThePlayerLandsOnTheGroundOnOneSide) {
     json big = {{"name", "Terrain"},
                 {"position", {-100, 0, -100}},
                 {"components",
-                 {{{"type", "TerrainCollider"}, {"terrain", {{"size", {200, 2, 200}}, {"resolution", 9}, {"octaves", 0}}}}}}};
+                 {{{"type", "TerrainCollider"},
+                   {"terrain", {{"size", {200, 2, 200}}, {"resolution", 9}, {"octaves", 0}}}}}}};
     json spawner = {{"name", "Spawner"},
                     {"components",
                      {{{"type", "EnemySpawnerScript"},
                        {"Player", {{"ref", "Player"}}},
-                       {"enemyToSpawn", {{{"Enemies", {{{"prefab", "animals/Hare"}}}}, {"Radius", 50}, {"delay", 0.1}}}}}}}};
+                       {"enemyToSpawn",
+                        {{{"Enemies", {{{"prefab", "animals/Hare"}}}}, {"Radius", 50}, {"delay", 0.1}}}}}}}};
     ASSERT_TRUE(w.Load({{"objects", {big, wktest::Character("Player", "Player", {0, 0, 0}), spawner}}}));
     w.Run(0.7, kDt);
     int n = 0;

@@ -52,7 +52,8 @@ TEST(WorldTriggerTest, AGroupWakesOncePerEntryNeverWhollyAndSleepsOncePerExit) {
         EXPECT_EQ(woken, trigger->x);
         EXPECT_GE(woken, 1);
         EXPECT_LE(woken, 3);
-        for (int k = 1; k <= woken; ++k) EXPECT_TRUE(Active(w, "Den/Wolf" + std::to_string(k)));  // from the start
+        for (int k = 1; k <= woken; ++k)
+            EXPECT_TRUE(Active(w, "Den/Wolf" + std::to_string(k)));  // from the start
         sizes.insert(woken);
         w.Run(0.5, kDt);  // staying inside wakes no more
         EXPECT_EQ(trigger->x, woken);
@@ -77,9 +78,10 @@ TEST(WorldTriggerTest, ACarcassGoesAfterItsDelayAndEatingRestartsTheCountdown) {
         json comps = {{{"type", "BoxCollider"}, {"isTrigger", true}},
                       {{"type", "DestroyObjectC"}, {"duration", 3.0}}};
         if (c.body) comps.push_back({{"type", "Rigidbody"}, {"useGravity", false}, {"isKinematic", true}});
-        ASSERT_TRUE(w.Load({{"objects",
-                             {wktest::FlatGround(),
-                              {{"name", "Body"}, {"tag", c.tag}, {"position", {0, 0.5, 0}}, {"components", comps}}}}}));
+        ASSERT_TRUE(w.Load(
+            {{"objects",
+              {wktest::FlatGround(),
+               {{"name", "Body"}, {"tag", c.tag}, {"position", {0, 0.5, 0}}, {"components", comps}}}}}));
         w.Run(c.gone - 0.1, kDt);
         ASSERT_NE(w.Find("Body"), nullptr);
         if (c.body) {
@@ -127,8 +129,7 @@ TEST(WorldTriggerTest, ATeleporterRefusingMountsIsIgnoredWhileThePlayerIsFrozen)
 TEST(WorldTriggerTest, CutSceneActorsComeInOneByOneUntilAPickIsAlreadyAwake) {
     wktest::World w;
     json actors = json::array();
-    for (int k = 0; k < 3; ++k)
-        actors.push_back({{"name", "Actor" + std::to_string(k)}, {"active", false}});
+    for (int k = 0; k < 3; ++k) actors.push_back({{"name", "Actor" + std::to_string(k)}, {"active", false}});
     json director = {{"name", "Director"},
                      {"components",
                       {{{"type", "ActiveEnemyAfterTime"},
