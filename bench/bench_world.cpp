@@ -98,7 +98,8 @@ void Build(int animals, bool behaviours) {
         if (behaviours) continue;
         // Physics and controllers alone: the same bodies, walked, and nothing else.
         for (const auto& c : a->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !dynamic_cast<Collider*>(b)) b->SetEnabled(false);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !dynamic_cast<Collider*>(b))
+                b->SetEnabled(false);
         for (Transform* child : a->transform()->children()) child->gameObject()->SetActive(false);
         auto* w = a->AddComponent<Walker>();
         w->speed = rng.Range(1.f, 3.f);
