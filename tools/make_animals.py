@@ -2,8 +2,9 @@
 """Writes the wild species (content/prefabs/animals/<Species>.json), their carcasses and
 their attacks, the animals' test level (content/scenes/tests/AnimalsFixture.json) and the
 teleporters' default target (content/scenes/Level1.json) from the table below."""
-import json
 import os
+
+from make_combat_fixture import dumps
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
@@ -247,22 +248,6 @@ def level1():
             {"type": "MeshRenderer", "mesh": "Box", "material": {"color": [0.5, 0.35, 0.8, 0.6]}}]},
     ]
     return {"objects": objects}
-
-
-def dumps(value, indent=0):
-    """JSON with lists of numbers (vectors, colours) on one line."""
-    pad = " " * indent
-    if isinstance(value, dict):
-        if not value:
-            return "{}"
-        items = [pad + " " + json.dumps(k) + ": " + dumps(v, indent + 1) for k, v in value.items()]
-        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
-    if isinstance(value, list):
-        if all(isinstance(v, (int, float)) and not isinstance(v, bool) for v in value):
-            return json.dumps(value)
-        items = [pad + " " + dumps(v, indent + 1) for v in value]
-        return "[\n" + ",\n".join(items) + "\n" + pad + "]"
-    return json.dumps(value)
 
 
 def write(rel, value):
