@@ -133,7 +133,10 @@ void BM_World(benchmark::State& state) {
 void BM_World_Off(benchmark::State& state) {
     Run(state, false);
 }
-BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Building this one takes minutes: every StatusC looks for the level's quest controller by
+// scanning the scene when it first updates, and here there is none to find.
+BENCHMARK(BM_World)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_World_Off)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
