@@ -5,8 +5,8 @@
 //
 // The world grows with the population so that every 250 animals have a Sandbox of
 // their own (160 x 160 m): what a bigger world would be, not a denser one.
-//   BM_World/N          ms per frame, and us per animal (the goal: at 4,000 within 1.3x
-//                       of the figure at 250).
+//   BM_World/N          ms of the frame thread's CPU time per frame, and us per animal
+//                       (the goal: at 4,000 within 1.3x of the figure at 250).
 //   BM_World_Off/1000   the same world with the behaviours switched off: the same bodies
 //                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
 #include <benchmark/benchmark.h>
