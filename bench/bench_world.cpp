@@ -11,6 +11,8 @@
 //                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
 #include <benchmark/benchmark.h>
 
+#include "BenchRng.h"
+
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -39,14 +41,7 @@ constexpr int kPerPatch = 250;
 constexpr float kPatch = 160.f;
 const char* const kSpecies[] = {"Deer", "Hare", "Boar", "Zebra", "Wolf", "Bear", "Tiger", "Cougar"};
 
-struct Rng {
-    std::uint64_t s;
-    float Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<float>((s >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
+using wkbench::Rng;
 
 // Walks a body in a slow circle: the targets on both sides, and every animal when the
 // behaviours are off.
