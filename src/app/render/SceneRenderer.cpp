@@ -574,6 +574,9 @@ void SceneRenderer::DrawAnimals(const View& v) {
                 case Paint::Inner:
                     colour = glm::vec4(0.85f, 0.6f, 0.58f, 1.f);
                     break;
+                case Paint::Mane:
+                    colour = glm::vec4(look.patternColor, 1.f);
+                    break;
             }
             Uniform(cur_->Loc("uColor"), colour);
             const glm::vec3 size(glm::length(glm::vec3(part.matrix[0])),
