@@ -16,9 +16,15 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/services/Application.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
 
 namespace wildkin {
+
+std::string DefaultScene() {
+    const auto scenes = engine::SceneManager::BuildScenes();
+    return scenes.empty() ? "Sandbox" : scenes.front();
+}
 
 bool Setup(const Options& o, std::ostream& err) {
     engine::LogLevel level;
@@ -34,6 +40,8 @@ bool Setup(const Options& o, std::ostream& err) {
     std::string storeError;
     if (!engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins, &storeError))
         engine::Log::Error("saved progress unavailable, playing without saving: " + storeError);
+    engine::PlayerSettings::Load();
+    engine::PlayerSettings::Apply();
     return true;
 }
 
@@ -75,7 +83,7 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
         return false;
     });
 
-    std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    std::string scene = o.scene.empty() ? DefaultScene() : o.scene;
     if (!engine::SceneManager::LoadSceneNow(scene, &error)) {
         err << "wildkin: scene \"" << scene << "\" failed to load: " << error << "\n";
         engine::SavedProgress::Close();

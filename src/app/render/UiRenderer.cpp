@@ -505,7 +505,7 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
     glm::vec4 c = text.color;
     c.a *= alpha;
     TextStyle base;
-    base.size = std::max(1.f, static_cast<float>(text.fontSize) * scale);
+    base.size = std::max(1.f, static_cast<float>(text.fontSize) * scale * engine::Text::textScale);
     base.color = Colour(c);
     base.bold =
         text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -56,6 +57,9 @@ struct State {
     std::vector<std::string> uiClicks;
     std::set<std::string, std::less<>> warned;
     bool anyKeyDown = false;
+    std::string pendingText, frameText;
+    float lookSensitivity = 1.f;
+    bool invertLook = false;
 };
 
 State& S() {
@@ -182,8 +186,13 @@ void UpdateAxes() {
             if (std::abs(v) > std::abs(raw)) raw = v;
         };
         bool delta = !a.mouse.empty();
+        const bool look = a.mouse == "x" || a.mouse == "y";
         if (delta) {
+            // Moving the pointer to a button must not turn the camera: the mouse looks
+            // only while the pointer is captured or the right button is held.
+            const bool looking = Cursor::lockState == CursorLockMode::Locked || s.mouseButtons[1].held;
             float d = a.mouse == "x" ? mouse.x : a.mouse == "y" ? mouse.y : wheel;
+            if (look) d = looking ? d * s.lookSensitivity : 0.f;
             strongest(d * a.sensitivity);
         }
         float keys = 0.f;
@@ -216,6 +225,7 @@ void UpdateAxes() {
         }
         for (auto& [src, v] : st.sources) strongest(v);
         if (!delta) raw = std::clamp(raw, -1.f, 1.f);
+        if (a.mouse == "y" && s.invertLook) raw = -raw;
         st.raw = raw;
         if (delta) {
             st.value = raw;
@@ -264,6 +274,10 @@ void ResetAll() {
     s.uiClicks.clear();
     s.warned.clear();
     s.anyKeyDown = false;
+    s.pendingText.clear();
+    s.frameText.clear();
+    s.lookSensitivity = 1.f;
+    s.invertLook = false;
     input_detail::ClearScript();
     Cursor::lockState = CursorLockMode::None;
     Cursor::visible = true;
@@ -286,6 +300,7 @@ void BeginFrame() {
     EnsureBindings();
     RunScript();
     BeginPointers();
+    S().frameText = std::exchange(S().pendingText, {});
 }
 void FinishFrame() {
     engine::FinishFrame();
@@ -486,6 +501,25 @@ void Input::SuppressSource(std::uint64_t source) {
 void Input::QueueUiClick(std::string path) {
     S().uiClicks.push_back(std::move(path));
 }
+void Input::QueueText(std::string_view utf8) {
+    S().pendingText += utf8;
+}
+const std::string& Input::inputString() {
+    return S().frameText;
+}
+
+void Input::SetLook(float sensitivity, bool invertY) {
+    State& s = S();
+    s.lookSensitivity = std::isfinite(sensitivity) ? std::clamp(sensitivity, 0.05f, 10.f) : 1.f;
+    s.invertLook = invertY;
+}
+float Input::lookSensitivity() {
+    return S().lookSensitivity;
+}
+bool Input::invertLook() {
+    return S().invertLook;
+}
+
 std::vector<std::string> Input::TakeUiClicks() {
     return std::exchange(S().uiClicks, {});
 }
