@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build play test bench clean format format-check
+.PHONY: all deps configure build play test bench clean format format-check content
 
 all: build
 
@@ -26,6 +26,10 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+# Generated content (menus, loading screen, selection scenes, the stand-in level, textures).
+content:
+	python3 tools/gen_frontend.py
 
 clean:
 	rm -rf $(BUILD)

@@ -42,7 +42,8 @@ void DailyMissionTimer::CheckAvailability() {
         if (auto d = Clock::ParseIsoDate(TestNewDate))
             TodaysDate = *d;
         else
-            engine::Log::Warning("DailyMissionTimer: test date \"" + TestNewDate + "\" is not YYYY-MM-DD; using today");
+            engine::Log::Warning("DailyMissionTimer: test date \"" + TestNewDate +
+                                 "\" is not YYYY-MM-DD; using today");
     }
     if (auto d = Clock::ParseIsoDate(DateInLogs)) {
         SavedDate = *d;

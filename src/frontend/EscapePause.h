@@ -13,7 +13,7 @@ namespace game {
 class EscapePause : public engine::Behaviour {
   public:
     engine::Ref<engine::SceneObject> pausePanel;
-    engine::Ref<engine::Text> controlsText;  // filled with the bindings when the panel opens
+    engine::Ref<engine::Text> controlsText;          // filled with the bindings when the panel opens
     engine::Ref<engine::SceneObject> settingsPanel;  // carries a SettingsPanel
 
     [[nodiscard]] bool paused() const noexcept { return paused_; }

@@ -202,7 +202,8 @@ void MainMenu::getReward() {
     ShowCoins();
 }
 
-void ToggleListenerVolume(const engine::Ref<engine::Button>& button, const std::vector<engine::Sprite>& images) {
+void ToggleListenerVolume(const engine::Ref<engine::Button>& button,
+                          const std::vector<engine::Sprite>& images) {
     const bool mute = engine::AudioListener::volume() > 0.f;
     engine::AudioListener::SetVolume(mute ? 0.f : 1.f);
     const std::size_t entry = mute ? 0 : 1;

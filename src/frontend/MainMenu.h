@@ -73,6 +73,7 @@ class MainMenu : public engine::Behaviour {
 };
 
 // The sound toggle of both screens: mutes or unmutes the listener and shows the state.
-void ToggleListenerVolume(const engine::Ref<engine::Button>& button, const std::vector<engine::Sprite>& images);
+void ToggleListenerVolume(const engine::Ref<engine::Button>& button,
+                          const std::vector<engine::Sprite>& images);
 
 }  // namespace game

@@ -145,7 +145,8 @@ void SettingsPanel::OnGUI() {
                    Style(k, engine::TextAnchor::MiddleCenter));
     const float by = y + h - 60.f * k, bw = 200.f * k, bh = 46.f * k;
     if (page_ == 0) {
-        if (GUI::Button(Rect{x + 40.f * k, by, bw, bh}, Localization::Get("Controls"), Style(k, engine::TextAnchor::MiddleCenter)))
+        if (GUI::Button(Rect{x + 40.f * k, by, bw, bh}, Localization::Get("Controls"),
+                        Style(k, engine::TextAnchor::MiddleCenter)))
             page_ = 1;
         if (GUI::Button(Rect{x + (w - bw) * 0.5f, by, bw, bh}, Localization::Get("ResetDefaults"),
                         Style(k, engine::TextAnchor::MiddleCenter))) {
@@ -168,8 +169,8 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     const float rowH = 56.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
     int row = 0;
     auto label = [&](const char* term) {
-        GUI::Label(Rect{x + 40.f * k, y + rowH * static_cast<float>(row), labelW, bh}, Localization::Get(term),
-                   Style(k));
+        GUI::Label(Rect{x + 40.f * k, y + rowH * static_cast<float>(row), labelW, bh},
+                   Localization::Get(term), Style(k));
     };
     auto stepper = [&](const char* term, float& value, float step, const std::string& shown) {
         label(term);
@@ -180,7 +181,8 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
             Changed();
         }
         GUI::Label(Rect{cx + bw, ry, 160.f * k, bh}, shown, Style(k, engine::TextAnchor::MiddleCenter));
-        if (GUI::Button(Rect{cx + bw + 160.f * k, ry, bw, bh}, "+", Style(k, engine::TextAnchor::MiddleCenter, 26))) {
+        if (GUI::Button(Rect{cx + bw + 160.f * k, ry, bw, bh}, "+",
+                        Style(k, engine::TextAnchor::MiddleCenter, 26))) {
             value += step;
             Changed();
         }
@@ -189,7 +191,8 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     auto toggle = [&](const char* term, bool& value) {
         label(term);
         const float ry = y + rowH * static_cast<float>(row);
-        if (GUI::Button(Rect{x + labelW + 40.f * k, ry, bw * 2.f + 160.f * k, bh}, Localization::Get(value ? "On" : "Off"),
+        if (GUI::Button(Rect{x + labelW + 40.f * k, ry, bw * 2.f + 160.f * k, bh},
+                        Localization::Get(value ? "On" : "Off"),
                         Style(k, engine::TextAnchor::MiddleCenter))) {
             value = !value;
             Changed();
@@ -209,24 +212,30 @@ void SettingsPanel::ControlsPage(float x, float y, float w, float k) {
     const auto actions = PlayerSettings::Actions();
     const float rowH = 23.f * k, bh = 21.f * k;
     const float nameW = w * 0.3f, keyW = w * 0.22f, btnW = w * 0.11f;
-    GUI::Label(Rect{x + 24.f * k + nameW, y, keyW, bh}, Localization::Get("Keyboard"), Style(k, engine::TextAnchor::MiddleLeft, 16));
+    GUI::Label(Rect{x + 24.f * k + nameW, y, keyW, bh}, Localization::Get("Keyboard"),
+               Style(k, engine::TextAnchor::MiddleLeft, 16));
     GUI::Label(Rect{x + 24.f * k + nameW + keyW + btnW, y, keyW, bh}, Localization::Get("Controller"),
                Style(k, engine::TextAnchor::MiddleLeft, 16));
     for (std::size_t i = 0; i < actions.size(); ++i) {
         const auto& a = actions[i];
         const float ry = y + rowH * static_cast<float>(i + 1);
         float cx = x + 24.f * k;
-        GUI::Label(Rect{cx, ry, nameW, bh}, Localization::Get("Action_" + a.name), Style(k, engine::TextAnchor::MiddleLeft, 16));
+        GUI::Label(Rect{cx, ry, nameW, bh}, Localization::Get("Action_" + a.name),
+                   Style(k, engine::TextAnchor::MiddleLeft, 16));
         cx += nameW;
         const bool waitKey = listeningFor_ == a.name && !pad_, waitPad = listeningFor_ == a.name && pad_;
-        GUI::Label(Rect{cx, ry, keyW, bh}, waitKey ? "..." : Join(a.inputs, false), Style(k, engine::TextAnchor::MiddleLeft, 16));
+        GUI::Label(Rect{cx, ry, keyW, bh}, waitKey ? "..." : Join(a.inputs, false),
+                   Style(k, engine::TextAnchor::MiddleLeft, 16));
         cx += keyW;
-        if (GUI::Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"), Style(k, engine::TextAnchor::MiddleCenter, 14)))
+        if (GUI::Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"),
+                        Style(k, engine::TextAnchor::MiddleCenter, 14)))
             Listen(a.name, false);
         cx += btnW;
-        GUI::Label(Rect{cx, ry, keyW, bh}, waitPad ? "..." : Join(a.inputs, true), Style(k, engine::TextAnchor::MiddleLeft, 16));
+        GUI::Label(Rect{cx, ry, keyW, bh}, waitPad ? "..." : Join(a.inputs, true),
+                   Style(k, engine::TextAnchor::MiddleLeft, 16));
         cx += keyW;
-        if (GUI::Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"), Style(k, engine::TextAnchor::MiddleCenter, 14)))
+        if (GUI::Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"),
+                        Style(k, engine::TextAnchor::MiddleCenter, 14)))
             Listen(a.name, true);
     }
 }

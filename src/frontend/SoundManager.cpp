@@ -35,7 +35,8 @@ const engine::AudioClip* SoundManager::ClipFor(const std::string& name) const {
     // which the grass group would otherwise never let play.
     static const Group groups[] = {
         {{"Bench", "Chair", "Parasol", "firewood", "table", "welcome", "Cube"}, &SoundManager::WoodSound},
-        {{"trash", "Sign", "LetterBox", "BeverageMachine", "Crate", "StreetLight"}, &SoundManager::MetalSound},
+        {{"trash", "Sign", "LetterBox", "BeverageMachine", "Crate", "StreetLight"},
+         &SoundManager::MetalSound},
         {{"bush", "Maple", "flowerbed", "tree"}, &SoundManager::GrassSound},
         {{"Building"}, &SoundManager::BuildingHitSound},
         {{"Vehicle"}, &SoundManager::CarHitSound},

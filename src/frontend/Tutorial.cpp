@@ -25,7 +25,9 @@ void SetTextActive(const engine::Ref<engine::Text>& t, bool active) {
 }  // namespace
 
 void BtnsInfo::Reflect(engine::TypeInfo<BtnsInfo>& t) {
-    t.field("Obj", &BtnsInfo::Obj).field("animatedHand", &BtnsInfo::animatedHand).field("infoText", &BtnsInfo::infoText);
+    t.field("Obj", &BtnsInfo::Obj)
+        .field("animatedHand", &BtnsInfo::animatedHand)
+        .field("infoText", &BtnsInfo::infoText);
 }
 
 void Tutorial::Reflect(engine::TypeInfo<Tutorial>& t) {
@@ -100,7 +102,9 @@ void Tutorial::Finish() {
 }
 
 void extraInfo::Reflect(engine::TypeInfo<extraInfo>& t) {
-    t.field("levelNo", &extraInfo::levelNo).field("instruction", &extraInfo::instruction).field("Hand", &extraInfo::Hand);
+    t.field("levelNo", &extraInfo::levelNo)
+        .field("instruction", &extraInfo::instruction)
+        .field("Hand", &extraInfo::Hand);
 }
 
 void extraInfoInsideGame::Reflect(engine::TypeInfo<extraInfoInsideGame>& t) {
@@ -143,7 +147,8 @@ void extraInfoInsideGame::CloseInfo() {
     if (auto* qm = QuestManager::ins.get()) qm->TagPlayer(true);
     gameObject()->SetActive(false);
     SetActive(infoPnl, false);
-    if (Level >= 0 && Level < static_cast<int>(Info.size())) SetActive(Info[static_cast<std::size_t>(Level)].Hand, false);
+    if (Level >= 0 && Level < static_cast<int>(Info.size()))
+        SetActive(Info[static_cast<std::size_t>(Level)].Hand, false);
     frontend::SetText(InfoField, "");
     SavedProgress::SetInt("info" + std::to_string(Level), 1);
 }

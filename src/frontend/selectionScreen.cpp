@@ -82,7 +82,8 @@ const T* At(const std::vector<T>& v, int i) {
 }  // namespace
 
 playerSetting* selectionScreen::Current() {
-    return p >= 0 && p < static_cast<int>(playerData.size()) ? &playerData[static_cast<std::size_t>(p)] : nullptr;
+    return p >= 0 && p < static_cast<int>(playerData.size()) ? &playerData[static_cast<std::size_t>(p)]
+                                                             : nullptr;
 }
 
 void selectionScreen::Start() {

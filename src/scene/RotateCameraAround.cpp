@@ -24,7 +24,8 @@ void RotateCameraAround::Update() {
     auto* target = ObjectLookAt.get();
     if (!c || !target) return;
     c->transform()->LookAt(*target);
-    c->transform()->RotateAround(target->position(), glm::vec3(0.f, 1.f, 0.f), speed * engine::Time::deltaTime);
+    c->transform()->RotateAround(target->position(), glm::vec3(0.f, 1.f, 0.f),
+                                 speed * engine::Time::deltaTime);
 }
 
 ENGINE_COMPONENT(RotateCameraAround);

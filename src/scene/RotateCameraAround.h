@@ -7,7 +7,7 @@ namespace game {
 
 class RotateCameraAround : public engine::Behaviour {
   public:
-    engine::Ref<engine::SceneObject> cam;        // the main camera when not set
+    engine::Ref<engine::SceneObject> cam;         // the main camera when not set
     engine::Ref<engine::Transform> ObjectLookAt;  // this object when not set
     float speed = 10.f;                           // degrees per second
 

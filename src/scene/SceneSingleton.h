@@ -24,7 +24,8 @@ class SceneSingleton : public engine::Behaviour {
     static T* Instance() {
         if (auto* t = _instance.get()) return t;
         T* found = engine::FindObjectOfType<T>();
-        if (!found) found = engine::Scene::Active().CreateObject(typeid(T).name())->template AddComponent<T>();
+        if (!found)
+            found = engine::Scene::Active().CreateObject(typeid(T).name())->template AddComponent<T>();
         _instance = found;
         return found;
     }
@@ -38,7 +39,8 @@ class SceneSingletonPersistent : public engine::Behaviour {
     static T* Instance() {
         if (auto* t = instance.get()) return t;
         T* found = engine::FindObjectOfType<T>();
-        if (!found) found = engine::Scene::Active().CreateObject(typeid(T).name())->template AddComponent<T>();
+        if (!found)
+            found = engine::Scene::Active().CreateObject(typeid(T).name())->template AddComponent<T>();
         instance = found;
         return found;
     }

@@ -35,7 +35,8 @@ void Clock::SetToday(std::optional<Date> date) {
 }
 
 bool Clock::IsValid(const Date& date) {
-    if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31)
+    if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
+        date.day > 31)
         return false;
     return ToYmd(date).ok();
 }

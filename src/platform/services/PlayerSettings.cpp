@@ -150,7 +150,8 @@ bool PlayerSettings::Save(std::string* error) {
     if (!Paths::EnsureDataDir()) return fail("no data folder");
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("cannot write " + temp);
-    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    const bool written =
+        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written) return fail("cannot write " + temp);
     if (::rename(temp.c_str(), file.c_str()) != 0) return fail("cannot replace " + file.string());
@@ -182,7 +183,8 @@ std::vector<PlayerSettings::Action> PlayerSettings::Actions() {
     for (const auto& [name, inputs] : b.buttons) out.push_back({name, inputs});
     for (const auto& [code, inputs] : b.keys) out.push_back({KeyCodeName(code), inputs});
     for (auto& a : out)
-        std::stable_partition(a.inputs.begin(), a.inputs.end(), [](const std::string& i) { return !IsPad(i); });
+        std::stable_partition(a.inputs.begin(), a.inputs.end(),
+                              [](const std::string& i) { return !IsPad(i); });
     return out;
 }
 

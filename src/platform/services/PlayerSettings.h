@@ -40,7 +40,8 @@ struct PlayerSettings {
     // Makes `physical` the action's keyboard/mouse input, or its controller input when it is a
     // "pad ..." name. Refused with false and *conflict = the other action's name when another
     // action already uses it; then nothing changes.
-    static bool Rebind(const std::string& action, const std::string& physical, std::string* conflict = nullptr);
+    static bool Rebind(const std::string& action, const std::string& physical,
+                       std::string* conflict = nullptr);
 
     // Keeps values inside their ranges (a hand-edited file).
     void Clamp();
