@@ -26,8 +26,9 @@ struct Panel {
                              {"AdsToWatch", needed[i]},
                              {"infoField", {{"ref", "Info" + std::to_string(i)}}},
                              {"Btn", {{"ref", "Btn" + std::to_string(i)}}}});
-        nlohmann::json objects = {{{"name", "Collections"},
-                                   {"components", {{{"type", "collectionsController"}, {"Collection", packs}}}}}};
+        nlohmann::json objects = {
+            {{"name", "Collections"},
+             {"components", {{{"type", "collectionsController"}, {"Collection", packs}}}}}};
         for (int i = 0; i < 3; ++i) {
             objects.push_back({{"name", "Info" + std::to_string(i)}, {"components", {{{"type", "Text"}}}}});
             objects.push_back(PackButton("Btn" + std::to_string(i)));

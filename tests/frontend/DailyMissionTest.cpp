@@ -21,10 +21,12 @@ struct Menu {
         Start();
     }
     void Start() {
-        EXPECT_TRUE(w.Load({{"objects", {{{"name", "DM"},
-                                          {"components",
-                                           {{{"type", "Button"}},
-                                            {{"type", "DailyMissionTimer"}, {"DailyMissionButton", {{"ref", "DM"}}}}}}}}}}));
+        EXPECT_TRUE(
+            w.Load({{"objects",
+                     {{{"name", "DM"},
+                       {"components",
+                        {{{"type", "Button"}},
+                         {{"type", "DailyMissionTimer"}, {"DailyMissionButton", {{"ref", "DM"}}}}}}}}}}));
         w.Step();
     }
     // The next main menu start, on `today`.

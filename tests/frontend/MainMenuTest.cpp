@@ -3,8 +3,8 @@
 #include "FrontendFixture.h"
 #include "frontend/MainMenu.h"
 #include "frontend/gameStartPoint.h"
-#include "platform/input/Input.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 
