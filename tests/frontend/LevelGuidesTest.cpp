@@ -131,7 +131,8 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     EXPECT_TRUE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     const std::string controls = f.Text("UI/PausePanel/Controls");
-    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ": space"), std::string::npos) << controls;
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ": space"), std::string::npos)
+        << controls;
     f.TapEscape();
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 1.f);
@@ -150,9 +151,9 @@ TEST(SoundManager, TheFirstMatchingGroupDecides) {
     s.BuildingHitSound = engine::AudioClip("building");
     s.CarHitSound = engine::AudioClip("car");
     const std::pair<const char*, const char*> cases[] = {
-        {"ParkBench_02", "wood"},   {"StreetLight", "metal"},   {"bush_big", "grass"},
-        {"palm tree", "grass"},     {"PalmTree", "tree"},       {"Building_Crate", "metal"},
-        {"OldBuilding", "building"}, {"Vehicle_Red", "car"},     {"Rock", nullptr},
+        {"ParkBench_02", "wood"},    {"StreetLight", "metal"}, {"bush_big", "grass"},
+        {"palm tree", "grass"},      {"PalmTree", "tree"},     {"Building_Crate", "metal"},
+        {"OldBuilding", "building"}, {"Vehicle_Red", "car"},   {"Rock", nullptr},
         {"bench", nullptr},
     };
     for (const auto& [name, clip] : cases) {

@@ -58,6 +58,7 @@ struct State {
     std::set<std::string, std::less<>> warned;
     bool anyKeyDown = false;
     std::string pendingText, frameText;
+    bool deviceMouse[3] = {false, false, false};
     float lookSensitivity = 1.f;
     bool invertLook = false;
 };
@@ -255,7 +256,13 @@ void FinishFrame() {
         s.anyKeyDown = s.anyKeyDown || c.down;
     }
     for (auto& [name, c] : s.buttons) Settle(c);
-    for (int i = 1; i < 3; ++i) Settle(s.mouseButtons[i]);
+    // The right and middle buttons as the device holds them (the left one is pointer 0).
+    for (int i = 1; i < 3; ++i) {
+        const bool held = s.device.PhysicalHeld(i == 1 ? "mouse1" : "mouse2");
+        if (held != s.deviceMouse[i]) s.mouseButtons[i].queue.emplace_back(Input::kDeviceSource, held);
+        s.deviceMouse[i] = held;
+        Settle(s.mouseButtons[i]);
+    }
     UpdateAxes();
 }
 
@@ -270,6 +277,7 @@ void ResetAll() {
     s.touches.clear();
     s.touchSeq = 0;
     for (auto& m : s.mouseButtons) m = Control{};
+    for (bool& m : s.deviceMouse) m = false;
     s.scroll = {0.f, 0.f};
     s.uiClicks.clear();
     s.warned.clear();
