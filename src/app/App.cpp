@@ -8,6 +8,7 @@
 #include "app/Script.h"
 
 #include <cmath>
+#include <csignal>
 #include <ostream>
 
 #include "platform/core/Engine.h"
@@ -33,13 +34,20 @@ bool Setup(const Options& o, std::ostream& err) {
         return false;
     }
     engine::Log::SetLevel(level);
+    // A file size limit (ulimit -f) makes a write fail with EFBIG, which the store and the log
+    // handle, instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
     if (!o.contentDir.empty()) engine::Paths::SetContentDir(o.contentDir);
     engine::Engine::Reset(o.seed);
-    if (engine::Paths::EnsureDataDir()) engine::Log::SetFile(engine::Paths::DataDir() / "wildkin.log");
-    std::string storeError;
-    if (!engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins, &storeError))
-        engine::Log::Error("saved progress unavailable, playing without saving: " + storeError);
+    if (engine::Paths::EnsureDataDir()) {
+        const std::string header =
+            std::string("wildkin ") + WILDKIN_VERSION + ", seed " + std::to_string(o.seed) + ", scene " +
+            (o.scene.empty() ? DefaultScene() : o.scene) + (o.headless ? ", headless" : ", window");
+        engine::Log::SetFile(engine::Paths::DataDir() / "wildkin.log", header);
+    }
+    // When progress cannot be saved the store says so once itself.
+    engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
     engine::PlayerSettings::Load();
     engine::PlayerSettings::Apply();
     return true;

@@ -184,7 +184,10 @@ std::string StateText() {
         out += '\n';
     }
     out += "store ";
-    Canon(engine::SavedProgress::Dump(), out);
+    // What the progress is, not whether this machine could save it.
+    nlohmann::json store = engine::SavedProgress::Dump();
+    store.erase("unsaved");
+    Canon(store, out);
     out += '\n';
     return out;
 }

@@ -1,13 +1,17 @@
 // The headless runner as a bot or a bug report uses it: scripts, traces, dumps, hashes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/App.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 #include "platform/store/SavedProgress.h"
+#include "support/Child.h"
 #include "support/World.h"
 
 namespace {
@@ -41,7 +45,10 @@ struct RunResult {
 class Headless : public ::testing::Test {
   protected:
     std::filesystem::path dir = wktest::MakeTempDir("wildkin-headless");
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        engine::Paths::SetContentDir(WILDKIN_CONTENT_DIR);  // --content outlives the run
+    }
 
     std::string Write(const std::string& name, const std::string& text) {
         auto p = dir / name;
@@ -160,6 +167,42 @@ TEST_F(Headless, DumpStoreShowsTheCoinsAdded) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto j = nlohmann::json::parse(std::ifstream(dump));
     EXPECT_EQ(j["coins"], 350) << j.dump();
+}
+
+TEST_F(Headless, TextInTheStoreThatIsNotUtf8IsDumpedAndHashed) {
+    ASSERT_TRUE(engine::SavedProgress::Open(dir / "data"));
+    engine::SavedProgress::SetString("PlayerName", "Kit\xff");
+    engine::SavedProgress::Close();
+    RunResult r =
+        Start({"--scene", "tests/HeadlessFixture", "--frames", "2", "--dump-store", "--state-hash"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(R"("PlayerName": "Kit\\xff")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("state-hash "), std::string::npos) << r.out;
+}
+
+// A file size limit (ulimit -f) must make writes fail, not kill the game.
+TEST_F(Headless, AFileSizeLimitIsAWriteErrorNotAKill) {
+    auto scene = dir / "content";
+    std::filesystem::create_directories(scene / "scenes");
+    std::ofstream(scene / "scenes" / "Coins.json")
+        << R"({"objects": [{"name": "Giver", "components": [{"type": "ScriptProbe", "coinsOnStart": 250}]}]})";
+    ASSERT_TRUE(engine::SavedProgress::Open(dir / "data", 100));
+    engine::SavedProgress::Close();
+    const std::string report = wktest::InChild([&] {
+        const rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        RunResult r =
+            Start({"--content", scene.string(), "--scene", "Coins", "--frames", "3", "--dump-store"});
+        return std::to_string(r.status) + "\n" + r.out;
+    });
+    ASSERT_EQ(report.substr(0, 2), "0\n") << report;
+    const auto dump = nlohmann::json::parse(report.substr(2));
+    EXPECT_EQ(dump["coins"], 350) << dump.dump();
+    EXPECT_EQ(dump["unsaved"]["coins"], true) << dump.dump();
+    // Nothing reached the disk: the store still holds what it held.
+    ASSERT_TRUE(engine::SavedProgress::Open(dir / "data"));
+    EXPECT_EQ(engine::SavedProgress::GetCoins(), 100);
+    engine::SavedProgress::Close();
 }
 
 }  // namespace

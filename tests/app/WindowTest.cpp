@@ -128,7 +128,10 @@ class WindowTest : public ::testing::Test {
 };
 
 TEST_F(WindowTest, SandboxShowsSkyTerrainAndPanelText) {
-    const RgbaImage img = Shot("--frames 20");
+    Outcome run;
+    const RgbaImage img = Shot("--frames 20", &run);
+    // Without a sound card the sound library's chatter belongs in the log, not on the terminal.
+    EXPECT_EQ(run.log.find("ALSA lib"), std::string::npos) << run.log;
     ASSERT_EQ(img.width, 1280);
     ASSERT_EQ(img.height, 720);
 
@@ -235,3 +238,28 @@ TEST(PngReadTest, BrokenFilesAreRefused) {
 }
 
 }  // namespace
+
+// Without a display SDL would quietly fall back to an offscreen driver and burn cores unseen.
+TEST(WindowStartup, WithoutADisplayStopsWithOneLine) {
+    if (!fs::exists(WildkinBinary())) GTEST_SKIP() << "wildkin is not built at " << WildkinBinary();
+    const fs::path dir = wktest::MakeTempDir("wildkin-nodisplay");
+    const fs::path out = dir / "out.txt";
+    const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ";
+    const std::string data = " --data-dir '" + (dir / "data").string() + "' ";
+    auto run = [&](const std::string& args) {
+        const int raw = std::system(
+            (env + "'" + WildkinBinary().string() + "'" + data + args + " > '" + out.string() + "' 2>&1")
+                .c_str());
+        std::ifstream in(out);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str());
+    };
+    const auto [status, text] = run("--scene Sandbox --frames 5");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(text, "no display: use --headless, or start it from a graphical desktop\n");
+    EXPECT_FALSE(fs::exists(dir / "data" / "progress.db")) << "it started before stopping";
+    const auto [headless, log] = run("--headless --log-level off --scene Sandbox --frames 5");
+    EXPECT_EQ(headless, 0) << log;
+    fs::remove_all(dir);
+}

@@ -14,7 +14,8 @@
 #include "support/World.h"
 
 namespace {
-nlohmann::json One(const std::string& name, nlohmann::json components, nlohmann::json extra = nlohmann::json::object()) {
+nlohmann::json One(const std::string& name, nlohmann::json components,
+                   nlohmann::json extra = nlohmann::json::object()) {
     nlohmann::json o = {{"name", name}, {"components", std::move(components)}};
     for (auto& [k, v] : extra.items()) o[k] = v;
     return o;
@@ -29,11 +30,12 @@ float Yaw(wktest::World& w, const std::string& path) {
 
 TEST(MotionBehaviours, NothingMovesAtTimeScaleZero) {
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects",
-                         {One("Spin", {{{"type", "RotateObjectC"}}}), One("Bob", {{{"type", "UpDownObjectC"}}}),
-                          One("Turntable", {{{"type", "RotateObjectWithSwipe"}}}),
-                          One("Water", {{{"type", "MeshRenderer"}}, {{"type", "Scroll_Uv"}}}),
-                          One("Spark", {{{"type", "SelfDestruct"}, {"selfdestruct_in", 0.5}}})}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects",
+                 {One("Spin", {{{"type", "RotateObjectC"}}}), One("Bob", {{{"type", "UpDownObjectC"}}}),
+                  One("Turntable", {{{"type", "RotateObjectWithSwipe"}}}),
+                  One("Water", {{{"type", "MeshRenderer"}}, {{"type", "Scroll_Uv"}}}),
+                  One("Spark", {{{"type", "SelfDestruct"}, {"selfdestruct_in", 0.5}}})}}}));
     engine::Time::timeScale = 0.f;
     w.Run(2.0);
     EXPECT_NEAR(Yaw(w, "Spin"), 0.f, 1e-3f);
@@ -44,8 +46,8 @@ TEST(MotionBehaviours, NothingMovesAtTimeScaleZero) {
 
     engine::Time::timeScale = 1.f;
     w.Run(1.0);
-    EXPECT_NEAR(Yaw(w, "Spin"), 5.f, 0.2f);                   // 5 degrees per second
-    EXPECT_NEAR(Yaw(w, "Turntable"), 0.25f * 50.f, 0.6f);     // a quarter degree per physics step
+    EXPECT_NEAR(Yaw(w, "Spin"), 5.f, 0.2f);                // 5 degrees per second
+    EXPECT_NEAR(Yaw(w, "Turntable"), 0.25f * 50.f, 0.6f);  // a quarter degree per physics step
     const glm::vec2 uv = w.Get<engine::MeshRenderer>("Water")->material.mainTextureOffset;
     EXPECT_NEAR(uv.x, engine::Time::time * 0.5f, 1e-3f);
     EXPECT_EQ(w.Find("Spark"), nullptr);
@@ -81,9 +83,10 @@ TEST(MotionBehaviours, AShakeFadesOutAndKeepsItsLastRotation) {
 
 TEST(MotionBehaviours, MinimapCameraTogglesWithM) {
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects",
-                         {One("MapCam", {{{"type", "Camera"}}}),
-                          One("Toggle", {{{"type", "MinimapOnOffC"}, {"minimapCam", {{"ref", "MapCam"}}}}})}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects",
+                 {One("MapCam", {{{"type", "Camera"}}}),
+                  One("Toggle", {{{"type", "MinimapOnOffC"}, {"minimapCam", {{"ref", "MapCam"}}}}})}}}));
     w.Step();
     engine::ScriptedInput::KeyDown(engine::KeyCode::M, engine::Time::unscaledTime);
     engine::ScriptedInput::KeyUp(engine::KeyCode::M, engine::Time::unscaledTime + 0.05f);
@@ -96,9 +99,10 @@ TEST(MotionBehaviours, MinimapCameraTogglesWithM) {
 
 TEST(MotionBehaviours, CursorLockAndObjectsThatSurviveSceneLoads) {
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects",
-                         {One("Lock", {{{"type", "LockMouseC"}}}), One("Keeper", {{{"type", "DontDestroyOnloadC"}}}),
-                          One("Buttons", {{{"type", "test"}}})}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects",
+                 {One("Lock", {{{"type", "LockMouseC"}}}), One("Keeper", {{{"type", "DontDestroyOnloadC"}}}),
+                  One("Buttons", {{{"type", "test"}}})}}}));
     w.Step();
     EXPECT_EQ(engine::Cursor::lockState, engine::CursorLockMode::Locked);
     EXPECT_FALSE(engine::Cursor::visible);

@@ -2,9 +2,15 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/content/SceneLoader.h"
@@ -15,9 +21,49 @@ namespace wildkin::render {
 namespace {
 constexpr int kChannels = 32;
 constexpr std::uintmax_t kMaxClipBytes = 32u << 20;
+
+// ALSA's own messages (no sound card, unknown PCM) go straight to stderr unless a handler is set.
+// libasound is the one SDL loads by the same name later, so its handler applies to SDL's use too.
+extern "C" void AlsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    (void)file;
+    (void)line;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    std::string message = std::string("ALSA ") + (function ? function : "") + ": " + text;
+    if (err) message += std::string(" (") + std::strerror(std::abs(err)) + ")";
+    engine::Log::Debug(message);
+}
+
+void SdlMessage(void*, int category, SDL_LogPriority priority, const char* text) {
+    (void)category;
+    const std::string message = std::string("SDL: ") + (text ? text : "");
+    if (priority >= SDL_LOG_PRIORITY_ERROR)
+        engine::Log::Warning(message);
+    else
+        engine::Log::Debug(message);
+}
+
+// The sound libraries' device chatter is for the log at debug level, not for the player's terminal.
+void RouteSoundMessagesToTheLog() {
+    static const bool done = [] {
+        SDL_LogSetOutputFunction(&SdlMessage, nullptr);
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+            // Kept loaded for the run: the handler lives in it.
+            if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(&AlsaMessage);
+        }
+        return true;
+    }();
+    (void)done;
+}
 }  // namespace
 
 std::unique_ptr<MixerAudio> MixerAudio::Open(std::string* error) {
+    RouteSoundMessagesToTheLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (error) *error = std::string("no sound device: ") + SDL_GetError();
         return nullptr;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 
 #include "app/App.h"
@@ -61,6 +62,16 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
     if (!o.input.empty() && !LoadScript(o.input, script, &error)) {
         err << "wildkin: " << error << "\n";
         return 2;
+    }
+    // SDL would fall back to its offscreen driver and run unseen at full speed. A driver chosen
+    // on purpose (SDL_VIDEODRIVER) is left to SDL.
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("SDL_VIDEODRIVER")) {
+        err << "no display: use --headless, or start it from a graphical desktop\n";
+        return 1;
     }
     if (!Setup(o, err)) return 2;
     auto cleanup = [&] {

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <system_error>
 #include <type_traits>
@@ -62,6 +64,9 @@ struct Store {
     int coins = 0;
     bool coinsDirty = false;
     bool failing = false;  // the last commit failed; logged once until a commit succeeds again
+    // Open was asked for a store and none can be written: writes stay pending, so they are known
+    // (and dumped) as unsaved. A store never opened is a plain in-memory one.
+    bool unsavable = false;
 };
 Store g;
 
@@ -74,10 +79,13 @@ bool IsDamage(int rc) {
 
 std::string Describe(sqlite3* db, int rc) {
     std::string text = sqlite3_errstr(rc);
-    if (db) {
-        const char* msg = sqlite3_errmsg(db);
-        if (msg && text != msg) text += std::string(": ") + msg;
-    }
+    // The connection's message is about its last call, which need not be the one that gave rc.
+    if (!db || (sqlite3_extended_errcode(db) != rc && sqlite3_errcode(db) != rc)) return text;
+    const char* msg = sqlite3_errmsg(db);
+    if (msg && text != msg) text += std::string(": ") + msg;
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN || primary == SQLITE_FULL)
+        if (const int e = sqlite3_system_errno(db)) text += std::string(" (") + std::strerror(e) + ")";
     return text;
 }
 
@@ -136,9 +144,9 @@ bool AnyCompanion(const fs::path& file) {
 }
 
 // Renames file and its companions to <file>.broken-<stamp>[-n](-wal|-shm|-journal), so the kept copy
-// still opens as one database. Returns the new main name, or "" (with *problem) when nothing could be
-// kept safely.
-std::string MoveAside(const fs::path& file, std::string* problem) {
+// still opens as one database; with keepMain the main file is copied and stays in use. Returns the
+// new main name, or "" (with *problem) when nothing could be kept safely.
+std::string MoveAside(const fs::path& file, std::string* problem, bool keepMain = false) {
     const std::string base = file.string() + ".broken-" + UtcStamp();
     std::string target = base;
     std::error_code ec;
@@ -149,9 +157,13 @@ std::string MoveAside(const fs::path& file, std::string* problem) {
         target = base + "-" + std::to_string(n);
     }
     if (fs::exists(file, ec)) {
-        fs::rename(file, target, ec);
+        if (keepMain)
+            fs::copy_file(file, target, ec);
+        else
+            fs::rename(file, target, ec);
         if (ec) {
-            *problem = "cannot move " + file.string() + " aside: " + ec.message();
+            *problem = "cannot " + std::string(keepMain ? "copy " : "move ") + file.string() +
+                       " aside: " + ec.message();
             return "";
         }
     }
@@ -182,24 +194,90 @@ std::string FirstProblem(const std::string& report) {
     return lines.size() == 1 ? lines[0] : lines[0] + " (and " + std::to_string(lines.size() - 1) + " more)";
 }
 
-enum class Verdict { Ready, Empty, Damaged, Failed };
+// BadWal: the main file may be fine but its -wal is not.
+enum class Verdict { Ready, Empty, Damaged, Failed, BadWal };
 
-// Decided before SQLite opens the file: SQLite deletes the -wal of an empty database, and here that
-// -wal would be all that is left of the store.
-Verdict PreCheck(const fs::path& file, std::string& problem) {
-    std::error_code ec;
-    const auto size = fs::file_size(file, ec);
-    if (ec) {
-        problem = ec.message();
-        return Verdict::Failed;
+// Up to n bytes from the start of a file; false with *problem when it cannot be read (a missing
+// file reads as empty).
+bool ReadHead(const fs::path& file, size_t n, std::string& out, std::string* problem) {
+    out.clear();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        *problem = file.filename().string() + ": " + std::strerror(errno);
+        return false;
     }
-    if (size > 0) return Verdict::Ready;
-    const auto walSize = fs::file_size(file.string() + "-wal", ec);
-    if (!ec && walSize > 0) {
+    out.resize(n);
+    size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, out.data() + got, n - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            *problem = file.filename().string() + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (r == 0) break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    out.resize(got);
+    return true;
+}
+
+uint32_t Big32(const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
+}
+
+// The 32-byte header SQLite writes at the start of every -wal: magic, format version, page size
+// and a checksum of the rest. SQLite treats a -wal with a bad header as empty and deletes it.
+bool WalHeaderOk(const std::string& h) {
+    constexpr size_t kWalHeader = 32;
+    if (h.size() < kWalHeader) return false;
+    const uint32_t magic = Big32(h, 0);
+    const uint32_t pageSize = Big32(h, 8);
+    if ((magic & ~1u) != 0x377f0682u || Big32(h, 4) != 3007000u) return false;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0) return false;
+    // The checksum's words are big-endian when the magic's low bit is set, little-endian otherwise.
+    auto word = [&](size_t at) {
+        const uint32_t v = Big32(h, at);
+        return (magic & 1u) ? v : __builtin_bswap32(v);
+    };
+    uint32_t s1 = 0, s2 = 0;
+    for (size_t at = 0; at < 24; at += 8) {
+        s1 += word(at) + s2;
+        s2 += word(at + 4) + s1;
+    }
+    return s1 == Big32(h, 24) && s2 == Big32(h, 28);
+}
+
+// Decided before SQLite opens the file, because SQLite acts on what it finds: it deletes the -wal
+// of a main file it sees as empty (0 bytes, and a file shorter than a page reads as no database at
+// all) and silently drops a -wal whose header is damaged, and that -wal may hold the last commits.
+Verdict PreCheck(const fs::path& file, std::string& problem) {
+    static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: the first 16 bytes
+    constexpr size_t kMinHeader = 100;
+    std::string head, wal;
+    if (!ReadHead(file, kMinHeader, head, &problem)) return Verdict::Failed;
+    if (!ReadHead(file.string() + "-wal", 32, wal, &problem)) return Verdict::Failed;
+    if (head.empty()) {
+        if (wal.empty()) return Verdict::Empty;
         problem = "empty database beside a non-empty -wal";
         return Verdict::Damaged;
     }
-    return Verdict::Empty;
+    if (head.size() < kMinHeader || std::memcmp(head.data(), kMagic, sizeof kMagic) != 0) {
+        problem = "not an SQLite database" +
+                  (head.size() < kMinHeader ? " (" + std::to_string(head.size()) + " bytes)" : std::string());
+        return Verdict::Damaged;
+    }
+    if (!wal.empty() && !WalHeaderOk(wal)) {
+        problem = "its -wal has no valid header";
+        return Verdict::BadWal;
+    }
+    return Verdict::Ready;
 }
 
 // Reads an existing file into cache/coins, deciding whether it is our store, empty, or damaged.
@@ -322,6 +400,7 @@ void ResetState(int coins) {
     g.coins = coins;
     g.coinsDirty = false;
     g.failing = false;
+    g.unsavable = false;
 }
 
 void BindValue(sqlite3_stmt* s, int index, const Value& v) {
@@ -342,6 +421,7 @@ void BindValue(sqlite3_stmt* s, int index, const Value& v) {
 // changes stay pending and the next commit tries again.
 bool CommitPending() {
     if (!g.db) {
+        if (g.unsavable) return false;
         for (auto* kv : g.dirty) kv->second.dirty = false;
         g.dirty.clear();
         g.coinsDirty = false;
@@ -409,10 +489,120 @@ T Get(const std::string& key, const T& defaultValue) {
     return p ? *p : defaultValue;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i], or 0.
+size_t Utf8Length(std::string_view s, size_t i) {
+    auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+    auto tail = [&](size_t k) { return (at(k) & 0xc0u) == 0x80u; };
+    const unsigned c = at(0);
+    if (c < 0x80) return 1;
+    if (c >= 0xc2 && c <= 0xdf) return tail(1) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef) {
+        const unsigned lo = c == 0xe0 ? 0xa0 : 0x80, hi = c == 0xed ? 0x9f : 0xbf;
+        return at(1) >= lo && at(1) <= hi && tail(2) ? 3 : 0;
+    }
+    if (c >= 0xf0 && c <= 0xf4) {
+        const unsigned lo = c == 0xf0 ? 0x90 : 0x80, hi = c == 0xf4 ? 0x8f : 0xbf;
+        return at(1) >= lo && at(1) <= hi && tail(2) && tail(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// JSON text must be UTF-8. A key or value that is not (an edited or damaged file) is written with
+// \xNN for each stray byte and \\ for a backslash; well-formed text is written as it is.
+std::string DumpText(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && Utf8Length(s, i) != 0) i += Utf8Length(s, i);
+    if (i == s.size()) return s;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (i = 0; i < s.size();) {
+        const size_t n = Utf8Length(s, i);
+        if (n == 0) {
+            const auto c = static_cast<unsigned char>(s[i++]);
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += s[i] == '\\' ? std::string("\\\\") : s.substr(i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 bool Fail(const std::string& problem, std::string* error) {
     Log::Error("saved progress: " + problem + "; progress is kept in memory only this run");
     if (error) *error = problem;
+    g.unsavable = true;
     return false;
+}
+
+// Every byte outside [A-Za-z0-9/._~-] percent-encoded, for a file: URI.
+std::string UriPath(const fs::path& file) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : file.string()) {
+        if (std::isalnum(c) || std::strchr("/._~-", c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// Reads a store that cannot be written (read-only file or folder, full disk) without writing
+// anything: no -shm can be made in a read-only folder, so a store whose -wal holds nothing is read
+// as immutable and one with commits in its -wal through its existing -shm.
+Verdict ReadWithoutWriting(const fs::path& file, Cache& cache, int& coins, std::string& problem) {
+    std::error_code ec;
+    const bool walHolds = fs::file_size(file.string() + "-wal", ec) > 0 && !ec;
+    const std::string name = walHolds ? file.string() : "file:" + UriPath(file) + "?immutable=1";
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(name.c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | (walHolds ? 0 : SQLITE_OPEN_URI),
+                             nullptr);
+    Verdict verdict = Verdict::Failed;
+    if (rc == SQLITE_OK) {
+        Configure(db);
+        verdict = Inspect(db, cache, coins, problem);
+    } else {
+        problem = "opening it to read: " + Describe(db, rc);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+// The store was read but cannot be written: the game plays from what it holds and saves nothing.
+bool PlayWithoutSaving(const fs::path& file, Cache cache, int coins, const std::string& why,
+                       std::string* error) {
+    const std::string problem = "cannot write " + file.string() + " (" + why + ")";
+    Log::Error("saved progress: " + problem + "; playing from its " + std::to_string(cache.size()) +
+               " keys and " + std::to_string(coins) + " coins, progress is not saved this run");
+    g.file = file;
+    g.cache = std::move(cache);
+    g.coins = coins;
+    g.unsavable = true;
+    if (error) *error = problem;
+    return false;
+}
+
+// An existing store that cannot be opened for writing, for a reason that is not damage.
+bool OpenUnwritable(const fs::path& file, int initialCoins, const std::string& why, std::string* error) {
+    Cache cache;
+    int coins = initialCoins;
+    std::string problem;
+    switch (ReadWithoutWriting(file, cache, coins, problem)) {
+        case Verdict::Ready:
+            return PlayWithoutSaving(file, std::move(cache), coins, why, error);
+        case Verdict::Empty:
+            return Fail("cannot write " + file.string() + " (" + why + ")", error);
+        default:
+            // Left exactly as it is: what cannot be written cannot be moved aside either.
+            return Fail("cannot use " + file.string() + " (" + why + "; reading it: " + problem + ")", error);
+    }
 }
 
 }  // namespace
@@ -441,15 +631,17 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
     sqlite3* db = nullptr;
     auto openDb = [&](bool create) {
         const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-        int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+        const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
         if (db) Configure(db);
-        if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) rc = SQLITE_READONLY;
         return rc;
     };
     auto closeDb = [&] {
         sqlite3_close(db);
         db = nullptr;
     };
+    // SQLite opens a file it may not write read-only, without an error.
+    auto readOnly = [&] { return db && sqlite3_db_readonly(db, "main") == 1; };
+    const std::string kReadOnly = sqlite3_errstr(SQLITE_READONLY);
 
     Cache cache;
     int coins = initialCoins;
@@ -457,19 +649,30 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
     if (existed) {
         std::string problem;
         Verdict verdict = PreCheck(file, problem);
+        if (verdict == Verdict::BadWal) {
+            // SQLite would drop that -wal, and with it any commits it holds: they are kept aside with
+            // a copy of the main file, which is read as it stands.
+            std::string moveProblem;
+            const std::string kept = MoveAside(file, &moveProblem, true);
+            if (kept.empty()) return OpenUnwritable(file, initialCoins, moveProblem, error);
+            Log::Warning("saved progress: " + file.string() + ": " + problem + "; kept it as " + kept +
+                         "-wal, reading the store without it");
+            verdict = Verdict::Ready;
+        }
         if (verdict == Verdict::Ready) {
             const int rc = openDb(false);
-            if (rc != SQLITE_OK) {
-                const std::string why = Describe(db, rc);
-                closeDb();
-                return Fail("cannot open " + file.string() + ": " + why, error);
+            if (rc != SQLITE_OK || readOnly()) {
+                // Read without writing from the start, before SQLite makes any -wal or -shm.
+                problem = rc != SQLITE_OK ? Describe(db, rc) : kReadOnly;
+                verdict = Verdict::Failed;
+            } else {
+                // Until the file proves to be ours, closing must neither checkpoint into it nor delete
+                // its -wal: a broken store is kept exactly as it was found.
+                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+                verdict = Inspect(db, cache, coins, problem);
+                if (verdict == Verdict::Ready || verdict == Verdict::Empty)
+                    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, static_cast<int*>(nullptr));
             }
-            // Until the file proves to be ours, closing must neither checkpoint into it nor delete its -wal:
-            // a broken store is kept exactly as it was found.
-            sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
-            verdict = Inspect(db, cache, coins, problem);
-            if (verdict == Verdict::Ready || verdict == Verdict::Empty)
-                sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, static_cast<int*>(nullptr));
         }
         switch (verdict) {
             case Verdict::Ready:
@@ -478,8 +681,11 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
                 fresh = true;
                 break;
             case Verdict::Failed:
+            case Verdict::BadWal:
+                // Locked by a second copy, a read-only folder, a full disk: not the file's fault, so
+                // it stays where it is and is read without writing.
                 closeDb();
-                return Fail("cannot read " + file.string() + " (" + problem + ")", error);
+                return OpenUnwritable(file, initialCoins, problem, error);
             case Verdict::Damaged: {
                 closeDb();
                 std::string moveProblem;
@@ -495,13 +701,23 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
         }
     }
     if (!db) {
-        const int rc = openDb(true);
+        int rc = openDb(true);
+        if (rc == SQLITE_OK && readOnly()) rc = SQLITE_READONLY;
         if (rc != SQLITE_OK) {
-            const std::string why = Describe(db, rc);
+            const std::string why = rc == SQLITE_READONLY ? kReadOnly : Describe(db, rc);
             closeDb();
             return Fail("cannot create " + file.string() + ": " + why, error);
         }
     }
+    // Past this point a failure of a store that was read keeps what was read.
+    auto setupFailed = [&](const std::string& what, int rc) {
+        const std::string why = Describe(db, rc);
+        FinalizeAll();
+        g.db = nullptr;
+        closeDb();
+        if (!fresh) return PlayWithoutSaving(file, std::move(cache), coins, why, error);
+        return Fail("cannot " + what + " " + file.string() + ": " + why, error);
+    };
 
     // WAL: a commit is one append and one fsync, and a kill mid-write leaves the last commit intact.
     std::string mode;
@@ -509,11 +725,7 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
                    [&](sqlite3_stmt* s) { mode = reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
     if (rc == SQLITE_OK) rc = Exec(db, "PRAGMA synchronous = FULL");
     if (rc == SQLITE_OK && fresh) rc = CreateSchema(db, initialCoins);
-    if (rc != SQLITE_OK) {
-        const std::string why = Describe(db, rc);
-        closeDb();
-        return Fail("cannot set up " + file.string() + ": " + why, error);
-    }
+    if (rc != SQLITE_OK) return setupFailed("set up", rc);
     if (mode != "wal")
         Log::Warning("saved progress: " + file.string() + " cannot use WAL here, using journal mode " + mode);
 
@@ -529,13 +741,7 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
     };
     for (const auto& [slot, sql] : statements) {
         rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
-        if (rc != SQLITE_OK) {
-            const std::string why = Describe(db, rc);
-            FinalizeAll();
-            g.db = nullptr;
-            closeDb();
-            return Fail("cannot prepare statements for " + file.string() + ": " + why, error);
-        }
+        if (rc != SQLITE_OK) return setupFailed("prepare statements for", rc);
     }
     // The new file's directory entry must be as durable as the first coins written into it.
     if (fresh) SyncFolder(dataDir);
@@ -620,22 +826,32 @@ void SavedProgress::CommitFrame() {
 
 nlohmann::json SavedProgress::Dump() {
     nlohmann::json keys = nlohmann::json::object();
+    nlohmann::json unsaved = nlohmann::json::array();
     for (const auto& [key, entry] : g.cache) {
+        const std::string name = DumpText(key);
+        if (entry.dirty) unsaved.push_back(name);
         std::visit(
-            [&, &k = key](const auto& x) {
+            [&](const auto& x) {
                 using T = std::decay_t<decltype(x)>;
                 if constexpr (std::is_same_v<T, float>) {
                     // Shortest text that reads back as the same float: 0.1f dumps as 0.1.
                     std::array<char, 64> buf{};
                     const auto res = std::to_chars(buf.data(), buf.data() + buf.size(), x);
-                    keys[k] = std::strtod(std::string(buf.data(), res.ptr).c_str(), nullptr);
+                    keys[name] = std::strtod(std::string(buf.data(), res.ptr).c_str(), nullptr);
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    keys[name] = DumpText(x);
                 } else {
-                    keys[k] = x;
+                    keys[name] = x;
                 }
             },
             entry.value);
     }
-    return {{"coins", g.coins}, {"keys", std::move(keys)}};
+    nlohmann::json dump = {{"coins", g.coins}, {"keys", std::move(keys)}};
+    if (!unsaved.empty() || g.coinsDirty) {
+        std::sort(unsaved.begin(), unsaved.end());
+        dump["unsaved"] = {{"coins", g.coinsDirty}, {"keys", std::move(unsaved)}};
+    }
+    return dump;
 }
 
 // Whatever a frame wrote reaches the disk in one synced transaction at its end.

@@ -19,11 +19,15 @@ namespace engine {
 class SavedProgress {
   public:
     // Opens (or creates) <dataDir>/progress.db. initialCoins is the balance of a fresh store.
-    // A file that is not a readable store (not SQLite, fails quick_check, unknown schema) is renamed
-    // to progress.db.broken-<UTC timestamp> with its -wal/-shm, one line is logged and a fresh store
-    // is started. Returns false with *error set when no store can be used (the folder cannot be
-    // written, the file is locked or read-only, the broken file cannot be moved aside): then reads
-    // give defaults and writes live in memory only, and the file on disk is left untouched.
+    // A file that is not a healthy store (not SQLite, of any size including an empty file beside a
+    // non-empty -wal; a -wal with a damaged header; fails quick_check; unknown schema) is renamed to
+    // progress.db.broken-<UTC timestamp> with its -wal/-shm before anything is written, one line is
+    // logged and a fresh store is started.
+    // Returns false with *error set (and logs it once) when progress cannot be saved: a store that
+    // exists but cannot be written (read-only file or folder, full disk, locked by a second copy) is
+    // still read and played from; otherwise (the folder cannot be written, a broken file cannot be
+    // moved aside) reads give defaults. Either way writes then live in memory only, the file on disk
+    // is left untouched, and Dump lists them as unsaved.
     static bool Open(const std::filesystem::path& dataDir, int initialCoins = 0,
                      std::string* error = nullptr);
     // Commits what is pending and closes. Afterwards the store behaves like a fresh in-memory one.
@@ -48,7 +52,9 @@ class SavedProgress {
     // only if something changed. A failed commit is logged and retried at the next call.
     static void CommitFrame();
 
-    // {"coins": <balance>, "keys": {<key>: <int | float | string>, ...}} for --dump-store.
+    // {"coins": <balance>, "keys": {<key>: <int | float | string>, ...}} for --dump-store, plus
+    // "unsaved": {"coins": <bool>, "keys": [<key>, ...]} when some values are not on disk. Text that
+    // is not UTF-8 is dumped with \xNN escapes.
     static nlohmann::json Dump();
 };
 

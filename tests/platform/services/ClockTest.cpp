@@ -14,8 +14,9 @@ TEST(Clock, IsoTextRoundTripsAndRefusesWhatIsNotADay) {
         EXPECT_EQ(*back, d) << text;
     }
     EXPECT_EQ(Clock::FormatIsoDate({2026, 3, 1}), "2026-03-01");
-    for (const char* bad : {"", "2026-1-01", "2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "26-03-01",
-                            "2026/03/01", "2026-03-01T00:00", " 2026-03-01", "abcd-ef-gh", "12/24/2026 00:00:00"})
+    for (const char* bad :
+         {"", "2026-1-01", "2026-02-30", "2025-02-29", "2026-13-01", "2026-00-10", "26-03-01", "2026/03/01",
+          "2026-03-01T00:00", " 2026-03-01", "abcd-ef-gh", "12/24/2026 00:00:00"})
         EXPECT_FALSE(Clock::ParseIsoDate(bad)) << bad;
 }
 

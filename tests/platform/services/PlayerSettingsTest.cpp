@@ -28,7 +28,8 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     wktest::World w;
     ASSERT_TRUE(PlayerSettings::Load());
     PlayerSettings::Apply();
-    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"space", "pad a"})) << "defaults from content/input.json";
+    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"space", "pad a"}))
+        << "defaults from content/input.json";
     auto& s = PlayerSettings::Current();
     s.masterVolume = 0.5f;
     s.musicVolume = 0.25f;
@@ -94,7 +95,10 @@ TEST(PlayerSettings, ABrokenFileGivesTheDefaultsAndIsLeftAlone) {
         EXPECT_EQ(ReadFile(PlayerSettings::File()), text);
     }
     // Values out of range are brought back into it.
-    { std::ofstream(PlayerSettings::File()) << R"({"masterVolume": 7, "textScale": 0.1, "lookSensitivity": -3})"; }
+    {
+        std::ofstream(PlayerSettings::File())
+            << R"({"masterVolume": 7, "textScale": 0.1, "lookSensitivity": -3})";
+    }
     EXPECT_TRUE(PlayerSettings::Load());
     EXPECT_EQ(PlayerSettings::Current().masterVolume, 1.f);
     EXPECT_EQ(PlayerSettings::Current().textScale, 0.75f);

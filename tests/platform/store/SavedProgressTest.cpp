@@ -1,8 +1,11 @@
 #include "platform/store/SavedProgress.h"
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,12 +17,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <variant>
 #include <vector>
+
+#include "support/Child.h"
 
 namespace fs = std::filesystem;
 using engine::SavedProgress;
@@ -286,9 +293,7 @@ TEST_F(SavedProgressTest, KillDuringWritesNeverLosesAReturnedCoinNorTearsTheStor
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child exited early with " << WEXITSTATUS(status);
 
-        std::string reports;
-        char buf[4096];
-        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) reports.append(buf, static_cast<size_t>(n));
+        const std::string reports = wktest::ReadAll(fds[0]);
         close(fds[0]);
         int lastReturned = confirmed;
         if (reports.size() >= sizeof(int))
@@ -353,7 +358,159 @@ TEST_F(SavedProgressTest, ValuesOfNoKnownTypeInAnEditedStoreReadAsAbsent) {
     for (const char* key : {"Big", "Blob", "Null"}) EXPECT_FALSE(SavedProgress::HasKey(key)) << key;
 }
 
-enum class Damage { Garbage, Truncated, ForeignSchema, EmptyWithWal };
+// Runs body in a forked child that is not root in effect (it drops every capability), so
+// permission bits hold for it as for a player.
+std::string AsPlayer(const std::function<std::string()>& body) {
+    return wktest::InChild([&]() -> std::string {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[2] = {};
+        return syscall(SYS_capset, &header, none) == 0 ? body() : "cannot drop capabilities";
+    });
+}
+
+// Every file of the folder that holds data, its size and a hash of its bytes. (SQLite may make an
+// empty -wal and a -shm, its index of the -wal, just to read.)
+std::vector<std::string> Snapshot(const fs::path& dir) {
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string bytes = ReadFile(e.path());
+        const std::string name = e.path().filename().string();
+        if (name.ends_with("-shm") || (name.ends_with("-wal") && bytes.empty())) continue;
+        files.push_back(e.path().filename().string() + " " + std::to_string(bytes.size()) + " " +
+                        std::to_string(std::hash<std::string>{}(bytes)));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+TEST_F(SavedProgressTest, AStoreThatCannotBeWrittenIsReadAndNothingIsWritten) {
+    enum class Block { ReadOnlyFile, ReadOnlyFolder, ReadOnlyFolderWithWal, FileSizeLimit };
+    const std::pair<Block, const char*> cases[] = {
+        {Block::ReadOnlyFile, "read-only file"},
+        {Block::ReadOnlyFolder, "read-only folder"},
+        {Block::ReadOnlyFolderWithWal, "read-only folder, commits in the -wal"},
+        {Block::FileSizeLimit, "file size limit (as a full disk)"}};
+    for (const auto& [block, name] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        ASSERT_TRUE(SavedProgress::Open(dir_));
+        SavedProgress::SetInt("Level", 4);
+        SavedProgress::SetString("Name", "Kit");
+        SavedProgress::AddCoins(50);
+        if (block == Block::ReadOnlyFolderWithWal) {
+            // The files as a killed run leaves them: the last commit only in the -wal.
+            SavedProgress::SetInt("Level", 5);
+            SavedProgress::CommitFrame();
+            const fs::path kept = dir_.string() + "-kept";
+            fs::create_directories(kept);
+            for (const char* suffix : {"", "-wal", "-shm"})
+                fs::copy_file(file_.string() + suffix, kept / ("progress.db" + std::string(suffix)));
+            SavedProgress::Close();
+            fs::remove_all(dir_);
+            fs::rename(kept, dir_);
+        }
+        SavedProgress::Close();
+        const int level = block == Block::ReadOnlyFolderWithWal ? 5 : 4;
+        if (block == Block::ReadOnlyFile || block == Block::ReadOnlyFolderWithWal)
+            for (const auto& e : fs::directory_iterator(dir_))
+                fs::permissions(e.path(), fs::perms::owner_read);
+        if (block == Block::ReadOnlyFolder || block == Block::ReadOnlyFolderWithWal)
+            fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+        const auto before = Snapshot(dir_);
+
+        const std::string report = AsPlayer([&, block = block]() -> std::string {
+            if (block == Block::FileSizeLimit) {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{4096, 4096};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            std::string error, problems;
+            auto expect = [&](bool ok, const std::string& what) {
+                if (!ok) problems += what + "; ";
+            };
+            expect(!SavedProgress::Open(dir_, 0, &error), "Open claimed progress can be saved");
+            expect(error.find("not an error") == std::string::npos, "garbled error: " + error);
+            expect(SavedProgress::GetCoins() == 50, "coins " + std::to_string(SavedProgress::GetCoins()));
+            expect(SavedProgress::GetInt("Level") == level,
+                   "Level " + std::to_string(SavedProgress::GetInt("Level")));
+            expect(SavedProgress::GetString("Name") == "Kit", "Name lost");
+            SavedProgress::SetInt("Level", 9);
+            SavedProgress::CommitFrame();
+            expect(SavedProgress::AddCoins(5) == 55, "coins cannot be added in memory");
+            expect(SavedProgress::GetInt("Level") == 9, "a write was not kept in memory");
+            const nlohmann::json unsaved = SavedProgress::Dump()["unsaved"];
+            expect(unsaved == nlohmann::json{{"coins", true}, {"keys", {"Level"}}},
+                   "unsaved " + unsaved.dump());
+            SavedProgress::Close();
+            return problems + (problems.empty() ? "" : "error: " + error);
+        });
+        EXPECT_EQ(report, "");
+        fs::permissions(dir_, fs::perms::owner_all);
+        for (const auto& e : fs::directory_iterator(dir_))
+            fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(Snapshot(dir_), before) << "the store's folder changed";
+    }
+}
+
+TEST_F(SavedProgressTest, ALockedStoreIsNeverMovedAside) {
+    ASSERT_TRUE(SavedProgress::Open(dir_));
+    SavedProgress::SetInt("Level", 4);
+    SavedProgress::Close();
+    {
+        // A second copy of the game in the middle of a write that shuts out every reader.
+        RawDb other(file_);
+        ASSERT_EQ(other.Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE"), SQLITE_OK);
+        std::string error;
+        EXPECT_FALSE(SavedProgress::Open(dir_, 0, &error));
+        EXPECT_FALSE(error.empty());
+        SavedProgress::SetInt("Level", 7);
+        SavedProgress::Close();
+        EXPECT_TRUE(BrokenFiles(dir_).empty());
+        other.Exec("COMMIT");
+    }
+    Reopen();
+    EXPECT_EQ(SavedProgress::GetInt("Level"), 4);
+}
+
+TEST_F(SavedProgressTest, TextThatIsNotUtf8IsDumpedEscaped) {
+    ASSERT_TRUE(SavedProgress::Open(dir_));
+    SavedProgress::SetString("Name", "Kit \xc3\xa9");       // well-formed: as it is
+    SavedProgress::SetString("Bad", "a\xff\\b\xc3");        // stray bytes and a backslash
+    SavedProgress::SetString("Surrogate", "\xed\xa0\x80");  // UTF-16 surrogates are not UTF-8
+    SavedProgress::SetInt("Key\x80", 1);
+    SavedProgress::Close();
+    Reopen();
+    std::string text;
+    ASSERT_NO_THROW(text = SavedProgress::Dump().dump());
+    EXPECT_EQ(
+        text,
+        R"({"coins":0,"keys":{"Bad":"a\\xff\\\\b\\xc3","Key\\x80":1,"Name":"Kit é","Surrogate":"\\xed\\xa0\\x80"}})");
+    EXPECT_EQ(SavedProgress::GetString("Bad"), "a\xff\\b\xc3") << "the value itself changed";
+}
+
+TEST_F(SavedProgressTest, AWalWithADamagedHeaderIsKeptAsideAndTheMainFileRead) {
+    ASSERT_TRUE(SavedProgress::Open(dir_));
+    SavedProgress::SetInt("Level", 9);
+    SavedProgress::AddCoins(789);
+    std::string wal = ReadFile(file_.string() + "-wal");
+    SavedProgress::Close();
+    ASSERT_GE(wal.size(), 32u);
+    wal[20] ^= 0x40;  // a salt: the header's checksum no longer matches
+    WriteFile(file_.string() + "-wal", wal);
+    const std::string main = ReadFile(file_);
+
+    Reopen();
+    const auto broken = BrokenFiles(dir_);
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(ReadFile(broken[0]), main);
+    EXPECT_EQ(ReadFile(broken[1]), wal);
+    EXPECT_EQ(broken[1].string(), broken[0].string() + "-wal");
+    EXPECT_EQ(SavedProgress::GetCoins(), 789);
+    EXPECT_EQ(SavedProgress::GetInt("Level"), 9);
+}
+
+enum class Damage { Garbage, Truncated, ForeignSchema, EmptyWithWal, OneByteWithWal, ShortWithWal };
 
 class BrokenStoreTest : public SavedProgressTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -391,13 +548,18 @@ TEST_P(BrokenStoreTest, IsKeptAsideAndAFreshStoreWorks) {
             WriteFile(file_.string() + "-wal", companion);
             break;
         }
-        case Damage::EmptyWithWal: {
+        case Damage::EmptyWithWal:
+        case Damage::OneByteWithWal:
+        case Damage::ShortWithWal: {
             ASSERT_TRUE(SavedProgress::Open(dir_));
+            for (int i = 0; i < 317; ++i) SavedProgress::SetInt("Key" + std::to_string(i), i);
             SavedProgress::SetInt("Level", 9);
-            SavedProgress::CommitFrame();
+            SavedProgress::AddCoins(789);
             companion = ReadFile(file_.string() + "-wal");
             SavedProgress::Close();
-            fs::resize_file(file_, 0);
+            const std::map<Damage, uintmax_t> size = {
+                {Damage::EmptyWithWal, 0}, {Damage::OneByteWithWal, 1}, {Damage::ShortWithWal, 99}};
+            fs::resize_file(file_, size.at(GetParam()));
             WriteFile(file_.string() + "-wal", companion);
             break;
         }
@@ -427,7 +589,8 @@ TEST_P(BrokenStoreTest, IsKeptAsideAndAFreshStoreWorks) {
 
 INSTANTIATE_TEST_SUITE_P(Damage, BrokenStoreTest,
                          ::testing::Values(Damage::Garbage, Damage::Truncated, Damage::ForeignSchema,
-                                           Damage::EmptyWithWal),
+                                           Damage::EmptyWithWal, Damage::OneByteWithWal,
+                                           Damage::ShortWithWal),
                          [](const auto& info) {
                              switch (info.param) {
                                  case Damage::Garbage:
@@ -436,8 +599,12 @@ INSTANTIATE_TEST_SUITE_P(Damage, BrokenStoreTest,
                                      return "Truncated";
                                  case Damage::ForeignSchema:
                                      return "ForeignSchema";
-                                 default:
+                                 case Damage::EmptyWithWal:
                                      return "EmptyWithWal";
+                                 case Damage::OneByteWithWal:
+                                     return "OneByteWithWal";
+                                 default:
+                                     return "ShortWithWal";
                              }
                          });
 

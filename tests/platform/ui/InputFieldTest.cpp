@@ -8,11 +8,12 @@
 
 TEST(InputField, TypingBackspaceLimitAndFocus) {
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects",
-                         {{{"name", "Field"},
-                           {"components",
-                            {{{"type", "Text"}},
-                             {{"type", "InputField"}, {"textComponent", {{"ref", "Field"}}}, {"characterLimit", 5}}}}}}}}));
+    ASSERT_TRUE(w.Load(
+        {{"objects",
+          {{{"name", "Field"},
+            {"components",
+             {{{"type", "Text"}},
+              {{"type", "InputField"}, {"textComponent", {{"ref", "Field"}}}, {"characterLimit", 5}}}}}}}}));
     w.Step();
     auto* f = w.Get<engine::InputField>("Field");
     auto* t = w.Get<engine::Text>("Field");
