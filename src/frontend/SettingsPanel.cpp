@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Time.h"
@@ -44,6 +45,15 @@ std::string Join(const std::vector<std::string>& inputs, bool pad) {
     return out.empty() ? "-" : out;
 }
 
+// A box with its text in the middle (a box alone puts its title at the top).
+bool Button(const Rect& r, const std::string& text, const engine::GUIStyle& style) {
+    const bool clicked = GUI::Button(r, "", style);
+    engine::GUIStyle centred = style;
+    centred.alignment = engine::TextAnchor::MiddleCenter;
+    GUI::Label(r, text, centred);
+    return clicked;
+}
+
 engine::GUIStyle Style(float k, engine::TextAnchor anchor = engine::TextAnchor::MiddleLeft, int size = 20) {
     engine::GUIStyle s;
     s.fontSize = std::max(8, static_cast<int>(std::lround(static_cast<float>(size) * k)));
@@ -68,6 +78,7 @@ void SettingsPanel::SetOpen(bool open) {
     g_open += open ? 1 : -1;
     if (!open) g_closedFrame = engine::Time::frameCount;
     frontend::SetActive(hideWhileOpen, !open);
+    escapeCancelled_ = false;
     listeningFor_.clear();
     message_.clear();
     page_ = 0;
@@ -106,7 +117,10 @@ void SettingsPanel::Changed(bool bindings) {
 void SettingsPanel::Update() {
     if (!open_) return;
     if (listeningFor_.empty()) {
-        if (engine::Input::GetKeyUp(engine::KeyCode::Escape)) Close();
+        if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
+        // The release of the Escape that cancelled a wait closes nothing.
+        if (std::exchange(escapeCancelled_, false)) return;
+        Close();
         return;
     }
     const std::string pressed = engine::Input::Device().TakeLastPressed();
@@ -114,6 +128,7 @@ void SettingsPanel::Update() {
     if (pressed == "escape") {
         listeningFor_.clear();
         message_.clear();
+        escapeCancelled_ = true;
         return;
     }
     if (pressed.empty() || pressed == "mouse0" || (pressed.rfind("pad ", 0) == 0) != pad_) return;
@@ -145,22 +160,22 @@ void SettingsPanel::OnGUI() {
                    Style(k, engine::TextAnchor::MiddleCenter));
     const float by = y + h - 60.f * k, bw = 200.f * k, bh = 46.f * k;
     if (page_ == 0) {
-        if (GUI::Button(Rect{x + 40.f * k, by, bw, bh}, Localization::Get("Controls"),
-                        Style(k, engine::TextAnchor::MiddleCenter)))
+        if (Button(Rect{x + 40.f * k, by, bw, bh}, Localization::Get("Controls"),
+                   Style(k, engine::TextAnchor::MiddleCenter)))
             page_ = 1;
-        if (GUI::Button(Rect{x + (w - bw) * 0.5f, by, bw, bh}, Localization::Get("ResetDefaults"),
-                        Style(k, engine::TextAnchor::MiddleCenter))) {
+        if (Button(Rect{x + (w - bw) * 0.5f, by, bw, bh}, Localization::Get("ResetDefaults"),
+                   Style(k, engine::TextAnchor::MiddleCenter))) {
             PlayerSettings::ResetToDefaults();
             PlayerSettings::Save();
         }
-    } else if (GUI::Button(Rect{x + 40.f * k, by, bw, bh}, Localization::Get("Settings"),
-                           Style(k, engine::TextAnchor::MiddleCenter))) {
+    } else if (Button(Rect{x + 40.f * k, by, bw, bh}, Localization::Get("Settings"),
+                      Style(k, engine::TextAnchor::MiddleCenter))) {
         page_ = 0;
         listeningFor_.clear();
         message_.clear();
     }
-    if (GUI::Button(Rect{x + w - bw - 40.f * k, by, bw, bh}, Localization::Get("Back"),
-                    Style(k, engine::TextAnchor::MiddleCenter)))
+    if (Button(Rect{x + w - bw - 40.f * k, by, bw, bh}, Localization::Get("Back"),
+               Style(k, engine::TextAnchor::MiddleCenter)))
         Close();
 }
 
@@ -176,13 +191,13 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
         label(term);
         const float ry = y + rowH * static_cast<float>(row);
         const float cx = x + labelW + 40.f * k;
-        if (GUI::Button(Rect{cx, ry, bw, bh}, "-", Style(k, engine::TextAnchor::MiddleCenter, 26))) {
+        if (Button(Rect{cx, ry, bw, bh}, "-", Style(k, engine::TextAnchor::MiddleCenter, 26))) {
             value -= step;
             Changed();
         }
         GUI::Label(Rect{cx + bw, ry, 160.f * k, bh}, shown, Style(k, engine::TextAnchor::MiddleCenter));
-        if (GUI::Button(Rect{cx + bw + 160.f * k, ry, bw, bh}, "+",
-                        Style(k, engine::TextAnchor::MiddleCenter, 26))) {
+        if (Button(Rect{cx + bw + 160.f * k, ry, bw, bh}, "+",
+                   Style(k, engine::TextAnchor::MiddleCenter, 26))) {
             value += step;
             Changed();
         }
@@ -191,9 +206,8 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     auto toggle = [&](const char* term, bool& value) {
         label(term);
         const float ry = y + rowH * static_cast<float>(row);
-        if (GUI::Button(Rect{x + labelW + 40.f * k, ry, bw * 2.f + 160.f * k, bh},
-                        Localization::Get(value ? "On" : "Off"),
-                        Style(k, engine::TextAnchor::MiddleCenter))) {
+        if (Button(Rect{x + labelW + 40.f * k, ry, bw * 2.f + 160.f * k, bh},
+                   Localization::Get(value ? "On" : "Off"), Style(k, engine::TextAnchor::MiddleCenter))) {
             value = !value;
             Changed();
         }
@@ -227,15 +241,15 @@ void SettingsPanel::ControlsPage(float x, float y, float w, float k) {
         GUI::Label(Rect{cx, ry, keyW, bh}, waitKey ? "..." : Join(a.inputs, false),
                    Style(k, engine::TextAnchor::MiddleLeft, 16));
         cx += keyW;
-        if (GUI::Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"),
-                        Style(k, engine::TextAnchor::MiddleCenter, 14)))
+        if (Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"),
+                   Style(k, engine::TextAnchor::MiddleCenter, 14)))
             Listen(a.name, false);
         cx += btnW;
         GUI::Label(Rect{cx, ry, keyW, bh}, waitPad ? "..." : Join(a.inputs, true),
                    Style(k, engine::TextAnchor::MiddleLeft, 16));
         cx += keyW;
-        if (GUI::Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"),
-                        Style(k, engine::TextAnchor::MiddleCenter, 14)))
+        if (Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"),
+                   Style(k, engine::TextAnchor::MiddleCenter, 14)))
             Listen(a.name, true);
     }
 }

@@ -39,7 +39,8 @@ class SettingsPanel : public engine::Behaviour {
     bool open_ = false;
     std::string listeningFor_;  // the action waiting for a new key, or empty
     bool pad_ = false;          // waiting for a controller input instead of a key
-    std::string message_;       // the term shown after a refused binding
+    bool escapeCancelled_ = false;
+    std::string message_;  // the term shown after a refused binding
     int page_ = 0;
 };
 
