@@ -295,6 +295,7 @@ def main_menu():
         ("City", "CityMap", [click(M, "PlayInCity", 1)], GREEN),
         ("Demo", "Demo", [click(M, "playDemo")], GREEN),
         ("WatchVideo", "CoinsForVideo", [click(M, "WatchVideo")], GOLD),
+        ("Collections", "Collections", [click(M, "OpenCollections")], GREEN),
         ("Settings", "Settings", [click("MenuSettings", "Open")], GREY),
         ("Exit", "Exit", [click(M, "ExitWindow")], RED),
     ]
@@ -326,7 +327,7 @@ def main_menu():
                                        "MainPanel": {"ref": mm}, "Rate": {"ref": M + "/Rate"}, "chooseGame": {"ref": mm + "/chooseGame"},
                                        "MsgPnl": {"ref": M + "/MsgPnl"}, "Exit": {"ref": M + "/Exit"},
                                        "ChoosePlayerPnl": {"ref": M + "/ChoosePlayerPnl"}, "getBonusPnl": {"ref": M + "/getBonusPnl"},
-                                       "NamePnl": {"ref": M + "/NamePnl"}, "PlayerName": {"ref": M + "/NamePnl/Field/Text"},
+                                       "NamePnl": {"ref": M + "/NamePnl"}, "CollectionsPnl": {"ref": M + "/CollectionsPnl"}, "PlayerName": {"ref": M + "/NamePnl/Field/Text"},
                                        "PlayerNameInApp": {"ref": S + "/PlayerName"}, "volumeBtn": {"ref": mm + "/Sound"},
                                        "ScoreText": {"ref": M + "/Coins"}, "volImg": ["ui_sound_off", "ui_sound_on"]},
                                       {"type": "AudioSource"}],
@@ -338,6 +339,7 @@ def main_menu():
                     name_field,
                     button("Save", "Save", [0, 50], [300, 64], [click(M, "SaveName")], "bottom"),
                 ], active=False),
+                collections_panel(M),
                 panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)], active=False),
                 panel("Exit", [0, 0], [700, 300], [
                     label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
@@ -422,6 +424,32 @@ def main_menu():
     objects.append(selection)
     objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
     write_scene("MainMenu", objects)
+
+
+PACKS = [("Pack_Forest", 2), ("Pack_Savanna", 3), ("Pack_Arctic", 4), ("Pack_Complete", 8)]
+
+
+def collections_panel(menu):
+    path = menu + "/CollectionsPnl"
+    packs, children = [], [label("Title", "Collections", [0, -50], [900, 70], 48, "top", bold=True)]
+    for i, (pack, _) in enumerate(PACKS):
+        x = -540 + 360 * i
+        children.append(label("Name" + str(i), pack, [x, 90], [320, 60], 32))
+        children.append(value_text("Info" + str(i), [x, 20], [320, 50], 30, "center", "MiddleCenter", GOLD))
+        # The third child of the button is the ribbon hidden once the pack is unlocked.
+        children.append(button("Watch" + str(i), "WatchForPack", [x, -60], [300, 70], [click(path, "watchAnAd", i)],
+                               "center", GOLD, 28,
+                               children=[{"name": "Glow", "components": [rt([0, 0], [300, 6], "bottom"),
+                                                                          {"type": "Image", "color": [1, 1, 1, 0.4],
+                                                                           "raycastTarget": False}]},
+                                         label("Ribbon", "New", [0, 10], [120, 36], 22, "top", color=[1, 0.3, 0.3, 1])]))
+        packs.append({"PackID": pack, "AdsToWatch": PACKS[i][1], "infoField": {"ref": path + "/Info" + str(i)},
+                      "Btn": {"ref": path + "/Watch" + str(i)}})
+    children.append(button("Close", "Close", [0, 50], [260, 64], [click(menu, "CloseCollections")], "bottom", GREY))
+    return {"name": "CollectionsPnl", "active": False,
+            "components": [rt([0, 0], [1560, 560]), {"type": "Image", "color": DARK},
+                           {"type": "collectionsController", "Collection": packs}],
+            "children": children}
 
 
 def loading_scene():

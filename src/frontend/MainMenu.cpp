@@ -14,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "quest/QuestManager.h"
 
@@ -32,6 +33,7 @@ void MainMenu::Reflect(engine::TypeInfo<MainMenu>& t) {
         .field("ChoosePlayerPnl", &M::ChoosePlayerPnl)
         .field("getBonusPnl", &M::getBonusPnl)
         .field("NamePnl", &M::NamePnl)
+        .field("CollectionsPnl", &M::CollectionsPnl)
         .field("PlayerName", &M::PlayerName)
         .field("PlayerNameInApp", &M::PlayerNameInApp)
         .field("volumeBtn", &M::volumeBtn)
@@ -61,7 +63,9 @@ void MainMenu::Reflect(engine::TypeInfo<MainMenu>& t) {
         .op("moregames", &M::moregames)
         .op("YesToBonus", &M::YesToBonus)
         .op("NoToBonus", &M::NoToBonus)
-        .op("ExitPnl", &M::ExitPnl);
+        .op("ExitPnl", &M::ExitPnl)
+        .op("OpenCollections", &M::OpenCollections)
+        .op("CloseCollections", &M::CloseCollections);
 }
 
 void MainMenu::Awake() {
@@ -69,7 +73,7 @@ void MainMenu::Awake() {
     instance = this;
     registered_ = true;
     SavedProgress::SetInt("demo", 0);
-    // Landscape is the only orientation a desktop window has.
+    engine::Screen::orientation = engine::ScreenOrientation::LandscapeLeft;
     sound = gameObject()->GetComponent<engine::AudioSource>();
     engine::Time::timeScale = 1.f;
     start = engine::FindObjectOfType<gameStartPoint>(true);
@@ -259,6 +263,16 @@ void MainMenu::NoToBonus() {
 
 void MainMenu::ExitPnl() {
     SetActive(getBonusPnl, false);
+    SetActive(MainPanel, true);
+}
+
+void MainMenu::OpenCollections() {
+    SetActive(MainPanel, false);
+    SetActive(CollectionsPnl, true);
+}
+
+void MainMenu::CloseCollections() {
+    SetActive(CollectionsPnl, false);
     SetActive(MainPanel, true);
 }
 

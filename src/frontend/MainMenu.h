@@ -25,8 +25,9 @@ class MainMenu : public engine::Behaviour {
 
     engine::Ref<engine::SceneObject> MainPanel, Rate, chooseGame, MsgPnl, Exit, ChoosePlayerPnl, getBonusPnl,
         NamePnl;
-    engine::Ref<engine::Text> PlayerName;       // the name entry field's text
-    engine::Ref<engine::Text> PlayerNameInApp;  // the name on the selection screen
+    engine::Ref<engine::SceneObject> CollectionsPnl;  // the collection packs
+    engine::Ref<engine::Text> PlayerName;             // the name entry field's text
+    engine::Ref<engine::Text> PlayerNameInApp;        // the name on the selection screen
     engine::Ref<engine::Button> volumeBtn;
     engine::Ref<engine::Text> ScoreText;
     std::vector<engine::Sprite> volImg;  // 0: sound off, 1: sound on
@@ -63,6 +64,8 @@ class MainMenu : public engine::Behaviour {
     void YesToBonus();
     void NoToBonus();
     void ExitPnl();
+    void OpenCollections();
+    void CloseCollections();
 
     static void Reflect(engine::TypeInfo<MainMenu>& t);
 

@@ -1,19 +1,13 @@
 #pragma once
-// The first-start tutorial, the once-per-installation hints inside the level, and the
-// quest tray toggle.
-#include <string>
+// The first-start tutorial: the level's controls one at a time, then the level again without it.
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Reflect.h"
-#include "platform/core/Sequence.h"
-#include "platform/ui/Sprite.h"
 
 namespace engine {
-class Animator;
-class Button;
 class Text;
-}  // namespace engine
+}
 
 namespace game {
 
@@ -41,48 +35,6 @@ class Tutorial : public engine::Behaviour {
 
   private:
     static void Finish();
-};
-
-struct extraInfo {
-    int levelNo = 0;          // the quest the hint is for
-    std::string instruction;  // localisation term of the hint
-    engine::Ref<engine::SceneObject> Hand;
-
-    static void Reflect(engine::TypeInfo<extraInfo>& t);
-};
-
-class extraInfoInsideGame : public engine::Behaviour {
-  public:
-    std::vector<extraInfo> Info = std::vector<extraInfo>(4);
-    engine::Ref<engine::SceneObject> infoPnl;
-    engine::Ref<engine::Text> InfoField;
-    float waitTime = 10.f;
-    int Level = 0;
-
-    void Start() override;
-    void CloseInfo();
-    void CheckIfInfoAvailable(int no);
-
-    static void Reflect(engine::TypeInfo<extraInfoInsideGame>& t);
-
-  private:
-    engine::Sequence ShowHint();
-};
-
-class questOpenClose : public engine::Behaviour {
-  public:
-    engine::Ref<engine::Animator> anim;
-    bool isOpen = true;
-    std::vector<engine::Sprite> questTray;  // 0: open tray, 1: closed tray
-    engine::Ref<engine::Button> openCloseBtn;
-
-    void Start() override;
-    void OpenClose();
-
-    static void Reflect(engine::TypeInfo<questOpenClose>& t);
-
-  private:
-    engine::Sequence SetSprite(std::size_t entry);
 };
 
 }  // namespace game

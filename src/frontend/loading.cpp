@@ -33,12 +33,6 @@ engine::Sequence loading::LoadLevel() {
     engine::SceneManager::LoadScene("GamePlay");
 }
 
-void loadingPanel::Start() {
-    engine::Time::timeScale = 1.f;
-    engine::Destroy(gameObject(), 7.f);
-}
-
 ENGINE_COMPONENT(loading);
-ENGINE_COMPONENT(loadingPanel);
 
 }  // namespace game

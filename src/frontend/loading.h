@@ -26,11 +26,4 @@ class loading : public engine::Behaviour {
     engine::Sequence LoadLevel();
 };
 
-// A self-removing overlay: seven seconds after it first updates it is gone.
-class loadingPanel : public engine::Behaviour {
-  public:
-    void Start() override;
-    static void Reflect(engine::TypeInfo<loadingPanel>&) {}
-};
-
 }  // namespace game

@@ -11,19 +11,4 @@ class LockMouseC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<LockMouseC>&) {}
 };
 
-// Its object survives scene loads.
-class DontDestroyOnloadC : public engine::Behaviour {
-  public:
-    void Awake() override;
-    static void Reflect(engine::TypeInfo<DontDestroyOnloadC>&) {}
-};
-
-// Buttons that load the first or second scene of the build list.
-class test : public engine::Behaviour {
-  public:
-    void Scene();
-    void Scene1();
-    static void Reflect(engine::TypeInfo<test>& t);
-};
-
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "frontend/EscapePause.h"
 #include "frontend/SoundManager.h"
 #include "frontend/Tutorial.h"
+#include "frontend/questOpenClose.h"
 #include "platform/render/AnimalModel.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
