@@ -52,6 +52,8 @@ void Tutorial::Start() {
             auto* start = qm->Quest.empty() ? nullptr : qm->Quest[0].Quest.get();
             if (start) player->transform()->SetPosition(start->transform()->position());
         }
+        // The tutorial shows the animal as the player dressed it, like the level after it.
+        qm->ReadyPlayer();
     }
     if (ins.empty()) {
         engine::Log::Error("Tutorial: no steps authored");
