@@ -11,6 +11,7 @@
 #include <csignal>
 #include <ostream>
 
+#include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
@@ -75,6 +76,13 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
+    const double dt = 1.0 / o.fps;
+    double seconds = o.seconds ? *o.seconds : std::max(10.0, o.input.empty() ? 0.0 : script.lastTime + 1.0);
+    long frames = o.frames ? *o.frames : static_cast<long>(std::llround(seconds * o.fps));
+    if (!ScriptFitsRun(script, o.input, static_cast<double>(frames) * dt, &error)) {
+        err << "wildkin: " << error << "\n";
+        return 2;
+    }
     std::ofstream traceFile;
     if (!o.traceOut.empty()) {
         traceFile.open(o.traceOut, std::ios::trunc);
@@ -99,9 +107,6 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     }
     ScheduleScript(script);
 
-    const double dt = 1.0 / o.fps;
-    double seconds = o.seconds ? *o.seconds : std::max(10.0, o.input.empty() ? 0.0 : script.lastTime + 1.0);
-    long frames = o.frames ? *o.frames : static_cast<long>(std::llround(seconds * o.fps));
     std::vector<bool> met(script.waits.size(), false);
     int status = 0;
     for (long i = 0; i < frames && !engine::Engine::QuitRequested() && status == 0; ++i) {
@@ -150,6 +155,24 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     return status;
 }
 
+int CheckContent(const Options& o, std::ostream& out, std::ostream& err) {
+    engine::LogLevel level;
+    if (!engine::Log::ParseLevel(o.logLevel, level)) {
+        err << "wildkin: unknown log level \"" << o.logLevel << "\"\n";
+        return 2;
+    }
+    engine::Log::SetLevel(level);
+    if (!o.contentDir.empty()) engine::Paths::SetContentDir(o.contentDir);
+    engine::Engine::Reset(o.seed);
+    const engine::content::ContentReport report = engine::content::CheckAllContent();
+    engine::Engine::Reset(o.seed);
+    for (const std::string& e : report.errors) err << e << "\n";
+    out << "checked " << report.scenes << " scenes and " << report.prefabs << " prefabs in "
+        << engine::Paths::ContentDir().string() << ": " << report.errors.size() << " error"
+        << (report.errors.size() == 1 ? "" : "s") << "\n";
+    return report.errors.empty() ? 0 : 1;
+}
+
 #ifndef WILDKIN_HAS_WINDOW
 int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
     (void)o;
@@ -174,6 +197,7 @@ int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << "wildkin " << WILDKIN_VERSION << "\n";
         return 0;
     }
+    if (o.checkContent) return CheckContent(o, out, err);
     return o.headless ? RunHeadless(o, out, err) : RunWindow(o, out, err);
 }
 

@@ -17,6 +17,8 @@ int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 bool Setup(const Options& o, std::ostream& err);
 // Loads the first scene and runs frames at a fixed frame time; returns the exit status.
 int RunHeadless(const Options& o, std::ostream& out, std::ostream& err);
+// --check-content: loads every scene and prefab; 0 when all load, 1 (and every error) otherwise.
+int CheckContent(const Options& o, std::ostream& out, std::ostream& err);
 // The window front end (returns 1 with a message when built without one).
 int RunWindow(const Options& o, std::ostream& out, std::ostream& err);
 

@@ -33,6 +33,14 @@ nlohmann::json Step(nlohmann::json v, const std::vector<std::string>& steps) {
             if (!v.contains(s)) return nullptr;
             v = v[s];
         } else if (v.is_array()) {
+            // Vectors step by x, y, z, w as well as by index.
+            static const std::string kAxes = "xyzw";
+            if (s.size() == 1 && kAxes.find(s[0]) != std::string::npos) {
+                const std::size_t i = kAxes.find(s[0]);
+                if (i >= v.size()) return nullptr;
+                v = v[i];
+                continue;
+            }
             char* end = nullptr;
             long i = std::strtol(s.c_str(), &end, 10);
             if (*end || i < 0 || static_cast<std::size_t>(i) >= v.size()) return nullptr;
@@ -45,6 +53,33 @@ nlohmann::json Step(nlohmann::json v, const std::vector<std::string>& steps) {
 }
 
 const char* const kTimeFields[] = {"timeScale", "time", "frameCount", "unscaledTime", "deltaTime"};
+const char* const kObjectFields[] = {"active", "activeInHierarchy", "tag", "layer"};
+const char* const kTransformFields[] = {"position", "eulerAngles", "localPosition", "localEulerAngles",
+                                        "localScale"};
+
+template <std::size_t N>
+bool OneOf(const std::string& s, const char* const (&names)[N]) {
+    for (const char* n : names)
+        if (s == n) return true;
+    return false;
+}
+
+template <std::size_t N>
+std::string List(const char* const (&names)[N]) {
+    std::string out;
+    for (const char* n : names) out += std::string(out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// A stored key, whatever its type: a getter that falls back to its default did not find its type.
+nlohmann::json StoredValue(const std::string& key) {
+    using engine::SavedProgress;
+    if (!SavedProgress::HasKey(key)) return nullptr;
+    if (SavedProgress::GetInt(key, 0) == SavedProgress::GetInt(key, 1)) return SavedProgress::GetInt(key);
+    if (SavedProgress::GetFloat(key, 0.f) == SavedProgress::GetFloat(key, 1.f))
+        return SavedProgress::GetFloat(key);
+    return SavedProgress::GetString(key);
+}
 }  // namespace
 
 bool ValueName::Parse(const std::string& text, ValueName& out, std::string* error) {
@@ -76,13 +111,27 @@ bool ValueName::Parse(const std::string& text, ValueName& out, std::string* erro
     out.steps_.assign(parts.begin() + 1, parts.end());
     if (out.field_.empty()) return fail("empty field name");
     if (out.type_ == "Time") {
-        for (const char* f : kTimeFields)
-            if (out.field_ == f) return true;
-        return fail("unknown Time value (timeScale, time, frameCount, unscaledTime, deltaTime)");
+        if (OneOf(out.field_, kTimeFields)) return true;
+        return fail("unknown Time value (" + List(kTimeFields) + ")");
+    }
+    if (out.type_ == "Store") {
+        // A key may hold dots: all of it after "Store." is the key.
+        out.field_ = text.substr(text.find('.') + 1);
+        out.steps_.clear();
+        if (!out.objectPath_.empty()) return fail("Store has no object: Store.coins or Store.KEY");
+        return true;
+    }
+    if (out.type_ == "Object" || out.type_ == "Transform") {
+        const bool object = out.type_ == "Object";
+        if (out.objectPath_.empty()) return fail("expected " + out.type_ + "@Object/Path." + out.field_);
+        if (object ? OneOf(out.field_, kObjectFields) : OneOf(out.field_, kTransformFields)) return true;
+        return fail("unknown " + out.type_ + " value (" +
+                    (object ? List(kObjectFields) : List(kTransformFields)) + ")");
     }
     const engine::TypeInfoBase* t = engine::TypeRegistry::Find(out.type_);
     if (!t || !t->isComponent) return fail("unknown component type \"" + out.type_ + "\"");
-    if (!t->FindField(out.field_)) return fail(out.type_ + " has no field \"" + out.field_ + "\"");
+    if (!t->FindField(out.field_) && !t->FindClassField(out.field_))
+        return fail(out.type_ + " has no field \"" + out.field_ + "\"");
     return true;
 }
 
@@ -95,7 +144,29 @@ nlohmann::json ValueName::Read() const {
         if (field_ == "unscaledTime") return Time::unscaledTime;
         return Time::deltaTime;
     }
+    if (type_ == "Store")
+        return field_ == "coins" ? nlohmann::json(engine::SavedProgress::GetCoins()) : StoredValue(field_);
     engine::Scene& scene = engine::Scene::Active();
+    if (type_ == "Object" || type_ == "Transform") {
+        const engine::SceneObject* o = scene.FindIncludingInactive(objectPath_);
+        if (!o) return nullptr;
+        if (type_ == "Object") {
+            if (field_ == "active") return o->activeSelf();
+            if (field_ == "activeInHierarchy") return o->activeInHierarchy();
+            if (field_ == "tag") return o->tag;
+            return o->layer;
+        }
+        const engine::Transform* t = o->transform();
+        glm::vec3 v = field_ == "position"           ? t->position()
+                      : field_ == "eulerAngles"      ? t->eulerAngles()
+                      : field_ == "localPosition"    ? t->localPosition
+                      : field_ == "localEulerAngles" ? t->localEulerAngles()
+                                                     : t->localScale;
+        return Step(engine::Codec<glm::vec3>::Save(v), steps_);
+    }
+    if (const engine::TypeInfoBase* t = engine::TypeRegistry::Find(type_)) {
+        if (const engine::FieldInfo* f = t->FindClassField(field_)) return Step(f->save(nullptr), steps_);
+    }
     engine::Component* c = nullptr;
     if (!objectPath_.empty()) {
         if (engine::SceneObject* o = scene.FindIncludingInactive(objectPath_)) c = o->GetComponent(type_);

@@ -3,9 +3,13 @@
 //
 // Names: "Component@Object/Path.field" (that object's component), "Component.field"
 // (the first such component in the scene, active or not: the singletons), and
-// "Time.timeScale" / "Time.time" / "Time.frameCount" / "Time.unscaledTime".
+// "Time.timeScale" / "Time.time" / "Time.frameCount" / "Time.unscaledTime", an object's
+// "Object@Path.active" / ".activeInHierarchy" / ".tag" / ".layer", its transform's
+// "Transform@Path.position" / ".eulerAngles" / ".localPosition" / ".localEulerAngles" / ".localScale"
+// (world and local, degrees), the store's "Store.coins" and "Store.KEY" (any saved key, as it is
+// now), and class-wide values of a component type ("GlobalConditionC.freezeAll").
 // After the field, ".key" or ".index" steps into records and lists
-// ("QuestManager.QuestList.2.level").
+// ("QuestManager.QuestList.2.level"); vectors also by axis ("Transform@Player.position.y").
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>

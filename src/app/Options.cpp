@@ -27,7 +27,9 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--input FILE] [--trace NAMES] [--dump-store [FILE]] [--state-hash] [--help]";
+           "[--data-dir DIR] [--input FILE] [--trace NAMES] [--dump-store [FILE]] [--state-hash] "
+           "[--check-content] "
+           "[--help]";
 }
 
 std::string HelpText() {
@@ -57,11 +59,22 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
   --input FILE        play a script of timed input (one command a line:
-                      hold, key, press, click, tap, pointer, wait-until; see below)
+                      hold, key, press, click, tap, pointer, send, wait-until; see below)
                         wildkin --headless --scene tests/QuestFixture --input play.txt
-  --trace NAMES       headless: one JSON line per frame with these values, comma-separated
-                      (Component.field, Component@Object/Path.field, Time.timeScale)
+  --trace NAMES       headless: one JSON line per frame with these values, comma-separated:
+                      a component's field (the first such component, or the one on an object)
                         wildkin --headless --trace QuestManager.currentScore,StatusC@Player.health
+                      time (timeScale, time, frameCount, unscaledTime, deltaTime)
+                        wildkin --headless --trace Time.timeScale
+                      an object's active, activeInHierarchy, tag or layer
+                        wildkin --headless --trace Object@Player.active,Object@Player.tag
+                      a transform's position, eulerAngles (world), localPosition, localEulerAngles,
+                      localScale; .x/.y/.z for one axis
+                        wildkin --headless --trace Transform@Player.position,Transform@Player.eulerAngles.y
+                      the coin balance and any saved key, as they are during the run
+                        wildkin --headless --trace Store.coins,Store.CurrentQuest
+                      a class-wide value of a component type
+                        wildkin --headless --trace GlobalConditionC.freezeAll
   --trace-every N     trace every Nth frame only (default 1)
                         wildkin --headless --trace Time.time --trace-every 60
   --trace-out FILE    write the trace to FILE instead of stdout
@@ -81,13 +94,19 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --click FRAME:PATH  window mode: click the centre of a UI object at that frame, through
                       the window's mouse events (repeatable)
                         wildkin --frames 30 --click 10:UI/Panel/Button --screenshot shot.png
+  --check-content     load every scene and prefab of the content folder without running them,
+                      print every error; exit 1 on any
+                        wildkin --check-content --content ./content
   --version           print the version and exit
   --help              print this help and exit
 
-Input script lines (times in seconds of run time from the start; '#' starts a comment):
+Input script lines (times in seconds of run time from the start, up to the end of the run;
+'#' starts a comment; a word with blanks goes in double quotes):
   0.5 hold Vertical 1 for 3      1.0 key A down      1.2 key A up      2 press Jump
-  4 click UI/InstructionPanel/Confirm      6 tap 640 360      6.5 pointer 100 200 down|move|up
-  8 wait-until QuestManager.isCompleted [for 5]
+  3 hold "Mouse X" 0.5 for 1      4 click UI/InstructionPanel/Confirm      6 tap 640 360
+  6.5 pointer 100 200 down|move|up      8 wait-until QuestManager.isCompleted [for 5]
+  7 send Player StatusC.OnDamage 30 0     call an operation of a component on an object, with
+                                          its arguments (true/false, whole numbers, numbers, words)
 
 Exit status: 0 done, 1 the scene failed to load, 2 bad arguments or a bad script,
 3 a wait-until was not met in time.
@@ -113,12 +132,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             o.help = true;
         else if (a == "--version")
             o.version = true;
+        else if (a == "--check-content")
+            o.checkContent = true;
         else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseNumber(v, s) || s < 0)
-                return fail("--seconds needs a number of seconds >= 0");
+            if (!value(v) || !ParseNumber(v, s) || s < 0 || s > kMaxRunSeconds)
+                return fail("--seconds needs a number of seconds from 0 to 1000000");
             o.seconds = s;
         } else if (a == "--frames") {
             long n = 0;

@@ -6,9 +6,13 @@
 
 namespace wildkin {
 
+// The longest run (--seconds) and the latest script time, in seconds: 11.5 days of frames.
+constexpr double kMaxRunSeconds = 1e6;
+
 struct Options {
     bool headless = false;
     bool help = false;
+    bool checkContent = false;  // load every scene and prefab, report every error, and exit
     bool version = false;
     std::string scene;  // empty: the game's first scene (or Sandbox until it exists)
     std::optional<double> seconds;

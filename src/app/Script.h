@@ -9,10 +9,13 @@
 //   4 click UI/InstructionPanel/Confirm   a click on a UI object by path, through the event system
 //   6 tap 640 360                    a tap at a screen point (pixels, bottom-left origin)
 //   6.5 pointer 100 200 down         finger 0 to a point, down, move or up (for drags)
+//   7 send Player StatusC.OnDamage 10 0   call an operation of a component, with arguments
+//   7.5 hold "Mouse X" 0.5 for 1     words with blanks go in double quotes
 //   8 wait-until QuestManager.isCompleted [for 5]   stop with status 3 unless true within 5 s
 //                                                   (or by the end of the run)
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wildkin {
@@ -33,11 +36,14 @@ struct Script {
     std::vector<Command> commands;
     std::vector<WaitUntil> waits;
     double lastTime = 0;
+    int lastLine = 0;  // the line of lastTime
 };
 
 // Parses a script; false with "FILE:LINE: what was expected" in *error.
-bool ParseScript(const std::string& text, const std::string& file, Script& out, std::string* error);
+bool ParseScript(std::string_view text, const std::string& file, Script& out, std::string* error);
 bool LoadScript(const std::string& file, Script& out, std::string* error);
+// False with "FILE:LINE: ..." when a line's time is after the end of a run of `runSeconds`.
+bool ScriptFitsRun(const Script& s, const std::string& file, double runSeconds, std::string* error);
 // Queues every input command on the scripted input source.
 void ScheduleScript(const Script& s);
 

@@ -116,7 +116,10 @@ void StatusC::Reflect(engine::TypeInfo<StatusC>& t) {
         .op("CalculateStatus", &StatusC::CalculateStatus)
         .op("gainEXP", &StatusC::gainEXP)
         .op("LevelUp", &StatusC::LevelUp)
-        .op("Death", &StatusC::Death);
+        .op("Death", &StatusC::Death)
+        .op("OnDamage", &StatusC::OnDamage)
+        .op("OnMagicDamage", &StatusC::OnMagicDamage)
+        .op("Heal", &StatusC::Heal);
 }
 
 namespace {

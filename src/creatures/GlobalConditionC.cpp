@@ -22,7 +22,11 @@ void GlobalConditionC::Reflect(engine::TypeInfo<GlobalConditionC>& t) {
         .field("keepUpdate", &GlobalConditionC::keepUpdate)
         .field("checkFromStart", &GlobalConditionC::checkFromStart)
         .field("destroyWhenPass", &GlobalConditionC::destroyWhenPass)
-        .op("CheckCondition", &GlobalConditionC::CheckCondition);
+        .op("CheckCondition", &GlobalConditionC::CheckCondition)
+        .classField("freezeAll", &GlobalConditionC::freezeAll)
+        .classField("freezePlayer", &GlobalConditionC::freezePlayer)
+        .classField("interacting", &GlobalConditionC::interacting)
+        .classField("playerId", &GlobalConditionC::playerId);
 }
 
 void GlobalConditionC::ResetGlobals() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -20,18 +21,36 @@ namespace {
 class ScriptProbe : public engine::Behaviour {
   public:
     int clicks = 0;
-    float vertical = 0.f;
+    float vertical = 0.f, mouseX = 0.f;
     int coinsOnStart = 0;
+    std::string said;
+    static inline int updates = 0;  // class-wide
     void Start() override {
         if (coinsOnStart) engine::SavedProgress::AddCoins(coinsOnStart);
+        updates = 0;
     }
-    void Update() override { vertical = engine::Input::GetAxisRaw("Vertical"); }
+    void Update() override {
+        vertical = engine::Input::GetAxisRaw("Vertical");
+        mouseX = engine::Input::GetAxisRaw("Mouse X");
+        ++updates;
+    }
     void Count(int n) { clicks += n; }
+    void Pay(int coins, float times, bool save, const std::string& key) {
+        const int n = static_cast<int>(static_cast<float>(coins) * times);
+        engine::SavedProgress::AddCoins(n);
+        if (save) engine::SavedProgress::SetString(key, "paid " + std::to_string(n));
+    }
+    void Say(std::string s) { said = std::move(s); }
     static void Reflect(engine::TypeInfo<ScriptProbe>& t) {
         t.field("clicks", &ScriptProbe::clicks)
             .field("vertical", &ScriptProbe::vertical)
+            .field("mouseX", &ScriptProbe::mouseX)
             .field("coinsOnStart", &ScriptProbe::coinsOnStart)
-            .op("Count", &ScriptProbe::Count);
+            .field("said", &ScriptProbe::said)
+            .classField("updates", &ScriptProbe::updates)
+            .op("Count", &ScriptProbe::Count)
+            .op("Pay", &ScriptProbe::Pay)
+            .op("Say", &ScriptProbe::Say);
     }
 };
 
@@ -56,6 +75,9 @@ class Headless : public ::testing::Test {
         return p.string();
     }
     RunResult Start(std::vector<std::string> args) {
+        // The fixture scene uses the probe above, which the game does not have: it lives with the tests.
+        if (std::find(args.begin(), args.end(), "--content") == args.end())
+            args.insert(args.begin(), {"--content", std::string(WILDKIN_SOURCE_DIR) + "/tests/app/content"});
         args.insert(args.begin(),
                     {"--headless", "--data-dir", (dir / "data").string(), "--log-level", "off"});
         std::ostringstream out, err;
@@ -82,7 +104,7 @@ TEST_F(Headless, ScriptClicksAndHoldsWithATrace) {
                         "0.7 click UI/Panel/Confirm\n"
                         "1.0 hold Vertical 1 for 0.5\n");
     RunResult r =
-        Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
+        Start({"--scene", "HeadlessFixture", "--input", script, "--seconds", "2", "--trace",
                "ScriptProbe.clicks,ScriptProbe@Counter.vertical,Time.timeScale", "--trace-every", "6"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = Lines(r.out);
@@ -115,10 +137,42 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
         {"1 wait-until Nope.field\n", {}, "play.txt:1: \"Nope.field\": unknown component type"},
         {"", {"--trace", "ScriptProbe.clickz"}, "ScriptProbe has no field \"clickz\""},
         {"", {"--trace", "NoSuchThing.x"}, "unknown component type \"NoSuchThing\""},
+        {"",
+         {"--trace", "Object@Counter.colour"},
+         "unknown Object value (active, activeInHierarchy, tag, layer)"},
+        {"", {"--trace", "Transform.position"}, "expected Transform@Object/Path.position"},
+        // Numbers beyond a float, times beyond the run.
+        {"1 tap 1e99 5\n", {}, "play.txt:1: expected: TIME tap X Y"},
+        {"1 pointer 5 -1e39 down\n", {}, "play.txt:1: expected: TIME pointer X Y down|move|up"},
+        {"1 hold Vertical 1e99 for 1\n",
+         {},
+         "play.txt:1: expected a number for the axis value, got \"1e99\""},
+        {"1 hold Vertical 1 for 1e300\n", {}, "play.txt:1: expected seconds >= 0 after \"for\""},
+        {"1e300 press Jump\n",
+         {"--seconds", "5"},
+         "play.txt:1: expected a time in seconds from 0 to 1000000"},
+        {"1 press Jump\n1e400 press Jump\n", {}, "play.txt:2: expected a time in seconds"},
+        {"1 press Jump\n6 press Jump\n2 press Jump\n",
+         {"--seconds", "5"},
+         "play.txt:2: time 6 s is after the end of the run (5 s)"},
+        {"1 press Jump\n", {"--frames", "30"}, "play.txt:1: time 1 s is after the end of the run (0.5 s)"},
+        {"1 hold \"Mouse X 1 for 1\n", {}, "play.txt:1: a quote is not closed"},
+        // Operations sent from a script.
+        {"1 send Counter ScriptProbe.Count\n", {}, "play.txt:1: ScriptProbe.Count takes 1 argument, got 0"},
+        {"1 send Counter ScriptProbe.Count 1e99\n",
+         {},
+         "play.txt:1: expected an int for argument 1 of ScriptProbe.Count, got \"1e99\""},
+        {"1 send Counter ScriptProbe.Pay 1 2 yes K\n",
+         {},
+         "play.txt:1: expected a bool for argument 3 of ScriptProbe.Pay, got \"yes\""},
+        {"1 send Counter ScriptProbe.Pay 1 1e39 true K\n", {}, "expected a float for argument 2"},
+        {"1 send Counter ScriptProbe.Explode\n", {}, "play.txt:1: ScriptProbe has no operation \"Explode\""},
+        {"1 send Counter Nope.Count 1\n", {}, "play.txt:1: unknown component type \"Nope\""},
+        {"1 send Counter\n", {}, "play.txt:1: expected: TIME send OBJECT/PATH Component.Operation [ARG...]"},
     };
     for (const auto& c : cases) {
         auto script = Write("play.txt", c.script);
-        std::vector<std::string> args = {"--scene", "tests/HeadlessFixture", "--input", script};
+        std::vector<std::string> args = {"--scene", "HeadlessFixture", "--input", script};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         RunResult r = Start(args);
         EXPECT_EQ(r.status, 2) << c.message;
@@ -130,9 +184,9 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
 
 TEST_F(Headless, ExitStatusForTimeoutsAndBrokenScenes) {
     auto script = Write("wait.txt", "0.5 wait-until ScriptProbe.clicks for 1\n");
-    EXPECT_EQ(Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "3"}).status, 3);
+    EXPECT_EQ(Start({"--scene", "HeadlessFixture", "--input", script, "--seconds", "3"}).status, 3);
     auto met = Write("met.txt", "0.2 click UI/Panel/Confirm\n0.5 wait-until ScriptProbe.clicks for 1\n");
-    EXPECT_EQ(Start({"--scene", "tests/HeadlessFixture", "--input", met, "--seconds", "3"}).status, 0);
+    EXPECT_EQ(Start({"--scene", "HeadlessFixture", "--input", met, "--seconds", "3"}).status, 0);
     RunResult r = Start({"--scene", "tests/NoSuchScene", "--seconds", "1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NoSuchScene"), std::string::npos);
@@ -144,8 +198,8 @@ TEST_F(Headless, StateHashRepeatsAndFollowsInput) {
     auto b = Write("b.txt", "0.5 click UI/Panel/Confirm\n0.9 click UI/Panel/Confirm\n");
     auto hash = [&](const std::string& script) {
         std::filesystem::remove_all(dir / "data");
-        RunResult r = Start({"--scene", "tests/HeadlessFixture", "--input", script, "--seconds", "1.5",
-                             "--seed", "9", "--state-hash"});
+        RunResult r = Start({"--scene", "HeadlessFixture", "--input", script, "--seconds", "1.5", "--seed",
+                             "9", "--state-hash"});
         EXPECT_EQ(r.status, 0) << r.err;
         auto p = r.out.find("state-hash ");
         return p == std::string::npos ? std::string() : r.out.substr(p + 11, 16);
@@ -169,12 +223,79 @@ TEST_F(Headless, DumpStoreShowsTheCoinsAdded) {
     EXPECT_EQ(j["coins"], 350) << j.dump();
 }
 
+TEST_F(Headless, ScriptsSendOperationsAndQuoteNamesAndTracesReadObjectsTransformsStoreAndClassValues) {
+    auto script = Write("play.txt",
+                        "0.2 hold \"Mouse X\" 0.5 for 0.3   # an axis whose name has a blank\n"
+                        "0.6 send Counter ScriptProbe.Pay 10 2.5 true \"Last Pay\"\n"
+                        "0.7 send \"UI/Panel/Confirm\" Button.Click\n"
+                        "0.8 send Counter ScriptProbe.Say \"two words # not a comment\"\n");
+    RunResult r = Start(
+        {"--scene", "HeadlessFixture", "--input", script, "--seconds", "1", "--trace",
+         "ScriptProbe.mouseX,Store.coins,Store.Last Pay,Object@Counter.active,Object@UI/Panel.tag,"
+         "Transform@Counter.position,Transform@Counter.eulerAngles.y,ScriptProbe.updates,ScriptProbe.said,"
+         "ScriptProbe.clicks",
+         "--trace-every", "6"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 10u);
+    bool held = false;
+    for (auto& l : lines) {
+        double t = l["time"].get<double>();
+        held |= l["ScriptProbe.mouseX"].get<double>() == 0.5;
+        EXPECT_EQ(l["Object@Counter.active"], true);
+        EXPECT_EQ(l["Object@UI/Panel.tag"], "Untagged");
+        EXPECT_EQ(l["Transform@Counter.position"], nlohmann::json::array({0.0, 0.0, 0.0}));
+        EXPECT_EQ(l["Transform@Counter.eulerAngles.y"], 0.0);
+        EXPECT_EQ(l["ScriptProbe.updates"], l["frame"]);
+        if (t < 0.55) {
+            EXPECT_EQ(l["Store.coins"], 0);
+            EXPECT_TRUE(l["Store.Last Pay"].is_null());
+        } else if (t > 0.65) {
+            EXPECT_EQ(l["Store.coins"], 25);
+            EXPECT_EQ(l["Store.Last Pay"], "paid 25");
+        }
+    }
+    EXPECT_TRUE(held);
+    EXPECT_EQ(lines.back()["ScriptProbe.said"], "two words # not a comment");
+    EXPECT_EQ(lines.back()["ScriptProbe.clicks"], 2);
+}
+
+TEST_F(Headless, CheckContentReportsEveryBrokenSceneAndPrefab) {
+    // The shipped content is clean.
+    RunResult shipped = Start({"--check-content", "--content", WILDKIN_CONTENT_DIR});
+    EXPECT_EQ(shipped.status, 0) << shipped.err;
+    EXPECT_TRUE(shipped.err.empty()) << shipped.err;
+    EXPECT_NE(shipped.out.find(": 0 errors"), std::string::npos) << shipped.out;
+
+    auto content = dir / "content";
+    std::filesystem::create_directories(content / "scenes" / "levels");
+    std::filesystem::create_directories(content / "prefabs" / "animals");
+    std::ofstream(content / "scenes" / "Good.json") << R"({"objects": [{"name": "A"}]})";
+    std::ofstream(content / "scenes" / "levels" / "Click.json")
+        << R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": {"ref": "A"}, "op": "Nope"}]}]}]})";
+    std::ofstream(content / "scenes" / "Wolf.json") << R"({"objects": [{"prefab": "animals/Wolf"}]})";
+    std::ofstream(content / "prefabs" / "animals" / "Wolf.json")
+        << R"({"root": {"name": "Wolf", "colour": 1}})";
+    RunResult r = Start({"--check-content", "--content", content.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("checked 3 scenes and 1 prefabs"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": 3 errors"), std::string::npos) << r.out;
+    EXPECT_NE(
+        r.err.find("Click.json: /objects/0/components/0/onClick/0/op: no component of \"A\" has an operation "
+                   "\"Nope\""),
+        std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Wolf.json: /root/colour: unknown key"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Wolf.json: /objects/0/prefab: prefab \"animals/Wolf\""), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db"));
+}
+
 TEST_F(Headless, TextInTheStoreThatIsNotUtf8IsDumpedAndHashed) {
     ASSERT_TRUE(engine::SavedProgress::Open(dir / "data"));
     engine::SavedProgress::SetString("PlayerName", "Kit\xff");
     engine::SavedProgress::Close();
-    RunResult r =
-        Start({"--scene", "tests/HeadlessFixture", "--frames", "2", "--dump-store", "--state-hash"});
+    RunResult r = Start({"--scene", "HeadlessFixture", "--frames", "2", "--dump-store", "--state-hash"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find(R"("PlayerName": "Kit\\xff")"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("state-hash "), std::string::npos) << r.out;

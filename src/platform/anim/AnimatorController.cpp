@@ -105,12 +105,12 @@ Value ReadArg(const json& j, LoadContext& ctx) {
             return j.get<bool>();
         case json::value_t::number_integer:
         case json::value_t::number_unsigned: {
-            long long v = j.get<long long>();
-            if (v < INT32_MIN || v > INT32_MAX) ctx.Fail("integer out of range");
-            return static_cast<int>(v);
+            int v = 0;
+            Codec<int>::Load(j, v, ctx);
+            return v;
         }
         case json::value_t::number_float:
-            return j.get<float>();
+            return NumberIn<float>(j, ctx);
         case json::value_t::string:
             return j.get<std::string>();
         default:
@@ -477,6 +477,16 @@ void Codec<AnimatorControllerPtr>::Load(const json& j, AnimatorControllerPtr& v,
         ctx.Fail("expected an animator controller name, an inline controller or null, got " +
                  JsonTypeName(j));
     }
+    // Events go to the animator's own object: each must name an operation one of its components has.
+    if (!v || !ctx.object) return;
+    ctx.DeferCheck([controller = v, object = ctx.object]() -> std::string {
+        for (const auto& st : controller->states)
+            for (const auto& e : st.events)
+                if (!object->Receives(e.function))
+                    return "event \"" + e.function + "\" of state \"" + st.name + "\": no component of \"" +
+                           object->name + "\" has an operation \"" + e.function + "\"";
+        return {};
+    });
 }
 
 json Codec<AnimatorControllerPtr>::Save(const AnimatorControllerPtr& v) {

@@ -1,5 +1,6 @@
 #include "platform/content/SceneLoader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/SceneSource.h"
 
 namespace engine::content {
 namespace {
@@ -30,7 +32,84 @@ std::vector<std::string>& PrefabStack() {
     return true;
 }();
 
+Scene::Batch* BuildNamedScene(std::string_view name, std::string* error) {
+    if (!IsSafeContentName(name)) {
+        if (error) *error = "not a valid scene name \"" + std::string(name) + "\"";
+        return nullptr;
+    }
+    return BuildSceneFile(Paths::ContentDir() / "scenes" / (std::string(name) + ".json"), error);
+}
+
+bool ReadBuildList(std::vector<std::string>& names, std::string* error) {
+    const auto file = Paths::ContentDir() / "scenes" / "build.json";
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    json j;
+    if (!ReadJsonFile(file, j, error)) return false;
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        if (error) *error = file.string() + ": expected {\"scenes\": [names]}";
+        return false;
+    }
+    for (const auto& s : j["scenes"])
+        if (s.is_string()) names.push_back(s.get<std::string>());
+    return true;
+}
+
+[[maybe_unused]] const bool g_sceneSource = [] {
+    SetSceneSource({BuildNamedScene, ReadBuildList});
+    return true;
+}();
+
+// Deeper than any content we write; far short of what the recursive readers and nlohmann's
+// own recursive dump and destruction can take on the stack.
+constexpr int kMaxJsonDepth = 256;
+
+// The line of the first bracket that goes deeper than kMaxJsonDepth, or 0.
+std::size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    std::size_t line = 1;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (c == '\n') ++line;
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
+}
 }  // namespace
+
+bool ParseJsonText(std::string_view text, std::string_view name, json& out, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = std::string(name) + ": " + what;
+        return false;
+    };
+    if (std::size_t line = TooDeepAt(text))
+        return fail("malformed JSON: nested deeper than " + std::to_string(kMaxJsonDepth) +
+                    " levels at line " + std::to_string(line));
+    try {
+        out = json::parse(text);
+    } catch (const json::exception& e) {
+        // Parse errors, and numbers too large for a double (out_of_range).
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        // The library quotes the last token read, which can be a whole megabyte string.
+        if (what.size() > 200) what = what.substr(0, 200) + "...";
+        return fail("malformed JSON: " + what);
+    }
+    return true;
+}
 
 bool ReadJsonFile(const std::filesystem::path& file, json& out, std::string* error) {
     std::ifstream in(file, std::ios::binary);
@@ -40,15 +119,7 @@ bool ReadJsonFile(const std::filesystem::path& file, json& out, std::string* err
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    try {
-        out = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
-        if (error) *error = file.string() + ": malformed JSON: " + what;
-        return false;
-    }
-    return true;
+    return ParseJsonText(ss.str(), file.string(), out, error);
 }
 
 namespace {
@@ -102,12 +173,23 @@ class FileContext final : public LoadContext {
             std::string err = p.bind(o);
             if (!err.empty()) throw ContentError(p.jsonPath + ": " + err);
         }
+        // Checks see every reference bound and every component of the file added.
+        for (auto& c : checks)
+            if (std::string err = c.check(); !err.empty()) throw ContentError(c.jsonPath + ": " + err);
     }
 };
 
+// A ContentError carries its path; anything else a codec did not foresee (a JSON library
+// error) gets the path where it was thrown.
+std::string LoadErrorText(const std::exception& e, const LoadContext& ctx) {
+    if (dynamic_cast<const ContentError*>(&e)) return e.what();
+    return ctx.PathText() + ": " + e.what();
+}
+
 int ParseLayer(const json& j, LoadContext& ctx) {
     if (j.is_number_integer()) {
-        int l = j.get<int>();
+        int l = 0;
+        Codec<int>::Load(j, l, ctx);
         if (l < 0 || l > 31) ctx.Fail("layer must be 0..31");
         return l;
     }
@@ -121,6 +203,7 @@ int ParseLayer(const json& j, LoadContext& ctx) {
 
 void LoadFields(Component* c, const json& j, FileContext& ctx, const char* skipKey) {
     const TypeInfoBase* type = c->type();
+    ctx.object = c->gameObject();
     void* self = type->self(c);
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (skipKey && it.key() == skipKey) continue;
@@ -221,6 +304,8 @@ void ApplySet(SceneObject* o, const json& set, FileContext& ctx) {
 
 SceneObject* BuildObject(const json& j, Transform* parent, FileContext& ctx, bool asset) {
     if (!j.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(j));
+    // JSON built in memory skips the reader's depth limit; the recursion here needs one too.
+    if (ctx.path.size() > 2 * kMaxJsonDepth) ctx.Fail("objects nested too deep");
     Scene& scene = Scene::Active();
     SceneObject* o;
     bool instance = j.contains("prefab");
@@ -263,9 +348,9 @@ Batch* BuildFromJson(const json& doc, std::string_view source, std::string* erro
             }
         }
         ctx.BindAll();
-    } catch (const ContentError& e) {
+    } catch (const std::exception& e) {
         scene.AbortBatch(b);
-        if (error) *error = std::string(source) + ": " + e.what();
+        if (error) *error = std::string(source) + ": " + LoadErrorText(e, ctx);
         return nullptr;
     }
     return b;
@@ -322,10 +407,10 @@ SceneObject* BuildPrefab(const json& doc, const std::string& name, const std::st
             root = BuildObject(doc["root"], nullptr, ctx, true);
         }
         ctx.BindAll();
-    } catch (const ContentError& e) {
+    } catch (const std::exception& e) {
         if (!ctx.roots.empty()) Scene::Active().DestroyAsset(ctx.roots.front());
         stack.pop_back();
-        if (error) *error = source + ": " + e.what();
+        if (error) *error = source + ": " + LoadErrorText(e, ctx);
         return nullptr;
     }
     stack.pop_back();
@@ -357,6 +442,43 @@ bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::stri
     SceneObject* root = BuildPrefab(prefab, std::string(name), "prefab " + std::string(name), error);
     if (root) cache.emplace(std::string(name), root);
     return root != nullptr;
+}
+
+namespace {
+// The content names of the .json files under `dir`, sorted ("animals/Deer").
+std::vector<std::string> ContentNames(const std::filesystem::path& dir, std::string_view skip) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
+        std::string name = it->path().lexically_relative(dir).replace_extension().generic_string();
+        if (name != skip) names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+}  // namespace
+
+ContentReport CheckAllContent() {
+    ContentReport r;
+    const auto dir = Paths::ContentDir();
+    std::string err;
+    for (const std::string& name : ContentNames(dir / "prefabs", {})) {
+        ++r.prefabs;
+        if (!GetPrefab(name, &err)) r.errors.push_back(err);
+    }
+    for (const std::string& name : ContentNames(dir / "scenes", "build")) {
+        ++r.scenes;
+        // Built and thrown away: nothing of it is committed, so no game code runs.
+        if (Scene::Batch* b = BuildNamedScene(name, &err))
+            Scene::Active().AbortBatch(b);
+        else
+            r.errors.push_back(err);
+    }
+    std::vector<std::string> build;
+    if (!ReadBuildList(build, &err)) r.errors.push_back(err);
+    return r;
 }
 
 }  // namespace engine::content

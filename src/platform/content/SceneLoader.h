@@ -14,6 +14,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/Scene.h"
 
@@ -30,7 +31,18 @@ SceneObject* GetPrefab(std::string_view name, std::string* error = nullptr);
 bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::string* error);
 
 // Reads a whole JSON file; false with "FILE: cannot open file" or "FILE: malformed JSON: where" in *error.
+// Nesting deeper than a few hundred levels and numbers beyond a double are malformed.
 bool ReadJsonFile(const std::filesystem::path& file, nlohmann::json& out, std::string* error);
+// The same for text in memory (fuzzing, tools); `name` stands for the file in the message.
+bool ParseJsonText(std::string_view text, std::string_view name, nlohmann::json& out, std::string* error);
+
+// Every scene (content/scenes/**.json) and prefab (content/prefabs/**.json) built once and thrown
+// away, with every error; no game code runs.
+struct ContentReport {
+    int scenes = 0, prefabs = 0;
+    std::vector<std::string> errors;
+};
+ContentReport CheckAllContent();
 
 // Content names are plain relative paths: letters, digits, '_', '-', ' ', '.', and '/' between parts.
 bool IsSafeContentName(std::string_view name);

@@ -13,6 +13,7 @@
 #include <array>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
@@ -55,7 +56,13 @@ struct Codec<T, std::enable_if_t<std::is_same_v<T, bool>>> {
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (j.is_number_integer()) {
+        if (j.is_number_unsigned()) {
+            // Read as unsigned: 2^64-1 read as signed would be -1.
+            auto x = j.get<unsigned long long>();
+            if (x > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
+                ctx.Fail("integer " + j.dump() + " out of range");
+            v = static_cast<T>(x);
+        } else if (j.is_number_integer()) {
             auto x = j.get<long long>();
             if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
                 (x > 0 && static_cast<unsigned long long>(x) >
@@ -70,11 +77,21 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
     static void Visit(T&, const RefVisitor&) {}
 };
 
+// A JSON number as T; fails when it is outside T's range (1e300 for a float).
+template <class T>
+T NumberIn(const nlohmann::json& j, LoadContext& ctx) {
+    const double d = j.get<double>();
+    if (!(d >= -static_cast<double>(std::numeric_limits<T>::max()) &&
+          d <= static_cast<double>(std::numeric_limits<T>::max())))
+        ctx.Fail("number " + j.dump() + " out of range");
+    return static_cast<T>(d);
+}
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
         if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
-        v = j.get<T>();
+        v = NumberIn<T>(j, ctx);
     }
     static nlohmann::json Save(const T& v) { return v; }
     static void Visit(T&, const RefVisitor&) {}
@@ -118,7 +135,7 @@ void LoadFloats(const nlohmann::json& j, float* out, LoadContext& ctx, const cha
             ctx.Fail("expected " + std::to_string(N) + " numbers, got " + std::to_string(j.size()));
         for (int i = 0; i < N; ++i) {
             if (!j[i].is_number()) ctx.Fail("expected a number at index " + std::to_string(i));
-            out[i] = j[i].get<float>();
+            out[i] = NumberIn<float>(j[i], ctx);
         }
     } else if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
@@ -126,7 +143,7 @@ void LoadFloats(const nlohmann::json& j, float* out, LoadContext& ctx, const cha
             while (k < N && it.key() != keys[k]) ++k;
             if (k == N) ctx.Fail("unknown component \"" + it.key() + "\"");
             if (!it->is_number()) ctx.Fail("expected a number for \"" + it.key() + "\"");
-            out[k] = it->get<float>();
+            out[k] = NumberIn<float>(*it, ctx);
         }
     } else {
         ctx.Fail("expected an array of " + std::to_string(N) + " numbers, got " + JsonTypeName(j));
@@ -194,7 +211,7 @@ struct Codec<Ref<T>> {
         if (j.is_null()) return;
         if (!j.is_object() || j.size() != 1 || !(j.contains("ref") || j.contains("prefab")) ||
             !j.begin()->is_string())
-            ctx.Fail("expected {\"ref\": \"path\"}, {\"prefab\": \"name\"} or null, got " + j.dump());
+            ctx.Fail("expected {\"ref\": \"path\"}, {\"prefab\": \"name\"} or null, got " + JsonTypeName(j));
         Ref<T>* target = &r;
         if (j.contains("prefab")) {
             SceneObject* root = ctx.Prefab(j["prefab"].get<std::string>());
@@ -238,17 +255,6 @@ requires(!std::is_base_of_v<Component, T>) struct Codec<T> {
     }
 };
 
-namespace detail {
-template <class... A>
-struct FirstArg {
-    using type = void;
-};
-template <class A>
-struct FirstArg<A> {
-    using type = std::remove_cvref_t<A>;
-};
-}  // namespace detail
-
 template <class T>
 class TypeInfo : public TypeInfoBase {
   public:
@@ -268,6 +274,16 @@ class TypeInfo : public TypeInfoBase {
         };
         fields.push_back(std::move(f));
         Index();
+        return *this;
+    }
+
+    // A class-wide (static) value, for traces and tools; content cannot set it.
+    template <class M>
+    TypeInfo& classField(std::string fieldName, M* variable) {
+        FieldInfo f;
+        f.name = std::move(fieldName);
+        f.save = [variable](const void*) { return Codec<M>::Save(*variable); };
+        classFields.push_back(std::move(f));
         return *this;
     }
 
@@ -294,35 +310,30 @@ class TypeInfo : public TypeInfoBase {
         return *this;
     }
 
-    // An operation by name: no argument, or one bool, int, float, string or object.
+    // An operation by name: no argument, one bool, int, float, string or object, or several
+    // bool, int, float or string arguments (those only from scripts and tools).
     template <class R, class C, class... A>
-    requires std::is_base_of_v<C, T> &&
-        (sizeof...(A) <= 1) TypeInfo& op(std::string opName, R (C::*method)(A...)) {
+    requires std::is_base_of_v<C, T> TypeInfo& op(std::string opName, R (C::*method)(A...)) {
+        static_assert(sizeof...(A) <= 1 || (!std::is_pointer_v<std::remove_cvref_t<A>> && ...),
+                      "an operation with several arguments takes no objects");
         OpInfo o;
         o.name = std::move(opName);
-        o.arg = ArgKindOf<A...>();
-        o.invoke = [method](void* self, const Value& arg) {
+        o.args = {KindOf<std::remove_cvref_t<A>>()...};
+        o.arg = o.args.empty() ? ArgKind::None : o.args.front();
+        o.invoke = [method](void* self, std::span<const Value> args) {
             T* t = static_cast<T*>(self);
-            auto call = [&]() -> R {
-                if constexpr (sizeof...(A) == 0) {
-                    (void)arg;
-                    return (t->*method)();
-                } else {
-                    using P = typename detail::FirstArg<A...>::type;
-                    if constexpr (std::is_pointer_v<P>) {
-                        return (t->*method)(dynamic_cast<P>(std::get<Object*>(arg)));
-                    } else {
-                        return (t->*method)(std::get<P>(arg));
-                    }
-                }
+            auto call = [&]<std::size_t... I>(std::index_sequence<I...>)->R {
+                (void)args;
+                return (t->*method)(ArgAs<std::remove_cvref_t<A>>(args[I])...);
             };
             if constexpr (std::is_void_v<R>) {
-                call();
+                call(std::index_sequence_for<A...>{});
             } else if constexpr (std::is_same_v<R, Sequence>) {
                 // An operation that returns a sequence starts it on the component.
-                if constexpr (std::is_base_of_v<Component, T>) t->StartSequence(call());
+                if constexpr (std::is_base_of_v<Component, T>)
+                    t->StartSequence(call(std::index_sequence_for<A...>{}));
             } else {
-                (void)call();
+                (void)call(std::index_sequence_for<A...>{});
             }
         };
         ops.push_back(std::move(o));
@@ -352,8 +363,8 @@ class TypeInfo : public TypeInfoBase {
         }
         for (const OpInfo& bo : b.ops) {
             OpInfo o = bo;
-            o.invoke = [i = bo.invoke](void* self, const Value& arg) {
-                i(static_cast<B*>(static_cast<T*>(self)), arg);
+            o.invoke = [i = bo.invoke](void* self, std::span<const Value> args) {
+                i(static_cast<B*>(static_cast<T*>(self)), args);
             };
             ops.push_back(std::move(o));
         }
@@ -362,26 +373,28 @@ class TypeInfo : public TypeInfoBase {
     }
 
   private:
-    template <class... A>
-    static constexpr ArgKind ArgKindOf() {
-        if constexpr (sizeof...(A) == 0) {
-            return ArgKind::None;
-        } else {
-            using P = typename detail::FirstArg<A...>::type;
-            if constexpr (std::is_same_v<P, bool>)
-                return ArgKind::Bool;
-            else if constexpr (std::is_same_v<P, int>)
-                return ArgKind::Int;
-            else if constexpr (std::is_same_v<P, float>)
-                return ArgKind::Float;
-            else if constexpr (std::is_same_v<P, std::string>)
-                return ArgKind::String;
-            else {
-                static_assert(std::is_pointer_v<P>,
-                              "operations take no argument or one bool, int, float, string or object");
-                return ArgKind::Object;
-            }
+    template <class P>
+    static constexpr ArgKind KindOf() {
+        if constexpr (std::is_same_v<P, bool>)
+            return ArgKind::Bool;
+        else if constexpr (std::is_same_v<P, int>)
+            return ArgKind::Int;
+        else if constexpr (std::is_same_v<P, float>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<P, std::string>)
+            return ArgKind::String;
+        else {
+            static_assert(std::is_pointer_v<P>,
+                          "operation arguments are bool, int, float, string or an object");
+            return ArgKind::Object;
         }
+    }
+    template <class P>
+    static P ArgAs(const Value& v) {
+        if constexpr (std::is_pointer_v<P>)
+            return dynamic_cast<P>(std::get<Object*>(v));
+        else
+            return std::get<P>(v);
     }
 };
 

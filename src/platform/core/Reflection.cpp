@@ -11,10 +11,21 @@
 
 namespace engine {
 
+namespace {
+// A message quotes what the content says (keys, names); a megabyte of it helps nobody.
+std::string Excerpt(const std::string& s, std::size_t max) {
+    return s.size() <= max ? s : s.substr(0, max) + "...";
+}
+}  // namespace
+
 std::string LoadContext::PathText() const {
     std::string s;
-    for (const auto& p : path) s += "/" + p;
+    for (const auto& p : path) s += "/" + Excerpt(p, 64);
     return s.empty() ? "/" : s;
+}
+
+void LoadContext::Fail(const std::string& what) const {
+    throw ContentError(PathText() + ": " + Excerpt(what, 300));
 }
 
 const FieldInfo* TypeInfoBase::FindField(std::string_view n) const {
@@ -25,6 +36,12 @@ const FieldInfo* TypeInfoBase::FindField(std::string_view n) const {
 const OpInfo* TypeInfoBase::FindOp(std::string_view n) const {
     auto it = opIndex_.find(std::string(n));
     return it == opIndex_.end() ? nullptr : &ops[it->second];
+}
+
+const FieldInfo* TypeInfoBase::FindClassField(std::string_view n) const {
+    for (const auto& f : classFields)
+        if (f.name == n) return &f;
+    return nullptr;
 }
 
 void TypeInfoBase::Index() {
@@ -41,7 +58,9 @@ std::map<std::string, TypeInfoBase*, std::less<>>& Registry() {
     return r;
 }
 
-const char* KindName(ArgKind k) {
+}  // namespace
+
+const char* ArgKindName(ArgKind k) {
     switch (k) {
         case ArgKind::None:
             return "nothing";
@@ -58,7 +77,6 @@ const char* KindName(ArgKind k) {
     }
     return "?";
 }
-}  // namespace
 
 void TypeRegistry::Add(TypeInfoBase* info) {
     Registry()[info->name] = info;
@@ -75,9 +93,9 @@ std::vector<TypeInfoBase*> TypeRegistry::All() {
     return out;
 }
 
-bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view where) {
+Value ConvertArg(ArgKind k, const Value& arg) {
     Value v;
-    switch (op.arg) {
+    switch (k) {
         case ArgKind::None:
             break;
         case ArgKind::Bool:
@@ -91,7 +109,7 @@ bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view w
         case ArgKind::Int:
             if (auto* i = std::get_if<int>(&arg))
                 v = *i;
-            else if (auto* f = std::get_if<float>(&arg))
+            else if (auto* f = std::get_if<float>(&arg); f && *f > -2147483648.f && *f < 2147483648.f)
                 v = static_cast<int>(*f);
             else if (auto* b = std::get_if<bool>(&arg))
                 v = *b ? 1 : 0;
@@ -119,12 +137,43 @@ bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view w
                 v = static_cast<Object*>(nullptr);
             break;
     }
+    return v;
+}
+
+bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view where) {
+    if (op.args.size() > 1) {
+        Log::Warning(std::string(where) + ": operation " + op.name + " takes " +
+                     std::to_string(op.args.size()) + " arguments; a message passes one, call skipped");
+        return false;
+    }
+    Value v = ConvertArg(op.arg, arg);
     if (op.arg != ArgKind::None && std::holds_alternative<std::monostate>(v)) {
-        Log::Warning(std::string(where) + ": operation " + op.name + " takes " + KindName(op.arg) +
+        Log::Warning(std::string(where) + ": operation " + op.name + " takes " + ArgKindName(op.arg) +
                      "; the argument does not fit, call skipped");
         return false;
     }
-    op.invoke(self, v);
+    op.invoke(self, std::span<const Value>(&v, op.args.size()));
+    return true;
+}
+
+bool InvokeOpWith(const OpInfo& op, void* self, std::span<const Value> args, std::string* error) {
+    if (args.size() != op.args.size()) {
+        if (error)
+            *error = op.name + " takes " + std::to_string(op.args.size()) + " argument" +
+                     (op.args.size() == 1 ? "" : "s") + ", got " + std::to_string(args.size());
+        return false;
+    }
+    std::vector<Value> converted(args.size());
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        converted[i] = ConvertArg(op.args[i], args[i]);
+        if (std::holds_alternative<std::monostate>(converted[i])) {
+            if (error)
+                *error =
+                    op.name + ": argument " + std::to_string(i + 1) + " must be " + ArgKindName(op.args[i]);
+            return false;
+        }
+    }
+    op.invoke(self, converted);
     return true;
 }
 

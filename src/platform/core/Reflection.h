@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,15 +39,26 @@ class LoadContext {
   public:
     virtual ~LoadContext() = default;
     std::vector<std::string> path;  // JSON path of the value being read
+    SceneObject* object = nullptr;  // the object whose components are being read, if any
 
     [[nodiscard]] std::string PathText() const;
-    [[noreturn]] void Fail(const std::string& what) const { throw ContentError(PathText() + ": " + what); }
+    // Throws "PATH: what", with overlong names and texts in it cut short.
+    [[noreturn]] void Fail(const std::string& what) const;
 
     // Resolve `objectPath` once the whole file is built; `bind` gets the object and returns an
     // error text (empty when it bound).
     virtual void DeferRef(const std::string& objectPath, std::function<std::string(SceneObject*)> bind) = 0;
     // A prefab asset's root, loaded (and cached) on first use. Fails the load when missing or broken.
     virtual SceneObject* Prefab(const std::string& name) = 0;
+
+    // Runs `check` once every reference of the file is bound; a non-empty result fails the load
+    // at the current path. Only a scene or prefab load runs them.
+    void DeferCheck(std::function<std::string()> check) { checks.push_back({PathText(), std::move(check)}); }
+    struct Check {
+        std::string jsonPath;
+        std::function<std::string()> check;
+    };
+    std::vector<Check> checks;
 };
 
 struct PathScope {
@@ -67,8 +79,10 @@ struct FieldInfo {
 
 struct OpInfo {
     std::string name;
-    ArgKind arg = ArgKind::None;
-    std::function<void(void* self, const Value& arg)> invoke;
+    ArgKind arg = ArgKind::None;  // the first argument's kind; None when it takes none
+    std::vector<ArgKind> args;    // every argument's kind
+    // `args` hold exactly the kinds in `args` (InvokeOp converts them).
+    std::function<void(void* self, std::span<const Value> args)> invoke;
 };
 
 enum HookFlags : unsigned {
@@ -83,6 +97,7 @@ class TypeInfoBase {
     std::string name;
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    std::vector<FieldInfo> classFields;  // class-wide values, read only (save)
     unsigned hooks = 0;
     bool isComponent = false;
     // Components only: a fresh default instance, and the T* inside a Component*.
@@ -92,6 +107,7 @@ class TypeInfoBase {
 
     [[nodiscard]] const FieldInfo* FindField(std::string_view n) const;
     [[nodiscard]] const OpInfo* FindOp(std::string_view n) const;
+    [[nodiscard]] const FieldInfo* FindClassField(std::string_view n) const;
     void Index();  // rebuilds the name look-ups after fields or ops were added
 
   private:
@@ -109,5 +125,11 @@ class TypeRegistry {
 // Invokes `op` on `self` converting the argument as a button or message would
 // (int <-> float, bool <-> int). False (and logs) when the argument cannot be converted.
 bool InvokeOp(const OpInfo& op, void* self, const Value& arg, std::string_view where);
+// The same for every argument of an operation (scripts, tools); false when their number or a kind
+// does not fit, with the reason in *error.
+bool InvokeOpWith(const OpInfo& op, void* self, std::span<const Value> args, std::string* error);
+// `v` as an argument of kind `k` (the conversions above); monostate when it does not fit.
+Value ConvertArg(ArgKind k, const Value& v);
+const char* ArgKindName(ArgKind k);  // "an int", "a string", ...
 
 }  // namespace engine

@@ -1,35 +1,33 @@
 #include "platform/core/SceneManager.h"
 
-#include <nlohmann/json.hpp>
 #include <optional>
 
-#include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
-#include "platform/core/Paths.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneSource.h"
 
 namespace engine {
 namespace {
 std::string g_active;
 std::optional<std::string> g_pending;
+SceneSource& Source() {
+    static SceneSource s;
+    return s;
+}
 }  // namespace
+
+void SetSceneSource(SceneSource source) {
+    Source() = std::move(source);
+}
 
 std::vector<std::string> SceneManager::BuildScenes() {
     std::vector<std::string> out;
-    const auto file = Paths::ContentDir() / "scenes" / "build.json";
-    nlohmann::json j;
     std::string err;
-    if (!std::filesystem::exists(file)) return out;
-    if (!content::ReadJsonFile(file, j, &err)) {
+    if (!Source().buildList) return out;
+    if (!Source().buildList(out, &err)) {
         Log::Error(err);
-        return out;
+        out.clear();
     }
-    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-        Log::Error(file.string() + ": expected {\"scenes\": [names]}");
-        return out;
-    }
-    for (const auto& s : j["scenes"])
-        if (s.is_string()) out.push_back(s.get<std::string>());
     return out;
 }
 
@@ -49,11 +47,10 @@ void SceneManager::LoadScene(int buildIndex) {
 bool SceneManager::LoadSceneNow(std::string_view name, std::string* error) {
     std::string err;
     Scene::Batch* b = nullptr;
-    if (!content::IsSafeContentName(name)) {
-        err = "not a valid scene name \"" + std::string(name) + "\"";
-    } else {
-        b = content::BuildSceneFile(Paths::ContentDir() / "scenes" / (std::string(name) + ".json"), &err);
-    }
+    if (!Source().build)
+        err = "no scene source";
+    else
+        b = Source().build(name, &err);
     if (!b) {
         Log::Error("scene \"" + std::string(name) + "\" not loaded: " + err);
         if (error) *error = err;

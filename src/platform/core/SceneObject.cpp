@@ -106,6 +106,14 @@ void SceneObject::SendMessage(std::string_view op, const Value& arg) const {
     }
 }
 
+bool SceneObject::Receives(std::string_view op) const {
+    for (const auto& c : components_) {
+        if (c->destroyPending_ || !c->type_) continue;
+        if (const OpInfo* o = c->type_->FindOp(op); o && o->args.size() <= 1) return true;
+    }
+    return false;
+}
+
 std::string SceneObject::Path() const {
     std::string p = name;
     for (Transform* t = transform_->parent(); t; t = t->parent()) p = t->gameObject()->name + "/" + p;

@@ -61,6 +61,8 @@ class SceneObject final : public Object {
 
     // Runs the operation `op` on every component of this object that has one; no receiver needed.
     void SendMessage(std::string_view op, const Value& arg = {}) const;
+    // Whether a component here has operation `op` that a message can call (at most one argument).
+    [[nodiscard]] bool Receives(std::string_view op) const;
 
     // "Parent/Child/Grandchild" from the root of its hierarchy.
     [[nodiscard]] std::string Path() const;

@@ -19,8 +19,13 @@ struct Event {
     std::function<void()> apply;
 };
 
+// Min-heap order: the earliest event on top, ties in the order they were queued.
+bool Later(const Event& a, const Event& b) {
+    return a.time > b.time || (a.time == b.time && a.seq > b.seq);
+}
+
 struct Script {
-    std::vector<Event> events;  // kept sorted by (time, seq)
+    std::vector<Event> events;  // a heap by Later: queuing and applying stay O(log n) however long the script
     std::uint64_t seq = 0;
     std::uint64_t holdSource = 0;
 };
@@ -39,11 +44,8 @@ bool ValidTime(float t, std::string_view what) {
 
 void Add(double time, std::function<void()> fn) {
     Script& q = Q();
-    Event e{time, q.seq++, std::move(fn)};
-    auto pos = std::upper_bound(q.events.begin(), q.events.end(), e, [](const Event& a, const Event& b) {
-        return a.time < b.time || (a.time == b.time && a.seq < b.seq);
-    });
-    q.events.insert(pos, std::move(e));
+    q.events.push_back(Event{time, q.seq++, std::move(fn)});
+    std::push_heap(q.events.begin(), q.events.end(), Later);
 }
 
 // Scripted holds stack like separate fingers, so overlapping holds end independently.
@@ -107,6 +109,10 @@ void ScriptedInput::Click(std::string_view uiPath, float time) {
     Add(time, [path] { Input::QueueUiClick(path); });
 }
 
+void ScriptedInput::Call(std::string_view what, float time, std::function<void()> fn) {
+    if (ValidTime(time, what) && fn) Add(time, std::move(fn));
+}
+
 std::size_t ScriptedInput::pending() {
     return Q().events.size();
 }
@@ -121,12 +127,12 @@ void RunScript() {
     Script& q = Q();
     // A small tolerance: frame times are sums of floats.
     double now = static_cast<double>(Time::unscaledTime) + 1e-4;
-    std::size_t n = 0;
-    while (n < q.events.size() && q.events[n].time <= now) ++n;
-    if (n == 0) return;
-    std::vector<Event> due(std::make_move_iterator(q.events.begin()),
-                           std::make_move_iterator(q.events.begin() + static_cast<std::ptrdiff_t>(n)));
-    q.events.erase(q.events.begin(), q.events.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<Event> due;
+    while (!q.events.empty() && q.events.front().time <= now) {
+        std::pop_heap(q.events.begin(), q.events.end(), Later);
+        due.push_back(std::move(q.events.back()));
+        q.events.pop_back();
+    }
     for (Event& e : due) e.apply();
 }
 

@@ -25,6 +25,7 @@
 //                                             interactable
 //
 // The queue belongs to the input service and is cleared by Engine::Reset.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,7 @@ class ScriptedInput {
     static void Tap(float x, float y, float time);
     static void Pointer(float x, float y, bool down, float time);
     static void Click(std::string_view uiPath, float time);
+    static void Call(std::string_view what, float time, std::function<void()> fn);
 
     // Events not yet applied.
     [[nodiscard]] static std::size_t pending();

@@ -6,17 +6,6 @@
 #include "platform/core/Log.h"
 
 namespace engine {
-namespace {
-
-std::size_t Receivers(const SceneObject& target, const std::string& op) {
-    std::size_t n = 0;
-    for (const auto& c : target.components())
-        if (!c->destroyPending() && c->type() && c->type()->FindOp(op)) ++n;
-    return n;
-}
-
-}  // namespace
-
 void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadContext& ctx) {
     if (!j.is_object())
         ctx.Fail("expected {\"target\": {\"ref\": ...}, \"op\": ..., \"arg\": ...}, got " + JsonTypeName(j));
@@ -31,6 +20,14 @@ void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadCon
         Codec<Ref<SceneObject>>::Load(j["target"], v.target, ctx);
     }
     v.op = j["op"].get<std::string>();
+    {
+        PathScope s(ctx, "op");
+        ctx.DeferCheck([&v]() -> std::string {
+            const SceneObject* target = v.target.get();
+            if (!target || target->Receives(v.op)) return {};
+            return "no component of \"" + target->name + "\" has an operation \"" + v.op + "\"";
+        });
+    }
     v.arg = std::monostate{};
     if (!j.contains("arg")) return;
     PathScope s(ctx, "arg");
@@ -47,7 +44,7 @@ void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadCon
             ctx.Fail("integer " + a.dump() + " out of range");
         v.arg = static_cast<int>(x);
     } else if (a.is_number_float()) {
-        v.arg = a.get<float>();
+        v.arg = NumberIn<float>(a, ctx);
     } else if (a.is_string()) {
         v.arg = a.get<std::string>();
     } else {
@@ -96,7 +93,7 @@ void ClickEvent::Invoke(const std::string& where) {
             Log::Warning(where + ": click target of \"" + b.op + "\" is gone; skipped");
             continue;
         }
-        if (Receivers(*target, b.op) == 0) {
+        if (!target->Receives(b.op)) {
             Log::Warning(where + ": \"" + target->name + "\" has no operation \"" + b.op + "\"; skipped");
             continue;
         }
@@ -144,7 +141,7 @@ void Button::Awake() {
     // Broken bindings are content faults: say so at load, not only at the first click.
     for (const ClickBinding& b : onClick.bindings) {
         const SceneObject* target = b.target.get();
-        if (target && Receivers(*target, b.op) == 0)
+        if (target && !target->Receives(b.op))
             Log::Warning(gameObject()->Path() + ": click binding \"" + b.op + "\": \"" + target->name +
                          "\" has no such operation");
     }

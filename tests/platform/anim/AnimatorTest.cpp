@@ -374,11 +374,12 @@ TEST(AnimatorController, NamedControllersComeFromContentAndAreShared) {
 
     json scene = {
         {"objects",
-         json::array(
-             {{{"name", "A"},
-               {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}}})}},
-              {{"name", "B"},
-               {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}}})}}})}};
+         json::array({{{"name", "A"},
+                       {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}},
+                                                   {{"type", "AnimEventProbe"}}})}},
+                      {{"name", "B"},
+                       {"components", json::array({{{"type", "Animator"}, {"controller", "animals/deer"}},
+                                                   {{"type", "AnimEventProbe"}}})}}})}};
     ASSERT_TRUE(world.Load(scene));
     auto* a = world.Get<engine::Animator>("A");
     EXPECT_EQ(a->controller, world.Get<engine::Animator>("B")->controller);

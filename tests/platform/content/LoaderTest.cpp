@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Paths.h"
@@ -8,14 +9,38 @@
 #include "support/World.h"
 
 using namespace engine;
+using nlohmann::json;
 
 namespace {
 
 struct BrokenCase {
     const char* what;
-    const char* json;
+    std::string json;
     const char* message;  // must appear in the error
 };
+
+// `depth` objects, each the only child of the one before.
+std::string NestedChildren(int depth) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < depth; ++i) s += R"({"name": "A", "children": [)";
+    for (int i = 0; i < depth; ++i) s += "]}";
+    return s + "]}";
+}
+
+// An array nested `depth` deep where a component field is expected.
+std::string NestedArrayField(const char* type, const char* field, int depth) {
+    return std::string(R"({"objects": [{"name": "A", "components": [{"type": ")") + type + R"(", ")" + field +
+           "\": " + std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']') + "}]}]}";
+}
+
+// A Probe object "A" with a button whose click goes to `op` on A.
+std::string ClickOn(const char* op) {
+    return std::string(
+               R"({"objects": [{"name": "A", "components": [{"type": "Probe"}, {"type": "Button", )") +
+           R"("onClick": [{"target": {"ref": "A"}, "op": "Ping"}, {"target": {"ref": "A"}, "op": ")" + op +
+           "\"}]}]}]}";
+}
 
 class BrokenContent : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -36,6 +61,8 @@ TEST_P(BrokenContent, FailsWholeWithFileAndPathAndCreatesNothing) {
     EXPECT_FALSE(SceneManager::LoadSceneNow("Broken", &err));
     EXPECT_NE(err.find("Broken.json"), std::string::npos) << err;
     EXPECT_NE(err.find(GetParam().message), std::string::npos) << err;
+    // A message quotes a short excerpt at most, never a whole value.
+    EXPECT_LT(err.size(), 600u) << err.substr(0, 600);
     // The scene we had is still there, and nothing of the broken one was created or called.
     EXPECT_EQ(SceneManager::ActiveSceneName(), "Good");
     EXPECT_NE(world.Find("Keeper"), nullptr);
@@ -81,7 +108,58 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"not an object list", R"({"objects": 5})", "/objects: expected an array of objects"},
         BrokenCase{"child error",
                    R"({"objects": [{"name": "A", "children": [{"name": "B", "layer": "Nowhere"}]}]})",
-                   "/objects/0/children/0/layer: unknown layer \"Nowhere\""}),
+                   "/objects/0/children/0/layer: unknown layer \"Nowhere\""},
+        BrokenCase{"number beyond a double", R"({"objects": [{"name": "A", "position": [1e400, 0, 0]}]})",
+                   "malformed JSON: number overflow"},
+        BrokenCase{"number beyond a float", R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})",
+                   "/objects/0/position: number 1e+300 out of range"},
+        BrokenCase{
+            "2^64-1 for an int",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": 18446744073709551615}]}]})",
+            "/objects/0/components/0/value: integer 18446744073709551615 out of range"},
+        BrokenCase{
+            "2^63 for an int",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "value": 9223372036854775808}]}]})",
+            "integer 9223372036854775808 out of range"},
+        BrokenCase{"a layer beyond an int", R"({"objects": [{"name": "A", "layer": 4294967297}]})",
+                   "/objects/0/layer: integer 4294967297 out of range"},
+        BrokenCase{"children nested 30000 deep", NestedChildren(30000),
+                   "nested deeper than 256 levels at line 1"},
+        BrokenCase{"an array 100000 deep for a reference", NestedArrayField("Probe", "other", 100000),
+                   "nested deeper than 256 levels"},
+        BrokenCase{
+            "an array for a reference", NestedArrayField("Probe", "other", 3),
+            "/objects/0/components/0/other: expected {\"ref\": \"path\"}, {\"prefab\": \"name\"} or null, "
+            "got an array"},
+        BrokenCase{
+            "an array for a click target",
+            R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": [[1]], "op": "Ping"}]}]}]})",
+            "/objects/0/components/0/onClick/0/target: expected {\"ref\""},
+        BrokenCase{"a long unterminated string", R"({"objects": [{"name": ")" + std::string(100000, 'x'),
+                   "malformed JSON"},
+        BrokenCase{"a long unknown key",
+                   R"({"objects": [{"name": "A", ")" + std::string(100000, 'k') + R"(": 1}]})",
+                   "/objects/0/kkkkkkkkkk"},
+        BrokenCase{"a long unknown component type",
+                   R"({"objects": [{"name": "A", "components": [{"type": ")" + std::string(100000, 't') +
+                       R"("}]}]})",
+                   "/objects/0/components/0: unknown component type \"tttt"},
+        BrokenCase{
+            "click on an operation nobody has", ClickOn("Explode"),
+            "/objects/0/components/1/onClick/1/op: no component of \"A\" has an operation \"Explode\""},
+        BrokenCase{
+            "click on an operation of another object",
+            R"({"objects": [{"name": "A", "components": [{"type": "Button", "onClick": [{"target": {"ref": "B"}, "op": "Ping"}]}]}, {"name": "B", "children": [{"name": "C", "components": [{"type": "Probe"}]}]}]})",
+            "/objects/0/components/0/onClick/0/op: no component of \"B\" has an operation \"Ping\""},
+        BrokenCase{
+            "animation event nobody receives",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe"}, {"type": "Animator", "controller": {"states": [{"name": "bite", "clip": "Bite", "length": 1, "events": [{"time": 0.5, "function": "Ping"}, {"time": 0.6, "function": "Bitee"}]}]}}]}]})",
+            "/objects/0/components/1/controller: event \"Bitee\" of state \"bite\": no component of \"A\" "
+            "has an operation \"Bitee\""},
+        BrokenCase{
+            "animation event in a prefab instance override",
+            R"({"objects": [{"name": "A"}, {"prefab": "Deer", "components": [{"type": "Animator"}], "set": {"Animator": {"controller": {"states": [{"name": "a", "clip": "A", "length": 1, "events": [{"time": 0, "function": "Nope"}]}]}}}}]})",
+            "/objects/1/set/Animator/controller: event \"Nope\""}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (char& c : n)
@@ -128,6 +206,16 @@ TEST(Content, ComponentKeyFreesTheTypeFieldName) {
         {{"objects", {{{"name", "Bar"}, {"components", {{{"component", "Typed"}, {"type", "Filled"}}}}}}}});
     ASSERT_NE(world.Get<Typed>("Bar"), nullptr);
     EXPECT_EQ(world.Get<Typed>("Bar")->type, "Filled");
+}
+
+TEST(Content, ObjectsBuiltInMemoryHaveADepthLimitToo) {
+    wktest::World world;
+    json scene = {{"name", "Leaf"}};
+    for (int i = 0; i < 1000; ++i) scene = {{"name", "A"}, {"children", json::array({scene})}};
+    std::string err;
+    EXPECT_FALSE(content::LoadSceneJson({{"objects", json::array({scene})}}, "deep", &err));
+    EXPECT_NE(err.find("objects nested too deep"), std::string::npos) << err.substr(0, 300);
+    EXPECT_EQ(world.Find("A"), nullptr);
 }
 
 TEST(Content, SceneNamesCannotLeaveTheContentFolder) {

@@ -263,8 +263,6 @@ TEST(ClickBindingTest, ArgumentsReachTheOperation) {
         {"string", Binding("Named", "Wolf"),
          [](const Receiver& r) { EXPECT_EQ(r.names, std::vector<std::string>{"Wolf"}); }},
         {"no argument", Binding("Count"), [](const Receiver& r) { EXPECT_EQ(r.clicks, 1); }},
-        {"an unknown operation is skipped", Binding("Explode"),
-         [](const Receiver& r) { EXPECT_EQ(r.clicks, 0); }},
         {"a string to an int op is skipped", Binding("SetLevel", "three"),
          [](const Receiver& r) { EXPECT_TRUE(r.levels.empty()); }},
     };
