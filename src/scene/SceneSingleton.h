@@ -15,6 +15,16 @@ namespace game::MireworksLibrary {
 
 namespace Utilities {
 
+// The stored instance; else one found in the scene; else a new object made for it.
+template <class T>
+T* FindOrMake(engine::Ref<T>& stored) {
+    if (auto* t = stored.get()) return t;
+    T* found = engine::FindObjectOfType<T>();
+    if (!found) found = engine::Scene::Active().CreateObject(typeid(T).name())->template AddComponent<T>();
+    stored = found;
+    return found;
+}
+
 template <class T>
 class SceneSingleton : public engine::Behaviour {
   public:

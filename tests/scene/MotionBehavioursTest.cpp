@@ -43,9 +43,13 @@ TEST(MotionBehaviours, NothingMovesAtTimeScaleZero) {
     EXPECT_NEAR(Yaw(w, "Turntable"), 0.f, 1e-3f);
     EXPECT_EQ(w.Get<engine::MeshRenderer>("Water")->material.mainTextureOffset, glm::vec2(0.f));
     EXPECT_NE(w.Find("Spark"), nullptr);
+    EXPECT_NEAR(glm::distance(Pos(w, "Cam"), glm::vec3(0, 2, -10)), 0.f, 1e-3f);
 
     engine::Time::timeScale = 1.f;
     w.Run(1.0);
+    // A quarter turn about the orbit's centre, looking at it.
+    EXPECT_NEAR(Pos(w, "Cam").x, -10.f, 0.3f);
+    EXPECT_NEAR(Pos(w, "Cam").z, 0.f, 0.3f);
     EXPECT_NEAR(Yaw(w, "Spin"), 5.f, 0.2f);                // 5 degrees per second
     EXPECT_NEAR(Yaw(w, "Turntable"), 0.25f * 50.f, 0.6f);  // a quarter degree per physics step
     const glm::vec2 uv = w.Get<engine::MeshRenderer>("Water")->material.mainTextureOffset;
