@@ -5,6 +5,7 @@
 #include "frontend/SoundManager.h"
 #include "frontend/Tutorial.h"
 #include "frontend/questOpenClose.h"
+#include "platform/core/Transform.h"
 #include "platform/render/AnimalModel.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
@@ -164,4 +165,15 @@ TEST(SoundManager, TheFirstMatchingGroupDecides) {
         else
             EXPECT_EQ(c, nullptr) << name;
     }
+}
+
+TEST(Level, TheStandInLevelIsPlayable) {
+    Front f("GamePlay", {{"Tutorial", 1}});
+    f.Click("UI/InstructionPanel/OK");
+    const glm::vec3 from = f.Obj("Player")->transform()->position();
+    engine::ScriptedInput::HoldAxis("Vertical", 1.f, engine::Time::unscaledTime, 1.f);
+    f.w.Run(1.2);
+    const glm::vec3 to = f.Obj("Player")->transform()->position();
+    EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 2.f);
+    EXPECT_NEAR(to.y, 0.f, 0.1f) << "on the ground, not falling through it";
 }

@@ -559,7 +559,8 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
         }
         if (!c->text.empty()) {
             TextStyle s;
-            s.size = c->style.fontSize > 0 ? static_cast<float>(c->style.fontSize) : 14.f;
+            s.size = (c->style.fontSize > 0 ? static_cast<float>(c->style.fontSize) : 14.f) *
+                     engine::Text::textScale;
             s.color = Colour(c->style.normal.textColor * c->color);
             s.bold = c->style.fontStyle == engine::FontStyle::Bold ||
                      c->style.fontStyle == engine::FontStyle::BoldAndItalic;
