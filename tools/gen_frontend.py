@@ -285,7 +285,6 @@ def main_menu():
     ]
     menu_children = [
         label("Title", "GameTitle", [0, -60], [620, 90], 72, "top", bold=True),
-        value_text("PlayerName", [0, -130], [620, 50], 34, "top"),
         {"name": "chooseGame", "components": [rt([0, -200], [560, 150], "top")],
          "children": [button(n, t, [0, -37 - 76 * i], [520, 64], c, "top") for i, (n, t, c) in enumerate(main_buttons)]},
     ]

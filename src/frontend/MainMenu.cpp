@@ -82,6 +82,8 @@ void MainMenu::Awake() {
 void MainMenu::Start() {
     ShowCoins();
     if (auto* t = PlayerNameInApp.get()) t->text = SavedProgress::GetString("PlayerName");
+    // A first start asks for the animal's name; saving it leads on to the selection screen.
+    if (SavedProgress::GetInt("Started") == 0 && NamePnl.get()) ChangeName();
 }
 
 void MainMenu::OnEnable() {

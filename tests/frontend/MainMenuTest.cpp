@@ -33,6 +33,7 @@ TEST(MainMenu, DemoKeysLastOnlyUntilTheNextMainMenu) {
 TEST(MainMenu, OnlyTheFirstSavedNameLeadsToTheSelectionScreen) {
     Front f;
     const std::string field = std::string(kMenu) + "/NamePnl/Field";
+    EXPECT_TRUE(f.Active(std::string(kMenu) + "/NamePnl")) << "a first start asks for the name";
     f.Click(std::string(kPanel) + "/ChangeName");
     ASSERT_TRUE(f.Active(std::string(kMenu) + "/NamePnl"));
     auto* input = f.w.Get<engine::InputField>(field);
