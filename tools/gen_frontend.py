@@ -244,7 +244,7 @@ def world_backdrop(camera_pos, camera_rot):
 
 def hat_objects():
     # Worn on the head; the same in the menu and in the level.
-    head = [0, 1.16, 0.86]
+    head = [0, 1.1, 0.86]
     return [
         {"name": "NoHat", "position": head},
         {"name": "RedCap", "active": False, "position": head, "scale": [0.3, 0.12, 0.3],
