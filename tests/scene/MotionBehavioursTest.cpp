@@ -30,12 +30,14 @@ float Yaw(wktest::World& w, const std::string& path) {
 
 TEST(MotionBehaviours, NothingMovesAtTimeScaleZero) {
     wktest::World w;
-    ASSERT_TRUE(
-        w.Load({{"objects",
-                 {One("Spin", {{{"type", "RotateObjectC"}}}), One("Bob", {{{"type", "UpDownObjectC"}}}),
-                  One("Turntable", {{{"type", "RotateObjectWithSwipe"}}}),
-                  One("Water", {{{"type", "MeshRenderer"}}, {{"type", "Scroll_Uv"}}}),
-                  One("Spark", {{{"type", "SelfDestruct"}, {"selfdestruct_in", 0.5}}})}}}));
+    ASSERT_TRUE(w.Load(
+        {{"objects",
+          {One("Spin", {{{"type", "RotateObjectC"}}}), One("Bob", {{{"type", "UpDownObjectC"}}}),
+           One("Turntable", {{{"type", "RotateObjectWithSwipe"}}}),
+           One("Water", {{{"type", "MeshRenderer"}}, {{"type", "Scroll_Uv"}}}),
+           One("Spark", {{{"type", "SelfDestruct"}, {"selfdestruct_in", 0.5}}}),
+           One("Cam", {{{"type", "Camera"}}}, {{"position", {0, 2, -10}}}),
+           One("Orbit", {{{"type", "RotateCameraAround"}, {"cam", {{"ref", "Cam"}}}, {"speed", 90}}})}}}));
     engine::Time::timeScale = 0.f;
     w.Run(2.0);
     EXPECT_NEAR(Yaw(w, "Spin"), 0.f, 1e-3f);
