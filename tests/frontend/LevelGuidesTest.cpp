@@ -2,6 +2,7 @@
 
 #include "FrontendFixture.h"
 #include "frontend/EscapePause.h"
+#include "frontend/SettingsPanel.h"
 #include "frontend/SoundManager.h"
 #include "frontend/Tutorial.h"
 #include "frontend/questOpenClose.h"
@@ -139,6 +140,14 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 1.f);
     f.TapEscape();
+    // The settings open over the pause panel; the back key closes them and the game stays paused.
+    f.Click("UI/PausePanel/Settings");
+    EXPECT_TRUE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_FALSE(f.Active("UI/PausePanel"));
+    f.TapEscape();
+    EXPECT_FALSE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_TRUE(f.Active("UI/PausePanel"));
+    EXPECT_EQ(engine::Time::timeScale, 0.f);
     f.Click("UI/PausePanel/Home");
     EXPECT_EQ(Front::SceneName(), "MainMenu");
     EXPECT_EQ(engine::Time::timeScale, 1.f);
