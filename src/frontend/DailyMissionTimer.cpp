@@ -2,6 +2,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"

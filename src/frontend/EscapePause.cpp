@@ -2,6 +2,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "frontend/SettingsPanel.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
@@ -42,13 +43,13 @@ void EscapePause::Pause() {
         lines += engine::Localization::Get("Action_" + a.name) + ": " + inputs + "\n";
     }
     frontend::SetText(controlsText, lines);
-    frontend::SetActive(pausePanel, true);
+    engine::SetActive(pausePanel, true);
 }
 
 void EscapePause::Resume() {
     paused_ = false;
     engine::Time::timeScale = 1.f;
-    frontend::SetActive(pausePanel, false);
+    engine::SetActive(pausePanel, false);
 }
 
 void EscapePause::GoHome() {

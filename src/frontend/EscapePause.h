@@ -2,7 +2,7 @@
 // Escape (or the controller's back button), on release, pauses the level and opens the pause
 // panel, which lists the controls as they are bound now; released again it resumes.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 class Text;

@@ -12,10 +12,7 @@ class Text;
 
 namespace game::frontend {
 
-// Activates or deactivates an authored object that may be missing.
-inline void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
-    if (auto* p = o.get()) p->SetActive(active);
-}
+// An authored object that may be missing is there and active itself.
 inline bool IsActive(const engine::Ref<engine::SceneObject>& o) {
     auto* p = o.get();
     return p && p->activeSelf();

@@ -5,6 +5,7 @@
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
@@ -21,7 +22,7 @@
 namespace game {
 
 using engine::SavedProgress;
-using frontend::SetActive;
+using engine::SetActive;
 
 void MainMenu::Reflect(engine::TypeInfo<MainMenu>& t) {
     using M = MainMenu;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include "platform/core/Reflect.h"
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Time.h"
@@ -77,7 +78,7 @@ void SettingsPanel::SetOpen(bool open) {
     open_ = open;
     g_open += open ? 1 : -1;
     if (!open) g_closedFrame = engine::Time::frameCount;
-    frontend::SetActive(hideWhileOpen, !open);
+    engine::SetActive(hideWhileOpen, !open);
     escapeCancelled_ = false;
     listeningFor_.clear();
     message_.clear();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include "platform/core/Reflect.h"
 
 #include "platform/audio/AudioSource.h"
 

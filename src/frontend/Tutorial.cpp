@@ -2,6 +2,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
@@ -13,7 +14,7 @@
 namespace game {
 
 using engine::SavedProgress;
-using frontend::SetActive;
+using engine::SetActive;
 
 namespace {
 void SetTextActive(const engine::Ref<engine::Text>& t, bool active) {

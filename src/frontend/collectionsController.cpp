@@ -1,6 +1,7 @@
 #include "frontend/collectionsController.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
 #include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"

@@ -6,7 +6,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 class Button;

@@ -1,6 +1,7 @@
 #include "frontend/extraInfoInsideGame.h"
 
 #include "frontend/FrontEnd.h"
+#include "platform/core/Reflect.h"
 #include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Text.h"
@@ -9,7 +10,7 @@
 namespace game {
 
 using engine::SavedProgress;
-using frontend::SetActive;
+using engine::SetActive;
 
 void extraInfo::Reflect(engine::TypeInfo<extraInfo>& t) {
     t.field("levelNo", &extraInfo::levelNo)

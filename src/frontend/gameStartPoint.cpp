@@ -1,6 +1,7 @@
 #include "frontend/gameStartPoint.h"
 
 #include "frontend/FrontEnd.h"
+#include "platform/core/Reflect.h"
 
 namespace game {
 
@@ -12,13 +13,13 @@ void gameStartPoint::Reflect(engine::TypeInfo<gameStartPoint>& t) {
 }
 
 void gameStartPoint::gotoMainMenu() {
-    frontend::SetActive(InApp, false);
-    frontend::SetActive(MainMenu, true);
+    engine::SetActive(InApp, false);
+    engine::SetActive(MainMenu, true);
 }
 
 void gameStartPoint::gotoInApp() {
-    frontend::SetActive(MainMenu, false);
-    frontend::SetActive(InApp, true);
+    engine::SetActive(MainMenu, false);
+    engine::SetActive(InApp, true);
 }
 
 ENGINE_COMPONENT(gameStartPoint);

@@ -1,7 +1,7 @@
 #pragma once
 // Switches the front end between its two screens without reloading the scene.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "frontend/loadingPanel.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 

@@ -1,6 +1,7 @@
 #include "frontend/questOpenClose.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/core/Reflect.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 

@@ -4,6 +4,7 @@
 #include "frontend/SettingsPanel.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 #include "platform/input/Input.h"
 #include "platform/render/AnimalModel.h"
@@ -17,7 +18,7 @@
 namespace game {
 
 using engine::SavedProgress;
-using frontend::SetActive;
+using engine::SetActive;
 
 void playerSetting::Reflect(engine::TypeInfo<playerSetting>& t) {
     t.field("Player", &playerSetting::Player)

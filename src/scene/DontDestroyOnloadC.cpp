@@ -1,5 +1,6 @@
 #include "scene/DontDestroyOnloadC.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace game {

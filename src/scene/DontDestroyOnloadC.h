@@ -1,7 +1,7 @@
 #pragma once
 // Its object survives scene loads.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include "combat/AttackTriggerC.h"
 #include "combat/PlayerMecanimAnimationC.h"
 #include "feeding/GamePlay.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace game {

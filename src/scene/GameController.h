@@ -2,7 +2,7 @@
 // Looks up the player, its master and the player's components when it first updates;
 // nothing else reads them.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Captures and hides the pointer (in play, where the mouse turns the camera).
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "scene/MinimapOnOffC.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // Key M (or a button) shows and hides the minimap camera.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

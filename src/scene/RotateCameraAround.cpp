@@ -1,5 +1,6 @@
 #include "scene/RotateCameraAround.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Camera.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A camera that circles a point, looking at it.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

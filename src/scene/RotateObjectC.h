@@ -1,7 +1,7 @@
 #pragma once
 // Spins its object about its own axes.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

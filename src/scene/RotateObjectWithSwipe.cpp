@@ -1,5 +1,6 @@
 #include "scene/RotateObjectWithSwipe.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 

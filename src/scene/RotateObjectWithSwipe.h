@@ -2,7 +2,7 @@
 // A display object the player turns by dragging with the right button; left alone it
 // turns slowly about the vertical axis.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

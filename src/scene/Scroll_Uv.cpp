@@ -1,5 +1,6 @@
 #include "scene/Scroll_Uv.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/render/MeshRenderer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Scrolls the texture of its object's material with game time.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "scene/SelfDestruct.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace game {

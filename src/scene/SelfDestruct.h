@@ -1,7 +1,7 @@
 #pragma once
 // Removes its object a set time after it first updates; 0 keeps it.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "scene/ShakeObject.h"
 
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 

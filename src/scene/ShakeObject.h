@@ -4,7 +4,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

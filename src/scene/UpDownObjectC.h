@@ -1,7 +1,7 @@
 #pragma once
 // Swings its object back and forth along a direction, reversing every `duration` seconds.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "scene/playAnimation.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/core/Reflect.h"
 
 namespace game {
 

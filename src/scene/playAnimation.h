@@ -1,7 +1,7 @@
 #pragma once
 // Holds a display model in its standing pose.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 class Animator;

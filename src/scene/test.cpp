@@ -1,5 +1,6 @@
 #include "scene/test.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // Buttons that load the first or the second scene of the build list.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

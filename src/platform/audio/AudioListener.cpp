@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace engine {

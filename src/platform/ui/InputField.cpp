@@ -1,5 +1,6 @@
 #include "platform/ui/InputField.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Text.h"
 

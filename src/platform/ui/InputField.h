@@ -3,7 +3,9 @@
 // takes the last character away and Return ends the entry. The text shows in `textComponent`.
 #include <string>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/Component.h"
+#include "platform/core/ReflectFwd.h"
+#include "platform/core/SceneObject.h"
 #include "platform/ui/PointerEvents.h"
 
 namespace engine {
