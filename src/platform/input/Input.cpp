@@ -57,6 +57,7 @@ struct State {
     std::vector<std::string> uiClicks;
     std::set<std::string, std::less<>> warned;
     bool anyKeyDown = false;
+    bool captured = false;
     std::string pendingText, frameText;
     bool deviceMouse[3] = {false, false, false};
     float lookSensitivity = 1.f;
@@ -282,6 +283,7 @@ void ResetAll() {
     s.uiClicks.clear();
     s.warned.clear();
     s.anyKeyDown = false;
+    s.captured = false;
     s.pendingText.clear();
     s.frameText.clear();
     s.lookSensitivity = 1.f;
@@ -313,10 +315,21 @@ void BeginFrame() {
 void FinishFrame() {
     engine::FinishFrame();
 }
+const std::vector<Touch>& AllTouches() {
+    return S().touches;
+}
 }  // namespace input_detail
+
+void Input::SetCaptured(bool captured) {
+    S().captured = captured;
+}
+bool Input::captured() {
+    return S().captured;
+}
 
 float Input::GetAxis(std::string_view name) {
     State& s = S();
+    if (s.captured) return 0.f;
     auto it = s.axes.find(name);
     if (it == s.axes.end()) {
         EnsureBindings();
@@ -330,6 +343,7 @@ float Input::GetAxis(std::string_view name) {
 
 float Input::GetAxisRaw(std::string_view name) {
     State& s = S();
+    if (s.captured) return 0.f;
     auto it = s.axes.find(name);
     if (it == s.axes.end()) {
         (void)GetAxis(name);  // for the warning
@@ -341,6 +355,7 @@ float Input::GetAxisRaw(std::string_view name) {
 namespace {
 const Control* FindButton(std::string_view name) {
     State& s = S();
+    if (s.captured) return nullptr;
     auto it = s.buttons.find(name);
     if (it != s.buttons.end()) return &it->second;
     EnsureBindings();
@@ -349,6 +364,7 @@ const Control* FindButton(std::string_view name) {
     return nullptr;
 }
 const Control* FindKey(KeyCode key) {
+    if (S().captured) return nullptr;
     auto& keys = S().keys;
     auto it = keys.find(static_cast<int>(key));
     return it == keys.end() ? nullptr : &it->second;
@@ -381,22 +397,23 @@ bool Input::GetKeyUp(KeyCode key) {
     return c && c->up;
 }
 bool Input::anyKey() {
+    if (S().captured) return false;
     for (auto& [code, c] : S().keys)
         if (c.held) return true;
     return false;
 }
 bool Input::anyKeyDown() {
-    return S().anyKeyDown;
+    return S().anyKeyDown && !S().captured;
 }
 
 bool Input::GetMouseButton(int button) {
-    return button >= 0 && button < 3 && S().mouseButtons[button].held;
+    return !S().captured && button >= 0 && button < 3 && S().mouseButtons[button].held;
 }
 bool Input::GetMouseButtonDown(int button) {
-    return button >= 0 && button < 3 && S().mouseButtons[button].down;
+    return !S().captured && button >= 0 && button < 3 && S().mouseButtons[button].down;
 }
 bool Input::GetMouseButtonUp(int button) {
-    return button >= 0 && button < 3 && S().mouseButtons[button].up;
+    return !S().captured && button >= 0 && button < 3 && S().mouseButtons[button].up;
 }
 
 glm::vec2 Input::mousePosition() {
@@ -406,19 +423,20 @@ glm::vec2 Input::mousePosition() {
     return s.device.mousePosition();
 }
 glm::vec2 Input::mouseScrollDelta() {
-    return S().scroll;
+    return S().captured ? glm::vec2(0.f) : S().scroll;
 }
 
 int Input::touchCount() {
-    return static_cast<int>(S().touches.size());
+    return static_cast<int>(touches().size());
 }
 Touch Input::GetTouch(int index) {
-    const auto& t = S().touches;
+    const auto& t = touches();
     if (index < 0 || index >= static_cast<int>(t.size())) return {};
     return t[static_cast<std::size_t>(index)];
 }
 const std::vector<Touch>& Input::touches() {
-    return S().touches;
+    static const std::vector<Touch> none;
+    return S().captured ? none : S().touches;
 }
 
 void Input::ResetInputAxes() {

@@ -92,6 +92,13 @@ class Input {
     // Clears held keys, buttons and axes (e.g. when the window loses focus).
     static void ResetInputAxes();
 
+    // While captured (a full-screen ad is on screen) the game reads no keys, buttons, axes,
+    // mouse buttons, wheel or touches; the UI event system still sees the pointer, so the
+    // covering panel's own buttons work. Sources keep feeding, so a key held through the
+    // capture reads as held after it. Engine::Reset ends a capture.
+    static void SetCaptured(bool captured);
+    [[nodiscard]] static bool captured();
+
     // --- sources ------------------------------------------------------------
     // The device source the front end feeds.
     static DeviceInput& Device();

@@ -135,7 +135,7 @@ void Release(int id, glm::vec2 pos, Track& t, bool canceled) {
 
 void ProcessPointers() {
     State& s = S();
-    for (const Touch& touch : Input::touches()) {
+    for (const Touch& touch : input_detail::AllTouches()) {
         const int id = touch.fingerId;
         const bool primary = id == 0;
         switch (touch.phase) {

@@ -1,0 +1,7 @@
+#include "ads/ChartboostInit.h"
+
+namespace game {
+
+ChartboostInit::ChartboostInit(AdsSequence& service) : AdNetworkAdapter(service, "Chartboost") {}
+
+}  // namespace game
