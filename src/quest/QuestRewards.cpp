@@ -1,4 +1,5 @@
 // Rewards for watched videos.
+#include "ads/AdsSequence.h"
 #include "combat/AttackTriggerC.h"
 #include "quest/QuestManager.h"
 
@@ -7,6 +8,7 @@ namespace game {
 // The next completed video grants reward `val` (3: the special-skill refill).
 void QuestManager::WatchVideoForReviveAndReward(int val) {
     ad = val;
+    if (auto* ads = AdsSequence::instance.get()) ads->ShowRewardedAds(3);
 }
 
 // The revive and the double reward come with the rewards work; the attack refill is here.
