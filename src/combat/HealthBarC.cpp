@@ -45,10 +45,11 @@ std::string Number(float v) {
 
 void HealthBarC::Awake() {
     hptext = barMultiply * 100.f;
+    if (!player.get()) player = engine::FindWithTag("Player");
 }
 
 void HealthBarC::Start() {
-    // At creation the player may not be tagged yet; the first update looks again.
+    // At creation the player may not be tagged yet (a level start untags it); look again.
     if (!player.get()) player = engine::FindWithTag("Player");
 }
 
