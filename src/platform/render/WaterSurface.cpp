@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/EnableOrder.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 
