@@ -112,6 +112,8 @@ class QuestManager : public engine::Behaviour {
     void ResetGame();
     void EatAnAnimal();
     void DrinkWater();
+    void CallyourClan();
+    void CallyourPet();
     void RaceLost();
 
     // Rewards and cut scenes

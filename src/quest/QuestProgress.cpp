@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -225,6 +226,51 @@ void QuestManager::DrinkWater() {
     if (!gp) return;
     StopAllSequences();
     StartSequence(gp->StartDrinking());
+}
+
+namespace {
+// A summon button's bubble (its first child) with a sentence, hidden again after 1.5 s.
+engine::SceneObject* Bubble(engine::Button* btn) {
+    if (!btn || btn->transform()->childCount() == 0) return nullptr;
+    return btn->transform()->GetChild(0)->gameObject();
+}
+}  // namespace
+
+void QuestManager::CallyourClan() {
+    if (C_Player == 0) {
+        SceneObject* first = companions.empty() ? nullptr : companions.front().get();
+        if (first && first->activeSelf()) {
+            if (auto* b = ClanBtn.get()) b->interactable = false;
+            return;
+        }
+        SceneObject* p = ControlledPlayer();
+        if (auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr) gp->CallYourClan();
+        return;
+    }
+    if (SceneObject* bubble = Bubble(ClanBtn.get()); bubble && !bubble->activeSelf()) {
+        if (auto* t = bubble->GetComponent<engine::Text>())
+            t->text = engine::Localization::Get("summon.clanRefused");
+        bubble->SetActive(true);
+        StartSequence(TextInfo(bubble, 1.5f));
+    }
+}
+
+void QuestManager::CallyourPet() {
+    if (C_Player == 0) {
+        if (SceneObject* pet = Pet.get(); pet && pet->activeSelf()) {
+            if (auto* b = PetBtn.get()) b->interactable = false;
+            return;
+        }
+        SceneObject* p = ControlledPlayer();
+        if (auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr) gp->CallYourPet();
+        return;
+    }
+    if (SceneObject* bubble = Bubble(PetBtn.get()); bubble && !bubble->activeSelf()) {
+        if (auto* t = bubble->GetComponent<engine::Text>())
+            t->text = engine::Localization::Get("summon.petLocked");
+        bubble->SetActive(true);
+        StartSequence(TextInfo(bubble, 1.5f));
+    }
 }
 
 void QuestManager::RaceLost() {
