@@ -154,6 +154,11 @@ float AIfriendC::Flat(const engine::Transform* t) const {
     return glm::length(d);
 }
 
+engine::Transform* AIfriendC::Prey() const {
+    engine::Transform* t = followTarget.get();
+    return t && t->gameObject()->CompareTag("Enemy") ? t : nullptr;
+}
+
 bool AIfriendC::TargetIsMate() const {
     const engine::Transform* t = followTarget.get();
     return t && t == Mate.get();
@@ -210,8 +215,8 @@ void AIfriendC::Update() {
         return;
     }
     FindClosest();
-    // A target that went away (or was never tagged "Enemy") leaves the player animal.
-    if (!followTarget.get() || !followTarget->gameObject()->CompareTag("Enemy")) followTarget = Mate;
+    // A target that went away, or is no wild animal any more, leaves the player animal.
+    if (!Prey()) followTarget = Mate;
     engine::Transform* target = followTarget.get();
     engine::Transform* m = master.get();
 
@@ -248,6 +253,9 @@ void AIfriendC::Update() {
             } else if (distance > approachDistance) {
                 followState = S::Moving;
                 PlayMoving();
+            } else if (!TargetIsMate()) {
+                // Standing by the player, a wild animal came within reach.
+                StartSequence(Attack());
             }
             break;
         case S::Idle:
@@ -285,7 +293,7 @@ engine::Sequence AIfriendC::Attack() {
     cancelAttack = false;
     int c = 0;
     if (flinch) co_await engine::NextFrame{};
-    while (c < continueAttack && followTarget.get()) {
+    while (c < continueAttack && Prey()) {
         freeze = true;
         if (attackType == AIatkType::MeleeDash) StartSequence(MeleeDash());
         if (auto* t = followTarget.get()) Face(t->position());
@@ -337,6 +345,8 @@ engine::Sequence AIfriendC::KnockBack() {
 
 void AIfriendC::CheckDistance() {
     masterDistance = Flat(master.get());
+    // A target that died during the combo is no target: only wild animals are struck.
+    if (!Prey()) followTarget = Mate;
     engine::Transform* target = followTarget.get();
     if (masterDistance > detectRange + 5.f) {
         followState = S::FollowMaster;

@@ -88,6 +88,8 @@ class AIfriendC : public engine::Behaviour {
     void Forward(float step);
     [[nodiscard]] float Flat(const engine::Transform* t) const;
     [[nodiscard]] bool TargetIsMate() const;
+    // The target when it is a wild animal; companions strike nothing else.
+    [[nodiscard]] engine::Transform* Prey() const;
     [[nodiscard]] engine::ClipPlayer* Clips() const;
 
     engine::Ref<StatusC> status_;

@@ -118,7 +118,7 @@ TEST(Eating, AFiveSecondMealRefillsHungerAndHealthAndSpendsTheCarcass) {
     l.w.Run(2.0);
     EXPECT_NEAR(Fill(l, "UI/Actions/Eat/Ring"), 0.5f, 0.06f);
     EXPECT_TRUE(l.Active("UI/Actions/Eat"));  // the ring fills on a visible button
-    l.w.Run(3.6);  // each 0.2 s step lasts whole frames
+    l.w.Run(3.6);                             // each 0.2 s step lasts whole frames
     EXPECT_FALSE(gp->inAction);
     EXPECT_FALSE(l.Active("UI/Actions/Eat"));
     EXPECT_EQ(l.Obj("Player")->tag, "Player");
@@ -162,7 +162,7 @@ TEST(Eating, AHitOrAPushAwayCancelsTheMealWithoutItsReward) {
         EXPECT_FALSE(l.Active("Player/OtherCam"));
         EXPECT_FLOAT_EQ(Fill(l, "UI/Actions/Eat/Ring"), 0.f);
         l.w.Run(5.0);
-        EXPECT_LT(n.CurrentEatStatus, 20.f);  // nothing eaten
+        EXPECT_LT(n.CurrentEatStatus, 20.f);                              // nothing eaten
         EXPECT_FALSE(l.w.Get<engine::Rigidbody>("Carcass")->useGravity);  // still edible
     }
 }
