@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 
 #include "combat/CharacterMotorC.h"
 #include "combat/StatusC.h"
@@ -17,6 +18,7 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/AnimalModel.h"
 #include "platform/services/MinimapMarker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -119,6 +121,14 @@ SceneObject* GamePlay::Model() {
 
 void GamePlay::SetAnimBool(const char* name, bool v) {
     if (auto* a = Anim.get()) a->SetBool(name, v);
+    // The drawn body shows swimming and eating whatever its animator knows.
+    if (auto* model = Model()->GetComponentInChildren<engine::AnimalModel>()) {
+        const bool eating = std::string_view(name) == "isEating";
+        if (v)
+            model->action = eating ? engine::AnimalAction::Eat : engine::AnimalAction::Swim;
+        else
+            model->action = swimming ? engine::AnimalAction::Swim : engine::AnimalAction::Auto;
+    }
 }
 
 void GamePlay::Update() {

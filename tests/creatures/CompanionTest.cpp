@@ -29,8 +29,8 @@ json Wolf(glm::vec3 p) {
 }
 
 void DefineBite(wktest::World& w) {
-    ASSERT_TRUE(w.DefinePrefab("tests/Bite",
-                               {{"root", {{"name", "Bite"}, {"components", {{{"type", "BulletStatusC"}}}}}}}));
+    ASSERT_TRUE(w.DefinePrefab(
+        "tests/Bite", {{"root", {{"name", "Bite"}, {"components", {{{"type", "BulletStatusC"}}}}}}}));
 }
 
 std::size_t Strikes() {
@@ -43,10 +43,11 @@ TEST(Companion, StrikesOnlyWildAnimalsNeverFriendsOrUntaggedThings) {
     wktest::World w;
     DefineBite(w);
     // The kid and a rock stand closer to the wolf than the player does.
-    ASSERT_TRUE(w.Load({{"objects",
-                         {Obj("Player", "Player", {0, 0, 0}), Wolf({0, 0, 0}),
-                          Obj("Kid", "Friend", {1, 0, 1}, {{{"type", "StatusC"}, {"maxHealth", 10}, {"health", 10}}}),
-                          Obj("Rock", "Untagged", {-1, 0, 1})}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects",
+                 {Obj("Player", "Player", {0, 0, 0}), Wolf({0, 0, 0}),
+                  Obj("Kid", "Friend", {1, 0, 1}, {{{"type", "StatusC"}, {"maxHealth", 10}, {"health", 10}}}),
+                  Obj("Rock", "Untagged", {-1, 0, 1})}}}));
     w.Step(2);
     auto* wolf = w.Get<game::AIfriendC>("Wolf");
     w.Run(5.0);
@@ -103,7 +104,8 @@ TEST(Companion, HiddenAndFrozenWhileThePlayerIsOutOfPlayAndBackAfter) {
     EXPECT_TRUE(l.Active("Pet"));
     EXPECT_FALSE(l.w.Get<game::AIfriendC>("Pet")->freeze);
     l.w.Run(1.0);
-    EXPECT_FALSE(l.w.Get<game::AIfriendC>("Pet")->followTarget->gameObject()->CompareTag("Friend"));  // on its way to the player again
+    EXPECT_FALSE(l.w.Get<game::AIfriendC>("Pet")->followTarget->gameObject()->CompareTag(
+        "Friend"));  // on its way to the player again
 }
 
 TEST(Follower, TheKidWalksRunsWhenFarBehindAndStopsAtItsDistance) {
@@ -114,10 +116,10 @@ TEST(Follower, TheKidWalksRunsWhenFarBehindAndStopsAtItsDistance) {
     for (const Case& c : {Case{10.f, 3.f}, Case{24.9f, 3.f}, Case{25.f, 7.f}}) {
         SCOPED_TRACE(c.behind);
         wktest::World w;
-        ASSERT_TRUE(w.Load(
-            {{"objects",
-              {Obj("Player", "Player", {0, 0, 0}),
-               Obj("Kid", "Untagged", {0, 0, 0}, {{{"type", "FollowPlayer"}, {"master", {{"ref", "Player"}}}}})}}}));
+        ASSERT_TRUE(w.Load({{"objects",
+                             {Obj("Player", "Player", {0, 0, 0}),
+                              Obj("Kid", "Untagged", {0, 0, 0},
+                                  {{{"type", "FollowPlayer"}, {"master", {{"ref", "Player"}}}}})}}}));
         w.Step(2);
         auto* kid = w.Get<game::FollowPlayer>("Kid");
         EXPECT_EQ(w.Find("Kid")->tag, "Friend");
