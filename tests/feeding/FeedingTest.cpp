@@ -5,8 +5,10 @@
 #include "combat/CharacterMotorC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/FollowPlayer.h"
+#include "feeding/GainEXPC.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
+#include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Image.h"
@@ -264,4 +266,18 @@ TEST(Summoning, RefusedBeforeTheUnlockWithTheLevelShownAndCalledOnceAfter) {
     ASSERT_TRUE(l.Click("UI/GameBtns/Pet"));
     EXPECT_FALSE(l.Active("Pet"));
     EXPECT_TRUE(l.Active("UI/GameBtns/Pet/Bubble"));
+}
+
+TEST(GainExp, PaysOnceWhenItsObjectFirstRuns) {
+    QuestLevel l({{"CurrentQuest", 0}, {"MaxExp", 1000}});
+    ASSERT_TRUE(l.loaded);
+    l.Confirm();
+    const int exp = l.Player()->exp;
+    auto* gift = engine::Instantiate(l.Obj("Sun"), glm::vec3(0.f), glm::quat(1, 0, 0, 0));
+    gift->AddComponent<game::GainEXPC>();
+    l.w.Step(3);
+    gift->SetActive(false);
+    gift->SetActive(true);
+    l.w.Step(2);
+    EXPECT_EQ(l.Player()->exp - exp, 20);
 }
