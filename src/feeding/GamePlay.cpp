@@ -143,24 +143,32 @@ void GamePlay::Update() {
 
 // ---- contacts -----------------------------------------------------------------------
 
+void GamePlay::Swim(bool in, float surface) {
+    swimming = in;
+    SetAnimBool("Swiming", in);
+    if (auto* motor = Model()->GetComponent<CharacterMotorC>()) {
+        motor->movement.gravity = in ? 0.f : kGravity;
+        motor->movement.maxFallSpeed = in ? 0.f : kMaxFall;
+        motor->swimming = in;
+        motor->swimSurface = surface;
+    }
+    SetActive(swimEffect, in);
+    // Wild animals do not follow into the water; they come back when the player leaves it.
+    if (auto* spawns = SpawnSystem::ins.get()) {
+        if (in)
+            spawns->DestroyAllEnemies();
+        else
+            spawns->CheckEnemiesLeft();
+    }
+}
+
 void GamePlay::OnTriggerEnter(engine::Collider* other) {
     if (!other) return;
     SceneObject* touched = other->gameObject();
     QuestManager* qm = QuestManager::ins.get();
     const bool inLevelUp = qm && qm->inLevelUp;
 
-    if (other->CompareTag("Swim") && !swimming) {
-        swimming = true;
-        SetAnimBool("Swiming", true);
-        if (auto* motor = Model()->GetComponent<CharacterMotorC>()) {
-            motor->movement.gravity = 0.f;
-            motor->movement.maxFallSpeed = 0.f;
-            motor->swimming = true;
-            motor->swimSurface = other->bounds().max().y;
-        }
-        SetActive(swimEffect, true);
-        if (auto* spawns = SpawnSystem::ins.get()) spawns->DestroyAllEnemies();
-    }
+    if (other->CompareTag("Swim") && !swimming) Swim(true, other->bounds().max().y);
 
     if (other->CompareTag("CheckPoint")) {
         other->SetEnabled(false);
@@ -217,17 +225,7 @@ void GamePlay::OnTriggerEnter(engine::Collider* other) {
 
 void GamePlay::OnTriggerExit(engine::Collider* other) {
     if (!other) return;
-    if (other->CompareTag("Swim") && swimming) {
-        swimming = false;
-        SetAnimBool("Swiming", false);
-        if (auto* motor = Model()->GetComponent<CharacterMotorC>()) {
-            motor->movement.gravity = 10.f;
-            motor->movement.maxFallSpeed = 20.f;
-            motor->swimming = false;
-        }
-        SetActive(swimEffect, false);
-        if (auto* spawns = SpawnSystem::ins.get()) spawns->CheckEnemiesLeft();
-    }
+    if (other->CompareTag("Swim") && swimming) Swim(false, 0.f);
     if (other->CompareTag("DeathBody") && IsActive(EatBtn) && Edible(other->gameObject()) && !inAction) {
         Eatable.reset();
         SetActive(EatBtn, false);
@@ -278,12 +276,7 @@ engine::Sequence GamePlay::Eating(engine::Ref<SceneObject> obj) {
         if (auto* box = o->GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
     SetAnimBool("isEating", true);
     SetInteractable(EatBtn, false);
-    engine::Image* ring = Ring(EatBtn);
-    if (ring) ring->SetFillAmount(0.f);
-    for (int step = 0; step < 20; ++step) {
-        if (ring) ring->SetFillAmount(ring->fillAmount() + 0.05f);
-        co_await engine::Wait(0.2f);
-    }
+    co_await FillRing(EatBtn);
     co_await engine::Wait(1.f);
     SetAnimBool("isEating", false);
     Spend(obj.get());
@@ -327,12 +320,7 @@ engine::Sequence GamePlay::StartDrinking() {
         qm->TagPlayer(false);
     }
     SetAnimBool("isEating", true);
-    engine::Image* ring = Ring(DrinkBtn);
-    if (ring) ring->SetFillAmount(0.f);
-    for (int step = 0; step < 20; ++step) {
-        if (ring) ring->SetFillAmount(ring->fillAmount() + 0.05f);
-        co_await engine::Wait(0.2f);
-    }
+    co_await FillRing(DrinkBtn);
     if (auto* s = Model()->GetComponent<StatusC>()) s->Heal(kDrinkHealth, kDrinkMana);
     if (auto* ps = PlayerStatus::ins.get()) ps->Feed(0.f, kDrinkWater);
     SetAnimBool("isEating", false);
@@ -341,6 +329,14 @@ engine::Sequence GamePlay::StartDrinking() {
         SetActive(q->GameBtns, true);
         SetActive(q->mapPnl, true);
         q->TagPlayer(true);
+    }
+}
+
+engine::Sequence GamePlay::FillRing(engine::Ref<SceneObject> btn) {
+    if (auto* ring = Ring(btn)) ring->SetFillAmount(0.f);
+    for (int step = 0; step < 20; ++step) {
+        if (auto* ring = Ring(btn)) ring->SetFillAmount(ring->fillAmount() + 0.05f);
+        co_await engine::Wait(0.2f);
     }
 }
 

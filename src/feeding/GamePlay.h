@@ -41,6 +41,7 @@ class GamePlay : public engine::Behaviour {
 
     static constexpr int kMealHealth = 15, kMealMana = 5, kDrinkHealth = 10, kDrinkMana = 5;
     static constexpr float kMealFood = 10.f, kDrinkWater = 20.f;
+    static constexpr float kGravity = 10.f, kMaxFall = 20.f;  // the motor's once out of the water
     static constexpr float kReach = 4.f;  // a meal ends when the player is pushed this far away
 
     void Awake() override;
@@ -65,6 +66,9 @@ class GamePlay : public engine::Behaviour {
     engine::SceneObject* Model();
     void SetAnimBool(const char* name, bool v);
     void CancelMeal();
+    void Swim(bool in, float surface);
+    // The progress ring of a button, from empty to full in 4 s of game time.
+    engine::Sequence FillRing(engine::Ref<engine::SceneObject> btn);
     void ShowBubble(engine::Button* btn, int unlockAt);
 
     engine::Ref<engine::SceneObject> meal_;  // the carcass of the running meal

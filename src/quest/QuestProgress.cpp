@@ -236,41 +236,36 @@ engine::SceneObject* Bubble(engine::Button* btn) {
 }
 }  // namespace
 
-void QuestManager::CallyourClan() {
+void QuestManager::CallSummon(SceneObject* out, engine::Button* btn, bool clan) {
     if (C_Player == 0) {
-        SceneObject* first = companions.empty() ? nullptr : companions.front().get();
-        if (first && first->activeSelf()) {
-            if (auto* b = ClanBtn.get()) b->interactable = false;
+        // Already out: the button is spent for this scene.
+        if (out && out->activeSelf()) {
+            if (btn) btn->interactable = false;
             return;
         }
         SceneObject* p = ControlledPlayer();
-        if (auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr) gp->CallYourClan();
+        if (auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr) {
+            if (clan)
+                gp->CallYourClan();
+            else
+                gp->CallYourPet();
+        }
         return;
     }
-    if (SceneObject* bubble = Bubble(ClanBtn.get()); bubble && !bubble->activeSelf()) {
+    if (SceneObject* bubble = Bubble(btn); bubble && !bubble->activeSelf()) {
         if (auto* t = bubble->GetComponent<engine::Text>())
-            t->text = engine::Localization::Get("summon.clanRefused");
+            t->text = engine::Localization::Get(clan ? "summon.clanRefused" : "summon.petLocked");
         bubble->SetActive(true);
         StartSequence(TextInfo(bubble, 1.5f));
     }
 }
 
+void QuestManager::CallyourClan() {
+    CallSummon(companions.empty() ? nullptr : companions.front().get(), ClanBtn.get(), true);
+}
+
 void QuestManager::CallyourPet() {
-    if (C_Player == 0) {
-        if (SceneObject* pet = Pet.get(); pet && pet->activeSelf()) {
-            if (auto* b = PetBtn.get()) b->interactable = false;
-            return;
-        }
-        SceneObject* p = ControlledPlayer();
-        if (auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr) gp->CallYourPet();
-        return;
-    }
-    if (SceneObject* bubble = Bubble(PetBtn.get()); bubble && !bubble->activeSelf()) {
-        if (auto* t = bubble->GetComponent<engine::Text>())
-            t->text = engine::Localization::Get("summon.petLocked");
-        bubble->SetActive(true);
-        StartSequence(TextInfo(bubble, 1.5f));
-    }
+    CallSummon(Pet.get(), PetBtn.get(), false);
 }
 
 void QuestManager::RaceLost() {
