@@ -2,15 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/render/WaterSurface.h"
 
 namespace game {
 
 namespace {
+constexpr float kAboveWater = 0.4f;
 // Look axes and steering are per frame, not per second: full steering turns 3 degrees a frame.
 constexpr float kMouseXStep = 0.04f;
 constexpr float kSteerStep = 0.1f;
@@ -119,6 +122,9 @@ void ARPGcameraC::LateUpdate() {
         hit = wall;
         position = lookPoint - back * (glm::distance(lookPoint, wall.point) - kWallMargin);
     }
+    // Over water the camera stays above the surface, also when a swimmer looks upwards.
+    if (const std::optional<float> surface = engine::WaterSurface::SurfaceAt(position.x, position.z))
+        position.y = std::max(position.y, *surface + kAboveWater);
     cam->SetPosition(position);
 }
 

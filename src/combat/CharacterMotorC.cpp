@@ -92,6 +92,9 @@ void CharacterMotorC::Reflect(engine::TypeInfo<CharacterMotorC>& t) {
     t.field("canControl", &C::canControl)
         .field("limitVelocityY", &C::limitVelocityY)
         .field("freezeGravity", &C::freezeGravity)
+        .field("swimming", &C::swimming)
+        .field("swimSurface", &C::swimSurface)
+        .field("swimDepth", &C::swimDepth)
         .field("playerLandingAnim", &C::playerLandingAnim)
         .field("useFixedUpdate", &C::useFixedUpdate)
         .field("inputMoveDirection", &C::inputMoveDirection)
@@ -203,6 +206,11 @@ glm::vec3 CharacterMotorC::ApplyGravityAndJumping(glm::vec3 v, float dt) {
     jumpLatched_ = false;
     if (freezeGravity) {
         v.y = 0.f;
+        return v;
+    }
+    if (swimming) {
+        const float below = swimSurface - swimDepth - transform()->position().y;
+        v.y = std::clamp(below * 3.f, -3.f, 3.f);
         return v;
     }
     const float now = engine::Time::time;

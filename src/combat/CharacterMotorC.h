@@ -71,6 +71,11 @@ class CharacterMotorC : public engine::Behaviour {
     bool canControl = true;      // false: no steering and no jumps from input (gravity still acts)
     float limitVelocityY = 5.f;  // cap on upward speed while airborne
     bool freezeGravity = false;  // no gravity, no jumps, no vertical speed
+    // In swimming water the body floats: it is drawn to swimDepth below swimSurface instead
+    // of falling, and cannot jump.
+    bool swimming = false;
+    float swimSurface = 0.f;  // world height of the water surface
+    float swimDepth = 0.5f;   // how deep the body's origin floats under the surface
     bool playerLandingAnim = false;
     bool useFixedUpdate = true;
     glm::vec3 inputMoveDirection{0.f};  // world space, length 0..1

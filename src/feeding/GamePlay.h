@@ -1,17 +1,20 @@
 #pragma once
-// The player's contact handling, eating, drinking and growth celebration. So far the
-// singleton, the buttons and effects the quest flow reads, and the growth celebration
-// that follows every level-up; eating and drinking come with their own work.
+// The player's contact handling (water to swim in, check points, hidden animals and mates,
+// carcasses, drinking water), the eat and drink actions with their progress rings, the
+// growth celebration that follows every level-up, and calling the clan and the pet.
 #include <string>
 
 #include "platform/core/Component.h"
-#include "platform/core/ReflectFwd.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
 
 namespace engine {
 class Animator;
-}
+class Button;
+class Collider;
+class Image;
+}  // namespace engine
 
 namespace game {
 
@@ -23,24 +26,53 @@ class GamePlay : public engine::Behaviour {
 
     engine::Ref<QuestManager> questManager;
     engine::Ref<engine::SceneObject> mainModel;
-    engine::Ref<engine::SceneObject> EatBtn, DrinkBtn;
-    engine::Ref<engine::SceneObject> C_Effect;      // shown during the growth celebration
+    engine::Ref<engine::SceneObject> EatBtn, DrinkBtn;  // the first child carries the progress ring
+    engine::Ref<engine::SceneObject> Eatable;           // the carcass within reach
+    engine::Ref<engine::SceneObject> C_Effect;          // shown during the growth celebration
+    engine::Ref<engine::SceneObject> FindParticles;     // shown for 1 s when something is found
+    engine::Ref<engine::SceneObject> swimEffect;
     engine::Ref<engine::SceneObject> PopUpsPrefab;  // experience pop-up template
     engine::Ref<engine::SceneObject> LevelUpPopUp, HpEffext, MpEffect;
+    engine::Ref<engine::SceneObject> heartEffect;  // shown for 5 s when a mate is found
     engine::Ref<engine::Animator> Anim;
-    std::string ChangeAnim;  // clip played on growth
+    std::string ChangeAnim;  // clip played on growth and when the clan or the pet is called
     bool inAction = false;   // an eating action runs
+    bool swimming = false;   // mirrors the animator's "Swiming" (the animator may be missing)
+
+    static constexpr int kMealHealth = 15, kMealMana = 5, kDrinkHealth = 10, kDrinkMana = 5;
+    static constexpr float kMealFood = 10.f, kDrinkWater = 20.f;
+    static constexpr float kGravity = 10.f, kMaxFall = 20.f;  // the motor's once out of the water
+    static constexpr float kReach = 4.f;  // a meal ends when the player is pushed this far away
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
+    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerExit(engine::Collider* other) override;
 
     void StartEating(bool end);
+    engine::Sequence Eating(engine::Ref<engine::SceneObject> obj);
     engine::Sequence StartDrinking();
     // The growth celebration; run on the player's status component.
     engine::Sequence UpgradePlayer();
+    engine::Sequence ObjectOnOff(engine::Ref<engine::SceneObject> obj, float sec);
+    void CallYourClan();
+    void CallYourPet();
 
     static void Reflect(engine::TypeInfo<GamePlay>& t);
+
+  private:
+    engine::SceneObject* Model();
+    void SetAnimBool(const char* name, bool v);
+    void CancelMeal();
+    void Swim(bool in, float surface);
+    // The progress ring of a button, from empty to full in 4 s of game time.
+    engine::Sequence FillRing(engine::Ref<engine::SceneObject> btn);
+    void ShowBubble(engine::Button* btn, int unlockAt);
+
+    engine::Ref<engine::SceneObject> meal_;  // the carcass of the running meal
+    int healthAtMeal_ = 0;
 };
 
 }  // namespace game

@@ -1,8 +1,11 @@
 #include "feeding/PlayerStatus.h"
 
+#include <algorithm>
 #include "combat/HealthBarCanvasC.h"
 #include "combat/StatusC.h"
 #include "platform/core/Reflect.h"
+
+#include "platform/core/Time.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Image.h"
 #include "quest/QuestManager.h"
@@ -29,6 +32,53 @@ void PlayerStatus::Awake() {
 
 void PlayerStatus::Start() {
     Stats = GetComponent<StatusC>();
+}
+
+namespace {
+void Glide(engine::Image* bar, float level, int capacity, float t) {
+    if (!bar) return;
+    const float target = capacity != 0 ? level / static_cast<float>(capacity) : 0.f;
+    bar->SetFillAmount(bar->fillAmount() + (target - bar->fillAmount()) * t);
+}
+
+bool Empty(const engine::Image* bar) {
+    return bar && bar->fillAmount() <= 0.f;
+}
+
+bool Shown(const engine::Ref<engine::SceneObject>& o) {
+    return o.get() && o->activeInHierarchy();
+}
+}  // namespace
+
+void PlayerStatus::Update() {
+    QuestManager* qm = QuestManager::ins.get();
+    if (qm) {
+        // The care screen takes the player out of the level; its needs wait meanwhile.
+        engine::SceneObject* p = qm->ControlledPlayer();
+        if (p && !p->activeInHierarchy()) return;
+    }
+    // The fixed step, not the frame time: the bars settle even while the game is paused.
+    const float t = std::clamp(engine::Time::fixedDeltaTime * 2.5f, 0.f, 1.f);
+    Glide(EatStatusBar.get(), CurrentEatStatus, EatStatus, t);
+    Glide(DrinkStatusBar.get(), CurrentDrinkStatus, DrinkStatus, t);
+    if (qm && (Empty(EatStatusBar.get()) || Empty(DrinkStatusBar.get())) && !Shown(qm->FailurePanel) &&
+        !Shown(qm->RevivePanel)) {
+        qm->QuestFail();
+        return;
+    }
+    CurrentEatStatus -= kHungerDrain * engine::Time::deltaTime;
+    CurrentDrinkStatus -= kThirstDrain * engine::Time::deltaTime;
+}
+
+void PlayerStatus::Feed(float food, float water) {
+    if (food > 0.f) CurrentEatStatus = std::min(CurrentEatStatus + food, static_cast<float>(EatStatus));
+    if (water > 0.f)
+        CurrentDrinkStatus = std::min(CurrentDrinkStatus + water, static_cast<float>(DrinkStatus));
+}
+
+void PlayerStatus::Refill() {
+    CurrentEatStatus = static_cast<float>(EatStatus);
+    CurrentDrinkStatus = static_cast<float>(DrinkStatus);
 }
 
 void PlayerStatus::OnDestroy() {
@@ -59,10 +109,7 @@ void PlayerStatus::setStatus(bool keepNeeds) {
     DrinkStatus = SavedProgress::GetInt("DrinkStat", 30);
     if (auto* hb = GetComponent<HealthBarCanvasC>()) hb->UpdateExp();
     if (auto* qm = QuestManager::ins.get(); qm && s) qm->PlayerLevel = s->level;
-    if (!keepNeeds) {
-        CurrentEatStatus = static_cast<float>(EatStatus);
-        CurrentDrinkStatus = static_cast<float>(DrinkStatus);
-    }
+    if (!keepNeeds) Refill();
     if (auto* bar = DrinkStatusBar.get())
         bar->SetFillAmount(DrinkStatus != 0 ? CurrentDrinkStatus / DrinkStatus : 0.f);
     if (auto* bar = EatStatusBar.get())
@@ -70,8 +117,8 @@ void PlayerStatus::setStatus(bool keepNeeds) {
 }
 
 void PlayerStatus::UpgradeStatus() {
-    EatStatus += 10;
-    DrinkStatus += 10;
+    EatStatus += kGrowth;
+    DrinkStatus += kGrowth;
     SavedProgress::SetInt("EatStat", EatStatus);
     SavedProgress::SetInt("DrinkStat", DrinkStatus);
     setStatus(false);

@@ -1,7 +1,7 @@
 #pragma once
 // The player's hunger and thirst, and the loading of the saved stats into its status.
-// So far the singleton, the capacities and the stat loading; the draining bars and the
-// empty-bar failure come with the survival work.
+// Both needs drain with game time; the bars follow them smoothly, and an empty bar fails
+// the attempt.
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
 
@@ -22,15 +22,24 @@ class PlayerStatus : public engine::Behaviour {
     engine::Ref<engine::Image> EatStatusBar, DrinkStatusBar;
     float CurrentEatStatus = 0.f;
     float CurrentDrinkStatus = 0.f;
+
+    static constexpr float kHungerDrain = 0.12f;  // per second of game time
+    static constexpr float kThirstDrain = 0.07f;
+    static constexpr int kGrowth = 10;  // capacity added at each level-up
     engine::Ref<StatusC> Stats;
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Loads the saved stats and capacities; keepNeeds keeps the current hunger and thirst.
     void setStatus(bool keepNeeds);
     void UpgradeStatus();
+    // Eating and drinking: adds to a need, never beyond its capacity.
+    void Feed(float food, float water);
+    // Both needs full (a revive).
+    void Refill();
 
     static void Reflect(engine::TypeInfo<PlayerStatus>& t);
 };

@@ -151,6 +151,8 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("ResetGame", &Q::ResetGame)
         .op("EatAnAnimal", &Q::EatAnAnimal)
         .op("DrinkWater", &Q::DrinkWater)
+        .op("CallyourClan", &Q::CallyourClan)
+        .op("CallyourPet", &Q::CallyourPet)
         .op("RaceLost", &Q::RaceLost)
         .op("videoWatched", &Q::videoWatched)
         .op("MagicAttack", &Q::MagicAttack)

@@ -112,6 +112,8 @@ class QuestManager : public engine::Behaviour {
     void ResetGame();
     void EatAnAnimal();
     void DrinkWater();
+    void CallyourClan();
+    void CallyourPet();
     void RaceLost();
 
     // Rewards and cut scenes
@@ -134,6 +136,8 @@ class QuestManager : public engine::Behaviour {
     void PlacePlayerAt(engine::SceneObject* player, const engine::SceneObject* point);
     void SetInstructionTerm(const std::string& term);
     void FollowOnMinimap(engine::SceneObject* target);
+    // The clan or pet button: calls it in through the player, or says why not.
+    void CallSummon(engine::SceneObject* out, engine::Button* btn, bool clan);
 
     std::uint64_t videoHandler_ = 0;
 };

@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -225,6 +226,46 @@ void QuestManager::DrinkWater() {
     if (!gp) return;
     StopAllSequences();
     StartSequence(gp->StartDrinking());
+}
+
+namespace {
+// A summon button's bubble (its first child) with a sentence, hidden again after 1.5 s.
+engine::SceneObject* Bubble(engine::Button* btn) {
+    if (!btn || btn->transform()->childCount() == 0) return nullptr;
+    return btn->transform()->GetChild(0)->gameObject();
+}
+}  // namespace
+
+void QuestManager::CallSummon(SceneObject* out, engine::Button* btn, bool clan) {
+    if (C_Player == 0) {
+        // Already out: the button is spent for this scene.
+        if (out && out->activeSelf()) {
+            if (btn) btn->interactable = false;
+            return;
+        }
+        SceneObject* p = ControlledPlayer();
+        if (auto* gp = p ? p->GetComponentInChildren<GamePlay>(true) : nullptr) {
+            if (clan)
+                gp->CallYourClan();
+            else
+                gp->CallYourPet();
+        }
+        return;
+    }
+    if (SceneObject* bubble = Bubble(btn); bubble && !bubble->activeSelf()) {
+        if (auto* t = bubble->GetComponent<engine::Text>())
+            t->text = engine::Localization::Get(clan ? "summon.clanRefused" : "summon.petLocked");
+        bubble->SetActive(true);
+        StartSequence(TextInfo(bubble, 1.5f));
+    }
+}
+
+void QuestManager::CallyourClan() {
+    CallSummon(companions.empty() ? nullptr : companions.front().get(), ClanBtn.get(), true);
+}
+
+void QuestManager::CallyourPet() {
+    CallSummon(Pet.get(), PetBtn.get(), false);
 }
 
 void QuestManager::RaceLost() {

@@ -88,7 +88,9 @@ TEST(Death, WildAnimalIsStoppedAndRemovedAsAuthored) {
     l.Kill("Deer5");  // replaced by its carcass at once
     l.w.Step();
     EXPECT_EQ(l.Obj("WildAnimals/Deer5"), nullptr);
-    auto* carcass = engine::FindWithTag("DeathBody");
+    engine::SceneObject* carcass = nullptr;  // the level has an authored carcass of its own
+    for (auto* body : engine::FindGameObjectsWithTag("DeathBody"))
+        if (body->name != "Carcass") carcass = body;
     ASSERT_NE(carcass, nullptr);
     EXPECT_EQ(carcass->transform()->position(), at);
 

@@ -133,7 +133,7 @@ TEST(LevelStart, TagPlayerBringsBackOnlyWhatWasInPlay) {
     EXPECT_TRUE(l.w.Get<game::AIfriendC>("Pet")->freeze);
     EXPECT_TRUE(qm.withPet);
     EXPECT_FALSE(qm.withFriends);
-    EXPECT_FALSE(l.Active("UI/GameBtns/Eat"));
+    EXPECT_FALSE(l.Active("UI/Actions/Eat"));
 
     qm.TagPlayer(true);
     EXPECT_EQ(l.Obj("Player")->tag, "Player");
@@ -152,7 +152,7 @@ TEST(LevelStart, EatButtonStaysDuringAMeal) {
     gp->inAction = true;
     gp->EatBtn->SetActive(true);
     l.qm().TagPlayer(false);
-    EXPECT_TRUE(l.Active("UI/GameBtns/Eat"));
+    EXPECT_TRUE(l.Active("UI/Actions/Eat"));
 }
 
 TEST(LevelStart, AppearanceFromSavedChoices) {

@@ -62,8 +62,9 @@ AnimalAction ActionFromName(std::string_view name) {
     if (has("attack") || has("bite") || has("combo") || has("skill") || has("claw"))
         return AnimalAction::Attack;
     if (has("eat") || has("drink") || has("graze")) return AnimalAction::Eat;
+    if (has("swim")) return AnimalAction::Swim;
     if (has("run") || has("sprint") || has("gallop")) return AnimalAction::Run;
-    if (has("walk") || has("trot") || has("swim") || has("move")) return AnimalAction::Walk;
+    if (has("walk") || has("trot") || has("move")) return AnimalAction::Walk;
     if (has("idle") || has("stand") || has("sit") || has("wait")) return AnimalAction::Idle;
     return AnimalAction::Auto;
 }
@@ -272,6 +273,20 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
             lunge = -0.12f * L * s;
             headPitch = 0.3f * s;
             earFlick = 1.f * s;
+            break;
+        }
+        case AnimalAction::Swim: {
+            // Head held high above the surface, legs paddling quickly under it.
+            const float offs[4] = {0.f, 0.5f, 0.25f, 0.75f};
+            for (int i = 0; i < 4; ++i) {
+                float ph = tau * (t * 1.6f + offs[i]);
+                swing[i] = 0.5f * std::sin(ph);
+                knee[i] = 0.7f * std::max(0.f, std::cos(ph));
+            }
+            neckPitch = glm::mix(neckPitch, 1.1f, 0.6f);
+            headPitch = 0.1f;
+            bob = 0.02f * std::sin(t * 3.f);
+            tailSwing = 0.4f * std::sin(t * 3.2f);
             break;
         }
         case AnimalAction::Death: {

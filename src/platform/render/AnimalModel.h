@@ -26,11 +26,11 @@ struct EnumNames<EarShape> {
 };
 
 // What the body is doing; Auto reads it from the clip player, the animator or the motion.
-enum class AnimalAction { Auto, Idle, Walk, Run, Eat, Attack, Hurt, Death };
+enum class AnimalAction { Auto, Idle, Walk, Run, Eat, Attack, Hurt, Death, Swim };
 template <>
 struct EnumNames<AnimalAction> {
-    static constexpr std::array<const char*, 8> names{"Auto", "Idle",   "Walk", "Run",
-                                                      "Eat",  "Attack", "Hurt", "Death"};
+    static constexpr std::array<const char*, 9> names{"Auto",   "Idle", "Walk",  "Run", "Eat",
+                                                      "Attack", "Hurt", "Death", "Swim"};
 };
 
 // The species' proportions (metres) and coat. Authored per species in its prefab.

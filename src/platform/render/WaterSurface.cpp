@@ -1,9 +1,9 @@
 #include "platform/render/WaterSurface.h"
 
 #include <cmath>
-#include "platform/core/Reflect.h"
 
 #include "platform/core/EnableOrder.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 

@@ -20,7 +20,7 @@ TEST(AnimalActionTest, ClipAndStateNamesMapToActions) {
     const Case cases[] = {
         {"Idle", AnimalAction::Idle},
         {"walk_slow", AnimalAction::Walk},
-        {"Swim", AnimalAction::Walk},
+        {"Swim", AnimalAction::Swim},
         {"Run", AnimalAction::Run},
         {"Gallop", AnimalAction::Run},
         {"Eat", AnimalAction::Eat},
