@@ -9,6 +9,8 @@
 // The ratio (game - physics) / physics is the goal: at most 0.5.
 #include <benchmark/benchmark.h>
 
+#include "BenchRng.h"
+
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -33,14 +35,7 @@ constexpr int kAnimals = 500, kCarriers = 2000, kSteps = 600;
 constexpr float kField = 220.f;
 constexpr double kDt = 0.02;  // one physics step per frame
 
-struct Rng {
-    std::uint64_t s;
-    float Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<float>((s >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
+using wkbench::Rng;
 
 // Walks an animal in a slow circle; the same on both sides.
 class Walker : public Behaviour {

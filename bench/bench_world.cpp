@@ -5,15 +5,17 @@
 //
 // The world grows with the population so that every 250 animals have a Sandbox of
 // their own (160 x 160 m): what a bigger world would be, not a denser one.
-//   BM_World/N          ms per frame, and us per animal (the goal: at 4,000 within 1.3x
-//                       of the figure at 250).
+//   BM_World/N          ms of the frame thread's CPU time per frame, and us per animal
+//                       (the goal: at 4,000 within 1.3x of the figure at 250).
 //   BM_World_Off/1000   the same world with the behaviours switched off: the same bodies
 //                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "BenchRng.h"
+
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/CharacterController.h"
@@ -38,14 +41,7 @@ constexpr int kPerPatch = 250;
 constexpr float kPatch = 160.f;
 const char* const kSpecies[] = {"Deer", "Hare", "Boar", "Zebra", "Wolf", "Bear", "Tiger", "Cougar"};
 
-struct Rng {
-    std::uint64_t s;
-    float Next() {
-        s = s * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<float>((s >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
+using wkbench::Rng;
 
 // Walks a body in a slow circle: the targets on both sides, and every animal when the
 // behaviours are off.
@@ -58,6 +54,14 @@ class Walker : public Behaviour {
             cc->Move(transform()->forward() * speed * Time::deltaTime + glm::vec3(0.f, -0.1f, 0.f));
     }
 };
+
+// The frame thread's own CPU time: the machine the figures come from is shared, and
+// waiting for a core is not the game's cost.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 float Side(int animals) {
     return kPatch * std::sqrt(static_cast<float>(animals) / kPerPatch);
@@ -115,9 +119,9 @@ void Run(benchmark::State& state, bool behaviours) {
         state.PauseTiming();
         Build(animals, behaviours);
         state.ResumeTiming();
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadSeconds();
         for (int k = 0; k < kFrames; ++k) Engine::Frame(kDt);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        seconds += ThreadSeconds() - t0;
         state.PauseTiming();
         Engine::Reset();
         state.ResumeTiming();

@@ -1,6 +1,7 @@
 #include "ads/AdsSequence.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace game {

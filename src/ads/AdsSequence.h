@@ -3,7 +3,7 @@
 // the banner removal the level start asks for; placements and networks come later.
 #include "ads/RewardedVideoEvent.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

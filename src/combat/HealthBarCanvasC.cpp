@@ -6,6 +6,7 @@
 
 #include "combat/StatusC.h"
 #include "feeding/PlayerStatus.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

@@ -2,7 +2,7 @@
 // The player's gauge panel: health, mana (stamina) and experience bars with their texts,
 // and the level number. Health glides towards its value in real time; mana follows at once.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {

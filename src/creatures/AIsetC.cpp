@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include "platform/core/Reflect.h"
 
 #include "combat/BulletStatusC.h"
 #include "combat/StatusC.h"

@@ -1,6 +1,7 @@
 #include "creatures/ActivateOnCollision.h"
 
 #include <algorithm>
+#include "platform/core/Reflect.h"
 
 #include "platform/core/Random.h"
 #include "platform/physics/Collider.h"

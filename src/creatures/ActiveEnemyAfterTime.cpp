@@ -3,6 +3,7 @@
 #include "creatures/AIfriendC.h"
 #include "creatures/FollowPlayer.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 #include "creatures/DeactivateAfterTime.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // Hides its own object DeactiveTime seconds after it first updates.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,5 +1,6 @@
 #include "creatures/DestroyObjectC.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"

@@ -2,7 +2,7 @@
 // Removes a carcass `duration` seconds after it first updates; eating pauses the
 // countdown and starts it again from 0 when the meal ends.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

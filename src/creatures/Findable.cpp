@@ -1,5 +1,6 @@
 #include "creatures/Findable.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "quest/QuestManager.h"
 

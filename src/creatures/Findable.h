@@ -1,7 +1,7 @@
 #pragma once
 // Marks an object the quests can look for.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

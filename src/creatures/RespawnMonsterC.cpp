@@ -1,6 +1,7 @@
 #include "creatures/RespawnMonsterC.h"
 
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace game {

@@ -3,6 +3,7 @@
 #include "combat/StatusC.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"

@@ -2,6 +2,7 @@
 
 #include "combat/StatusC.h"
 #include "creatures/GlobalConditionC.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/physics/Collider.h"

@@ -1,6 +1,7 @@
 #include "platform/render/WaterSurface.h"
 
 #include <cmath>
+#include "platform/core/Reflect.h"
 
 #include "platform/core/EnableOrder.h"
 

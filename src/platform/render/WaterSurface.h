@@ -2,10 +2,11 @@
 // A lake or river surface: a level rectangle centred on its object, drawn
 // translucent with gentle waves. Tagging the object "Water" is up to the content.
 // Walkers ask SurfaceAt where the water is, to keep out of it.
+#include <glm/glm.hpp>
 #include <optional>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 
