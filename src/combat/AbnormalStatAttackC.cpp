@@ -3,6 +3,7 @@
 #include "combat/BulletStatusC.h"
 #include "combat/StatusC.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/physics/Collider.h"
 
 namespace game {
@@ -23,8 +24,9 @@ void AbnormalStatAttackC::OnTriggerEnter(engine::Collider* other) {
     engine::SceneObject* victim = other->gameObject();
     auto* status = victim->GetComponent<StatusC>();
     if (!status) return;
-    const bool opponent = (shooterTag == "Player" && victim->CompareTag("Enemy")) ||
-                          (shooterTag == "Enemy" && (victim->CompareTag("Player") || victim->CompareTag("Ally")));
+    const bool opponent =
+        (shooterTag == "Player" && victim->CompareTag("Enemy")) ||
+        (shooterTag == "Enemy" && (victim->CompareTag("Player") || victim->CompareTag("Ally")));
     if (!opponent) return;
     if (chance > 0 && engine::Random::Range(0, 100) <= chance)
         status->ApplyAbnormalStat(static_cast<int>(inflictStatus), statusDuration);

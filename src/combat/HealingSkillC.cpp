@@ -7,6 +7,7 @@
 #include "combat/DamagePopupC.h"
 #include "combat/StatusC.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace game {

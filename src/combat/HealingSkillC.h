@@ -2,9 +2,10 @@
 // Rides on a skill object next to its BulletStatusC: when it appears it heals its caster,
 // may grant it a timed buff, and removes itself.
 #include <array>
+#include <string>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

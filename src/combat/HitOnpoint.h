@@ -5,7 +5,7 @@
 #include <array>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {
@@ -54,7 +54,8 @@ class HitOnpoint : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<HitOnpoint>& t);
 
   private:
-    engine::Sequence AttackInProgress(std::array<engine::Ref<engine::SceneObject>, kMaxPicks> picks, int count);
+    engine::Sequence AttackInProgress(std::array<engine::Ref<engine::SceneObject>, kMaxPicks> picks,
+                                      int count);
     void Pick(engine::SceneObject* animal);
     void ShowButtons(bool on);
     void ShowCharges();

@@ -17,7 +17,8 @@ constexpr int kAnimals = 5;
 
 nlohmann::json Animal(int i) {
     const std::string name = "A" + std::to_string(i);
-    nlohmann::json a = wktest::Character(name, "Enemy", {-4.f + 2.f * static_cast<float>(i - 1), 0.f, 0.f}, 30);
+    nlohmann::json a =
+        wktest::Character(name, "Enemy", {-4.f + 2.f * static_cast<float>(i - 1), 0.f, 0.f}, 30);
     a["components"].push_back({{"type", "PatrollingAiC"},
                                {"enabled", false},
                                {"Target", {{"ref", name + "/Marker"}}},
