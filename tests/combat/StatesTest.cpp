@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "combat/AbnormalStatAttackC.h"
+#include "combat/BulletStatusC.h"
 #include "combat/CombatLevel.h"
+#include "combat/HealingSkillC.h"
 #include "creatures/GlobalConditionC.h"
 #include "feeding/GamePlay.h"
+#include "platform/content/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "quest/QuestFixture.h"
 
@@ -193,4 +197,49 @@ TEST(Buffs, RestoreTheExactValuesAlsoWhenTheyOverlap) {
     l.Run(1.1);
     EXPECT_EQ(p.buffDef, 0);
     EXPECT_FALSE(p.barrier);
+}
+
+namespace {
+
+engine::SceneObject* CloneAttack(const std::string& prefab, engine::SceneObject& owner,
+                                 const std::string& side) {
+    std::string err;
+    engine::SceneObject* tpl = engine::content::GetPrefab(prefab, &err);
+    EXPECT_NE(tpl, nullptr) << err;
+    if (!tpl) return nullptr;
+    engine::SceneObject* o = engine::Instantiate(tpl, owner.transform()->position(), glm::quat(1, 0, 0, 0));
+    o->GetComponent<game::BulletStatusC>()->Setting(10, 10, side, &owner);
+    return o;
+}
+
+}  // namespace
+
+TEST(StateAttacks, TheHowlHealsItsCasterAndMakesItBrave) {
+    CombatLevel l;
+    ASSERT_TRUE(l.loaded);
+    auto& p = l.player();
+    p.health = 40;
+    const int atk = p.addAtk;
+    ASSERT_NE(CloneAttack("attacks/HealingHowl", *p.gameObject(), "Player"), nullptr);
+    l.Step(2);
+    EXPECT_GE(p.health, 40 + 21);  // 25 within 15%
+    EXPECT_LE(p.health, 40 + 28);
+    EXPECT_TRUE(p.brave);
+    EXPECT_EQ(p.addAtk, atk + 10);
+    EXPECT_TRUE(engine::FindObjectsOfType<game::HealingSkillC>().empty());
+    l.Run(8.1);
+    EXPECT_EQ(p.addAtk, atk);
+}
+
+TEST(StateAttacks, AVenomousBitePoisonsThePlayerSideOnly) {
+    CombatLevel l;
+    ASSERT_TRUE(l.loaded);
+    engine::SceneObject* deer = l.Deer(1)->gameObject();
+    engine::SceneObject* bite = CloneAttack("attacks/VenomBite", *deer, "Enemy");
+    ASSERT_NE(bite, nullptr);
+    bite->GetComponent<game::AbnormalStatAttackC>()->chance = 100;
+    bite->transform()->SetPosition(l.player().transform()->position() + glm::vec3(0, 0.5f, 0));
+    l.Step(2);
+    EXPECT_TRUE(l.player().poison);
+    EXPECT_FALSE(l.Deer(1)->poison);
 }
