@@ -1,6 +1,7 @@
 #include "combat/BulletChildGetDamageC.h"
 
 #include "combat/BulletStatusC.h"
+#include "platform/core/Reflect.h"
 
 namespace game {
 

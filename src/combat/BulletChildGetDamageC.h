@@ -1,7 +1,7 @@
 #pragma once
 // A part of a larger attack that deals its parent's damage.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "combat/BulletSetParentC.h"
 
 #include "combat/BulletStatusC.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 

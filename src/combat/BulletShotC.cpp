@@ -1,6 +1,7 @@
 #include "combat/BulletShotC.h"
 
 #include "combat/BulletStatusC.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"

@@ -10,6 +10,7 @@
 #include "creatures/AIfriendC.h"
 #include "creatures/AIsetC.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 

@@ -1,6 +1,7 @@
 #include "combat/DamageAreaC.h"
 
 #include "combat/StatusC.h"
+#include "platform/core/Reflect.h"
 #include "platform/physics/Collider.h"
 
 namespace game {

@@ -1,7 +1,7 @@
 #pragma once
 // Thorns, embers: hurts the player on every entry; staying inside does nothing more.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

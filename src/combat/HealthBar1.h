@@ -2,7 +2,7 @@
 // On a wild animal: a random level when it first updates (which raises its health and
 // attack) and the floating health bar over it.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 class Image;

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "combat/StatusC.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 
 namespace game {

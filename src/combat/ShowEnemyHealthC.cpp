@@ -1,6 +1,7 @@
 #include "combat/ShowEnemyHealthC.h"
 
 #include "combat/StatusC.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Screen.h"
 

@@ -1,5 +1,6 @@
 #include "combat/burnObjects.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 

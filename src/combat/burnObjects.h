@@ -1,7 +1,7 @@
 #pragma once
 // Sets fire to what it touches that can burn; each thing ignites once.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {
