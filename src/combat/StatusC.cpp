@@ -7,13 +7,17 @@
 #include "combat/CharacterMotorC.h"
 #include "combat/DamagePopupC.h"
 #include "combat/HealthBarCanvasC.h"
+#include "combat/PlayerMecanimAnimationC.h"
 #include "creatures/AIfriendC.h"
 #include "creatures/AIsetC.h"
+#include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
 #include "creatures/SpawnSystem.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
+#include "platform/anim/AnimationState.h"
 #include "platform/anim/Animator.h"
+#include "platform/anim/ClipPlayer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -22,6 +26,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/AnimalModel.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -120,7 +125,9 @@ void StatusC::Reflect(engine::TypeInfo<StatusC>& t) {
         .op("Death", &StatusC::Death)
         .op("OnDamage", &StatusC::OnDamage)
         .op("OnMagicDamage", &StatusC::OnMagicDamage)
-        .op("Heal", &StatusC::Heal);
+        .op("Heal", &StatusC::Heal)
+        .op("ApplyAbnormalStat", &StatusC::ApplyAbnormalStat)
+        .op("ApplyBuff", &StatusC::ApplyBuff);
 }
 
 namespace {
@@ -287,6 +294,7 @@ void StatusC::Death() {
     deathDone_ = true;
     dead = true;
     health = 0;
+    EndStatesAndBuffs();
     if (!sendMsgWhenDead.empty()) gameObject()->SendMessage(sendMsgWhenDead);
     if (CompareTag("Player")) DieAsPlayer();
     if (CompareTag("Ally")) DieAsAlly();
@@ -383,6 +391,255 @@ void StatusC::CountKill() {
     // Free play: below the quest's level nothing counts.
     if (!q || qm->PlayerLevel != q->SetAfterLevel) return;
     if (KillMatches(animal, q->TargetName, "BigCat")) qm->enemyDead += 1;
+}
+
+// ---- Abnormal states and buffs ----
+
+bool StatusC::ResistRoll(int resist) const {
+    const int chance = 100 - resist;
+    return chance > 0 && engine::Random::Range(0, 100) <= chance;
+}
+
+engine::SceneObject* StatusC::AttachEffect(engine::SceneObject* tpl, bool ownRotation) {
+    if (!tpl) return nullptr;
+    std::erase_if(stateEffects_, [](const engine::Ref<engine::SceneObject>& r) { return !r.get(); });
+    const glm::quat rot = ownRotation ? tpl->transform()->rotation() : transform()->rotation();
+    engine::SceneObject* fx = engine::Instantiate(tpl, transform()->position(), rot, transform());
+    if (fx) stateEffects_.emplace_back(fx);
+    return fx;
+}
+
+void StatusC::RemoveEffect(engine::Ref<engine::SceneObject>& fx) {
+    if (auto* o = fx.get()) engine::Destroy(o);
+    fx.reset();
+}
+
+namespace {
+
+engine::ClipPlayer* ClipPlayerOf(engine::SceneObject* self, engine::SceneObject* model) {
+    engine::SceneObject* root = model ? model : self;
+    if (auto* p = root->GetComponent<engine::ClipPlayer>()) return p;
+    return root->GetComponentInChildren<engine::ClipPlayer>(true);
+}
+
+constexpr int kStateClipLayer = 25;
+
+}  // namespace
+
+// True when the clip went to the clip player (and must be stopped there at the end).
+bool StatusC::PlayStateClip(const std::string& clip) {
+    if (clip.empty()) return false;
+    if (useMecanim) {
+        if (auto* m = GetComponent<PlayerMecanimAnimationC>()) m->PlayAnim(clip);
+        return false;
+    }
+    auto* player = ClipPlayerOf(gameObject(), mainModel.get());
+    if (!player) return false;
+    auto* st = player->state(clip);
+    if (!st) {
+        engine::Log::Warning("StatusC on \"" + name() + "\": no clip \"" + clip + "\" for its state");
+        return false;
+    }
+    st->layer = kStateClipLayer;
+    return player->Play(clip);
+}
+
+void StatusC::StopStateClip(const std::string& clip) {
+    if (auto* player = ClipPlayerOf(gameObject(), mainModel.get())) player->Stop(clip);
+}
+
+// Stun, web and ice share `freeze`: it lasts while any of them still runs.
+void StatusC::Unfreeze() {
+    freeze = stun || web || iced;
+}
+
+// Ice shows over poison; the tint goes with the last of them.
+void StatusC::ShowTint() {
+    engine::SceneObject* root = mainModel.get() ? mainModel.get() : gameObject();
+    auto* model = root->GetComponentInChildren<engine::AnimalModel>(true);
+    if (!model) return;
+    model->tint = iced     ? glm::vec3(0.12f, 0.28f, 0.5f)
+                  : poison ? glm::vec3(0.16f, 0.3f, 0.02f)
+                           : glm::vec3(0.f);
+}
+
+void StatusC::EndStatesAndBuffs() {
+    ++stateEpoch_;
+    for (auto& fx : stateEffects_) RemoveEffect(fx);
+    stateEffects_.clear();
+    poison = silence = stun = web = iced = freeze = false;
+    barrier = mbarrier = brave = faith = false;
+    buffAtk = buffDef = buffMatk = buffMdef = 0;
+    CalculateStatus();
+    ShowTint();
+}
+
+void StatusC::ApplyAbnormalStat(int statId, float dur) {
+    if (GlobalConditionC::freezePlayer) return;
+    switch (statId) {
+        case 0:
+            StartSequence(OnPoison(static_cast<int>(dur)));
+            break;
+        case 1:
+            StartSequence(OnSilence(dur));
+            break;
+        case 2:
+            StartSequence(OnStun(dur));
+            break;
+        case 3:
+            StartSequence(OnWebbedUp(dur));
+            break;
+        case 4:
+            StartSequence(OnIced(static_cast<int>(dur)));
+            break;
+        default:
+            break;
+    }
+}
+
+void StatusC::ApplyBuff(int statId, float dur, int amount) {
+    switch (statId) {
+        case 1:
+            StartSequence(OnBarrier(amount, dur));
+            break;
+        case 2:
+            StartSequence(OnMagicBarrier(amount, dur));
+            break;
+        case 3:
+            StartSequence(OnBrave(amount, dur));
+            break;
+        case 4:
+            StartSequence(OnFaith(amount, dur));
+            break;
+        default:
+            break;
+    }
+}
+
+engine::Sequence StatusC::OnPoison(int hurtTime) {
+    if (poison || dead || !ResistRoll(totalResist.poisonResist)) co_return;
+    const unsigned epoch = stateEpoch_;
+    poison = true;
+    ShowTint();
+    const int tick = maxHealth * 2 / 100;
+    while (poison && hurtTime > 0) {
+        engine::Ref<engine::SceneObject> fx(AttachEffect(poisonEffect.get(), true));
+        co_await engine::Wait(0.7f);
+        if (epoch != stateEpoch_) co_return;
+        // Poison wears a character down but leaves it standing.
+        health -= tick;
+        if (health < 2) health = 1;
+        RemoveEffect(fx);
+        hurtTime -= 1;
+        if (hurtTime < 1) poison = false;
+    }
+    poison = false;
+    ShowTint();
+}
+
+engine::Sequence StatusC::OnSilence(float dur) {
+    if (silence || dead || !ResistRoll(totalResist.silenceResist)) co_return;
+    const unsigned epoch = stateEpoch_;
+    silence = true;
+    engine::Ref<engine::SceneObject> fx(AttachEffect(silenceEffect.get(), false));
+    co_await engine::Wait(dur);
+    if (epoch != stateEpoch_) co_return;
+    RemoveEffect(fx);
+    silence = false;
+}
+
+engine::Sequence StatusC::Immobilise(bool StatusC::*flag, int resist, engine::SceneObject* effectTpl,
+                                     bool ownRotation, std::string clip, float dur) {
+    if (this->*flag || dead || !ResistRoll(resist)) co_return;
+    const unsigned epoch = stateEpoch_;
+    this->*flag = true;
+    freeze = true;
+    engine::Ref<engine::SceneObject> fx(AttachEffect(effectTpl, ownRotation));
+    const bool onClipPlayer = PlayStateClip(clip);
+    co_await engine::Wait(dur);
+    if (epoch != stateEpoch_) co_return;
+    RemoveEffect(fx);
+    if (onClipPlayer) StopStateClip(clip);
+    this->*flag = false;
+    Unfreeze();
+}
+
+engine::Sequence StatusC::OnStun(float dur) {
+    return Immobilise(&StatusC::stun, totalResist.stunResist, stunEffect.get(), true, stunAnimation, dur);
+}
+
+engine::Sequence StatusC::OnWebbedUp(float dur) {
+    return Immobilise(&StatusC::web, totalResist.webResist, webbedUpEffect.get(), false, webbedUpAnimation,
+                      dur);
+}
+
+engine::Sequence StatusC::OnIced(int hurtTime) {
+    if (iced || dead) co_return;
+    const unsigned epoch = stateEpoch_;
+    freeze = true;
+    iced = true;
+    ShowTint();
+    bool onClipPlayer = false;
+    if (!icedUpAnimation.empty()) {
+        if (useMecanim) {
+            if (auto* a = AnimatorOf(gameObject(), mainModel.get())) {
+                a->Play(icedUpAnimation);
+                a->SetBool("walk", false);
+                a->SetBool("run", false);
+            }
+        } else {
+            onClipPlayer = PlayStateClip(icedUpAnimation);
+        }
+    }
+    if (auto* patrol = GetComponent<PatrollingAiC>()) {
+        patrol->Run = false;
+        patrol->idleDuration = 6.f;
+        patrol->moveDuration = 0.f;
+    }
+    while (iced && hurtTime >= 1) {
+        co_await engine::Wait(0.8f);
+        if (epoch != stateEpoch_) co_return;
+        if (auto* tpl = Popup.get()) {
+            popDamage = OnMagicDamage(engine::Random::Range(5, 10), static_cast<int>(Elementala::Ice));
+            engine::SceneObject* pop =
+                engine::Instantiate(tpl, transform()->position(), transform()->rotation());
+            if (auto* p = pop ? pop->GetComponent<DamagePopupC>() : nullptr) p->damage = popDamage;
+            // A killing tick went through Death, which ended this state.
+            if (epoch != stateEpoch_) co_return;
+        }
+        if (health < 2) health = 1;
+        hurtTime -= 1;
+    }
+    iced = false;
+    Unfreeze();
+    ShowTint();
+    if (onClipPlayer) StopStateClip(icedUpAnimation);
+}
+
+engine::Sequence StatusC::OnBuff(bool StatusC::*flag, int StatusC::*field, int amount, float dur) {
+    if (this->*flag || dead) co_return;
+    const unsigned epoch = stateEpoch_;
+    this->*flag = true;
+    this->*field = amount;
+    CalculateStatus();
+    co_await engine::Wait(dur);
+    if (epoch != stateEpoch_) co_return;
+    this->*field = 0;
+    this->*flag = false;
+    CalculateStatus();
+}
+
+engine::Sequence StatusC::OnBarrier(int amount, float dur) {
+    return OnBuff(&StatusC::barrier, &StatusC::buffDef, amount, dur);
+}
+engine::Sequence StatusC::OnMagicBarrier(int amount, float dur) {
+    return OnBuff(&StatusC::mbarrier, &StatusC::buffMdef, amount, dur);
+}
+engine::Sequence StatusC::OnBrave(int amount, float dur) {
+    return OnBuff(&StatusC::brave, &StatusC::buffAtk, amount, dur);
+}
+engine::Sequence StatusC::OnFaith(int amount, float dur) {
+    return OnBuff(&StatusC::faith, &StatusC::buffMatk, amount, dur);
 }
 
 ENGINE_COMPONENT(StatusC);

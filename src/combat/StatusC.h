@@ -115,6 +115,20 @@ class StatusC : public engine::Behaviour {
     void LevelUp(int remainingEXP);
     void Death();
 
+    // Timed abnormal states and buffs. Each runs on this character and undoes itself; one
+    // that is already running is neither stacked nor refreshed. Death ends them all.
+    void ApplyAbnormalStat(int statId, float dur);      // 0 poison, 1 silence, 2 stun, 3 web, 4 iced
+    void ApplyBuff(int statId, float dur, int amount);  // 1 barrier, 2 magic barrier, 3 brave, 4 faith
+    engine::Sequence OnPoison(int hurtTime);
+    engine::Sequence OnSilence(float dur);
+    engine::Sequence OnStun(float dur);
+    engine::Sequence OnWebbedUp(float dur);
+    engine::Sequence OnIced(int hurtTime);
+    engine::Sequence OnBarrier(int amount, float dur);
+    engine::Sequence OnMagicBarrier(int amount, float dur);
+    engine::Sequence OnBrave(int amount, float dur);
+    engine::Sequence OnFaith(int amount, float dur);
+
     static void Reflect(engine::TypeInfo<StatusC>& t);
 
   private:
@@ -124,9 +138,23 @@ class StatusC : public engine::Behaviour {
     void DieAsAlly();
     void DieAsEnemy();
     void CountKill();
+    bool ResistRoll(int resist) const;
+    engine::SceneObject* AttachEffect(engine::SceneObject* tpl, bool ownRotation);
+    void RemoveEffect(engine::Ref<engine::SceneObject>& fx);
+    bool PlayStateClip(const std::string& clip);
+    void StopStateClip(const std::string& clip);
+    void Unfreeze();
+    void ShowTint();
+    engine::Sequence Immobilise(bool StatusC::*flag, int resist, engine::SceneObject* effectTpl,
+                                bool ownRotation, std::string clip, float dur);
+    engine::Sequence OnBuff(bool StatusC::*flag, int StatusC::*field, int amount, float dur);
+    void EndStatesAndBuffs();
 
     engine::SequenceHandle levelMsgHide_;
     bool deathDone_ = false;  // Death ran and the character was not revived since
+    // Bumped by death: a state or buff sequence started before it stops at its next wait.
+    unsigned stateEpoch_ = 0;
+    std::vector<engine::Ref<engine::SceneObject>> stateEffects_;  // clones shown by running states
 };
 
 }  // namespace game

@@ -545,7 +545,7 @@ void SceneRenderer::DrawAnimals(const View& v) {
         // Every triangle costs on a software renderer: distant animals get coarser parts.
         const bool far = glm::length(glm::vec3(world[3]) - v.eye) > 30.f * std::max(1.f, look.bodyLength);
         const float flash = a->hurtFlash();
-        Uniform(cur_->Loc("uFlash"), glm::vec3(0.55f, 0.06f, 0.04f) * flash);
+        Uniform(cur_->Loc("uFlash"), glm::vec3(0.55f, 0.06f, 0.04f) * flash + a->tint);
         int index = 0;
         for (const engine::AnimalPart& part : a->Pose()) {
             ++index;

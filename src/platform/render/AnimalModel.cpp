@@ -46,7 +46,8 @@ void AnimalModel::Reflect(TypeInfo<AnimalModel>& t) {
     t.field("species", &AnimalModel::species)
         .field("look", &AnimalModel::look)
         .field("action", &AnimalModel::action)
-        .field("runSpeed", &AnimalModel::runSpeed);
+        .field("runSpeed", &AnimalModel::runSpeed)
+        .field("tint", &AnimalModel::tint);
 }
 
 ENGINE_COMPONENT(AnimalModel);

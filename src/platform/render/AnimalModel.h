@@ -79,6 +79,7 @@ class AnimalModel : public Behaviour {
     AnimalLook look;
     AnimalAction action = AnimalAction::Auto;
     float runSpeed = 3.f;  // metres per second from which a moving animal runs
+    glm::vec3 tint{0.f};   // light added to the whole body (a frozen or poisoned animal)
 
     // --- read by the renderer -------------------------------------------------
     // The action being shown and for how long (game seconds).
