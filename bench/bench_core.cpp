@@ -66,8 +66,8 @@ void BM_SequenceWaits(benchmark::State& state) {
     Waiter* w = Scene::Active().CreateObject("w")->AddComponent<Waiter>();
     const float period = static_cast<float>(100 * kFrame);
     for (int i = 0; i < kWaits; ++i) {
-        // Stagger the starts so that about 1% falls due in every frame.
-        Time::BeginFrame(kFrame / 100.0);
+        // Stagger the starts over one period, so that about 1% falls due in every frame.
+        Time::BeginFrame(static_cast<double>(period) / kWaits);
         w->StartSequence(w->Loop(period));
     }
     for (auto _ : state) {
@@ -115,7 +115,7 @@ void BM_PolledSequences(benchmark::State& state) {
     std::vector<std::coroutine_handle<PolledTask::promise_type>> tasks;
     g_now = 0;
     for (int i = 0; i < kWaits; ++i) {
-        g_now += kFrame / 100.0;
+        g_now += period / kWaits;
         auto t = PolledLoop(period, &resumed);
         t.h.resume();
         tasks.push_back(t.h);
@@ -127,7 +127,7 @@ void BM_PolledSequences(benchmark::State& state) {
     }
     for (auto h : tasks) h.destroy();
     state.counters["resumed_per_frame"] =
-        benchmark::Counter(static_cast<double>(resumed - kWaits) / state.iterations());
+        benchmark::Counter(static_cast<double>(resumed) / state.iterations());
 }
 BENCHMARK(BM_PolledSequences);
 

@@ -57,8 +57,6 @@ void ShowMessage(engine::SceneObject* msg, const char* text) {
 }  // namespace
 
 engine::Sequence GamePlay::UpgradePlayer() {
-    // Runs on the status component, so this component may go while it waits.
-    engine::Ref<GamePlay> self(this);
     if (auto* qm = QuestManager::ins.get()) {
         qm->inLevelUp = true;
         qm->TagPlayer(false);
@@ -74,7 +72,6 @@ engine::Sequence GamePlay::UpgradePlayer() {
     }
     if (LevelUpPopUp.get()) {
         co_await engine::Wait(0.5f);
-        if (!self.get()) co_return;
         if (auto* o = LevelUpPopUp.get()) {
             o->SetActive(true);
             StartSequence(QuestManager::TextInfo(LevelUpPopUp, 2.f));
@@ -82,7 +79,6 @@ engine::Sequence GamePlay::UpgradePlayer() {
     }
     if (HpEffext.get()) {
         co_await engine::Wait(1.5f);
-        if (!self.get()) co_return;
         if (auto* o = HpEffext.get()) {
             ShowMessage(o, "Health +5");
             StartSequence(QuestManager::TextInfo(HpEffext, 1.5f));
@@ -90,14 +86,12 @@ engine::Sequence GamePlay::UpgradePlayer() {
     }
     if (MpEffect.get()) {
         co_await engine::Wait(1.f);
-        if (!self.get()) co_return;
         if (auto* o = MpEffect.get()) {
             ShowMessage(o, "Stamina +3");
             StartSequence(QuestManager::TextInfo(MpEffect, 1.5f));
         }
     }
     co_await engine::Wait(2.5f);
-    if (!self.get()) co_return;
     if (auto* fx = C_Effect.get()) fx->SetActive(false);
     if (auto* qm = QuestManager::ins.get()) {
         qm->TagPlayer(true);

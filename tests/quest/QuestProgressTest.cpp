@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "QuestFixture.h"
+#include "feeding/GamePlay.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 
@@ -278,4 +279,18 @@ TEST(QuestProgress, GrowingDuringADailyMissionDoesNotRestartIt) {
     EXPECT_FALSE(l.Active("UI/InstructionPanel"));
     EXPECT_EQ(l.Obj("Player")->transform()->position(), glm::vec3(1.f, 0.f, 1.f));
     EXPECT_TRUE(l.Active("Missions/Mission2"));
+}
+
+// The celebration is a GamePlay member run by the status component: it ends with the GamePlay.
+TEST(QuestProgress, TheGrowthCelebrationEndsWithItsGamePlay) {
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 45}, {"MaxExp", 50}});
+    ASSERT_TRUE(l.loaded);
+    l.Confirm();
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+    l.w.Run(2.1);
+    ASSERT_TRUE(l.qm().inLevelUp);
+    engine::Destroy(l.w.Get<game::GamePlay>("Player"));
+    l.w.Run(6.5);  // under the sanitizers: nothing touches the freed GamePlay
+    EXPECT_TRUE(l.qm().inLevelUp);
+    EXPECT_FALSE(l.Active("UI/SuccessPanel"));
 }

@@ -12,7 +12,7 @@
 //   Update     every frame, LateUpdate after every Update and the sequences.
 //   OnGUI      every frame, for immediate-mode drawing.
 //   OnDisable  when disabled, deactivated or destroyed while enabled.
-//   OnDestroy  at removal (end of frame), if it had been awoken.
+//   OnDestroy  at removal (end of frame), if it had been awoken; then its sequences end.
 // A behaviour is on the Update/LateUpdate/FixedUpdate/OnGUI lists only if its
 // class overrides that hook; lists are walked safely while objects come and go.
 #include <string>
@@ -49,7 +49,9 @@ class Component : public Object {
     template <class T>
     T* GetComponent() const;
 
-    // Timed sequences owned by this component.
+    // Timed sequences this component runs (it owns them; see Sequence.h). They end when it
+    // is destroyed, and so do its member sequences running on other components.
+    // StopAllSequences stops the ones it runs, not its members that others run.
     SequenceHandle StartSequence(Sequence seq);
     void StopSequence(SequenceHandle h);
     void StopAllSequences();

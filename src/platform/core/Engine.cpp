@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -22,6 +23,7 @@ std::array<std::vector<Hook>, static_cast<std::size_t>(Phase::Count)>& Hooks() {
     return h;
 }
 bool g_quit = false;
+std::atomic<std::uint64_t> g_run{1};
 }  // namespace
 
 void Engine::AddHook(Phase phase, int order, std::function<void()> fn, std::string name) {
@@ -62,6 +64,7 @@ void Engine::Frame(double realDelta) {
 }
 
 void Engine::Reset(unsigned long long seed) {
+    g_run.fetch_add(1);
     Scene::Active().Clear();
     Sequencer::Clear();
     SceneManager::Reset();
@@ -69,6 +72,10 @@ void Engine::Reset(unsigned long long seed) {
     Time::Reset();
     Random::InitState(seed);
     g_quit = false;
+}
+
+std::uint64_t Engine::RunNumber() noexcept {
+    return g_run.load();
 }
 
 void Engine::Quit() {

@@ -5,6 +5,7 @@
 //   -> Update -> timed sequences -> AfterUpdate (animation) -> LateUpdate
 //   -> GUI (OnGUI, then GUI hooks) -> Render -> end-of-frame removals -> EndOfFrame (store commit).
 // Engine modules plug into the phases with AddHook; they never call each other's loops.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,9 @@ class Engine {
     static void Frame(double realDelta);
     // Destroys every object, sequence and piece of module state; time and random start over.
     static void Reset(unsigned long long seed = 1);
+    // Changes on every Reset, first of all; any thread may read it. Work started off the
+    // frame thread carries the run it was started in, so its answer can be refused later.
+    [[nodiscard]] static std::uint64_t RunNumber() noexcept;
 
     static void Quit();  // asks the front end or the runner to stop after this frame
     [[nodiscard]] static bool QuitRequested();

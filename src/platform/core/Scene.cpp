@@ -262,7 +262,7 @@ void Scene::DestroyComponentNow(Component* c) {
         b->OnDisable();
     }
     if (c->awoken_) c->OnDestroy();
-    Sequencer::StopAll(c);
+    Sequencer::ComponentGone(c);
     auto& v = o->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; });
     if (it != v.end()) v.erase(it);
@@ -283,7 +283,7 @@ void Scene::DestroyNow(SceneObject* obj) {
     }
     for (auto& c : obj->components_)
         if (c->awoken_) c->OnDestroy();
-    for (auto& c : obj->components_) Sequencer::StopAll(c.get());
+    for (auto& c : obj->components_) Sequencer::ComponentGone(c.get());
     obj->transform_->SetParent(nullptr, false);
     obj->gone_ = true;
     anyGone_ = true;

@@ -17,9 +17,13 @@ namespace detail {
 struct SequenceTask {
     std::uint64_t id = 0;
     Component* owner = nullptr;
+    InstanceId ownerId = 0;
     Sequence::Handle root;
     bool finished = false;  // returned, or stopped
-    std::vector<std::coroutine_handle<>> joiners;
+    std::vector<ParkedSequence> joiners;
+    // Components other than the owner whose member sequences are on this task's stack,
+    // innermost last; the task ends when any of them goes.
+    std::vector<InstanceId> members;
 };
 }  // namespace detail
 
@@ -105,10 +109,7 @@ class TimerWheel {
     std::int64_t passEnd_ = 0;
 };
 
-struct PlainEntry {
-    std::uint64_t task;
-    std::coroutine_handle<> h;
-};
+using PlainEntry = ParkedSequence;
 struct UntilEntry {
     std::uint64_t task;
     std::coroutine_handle<> h;
@@ -122,12 +123,13 @@ struct State {
     std::vector<std::uint64_t> taskLive;  // the id of the running task in a slot, 0 once it ended
     std::vector<std::uint32_t> freeTaskSlots;
     std::unordered_map<const Component*, std::vector<std::uint64_t>> byOwner;
+    std::unordered_map<InstanceId, std::vector<std::uint64_t>> byMember;
     std::uint64_t nextOrder = 0;
     TimerWheel gameWaits, realWaits;
     std::vector<TimedEntry> stagedGame, stagedReal;  // added while the queues are being run
     std::vector<PlainEntry> nextFrame;
     std::vector<UntilEntry> until;
-    std::deque<PlainEntry> ready;  // joiners of sequences that just ended
+    std::deque<PlainEntry> ready;  // joiners of sequences that just ended, woken sequences
     std::vector<SequenceTask*> graveyard;
     std::vector<SequenceTask*> running;  // tasks whose code is on the stack
     bool inFrame = false;
@@ -157,9 +159,23 @@ void Finish(SequenceTask* t) {
     t->finished = true;
     S().taskLive[static_cast<std::uint32_t>(t->id & 0xffffffffu)] = 0;
     State& s = S();
-    for (auto h : t->joiners) s.ready.push_back({0, h});
+    for (const ParkedSequence& j : t->joiners) s.ready.push_back(j);
     t->joiners.clear();
     s.graveyard.push_back(t);
+}
+
+// Remembers the task under `list`; ended ids are dropped from it now and then, not one by one.
+void Register(std::vector<std::uint64_t>& list, std::uint64_t id) {
+    if (list.size() >= 16 && (list.size() & (list.size() - 1)) == 0)
+        std::erase_if(list, [](std::uint64_t i) { return Alive(i) == nullptr; });
+    list.push_back(id);
+}
+
+// A member sequence of a component other than the owner enters the task's stack.
+void EnterMember(SequenceTask* t, InstanceId member) {
+    if (member == 0 || member == t->ownerId) return;
+    t->members.push_back(member);
+    Register(S().byMember[member], t->id);
 }
 
 // Frees ended tasks; a task's frames are destroyed only when it is not running.
@@ -204,23 +220,34 @@ void RunTimed(TimerWheel& w, double now) {
 
 // --- promise and awaiters --------------------------------------------------
 
+InstanceId MemberId(const Component& c) noexcept {
+    return c.GetInstanceID();
+}
+
 std::coroutine_handle<> Sequence::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     auto& p = h.promise();
-    if (p.continuation) return p.continuation;  // back to the parent sequence
+    if (p.continuation && !p.threw) {
+        // Back to the parent sequence; the task is running, so p.task is alive.
+        if (p.task && p.member != 0 && p.member != p.task->ownerId) p.task->members.pop_back();
+        return p.continuation;
+    }
     if (p.task) Finish(p.task);
     return std::noop_coroutine();
 }
 
 void Sequence::promise_type::unhandled_exception() noexcept {
     Log::Error("a timed sequence threw; it is stopped");
+    threw = true;
     if (task) Finish(task);
 }
 
 std::coroutine_handle<> Sequence::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
-    h_.promise().task = parent.promise().task;
-    h_.promise().taskId = parent.promise().taskId;
-    h_.promise().continuation = parent;
+    auto& p = h_.promise();
+    p.task = parent.promise().task;
+    p.taskId = parent.promise().taskId;
+    p.continuation = parent;
+    if (p.task) EnterMember(p.task, p.member);
     return h_;
 }
 
@@ -229,7 +256,7 @@ bool SequenceHandle::Running() const noexcept {
 }
 
 void SequenceHandle::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const {
-    if (SequenceTask* t = Alive(id)) t->joiners.push_back(h);
+    if (SequenceTask* t = Alive(id)) t->joiners.push_back(Sequencer::Park(h));
 }
 
 void Wait::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const {
@@ -265,21 +292,20 @@ SequenceHandle Sequencer::Start(Component* owner, Sequence seq) {
         s.taskGen.push_back(1);
         s.taskLive.push_back(0);
     }
-    t->id = (static_cast<std::uint64_t>(s.taskGen[index]) << 32) | index;
+    const std::uint64_t id = (static_cast<std::uint64_t>(s.taskGen[index]) << 32) | index;
+    t->id = id;
     t->owner = owner;
+    t->ownerId = owner ? owner->GetInstanceID() : 0;
     t->root = h;
     h.promise().task = t;
-    h.promise().taskId = t->id;
-    s.taskLive[index] = t->id;
+    h.promise().taskId = id;
+    s.taskLive[index] = id;
     s.taskSlots[index] = t;
-    auto& owned = s.byOwner[owner];
-    // Ended ids are dropped from the owner's list now and then, not one by one.
-    if (owned.size() >= 16 && (owned.size() & (owned.size() - 1)) == 0)
-        std::erase_if(owned, [](std::uint64_t id) { return Alive(id) == nullptr; });
-    owned.push_back(t->id);
-    Resume(t, h);  // runs up to its first wait, like a direct call
-    if (s.running.empty()) Bury();
-    return {t->id};
+    Register(s.byOwner[owner], id);
+    EnterMember(t, h.promise().member);
+    Resume(t, h);                   // runs up to its first wait, like a direct call
+    if (s.running.empty()) Bury();  // may free t, when the sequence ended before any wait
+    return {id};
 }
 
 void Sequencer::Stop(SequenceHandle handle) {
@@ -296,6 +322,26 @@ void Sequencer::StopAll(Component* owner) {
     for (std::uint64_t id : ids)
         if (SequenceTask* t = Alive(id)) Finish(t);
     if (s.running.empty()) Bury();
+}
+
+void Sequencer::ComponentGone(Component* c) {
+    StopAll(c);
+    State& s = S();
+    auto it = s.byMember.find(c->GetInstanceID());
+    if (it == s.byMember.end()) return;
+    const InstanceId gone = it->first;
+    std::vector<std::uint64_t> ids = std::move(it->second);
+    s.byMember.erase(it);
+    for (std::uint64_t id : ids) {
+        SequenceTask* t = Alive(id);
+        // A task that has since returned from that member's code no longer depends on it.
+        if (t && std::find(t->members.begin(), t->members.end(), gone) != t->members.end()) Finish(t);
+    }
+    if (s.running.empty()) Bury();
+}
+
+void Sequencer::Wake(const ParkedSequence& p) {
+    S().ready.push_back(p);
 }
 
 void Sequencer::RunFrame() {
@@ -323,9 +369,7 @@ void Sequencer::RunFrame() {
     while (!s.ready.empty()) {
         PlainEntry e = s.ready.front();
         s.ready.pop_front();
-        // A joiner's task id is looked up through its promise.
-        auto h = std::coroutine_handle<Sequence::promise_type>::from_address(e.h.address());
-        if (SequenceTask* t = Alive(TaskIdOf(h))) Resume(t, e.h);
+        if (SequenceTask* t = Alive(e.task)) Resume(t, e.h);
     }
     s.inFrame = false;
     for (auto& e : s.stagedGame) s.gameWaits.Add(e);
@@ -345,6 +389,7 @@ void Sequencer::Clear() {
         }
     }
     s.byOwner.clear();
+    s.byMember.clear();
     Bury();
     s.gameWaits.Clear();
     s.realWaits.Clear();

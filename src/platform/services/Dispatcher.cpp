@@ -11,9 +11,13 @@
 
 namespace engine {
 namespace {
+struct Item {
+    std::uint64_t run;
+    std::function<void()> fn;
+};
 struct Queue {
     std::mutex mutex;
-    std::vector<std::function<void()>> items;
+    std::vector<Item> items;
     std::atomic<std::thread::id> frameThread{};
 };
 
@@ -37,10 +41,14 @@ Queue& Q() {
 }();
 }  // namespace
 
-void Dispatcher::Post(std::function<void()> callback) {
-    if (!callback) return;
+bool Dispatcher::Post(std::uint64_t run, std::function<void()> callback) {
+    if (!callback) return false;
     std::lock_guard lock(Q().mutex);
-    Q().items.push_back(std::move(callback));
+    // Reset counts the run up before its hook clears the queue under this lock, so a
+    // callback for the old run is either cleared with the queue or refused here.
+    if (run != Engine::RunNumber()) return false;
+    Q().items.push_back({run, std::move(callback)});
+    return true;
 }
 
 std::size_t Dispatcher::Pending() {
@@ -54,14 +62,15 @@ bool Dispatcher::IsFrameThread() {
 
 void Dispatcher::Drain() {
     Q().frameThread.store(std::this_thread::get_id());
-    std::vector<std::function<void()>> batch;
+    std::vector<Item> batch;
     {
         std::lock_guard lock(Q().mutex);
         batch.swap(Q().items);
     }
-    for (auto& fn : batch) {
+    for (auto& item : batch) {
+        if (item.run != Engine::RunNumber()) continue;  // an earlier callback reset the engine
         try {
-            fn();
+            item.fn();
         } catch (const std::exception& e) {
             Log::Error(std::string("Dispatched callback failed: ") + e.what());
         } catch (...) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/core/Random.h"
 #include "support/Probes.h"
 #include "support/World.h"
@@ -34,6 +36,10 @@ class Runner : public Behaviour {
     Sequence Realtime() {
         co_await WaitRealtime(0.5f);
         log.push_back("real");
+    }
+    Sequence Joins(SequenceHandle h) {
+        co_await h;
+        log.push_back("joined");
     }
 };
 
@@ -108,17 +114,144 @@ TEST_F(Sequences, DestroyingTheOwnerStopsItsSequencesButDeactivatingDoesNot) {
 
 TEST_F(Sequences, AwaitingAnotherSequenceResumesWhenItEnds) {
     Runner* a = MakeRunner();
+    Runner* b = MakeRunner();
     SequenceHandle h = a->StartSequence(a->Child());
-    std::vector<std::string> seen;
-    auto waiter = [&]() -> Sequence {
-        co_await h;
-        seen.push_back("joined");
-    };
-    a->StartSequence(waiter());
+    b->StartSequence(b->Joins(h));
     world.Run(0.4);
-    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(b->log.empty());
     world.Run(0.2);
-    EXPECT_EQ(seen, std::vector<std::string>{"joined"});
+    EXPECT_EQ(b->log, std::vector<std::string>{"joined"});
+}
+
+TEST_F(Sequences, ASequenceThatEndsBeforeItsFirstWaitHandsBackAnEndedHandle) {
+    Runner* r = MakeRunner();
+    auto immediate = [&]() -> Sequence {
+        r->log.push_back("ran");
+        co_return;
+    };
+    SequenceHandle h = r->StartSequence(immediate());  // its task is freed before Start returns
+    EXPECT_FALSE(h.Running());
+    SequenceHandle next = r->StartSequence(r->Child());  // may reuse the freed slot
+    r->StopSequence(h);
+    EXPECT_TRUE(next.Running());
+    EXPECT_EQ(r->log, std::vector<std::string>{"ran"});
+}
+
+TEST_F(Sequences, AWaiterStoppedInTheFrameItsSequenceEndedIsNotResumed) {
+    Runner* a = MakeRunner();
+    Runner* b = MakeRunner();
+    SequenceHandle h = a->StartSequence(a->Child());
+    b->StartSequence(b->Joins(h));
+    a->StopSequence(h);     // the waiter is due to resume in the sequence phase...
+    b->StopAllSequences();  // ...but its frame is freed first
+    world.Step(2);
+    EXPECT_TRUE(b->log.empty());
+}
+
+TEST_F(Sequences, ASubSequenceThatThrowsEndsTheWholeSequence) {
+    Runner* r = MakeRunner();
+    auto throws = [&]() -> Sequence {
+        co_await NextFrame();
+        throw std::runtime_error("broken step");
+    };
+    auto outer = [&]() -> Sequence {
+        co_await throws();
+        r->log.push_back("after the throw");
+    };
+    SequenceHandle h = r->StartSequence(outer());
+    testing::internal::CaptureStderr();
+    world.Step(2);
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(h.Running());
+    EXPECT_TRUE(r->log.empty());
+    EXPECT_NE(log.find("threw"), std::string::npos);
+}
+
+// A component whose member sequences other components run, like the growth celebration
+// that runs on the status component. Its code touches `this` after every wait.
+class Celebration : public Behaviour {
+  public:
+    int* ticks = nullptr;
+    int own = 0;
+    Sequence Loop() {
+        for (;;) {
+            co_await Wait(0.1f);
+            ++own;
+            ++*ticks;
+        }
+    }
+    Sequence Briefly() {
+        co_await Wait(0.1f);
+        ++own;
+        ++*ticks;
+    }
+};
+
+struct Gone {
+    const char* name;
+    bool member;       // the member's object goes, else the one running the sequence
+    bool component;    // only the component, not its object
+    bool subSequence;  // awaited as a sub-sequence of the runner's own sequence
+};
+
+class MemberSequences : public ::testing::TestWithParam<Gone> {
+  protected:
+    wktest::World world;
+};
+
+TEST_P(MemberSequences, EndWhenTheComponentTheyBelongToOrRunOnGoes) {
+    const Gone& c = GetParam();
+    int ticks = 0;
+    Runner* runner = Scene::Active().CreateObject("Status")->AddComponent<Runner>();
+    auto* member = Scene::Active().CreateObject("GamePlay")->AddComponent<Celebration>();
+    member->ticks = &ticks;
+    auto outer = [&]() -> Sequence {
+        co_await member->Loop();
+        runner->log.push_back("after the member");  // never: the member loops until it goes
+    };
+    SequenceHandle h = runner->StartSequence(c.subSequence ? outer() : member->Loop());
+    world.Run(0.25);
+    EXPECT_EQ(ticks, 2);
+    Component* gone = c.member ? static_cast<Component*>(member) : runner;
+    if (c.component)
+        Destroy(gone);
+    else
+        Destroy(gone->gameObject());
+    world.Step();
+    EXPECT_FALSE(h.Running());
+    EXPECT_EQ(Sequencer::ActiveCount(), 0u);
+    world.Run(0.5);  // the sanitizer run catches any resume into the freed component
+    EXPECT_EQ(ticks, 2);
+    if (!c.member) return;
+    EXPECT_TRUE(runner->log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifetimes, MemberSequences,
+                         ::testing::Values(Gone{"MemberObject", true, false, false},
+                                           Gone{"MemberComponent", true, true, false},
+                                           Gone{"RunnerObject", false, false, false},
+                                           Gone{"RunnerComponent", false, true, false},
+                                           Gone{"MemberOfASubSequence", true, false, true},
+                                           Gone{"RunnerOfASubSequence", false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Sequences, AMemberSubSequenceThatReturnedNoLongerTiesTheCallerToItsComponent) {
+    int ticks = 0;
+    Runner* r = MakeRunner();
+    auto* member = Scene::Active().CreateObject("GamePlay")->AddComponent<Celebration>();
+    member->ticks = &ticks;
+    auto outer = [&]() -> Sequence {
+        co_await member->Briefly();
+        r->log.push_back("member done");
+        co_await Wait(0.5f);
+        r->log.push_back("end");
+    };
+    r->StartSequence(outer());
+    world.Run(0.2);
+    Destroy(member->gameObject());
+    world.Run(0.5);
+    EXPECT_EQ(r->log, (std::vector<std::string>{"member done", "end"}));
+    EXPECT_EQ(ticks, 1);
 }
 
 TEST(RandomRanges, StayInsideTheirBoundsAndReachThem) {

@@ -22,10 +22,11 @@ TEST(Dispatcher, WorkerCallbacksRunOnTheFrameThreadInOrder) {
     };
     std::vector<Ran> ran;  // touched only by callbacks, so only by the frame thread
     std::vector<std::thread> workers;
+    const std::uint64_t run = engine::Engine::RunNumber();
     for (int w = 0; w < kThreads; ++w)
-        workers.emplace_back([w, &ran] {
+        workers.emplace_back([w, run, &ran] {
             for (int i = 0; i < kEach; ++i)
-                Dispatcher::Post([w, i, &ran] { ran.push_back({w, i, std::this_thread::get_id()}); });
+                Dispatcher::Post(run, [w, i, &ran] { ran.push_back({w, i, std::this_thread::get_id()}); });
         });
     for (auto& t : workers) t.join();
     EXPECT_TRUE(ran.empty());  // nothing runs outside the frame
@@ -46,9 +47,10 @@ TEST(Dispatcher, WorkerCallbacksRunOnTheFrameThreadInOrder) {
 TEST(Dispatcher, APostFromACallbackWaitsForTheNextFrame) {
     wktest::World world;
     std::vector<int> frames;
-    Dispatcher::Post([&] {
+    const std::uint64_t run = engine::Engine::RunNumber();
+    Dispatcher::Post(run, [&] {
         frames.push_back(engine::Time::frameCount);
-        Dispatcher::Post([&] { frames.push_back(engine::Time::frameCount); });
+        Dispatcher::Post(run, [&] { frames.push_back(engine::Time::frameCount); });
     });
     world.Step(3);
     EXPECT_EQ(frames, (std::vector<int>{1, 2}));
@@ -57,8 +59,9 @@ TEST(Dispatcher, APostFromACallbackWaitsForTheNextFrame) {
 TEST(Dispatcher, AThrowingCallbackIsLoggedAndTheRestRun) {
     wktest::World world;
     int after = 0;
-    Dispatcher::Post([] { throw std::runtime_error("ad network went away"); });
-    Dispatcher::Post([&] { ++after; });
+    const std::uint64_t run = engine::Engine::RunNumber();
+    Dispatcher::Post(run, [] { throw std::runtime_error("ad network went away"); });
+    Dispatcher::Post(run, [&] { ++after; });
     testing::internal::CaptureStderr();
     world.Step();
     std::string log = testing::internal::GetCapturedStderr();
@@ -69,11 +72,30 @@ TEST(Dispatcher, AThrowingCallbackIsLoggedAndTheRestRun) {
 TEST(Dispatcher, AResetDropsWhatIsQueued) {
     wktest::World world;
     bool ran = false;
-    Dispatcher::Post([&] { ran = true; });
+    const std::uint64_t run = engine::Engine::RunNumber();
+    Dispatcher::Post(run, [&] { ran = true; });
     EXPECT_EQ(Dispatcher::Pending(), 1u);
     engine::Engine::Reset();
     world.Step();
     EXPECT_FALSE(ran);
+}
+
+// A worker that finishes after the engine was reset posts for the run it started in.
+TEST(Dispatcher, ACallbackForAPreviousRunIsRefused) {
+    wktest::World world;
+    const std::uint64_t before = engine::Engine::RunNumber();
+    engine::Engine::Reset();
+    const std::uint64_t now = engine::Engine::RunNumber();
+    EXPECT_NE(before, now);
+    bool stale = false, fresh = false, refused = false;
+    std::thread([&] {
+        refused = !Dispatcher::Post(before, [&] { stale = true; });
+        Dispatcher::Post(now, [&] { fresh = true; });
+    }).join();
+    world.Step();
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(stale);
+    EXPECT_TRUE(fresh);
 }
 
 }  // namespace
