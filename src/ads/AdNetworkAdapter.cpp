@@ -1,6 +1,7 @@
 #include "ads/AdNetworkAdapter.h"
 
 #include "ads/AdsSequence.h"
+#include "platform/core/Engine.h"
 #include "platform/services/Dispatcher.h"
 
 namespace game {
@@ -26,8 +27,9 @@ AdsSequence* AdNetworkAdapter::service() const {
 engine::ads::AdListener AdNetworkAdapter::OnFrameThread(
     std::function<void(const engine::ads::AdEvent&)> handler) {
     // The adapter lives exactly as long as its service, so a live service means a live adapter.
-    return [service = service_, handler = std::move(handler)](const engine::ads::AdEvent& e) {
-        engine::Dispatcher::Post([service, handler, e] {
+    return [service = service_, handler = std::move(handler),
+            run = engine::Engine::RunNumber()](const engine::ads::AdEvent& e) {
+        engine::Dispatcher::Post(run, [service, handler, e] {
             if (service.get()) handler(e);
         });
     };

@@ -39,9 +39,9 @@ struct Heard {
 };
 
 engine::ads::AdListener ToFrameThread(Heard& heard) {
-    return [&heard](const AdEvent& e) {
+    return [&heard, run = engine::Engine::RunNumber()](const AdEvent& e) {
         const bool networkThread = !engine::Dispatcher::IsFrameThread();
-        engine::Dispatcher::Post([&heard, e, networkThread] {
+        engine::Dispatcher::Post(run, [&heard, e, networkThread] {
             heard.types.push_back(e.type);
             heard.messages.push_back(e.message);
             heard.onNetworkThread.push_back(networkThread);
@@ -161,9 +161,9 @@ struct AdProbe : engine::Behaviour {
         for (int i = 0; i < loadsPerFrame; ++i) {
             engine::Ref<AdProbe> self(this);
             const int n = static_cast<int>(units.size());
-            auto unit =
-                AdNetwork::Get("House").CreateUnit(AdFormat::Interstitial, "u", [self, n](const AdEvent&) {
-                    engine::Dispatcher::Post([self, n] {
+            auto unit = AdNetwork::Get("House").CreateUnit(
+                AdFormat::Interstitial, "u", [self, n, run = engine::Engine::RunNumber()](const AdEvent&) {
+                    engine::Dispatcher::Post(run, [self, n] {
                         if (auto* p = self.get()) {
                             p->heard.push_back(n);
                             ++reached;
