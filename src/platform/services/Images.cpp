@@ -67,10 +67,10 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, RgbaImage& out, std::
         png_destroy_read_struct(&png, &info, nullptr);
         return Fail(error, "broken PNG: " + pngError);
     }
-    png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSide), static_cast<png_uint_32>(limits.maxSide));
     // Ancillary chunks (text, ICC profiles) may not grow without bound either.
     png_set_chunk_malloc_max(png, 8u << 20);
     png_set_read_fn(png, &src, PngRead);
+    // Our own limits are checked right after the header, before libpng takes any row memory.
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (!WithinLimits(w, h, limits, &pngError)) {
