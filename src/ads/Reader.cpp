@@ -45,7 +45,8 @@ bool LoadSettings(const std::string& name, RemoteSettings& out, std::string* err
         *error = "not a plain content name";
         return false;
     }
-    if (!engine::content::ReadJsonFile(engine::Paths::ContentDir() / (name + ".json"), doc, error)) return false;
+    if (!engine::content::ReadJsonFile(engine::Paths::ContentDir() / (name + ".json"), doc, error))
+        return false;
     if (!doc.is_object()) {
         *error = "expected an object";
         return false;
@@ -189,9 +190,12 @@ void Reader::ApplyAds(const pugi::xml_node& record) {
     auto native = ListOf(record, "onNative");
     if (!native) return;
     ads->InspectorNativeAdsInit(*native, AdsSequence::kRewardedPlacement);
-    static constexpr const char* kIds[] = {"AdmobInterstitialAdUnitID", "AdmobRewardedVideoAdUnitID",
-                                           "AdmobBannerAdUnitID",       "AdmobNativeAdUnitID",
-                                           "ApplovinID",                "VeldtadsAppID"};
+    static constexpr const char* kIds[] = {"AdmobInterstitialAdUnitID",
+                                           "AdmobRewardedVideoAdUnitID",
+                                           "AdmobBannerAdUnitID",
+                                           "AdmobNativeAdUnitID",
+                                           "ApplovinID",
+                                           "VeldtadsAppID"};
     std::vector<std::string> ids(15, "");
     for (std::size_t i = 0; i < std::size(kIds); ++i) {
         const pugi::xml_attribute a = record.attribute(kIds[i]);

@@ -19,7 +19,7 @@
 namespace pugi {
 class xml_document;
 class xml_node;
-}
+}  // namespace pugi
 
 namespace game {
 
@@ -39,6 +39,8 @@ class Reader : public engine::Behaviour {
     void seturl();
     void SendRequest();
     void getIDs();
+    // The document was asked for and has not been answered yet.
+    [[nodiscard]] bool waiting() const noexcept { return request_.pending(); }
 
     static void Reflect(engine::TypeInfo<Reader>& t);
 

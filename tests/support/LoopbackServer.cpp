@@ -75,7 +75,8 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
                 return;
             case Reply::Kind::Endless:
                 res.set_chunked_content_provider(
-                    reply.type.c_str(), [this, size = reply.size](std::size_t offset, httplib::DataSink& sink) {
+                    reply.type.c_str(),
+                    [this, size = reply.size](std::size_t offset, httplib::DataSink& sink) {
                         static const std::string chunk(64 * 1024, 'x');
                         if (offset >= size || impl_->stopping.load()) {
                             sink.done();

@@ -13,11 +13,11 @@ namespace wktest {
 
 struct Reply {
     enum class Kind {
-        Body,     // status + body
-        Redirect, // 302 to `location`
-        Never,    // holds the connection open and sends nothing
-        Trickle,  // `body`, one byte every `trickleSeconds`, length not announced
-        Endless,  // `size` bytes of 'x', length not announced
+        Body,      // status + body
+        Redirect,  // 302 to `location`
+        Never,     // holds the connection open and sends nothing
+        Trickle,   // `body`, one byte every `trickleSeconds`, length not announced
+        Endless,   // `size` bytes of 'x', length not announced
     };
     Kind kind = Kind::Body;
     int status = 200;

@@ -34,9 +34,9 @@ Request<std::string> Analytics::CheckDependencies(const Object* asker) {
 
 void Analytics::LogEvent(std::string name, std::vector<AnalyticsParameter> parameters) {
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& p : parameters)
-        std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
-    const nlohmann::json line = {{"time", UtcNow()}, {"event", std::move(name)}, {"params", std::move(params)}};
+    for (const auto& p : parameters) std::visit([&](const auto& v) { params[p.name] = v; }, p.value);
+    const nlohmann::json line = {
+        {"time", UtcNow()}, {"event", std::move(name)}, {"params", std::move(params)}};
     // Text that is not UTF-8 is replaced, so every line stays valid JSON.
     std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     Worker::Run([text = std::move(text)] {

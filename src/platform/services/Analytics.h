@@ -1,8 +1,8 @@
 #pragma once
 // The analytics sink: named events with text and integer parameters, kept in a local event
 // log in the data folder ("analytics.jsonl", one JSON object a line:
-// {"time": "2026-05-01T12:00:00Z", "event": "level_success", "params": {"level_name": "Level: 5", "Score": 250}}).
-// Lines are written on the background thread, in the order sent; the frame never waits.
+// {"time": "2026-05-01T12:00:00Z", "event": "level_success", "params": {"level_name": "Level: 5", "Score":
+// 250}}). Lines are written on the background thread, in the order sent; the frame never waits.
 #include <cstdint>
 #include <string>
 #include <utility>

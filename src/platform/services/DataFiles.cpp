@@ -17,8 +17,8 @@ constexpr std::size_t kMaxName = 128;
 bool SafeSegment(std::string_view s) {
     if (s.empty() || s.size() > kMaxName || s.front() == '.') return false;
     for (char c : s) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '_' || c == '-';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-';
         if (!ok) return false;
     }
     return true;
@@ -40,7 +40,8 @@ bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
 }
 }  // namespace
 
-bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size, std::string* error) {
+bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
+                     std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = file.string() + ": " + why;
         return false;
@@ -68,7 +69,8 @@ bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::s
     return true;
 }
 
-bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes, std::string* error) {
+bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes,
+                   std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = file.string() + ": " + why;
         return false;

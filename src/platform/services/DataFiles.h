@@ -33,7 +33,8 @@ class DataFiles {
     [[nodiscard]] static bool Exists(std::string_view name);
     // Creates the sub-folder when needed.
     static bool Write(std::string_view name, const Bytes& bytes, std::string* error = nullptr);
-    static bool Read(std::string_view name, Bytes& out, std::uintmax_t maxBytes, std::string* error = nullptr);
+    static bool Read(std::string_view name, Bytes& out, std::uintmax_t maxBytes,
+                     std::string* error = nullptr);
     // Appends one line (a newline is added) and flushes; for logs where a torn last line is
     // acceptable and a rewrite per line is not.
     static bool AppendLine(std::string_view name, std::string_view line, std::string* error = nullptr);

@@ -81,7 +81,8 @@ void Fetch(const std::string& url, std::size_t maxBytes, std::uint64_t run, Http
         return resolver.Fail(url + ": answer larger than " + std::to_string(maxBytes) + " bytes");
     if (rc != CURLE_OK)
         return resolver.Fail(url + ": " + (curlError[0] ? std::string(curlError) : curl_easy_strerror(rc)));
-    if (response.status >= 400) return resolver.Fail(url + ": HTTP status " + std::to_string(response.status));
+    if (response.status >= 400)
+        return resolver.Fail(url + ": HTTP status " + std::to_string(response.status));
     response.body = std::move(t.body);
     resolver.Resolve(std::move(response));
 }

@@ -189,7 +189,8 @@ Registry& R() {
 bool DecodeImage(const std::uint8_t* data, std::size_t size, RgbaImage& out, std::string* error,
                  ImageLimits limits) {
     static constexpr std::uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (data && size >= 8 && std::memcmp(data, kPng, 8) == 0) return DecodePng(data, size, out, error, limits);
+    if (data && size >= 8 && std::memcmp(data, kPng, 8) == 0)
+        return DecodePng(data, size, out, error, limits);
     if (data && size >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff)
         return DecodeJpeg(data, size, out, error, limits);
     return Fail(error, "not a PNG or JPEG image");
@@ -197,7 +198,8 @@ bool DecodeImage(const std::uint8_t* data, std::size_t size, RgbaImage& out, std
 
 bool EncodePng(const RgbaImage& image, std::vector<std::uint8_t>& out, std::string* error) {
     if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        image.pixels.size() !=
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
         return Fail(error, "no image to write");
     std::string pngError;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &pngError, PngError, PngWarning);
@@ -214,7 +216,8 @@ bool EncodePng(const RgbaImage& image, std::vector<std::uint8_t>& out, std::stri
     }
     png_set_write_fn(png, &bytes, PngWrite, PngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y)
         rows[static_cast<std::size_t>(y)] =

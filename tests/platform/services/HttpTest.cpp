@@ -79,7 +79,8 @@ TEST_F(HttpTest, HostileAnswersFail) {
 
 TEST_F(HttpTest, TricklingServerNeverHoldsUpAFrame) {
     Http::SetLimits({1.0, 2.0, 5});
-    server.Route("/slow", {.kind = Reply::Kind::Trickle, .body = std::string(100, 'a'), .trickleSeconds = 1.0});
+    server.Route("/slow",
+                 {.kind = Reply::Kind::Trickle, .body = std::string(100, 'a'), .trickleSeconds = 1.0});
     double longest = 0.0;
     auto r = Fetch(server.Url("/slow"), Http::kDocumentBytes, &longest);
     EXPECT_EQ(r.status(), RequestStatus::Failed);

@@ -115,7 +115,8 @@ TEST(ImagesTest, BadPicturesAreRefusedAndLeaveTheOutputAlone) {
         {"PNG claiming 60000x60000", PngClaiming(60000, 60000), "too large"},
         {"PNG claiming 5000x5000", PngClaiming(5000, 5000), "too large"},
         {"PNG claiming 0x10", PngClaiming(0, 10), "PNG"},
-        {"truncated PNG", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)), "PNG"},
+        {"truncated PNG", Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)),
+         "PNG"},
         {"truncated JPEG", Bytes(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2)),
          "JPEG"},
         {"JPEG header only", Bytes(jpeg.begin(), jpeg.begin() + 3), "JPEG"},
@@ -133,8 +134,9 @@ TEST(ImagesTest, BadPicturesAreRefusedAndLeaveTheOutputAlone) {
 
 TEST(DataFilesTest, OnlyPlainNamesReachTheDataFolder) {
     wktest::World world;
-    const char* refused[] = {"../escape.png", "..", ".", ".hidden", "%2e%2e/x.png", "a\\b.png", "a/b/c.png",
-                             "/etc/passwd", "", "promo/../x.png", "name with space.png", "é.png"};
+    const char* refused[] = {
+        "../escape.png", "..",          ".", ".hidden",        "%2e%2e/x.png",        "a\\b.png",
+        "a/b/c.png",     "/etc/passwd", "",  "promo/../x.png", "name with space.png", "é.png"};
     for (const char* name : refused) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(engine::DataFiles::IsSafeName(name));
