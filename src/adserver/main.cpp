@@ -77,20 +77,28 @@ int main(int argc, char** argv) {
 
     httplib::Server server;
     std::string base;
-    // Documents get their "{base}" filled in; everything else is served as it is.
-    server.Get(R"(/(.*\.xml))", [&](const httplib::Request& req, httplib::Response& res) {
+    // Files under the root only; documents get their "{base}" filled in.
+    server.Get(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
         const std::filesystem::path file = std::filesystem::weakly_canonical(root / req.matches[1].str());
-        const auto rel = file.lexically_relative(root).string();
-        std::string text;
-        if (rel.empty() || rel.rfind("..", 0) == 0 || !ReadText(file, text)) {
+        const std::string rel = file.lexically_relative(root).string();
+        std::string body;
+        std::error_code ec;
+        if (rel.empty() || rel == "." || rel.rfind("..", 0) == 0 ||
+            !std::filesystem::is_regular_file(file, ec) || !ReadText(file, body)) {
             res.status = 404;
             return;
         }
-        for (std::size_t at = 0; (at = text.find("{base}", at)) != std::string::npos; at += base.size())
-            text.replace(at, 6, base);
-        res.set_content(text, "application/xml");
+        const std::string ext = file.extension().string();
+        if (ext == ".xml")
+            for (std::size_t at = 0; (at = body.find("{base}", at)) != std::string::npos; at += base.size())
+                body.replace(at, 6, base);
+        const char* type = ext == ".xml"    ? "application/xml"
+                           : ext == ".png"  ? "image/png"
+                           : ext == ".jpg"  ? "image/jpeg"
+                           : ext == ".json" ? "application/json"
+                                            : "application/octet-stream";
+        res.set_content(body, type);
     });
-    if (!server.set_mount_point("/", root.string())) return Usage("cannot serve that folder");
     server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         std::cout << res.status << " " << req.method << " " << req.path << std::endl;
     });

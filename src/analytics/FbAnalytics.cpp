@@ -21,11 +21,13 @@ void FbAnalytics::OnDestroy() {
 }
 
 engine::Sequence FbAnalytics::WaitForDependencies() {
-    if (co_await check_ != engine::RequestStatus::Done) {
+    const engine::RequestStatus status = co_await check_;
+    const std::string* answer = check_.value();
+    if (status != engine::RequestStatus::Done || !answer) {
         engine::Log::Error("Could not resolve all analytics dependencies: " + check_.error());
         co_return;
     }
-    dependencyStatus = *check_.value();
+    dependencyStatus = *answer;
     if (dependencyStatus == engine::Analytics::kAvailable) {
         engine::Log::Info("Analytics dependencies: " + dependencyStatus);
         LogGameStart();

@@ -58,7 +58,9 @@ class ReaderTest : public ::testing::Test {
         wktest::PumpUntil([&] { return !reader->url.empty() && !reader->waiting(); }, 6.0, longest);
     }
     AdsSequence& ads() { return *AdsSequence::instance.get(); }
-    std::vector<I> Interstitials(int p) { return ads().scenesArray[p].interstialScene.interstitialAndVideoDetails; }
+    std::vector<I> Interstitials(int p) {
+        return ads().scenesArray[p].interstialScene.interstitialAndVideoDetails;
+    }
     std::vector<R> Rewarded() { return ads().scenesArray[3].rewardedScene.RewardedVideoDetails; }
 
     wktest::World world;
@@ -130,7 +132,8 @@ TEST_F(ReaderTest, FailedRequestFallsBackToStoredIdentifiers) {
         {"500", {.status = 500, .body = Document(kLists + " " + kIdsAttributes)}},
         {"redirect to a file", {.kind = Reply::Kind::Redirect, .location = "file:///etc/passwd"}},
         {"100 MB body", {.kind = Reply::Kind::Endless, .size = 100u << 20}},
-        {"trickling a byte a second", {.kind = Reply::Kind::Trickle, .body = Document(kLists), .trickleSeconds = 1.0}},
+        {"trickling a byte a second",
+         {.kind = Reply::Kind::Trickle, .body = Document(kLists), .trickleSeconds = 1.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +148,8 @@ TEST_F(ReaderTest, FailedRequestFallsBackToStoredIdentifiers) {
         EXPECT_LT(longest, 0.5);
         EXPECT_TRUE(AdsSequence::Internet_Available);
         for (int p = 0; p < AdsSequence::kPlacements; ++p) EXPECT_EQ(Interstitials(p).size(), 4u);
-        EXPECT_EQ(Rewarded(), (std::vector<R>{R::VELDTADSREWARDEDVIDEO, R::ADMOBREWARDEDVIDEO, R::FACEBOOKREWARDED}));
+        EXPECT_EQ(Rewarded(),
+                  (std::vector<R>{R::VELDTADSREWARDEDVIDEO, R::ADMOBREWARDEDVIDEO, R::FACEBOOKREWARDED}));
         EXPECT_EQ(ads().AdIdList.AdmobInterstitialAdUnitID, "stored-admob-i");
         EXPECT_EQ(ads().AdIdList.ApplovinID, "stored-applovin");
         EXPECT_EQ(engine::SavedProgress::GetString("ID_0"), "stored-admob-i");

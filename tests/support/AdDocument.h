@@ -9,17 +9,18 @@ namespace wktest {
 constexpr const char* kAdDocumentPath = "/AdsXML/ZID/com.wildkin.animalfamily.xml";
 
 inline nlohmann::json RemoteAdsScene() {
-    return {{"objects",
-             {{{"name", "Ads"},
-               {"components",
-                {{{"type", "AdsSequence"}}, {{"type", "Reader"}, {"settings", "ads/remote-tests"}}}}},
-              {{"name", "Promo"},
-               {"components", {{{"type", "Promo_Image"}, {"promoImage", {{"ref", "UI/Pop"}}}}}}},
-              {{"name", "UI"},
-               {"components", {{{"type", "Canvas"}}}},
-               {"children",
-                {{{"name", "Pop"},
-                  {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}, {{"type", "Button"}}}}}}}}}}};
+    return {
+        {"objects",
+         {{{"name", "Ads"},
+           {"components",
+            {{{"type", "AdsSequence"}}, {{"type", "Reader"}, {"settings", "ads/remote-tests"}}}}},
+          {{"name", "Promo"},
+           {"components", {{{"type", "Promo_Image"}, {"promoImage", {{"ref", "UI/Pop"}}}}}}},
+          {{"name", "UI"},
+           {"components", {{{"type", "Canvas"}}}},
+           {"children",
+            {{{"name", "Pop"},
+              {"components", {{{"type", "RectTransform"}}, {{"type", "Image"}}, {{"type", "Button"}}}}}}}}}}};
 }
 
 }  // namespace wktest
