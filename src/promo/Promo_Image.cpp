@@ -77,7 +77,7 @@ void Promo_Image::PromoLinks(const std::vector<std::string>& storeIds,
     engine::Log::Info("image ");
     // A later record's links replace the earlier ones, downloads included.
     StopAllSequences();
-    StartSequence(DownloadImages());
+    downloads_ = StartSequence(DownloadImages());
 }
 
 engine::Sequence Promo_Image::DownloadImages() {

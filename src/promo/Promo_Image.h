@@ -36,6 +36,9 @@ class Promo_Image : public engine::Behaviour {
     void destroyPopUp();
     void playLink(const std::string& link);
 
+    // The pictures of the last links are still being fetched or saved.
+    [[nodiscard]] bool downloading() const noexcept { return downloads_.Running(); }
+
     // The data-folder file of position n.
     static std::string ImageFileName(int n);
 
@@ -47,6 +50,7 @@ class Promo_Image : public engine::Behaviour {
     std::string LoadImageFile(const std::string& name);
 
     std::map<std::string, std::string> sprites_;
+    engine::SequenceHandle downloads_;
 };
 
 }  // namespace game
