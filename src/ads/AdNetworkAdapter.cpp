@@ -27,8 +27,8 @@ AdsSequence* AdNetworkAdapter::service() const {
 engine::ads::AdListener AdNetworkAdapter::OnFrameThread(
     std::function<void(const engine::ads::AdEvent&)> handler) {
     // The adapter lives exactly as long as its service, so a live service means a live adapter.
-    return [service = service_, handler = std::move(handler),
-            run = engine::Engine::RunNumber()](const engine::ads::AdEvent& e) {
+    return [service = service_, run = engine::Engine::RunNumber(),
+            handler = std::move(handler)](const engine::ads::AdEvent& e) {
         engine::Dispatcher::Post(run, [service, handler, e] {
             if (service.get()) handler(e);
         });

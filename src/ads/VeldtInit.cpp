@@ -30,7 +30,7 @@ void VeldtInit::initialize(const std::string& id) {
                                           if (auto* s = service()) s->onRewardedVideoAdCompleted();
                                       }));
     for (auto* u : {video_.get(), rewardedVideo_.get()}) {
-        u->autoReload = true;
+        u->SetAutoReload(true);
         u->Load();
     }
 }

@@ -469,4 +469,20 @@ TEST_F(AdsTest, TheFixtureLevelPassesOverTheFailingNetworkAndPaysCoinsForAWatche
     EXPECT_EQ(world.Get<engine::Text>("UI/Coins")->text, "Coins: 1000");
 }
 
+TEST_F(AdsTest, AVideoThatEndsAfterItsLevelWasLeftReachesOnlyWhatStillExists) {
+    world.LoadScene("tests/AdsFixture");
+    world.Run(5.5, kDt);
+    engine::ScriptedInput::Click("UI/WatchVideo", static_cast<float>(engine::Time::unscaledTime));
+    world.Step(2);
+    ASSERT_NE(engine::ads::AdOverlay::Current(), nullptr);
+    world.LoadScene("tests/QuestFixture");
+    world.Step(1);
+    // The service and the ad on screen survive the load; the old level's coin payer does not.
+    ASSERT_NE(AdsSequence::instance.get(), nullptr);
+    ASSERT_NE(engine::ads::AdOverlay::Current(), nullptr);
+    world.Run(9.0, kDt);
+    EXPECT_EQ(engine::ads::AdOverlay::Current(), nullptr);
+    EXPECT_EQ(engine::SavedProgress::GetCoins(), 0);
+}
+
 }  // namespace

@@ -151,6 +151,26 @@ TEST_F(AdNetworkTest, AFillRatePerFormatLetsOneFormatFailWhileAnotherServes) {
     EXPECT_NE(error.find("fillRate.video"), std::string::npos) << error;
 }
 
+TEST_F(AdNetworkTest, ASelfReloadingUnitRetriesAFailedLoadAndLoadsTheNextAfterAShow) {
+    Configure({{"fillRate", 0}, {"loadDelay", 1}, {"videoLength", 0.5}});
+    Heard heard;
+    auto unit = AdNetwork::Get("House").CreateUnit(AdFormat::Rewarded, "zone", ToFrameThread(heard));
+    unit->SetAutoReload(true);
+    unit->Load();
+    world.Run(1.1, kDt);
+    ASSERT_EQ(heard.types, std::vector<AdEventType>{AdEventType::FailedToLoad});
+    Configure({{"fillRate", 1}, {"loadDelay", 1}, {"videoLength", 0.5}});
+    world.Run(4.8, kDt);  // the retry answers 5 s after the failure
+    EXPECT_FALSE(unit->IsLoaded());
+    world.Run(0.3, kDt);
+    EXPECT_TRUE(unit->IsLoaded());
+    ASSERT_TRUE(unit->Show());
+    world.Run(0.6, kDt);
+    EXPECT_FALSE(unit->IsLoaded());
+    world.Run(1.0, kDt);
+    EXPECT_TRUE(unit->IsLoaded());
+}
+
 // Raises loads from inside a frame; what it hears is kept only while the probe lives.
 struct AdProbe : engine::Behaviour {
     static inline int reached = 0;
@@ -161,15 +181,16 @@ struct AdProbe : engine::Behaviour {
         for (int i = 0; i < loadsPerFrame; ++i) {
             engine::Ref<AdProbe> self(this);
             const int n = static_cast<int>(units.size());
-            auto unit = AdNetwork::Get("House").CreateUnit(
-                AdFormat::Interstitial, "u", [self, n, run = engine::Engine::RunNumber()](const AdEvent&) {
-                    engine::Dispatcher::Post(run, [self, n] {
-                        if (auto* p = self.get()) {
-                            p->heard.push_back(n);
-                            ++reached;
-                        }
-                    });
-                });
+            const auto run = engine::Engine::RunNumber();
+            auto unit = AdNetwork::Get("House").CreateUnit(AdFormat::Interstitial, "u",
+                                                           [self, n, run](const AdEvent&) {
+                                                               engine::Dispatcher::Post(run, [self, n] {
+                                                                   if (auto* p = self.get()) {
+                                                                       p->heard.push_back(n);
+                                                                       ++reached;
+                                                                   }
+                                                               });
+                                                           });
             unit->Load();
             units.push_back(unit);
         }

@@ -22,8 +22,10 @@ struct AdUnit::State {
     std::string network;
     AdFormat format = AdFormat::Interstitial;
     AdListener listener;
+    std::string unitId;
     std::uint64_t run = 0;
     bool loading = false, loaded = false, showing = false, destroyed = false;
+    bool autoReload = false;
     AdRequest request;
     Ref<SceneObject> view;  // a banner strip on screen (frame thread only)
 };
@@ -37,10 +39,12 @@ struct NetState {
     std::mt19937_64 rng;
 };
 
+// Stamped with the engine run of its unit: a job of an earlier run is never raised.
 struct Job {
     std::weak_ptr<AdUnit::State> unit;
-    AdEvent event;
+    AdEvent event;  // for a load: decided when it answers, by the settings of that moment
     std::uint64_t run = 0;
+    bool load = false;
 };
 
 // Never destroyed: the network's thread may still be waiting while the program exits.
@@ -53,7 +57,7 @@ struct Global {
     bool settingsRead = false;
     std::multimap<std::pair<double, std::uint64_t>, Job> jobs;  // by due time, then order queued
     double clock = 0.0;
-    std::uint64_t seq = 0, run = 1;
+    std::uint64_t seq = 0;
     int inFlight = 0;
     bool threadStarted = false;
 };
@@ -71,6 +75,10 @@ std::uint64_t SeedFor(const std::string& name) {
 
 // Caller holds the lock.
 NetState& StateOf(const std::string& name);
+void StartLoad(const std::shared_ptr<AdUnit::State>& st, double now);
+
+// A self-reloading unit whose load failed tries again after this long at the least.
+constexpr double kRetryDelay = 5.0;
 
 void ReadSettingsLocked() {
     Global& g = G();
@@ -123,6 +131,14 @@ float Roll(NetState& ns) {
     return std::uniform_real_distribution<float>(0.f, 1.f)(ns.rng);
 }
 
+// Caller holds the lock.
+AdEvent LoadAnswer(AdUnit::State& st) {
+    NetState& ns = StateOf(st.network);
+    if (st.unitId.empty()) return {AdEventType::FailedToLoad, "Invalid ad unit id"};
+    if (Roll(ns) < ns.settings.FillRate(FormatName(st.format))) return {AdEventType::Loaded, {}};
+    return {AdEventType::FailedToLoad, "No fill"};
+}
+
 void WorkerLoop() {
     Global& g = G();
     std::unique_lock lock(g.m);
@@ -133,7 +149,8 @@ void WorkerLoop() {
         ++g.inFlight;
         auto unit = job.unit.lock();
         AdListener listener;
-        if (unit && !unit->destroyed && job.run == g.run && unit->run == g.run) {
+        if (unit && !unit->destroyed && job.run == Engine::RunNumber() && unit->run == job.run) {
+            if (job.load) job.event = LoadAnswer(*unit);
             switch (job.event.type) {
                 case AdEventType::Loaded:
                     unit->loading = false;
@@ -141,6 +158,10 @@ void WorkerLoop() {
                     break;
                 case AdEventType::FailedToLoad:
                     unit->loading = false;
+                    if (unit->autoReload)
+                        StartLoad(
+                            unit,
+                            g.clock + std::max(0.0, kRetryDelay - StateOf(unit->network).settings.loadDelay));
                     break;
                 default:
                     break;
@@ -166,42 +187,51 @@ void WorkerLoop() {
 }
 
 // Caller holds the lock.
-void Queue(const std::shared_ptr<AdUnit::State>& unit, AdEvent event, double delay) {
+void Push(Job job, double due) {
     Global& g = G();
     if (!g.threadStarted) {
         g.threadStarted = true;
         std::thread(WorkerLoop).detach();
     }
-    const double due = std::max(g.clock, static_cast<double>(Time::unscaledTime)) + delay;
-    g.jobs.emplace(std::make_pair(due, g.seq++), Job{unit, std::move(event), g.run});
+    g.jobs.emplace(std::make_pair(due, g.seq++), std::move(job));
     g.work.notify_one();
 }
 
-// Caller holds the lock.
-void StartLoad(const std::shared_ptr<AdUnit::State>& st, const std::string& unitId) {
-    NetState& ns = StateOf(st->network);
-    st->loading = true;
-    AdEvent e;
-    if (unitId.empty()) {
-        e = {AdEventType::FailedToLoad, "Invalid ad unit id"};
-    } else if (Roll(ns) < ns.settings.FillRate(FormatName(st->format))) {
-        e = {AdEventType::Loaded, {}};
-    } else {
-        e = {AdEventType::FailedToLoad, "No fill"};
-    }
-    Queue(st, std::move(e), ns.settings.loadDelay);
+// Caller holds the lock; frame thread (the network's thread counts from the clock alone).
+double Now() {
+    return std::max(G().clock, static_cast<double>(Time::unscaledTime));
 }
 
-// A listener wrapper that restarts loads of self-reloading units after a failure.
-void Finish(const std::shared_ptr<AdUnit::State>& st, const std::string& unitId, bool autoReload,
-            bool watched) {
+// Caller holds the lock.
+void Queue(const std::shared_ptr<AdUnit::State>& unit, AdEvent event, double due) {
+    Job job;
+    job.unit = unit;
+    job.event = std::move(event);
+    job.run = unit->run;
+    Push(std::move(job), due);
+}
+
+// Caller holds the lock. The load answers `loadDelay` after `now`.
+void StartLoad(const std::shared_ptr<AdUnit::State>& st, double now) {
+    st->loading = true;
+    Job job;
+    job.unit = st;
+    job.run = st->run;
+    job.load = true;
+    Push(std::move(job), now + StateOf(st->network).settings.loadDelay);
+}
+
+// The end of a shown ad (frame thread): rewarded when watched, closed, and a self-reloading
+// unit loads the next.
+void Finish(const std::shared_ptr<AdUnit::State>& st, bool watched) {
     Global& g = G();
     std::lock_guard lock(g.m);
-    if (st->destroyed || st->run != g.run || !st->showing) return;
+    if (st->destroyed || st->run != Engine::RunNumber() || !st->showing) return;
     st->showing = false;
-    if (watched && st->format == AdFormat::Rewarded) Queue(st, {AdEventType::Rewarded, {}}, 0.0);
-    Queue(st, {AdEventType::Closed, {}}, 0.0);
-    if (autoReload && !st->loading && !st->loaded) StartLoad(st, unitId);
+    const double now = Now();
+    if (watched && st->format == AdFormat::Rewarded) Queue(st, {AdEventType::Rewarded, {}}, now);
+    Queue(st, {AdEventType::Closed, {}}, now);
+    if (st->autoReload && !st->loading && !st->loaded) StartLoad(st, now);
 }
 
 [[maybe_unused]] const bool g_hooks = [] {
@@ -216,7 +246,6 @@ void Finish(const std::shared_ptr<AdUnit::State>& st, const std::string& unitId,
             g.done.wait(lock, [&] { return g.inFlight == 0; });
             g.jobs.clear();
             g.clock = 0.0;
-            ++g.run;
             g.state.clear();
             g.order.clear();
             g.settingsRead = false;
@@ -331,10 +360,11 @@ std::shared_ptr<AdUnit> AdNetwork::CreateUnit(AdFormat format, std::string unitI
 AdUnit::AdUnit(AdNetwork* network, AdFormat format, std::string unitId, AdListener listener)
     : network_(network), format_(format), unitId_(std::move(unitId)), state_(std::make_shared<State>()) {
     state_->network = network_->name();
+    state_->unitId = unitId_;
     state_->format = format;
     state_->listener = std::move(listener);
     std::lock_guard lock(G().m);
-    state_->run = G().run;
+    state_->run = Engine::RunNumber();
 }
 
 AdUnit::~AdUnit() {
@@ -344,10 +374,16 @@ AdUnit::~AdUnit() {
 void AdUnit::Load(std::string unitId, AdRequest request) {
     Global& g = G();
     std::lock_guard lock(g.m);
-    if (state_->destroyed || state_->loading || state_->loaded || state_->run != g.run) return;
+    if (state_->destroyed || state_->loading || state_->loaded || state_->run != Engine::RunNumber()) return;
     if (!unitId.empty()) unitId_ = std::move(unitId);
+    state_->unitId = unitId_;
     state_->request = std::move(request);
-    StartLoad(state_, unitId_);
+    StartLoad(state_, Now());
+}
+
+void AdUnit::SetAutoReload(bool on) {
+    std::lock_guard lock(G().m);
+    state_->autoReload = on;
 }
 
 AdRequest AdUnit::lastRequest() const {
@@ -368,7 +404,7 @@ bool AdUnit::IsShowing() const {
 bool AdUnit::Show() {
     Global& g = G();
     std::unique_lock lock(g.m);
-    if (state_->destroyed || state_->run != g.run) return false;
+    if (state_->destroyed || state_->run != Engine::RunNumber()) return false;
     NetState& ns = StateOf(state_->network);
     if (format_ == AdFormat::Banner) {
         if (!state_->loaded) return false;
@@ -386,8 +422,8 @@ bool AdUnit::Show() {
     if (!state_->loaded || AdOverlay::Current()) return false;
     state_->loaded = false;
     if (Roll(ns) < ns.settings.failureRate) {
-        Queue(state_, {AdEventType::FailedToShow, "The ad failed to play"}, 0.0);
-        if (autoReload) StartLoad(state_, unitId_);
+        Queue(state_, {AdEventType::FailedToShow, "The ad failed to play"}, Now());
+        if (state_->autoReload) StartLoad(state_, Now());
         return false;
     }
     OverlayShow show;
@@ -397,8 +433,8 @@ bool AdUnit::Show() {
     show.closableEarly = ns.settings.closableEarly;
     show.closeDelay = ns.settings.closeDelay;
     std::weak_ptr<State> weak = state_;
-    show.onEnd = [weak, id = unitId_, reload = autoReload](bool watched) {
-        if (auto st = weak.lock()) Finish(st, id, reload, watched);
+    show.onEnd = [weak](bool watched) {
+        if (auto st = weak.lock()) Finish(st, watched);
     };
     state_->showing = true;
     lock.unlock();
@@ -406,12 +442,12 @@ bool AdUnit::Show() {
     if (!AdOverlay::Present(std::move(show), &error)) {
         lock.lock();
         state_->showing = false;
-        Queue(state_, {AdEventType::FailedToShow, error}, 0.0);
+        Queue(state_, {AdEventType::FailedToShow, error}, Now());
         return false;
     }
     lock.lock();
     ++StateOf(state_->network).shows;
-    Queue(state_, {AdEventType::Opened, {}}, 0.0);
+    Queue(state_, {AdEventType::Opened, {}}, Now());
     return true;
 }
 

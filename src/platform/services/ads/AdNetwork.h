@@ -82,9 +82,9 @@ class AdUnit {
     // Stops every later event of this unit and takes a banner off the screen.
     void Destroy();
 
-    // For a unit whose network reloads it by itself (Veldt Ads zones): after a failed load
-    // (after the load delay again) and after each close.
-    bool autoReload = false;
+    // For a unit whose network reloads it by itself (Veldt Ads zones): after each close or
+    // failed show, and 5 seconds after a failed load.
+    void SetAutoReload(bool on);
     BannerLayout banner;
 
     struct State;

@@ -7,7 +7,7 @@
 //      "testUnits": {"interstitial": "...", "rewarded": "...", "banner": "..."}},
 //     ...]}
 //
-// fillRate     chance that a load brings an ad (else it fails with "No fill"); a number, or
+// fillRate     chance that a load brings an ad, drawn when it answers (else "No fill"); a number, or
 //              one per format: {"interstitial": 1, "rewarded": 0, "banner": 1} (absent ones 1)
 // loadDelay    seconds of run time until a load answers
 // failureRate  chance that showing a loaded ad fails (the ad is used up)
