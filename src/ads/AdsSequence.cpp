@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/services/ads/AdNetwork.h"
 #include "platform/store/SavedProgress.h"

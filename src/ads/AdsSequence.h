@@ -14,7 +14,7 @@
 #include "ads/AdsTypes.h"
 #include "ads/RewardedVideoEvent.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

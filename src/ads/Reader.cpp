@@ -7,6 +7,7 @@
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Paths.h"
 #include "platform/services/DataFiles.h"
 #include "platform/services/Reachability.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/Sequence.h"
 #include "platform/services/Http.h"
 

@@ -1,6 +1,7 @@
 #include "analytics/FbAnalytics.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/services/Analytics.h"
 
 namespace game {

@@ -1,5 +1,7 @@
 #include "combat/AttackTriggerC.h"
 
+#include "platform/core/Reflect.h"
+
 namespace game {
 
 void AttackTriggerC::Reflect(engine::TypeInfo<AttackTriggerC>& t) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Camera.h"

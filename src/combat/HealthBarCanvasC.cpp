@@ -4,6 +4,7 @@
 
 #include "combat/StatusC.h"
 #include "feeding/PlayerStatus.h"
+#include "platform/core/Reflect.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "quest/QuestManager.h"

@@ -2,7 +2,7 @@
 // The player's gauge panel. For now: the set-up that loads the saved stats, and the
 // experience and level display; the per-frame health and mana bars come later.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {

@@ -5,6 +5,7 @@
 #include "feeding/GamePlay.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
@@ -24,10 +25,6 @@ constexpr float kWalkButtonSpeed = 1.5f;
         engine::Phase::Reset, 0, [] { PlayerAnimationC::isRunning = false; }, "PlayerAnimationC");
     return true;
 }();
-
-void SetActive(const engine::Ref<engine::SceneObject>& o, bool active) {
-    if (auto* p = o.get()) p->SetActive(active);
-}
 }  // namespace
 
 void PlayerAnimationC::Reflect(engine::TypeInfo<PlayerAnimationC>& t) {

@@ -6,6 +6,7 @@
 #include "combat/CharacterMotorC.h"
 #include "combat/PlayerMecanimAnimationC.h"
 #include "combat/StatusC.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"

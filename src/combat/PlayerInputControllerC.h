@@ -3,7 +3,7 @@
 // in the animal's own frame, the jump button, the walk/run speed limits, and a short
 // boost for a second jump in the air. Turning is the follow camera's job.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
 

@@ -7,6 +7,7 @@
 #include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"

@@ -5,6 +5,7 @@
 #include "combat/StatusC.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/store/SavedProgress.h"

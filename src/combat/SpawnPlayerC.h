@@ -4,7 +4,7 @@
 // scene, or placed in the level) to the spawn point its StatusC.spawnPointName names, and
 // records where the player stands.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

@@ -3,6 +3,7 @@
 #include "combat/ARPGcameraC.h"
 #include "combat/AttackTriggerC.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Key P switches the follow camera between the normal view and the aiming view.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -3,6 +3,7 @@
 #include "combat/StatusC.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "creatures/AIfriendC.h"
 
+#include "platform/core/Reflect.h"
+
 namespace game {
 
 void AIfriendC::Reflect(engine::TypeInfo<AIfriendC>& t) {

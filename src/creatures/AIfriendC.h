@@ -2,7 +2,7 @@
 // A companion's behaviour (clan members and the pet). So far only what the quest flow
 // and a death touch.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/Transform.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 #include "creatures/AIsetC.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/ui/Canvas.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // A wild animal's behaviour. So far only what the quest flow and a death touch:
 // the target it follows, how it is animated and its floating health bar.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/Transform.h"
 
 namespace engine {

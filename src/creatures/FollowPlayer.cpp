@@ -1,5 +1,7 @@
 #include "creatures/FollowPlayer.h"
 
+#include "platform/core/Reflect.h"
+
 namespace game {
 
 void FollowPlayer::Reflect(engine::TypeInfo<FollowPlayer>& t) {

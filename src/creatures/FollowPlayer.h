@@ -1,7 +1,7 @@
 #pragma once
 // A non-fighting follower (the kid, a mate). So far only the freeze the quest flow sets.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

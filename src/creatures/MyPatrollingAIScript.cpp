@@ -3,6 +3,7 @@
 #include "creatures/GlobalConditionC.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Rigidbody.h"

@@ -4,6 +4,7 @@
 
 #include "combat/AttackTriggerC.h"
 #include "combat/CharacterMotorC.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 

@@ -1,5 +1,7 @@
 #include "creatures/PatrollingAiC.h"
 
+#include "platform/core/Reflect.h"
+
 namespace game {
 
 void PatrollingAiC::Reflect(engine::TypeInfo<PatrollingAiC>&) {}

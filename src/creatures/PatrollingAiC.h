@@ -1,7 +1,7 @@
 #pragma once
 // A wild animal's wandering. Nothing wanders yet; a dying animal disables it.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

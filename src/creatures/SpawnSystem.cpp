@@ -1,5 +1,7 @@
 #include "creatures/SpawnSystem.h"
 
+#include "platform/core/Reflect.h"
+
 namespace game {
 
 void SpawnSystem::Reflect(engine::TypeInfo<SpawnSystem>& t) {

@@ -2,7 +2,7 @@
 // The spawn zones' controller. So far only the singleton and the refill request a
 // slain animal makes.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "feeding/GamePlay.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Text.h"
 #include "quest/QuestManager.h"

@@ -2,6 +2,7 @@
 
 #include "combat/HealthBarCanvasC.h"
 #include "combat/StatusC.h"
+#include "platform/core/Reflect.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Image.h"
 #include "quest/QuestManager.h"

@@ -3,7 +3,7 @@
 // So far the singleton, the capacities and the stat loading; the draining bars and the
 // empty-bar failure come with the survival work.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 class Image;

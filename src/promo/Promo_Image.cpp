@@ -1,6 +1,7 @@
 #include "promo/Promo_Image.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Application.h"

@@ -2,7 +2,7 @@
 // One daily mission of the level's catalogue.
 #include <string>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

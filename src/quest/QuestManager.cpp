@@ -9,6 +9,7 @@
 #include "feeding/GamePlay.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/render/AnimalModel.h"
@@ -154,12 +155,6 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("videoWatched", &Q::videoWatched)
         .op("CutSceneController", &Q::CutSceneController);
 }
-
-namespace {
-void SetActive(const engine::Ref<SceneObject>& o, bool active) {
-    if (auto* p = o.get()) p->SetActive(active);
-}
-}  // namespace
 
 QuestReqs* QuestManager::CurrentQuestRecord() {
     if (currentQuest < 0 || currentQuest >= static_cast<int>(Quest.size())) return nullptr;

@@ -19,9 +19,6 @@ using engine::SavedProgress;
 using engine::SceneObject;
 
 namespace {
-void SetActive(const engine::Ref<SceneObject>& o, bool active) {
-    if (auto* p = o.get()) p->SetActive(active);
-}
 bool IsActive(const engine::Ref<SceneObject>& o) {
     auto* p = o.get();
     return p && p->activeSelf();

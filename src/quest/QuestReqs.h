@@ -2,7 +2,7 @@
 // One quest of the chain, in the order of play.
 #include <string>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

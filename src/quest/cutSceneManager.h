@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {

@@ -1,5 +1,6 @@
 // The player's two animation variants and the upper-body mix.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "combat/AttackTriggerC.h"
 #include "combat/CharacterMotorC.h"

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "combat/DamagePopupC.h"
 #include "platform/ui/GUI.h"

@@ -1,5 +1,6 @@
 // The follow camera and the aim mode switch, stepped through the frame loop.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "combat/ARPGcameraC.h"
 #include "combat/AttackTriggerC.h"

@@ -1,5 +1,6 @@
 // Placing the player at a level's spawn point.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "combat/ARPGcameraC.h"
 #include "combat/SpawnPlayerC.h"

@@ -1,5 +1,6 @@
 // The stand-alone wanderer: its stand/walk cycle and what makes it turn.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "creatures/GlobalConditionC.h"
 #include "creatures/MyPatrollingAIScript.h"

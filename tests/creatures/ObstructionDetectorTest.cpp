@@ -1,5 +1,6 @@
 // The obstruction probes in front of the player animal.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "combat/AttackTriggerC.h"
 #include "combat/CharacterMotorC.h"

@@ -1,5 +1,7 @@
 #include "support/Probes.h"
 
+#include "platform/core/Reflect.h"
+
 namespace wktest {
 
 std::vector<std::string>& CallLog() {

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 #include <atomic>
+#include <nlohmann/json.hpp>
 
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Paths.h"

@@ -3,6 +3,7 @@
 // rocks, terrain and water. CPU only; the renderer uploads them once and keeps them.
 // Triangles wind so that cross(b - a, c - a) points out of the surface.
 #include <functional>
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "app/render/GlMesh.h"

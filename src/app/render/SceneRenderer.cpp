@@ -8,6 +8,7 @@
 
 #include "app/render/Procedural.h"
 #include "app/render/Shaders.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"

@@ -3,6 +3,7 @@
 // primitive meshes, trees and rocks, animals, contact shadows, then water and
 // other see-through surfaces.
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <unordered_map>

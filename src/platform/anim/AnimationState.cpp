@@ -6,6 +6,7 @@
 
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 

@@ -12,6 +12,7 @@
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 namespace {

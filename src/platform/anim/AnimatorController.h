@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

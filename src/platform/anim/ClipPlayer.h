@@ -18,7 +18,7 @@
 
 #include "platform/anim/AnimationState.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/content/SceneLoader.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 // backend loads it on first use; an empty name is "no clip".
 #include <string>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

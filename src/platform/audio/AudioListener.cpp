@@ -6,6 +6,7 @@
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 namespace {

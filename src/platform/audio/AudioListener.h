@@ -3,7 +3,7 @@
 // the player hears from (a camera); the volume is one for the whole game and starts at 1
 // each run, it is not saved.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

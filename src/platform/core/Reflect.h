@@ -21,21 +21,18 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {
-
-template <class T, class = void>
-struct Codec;  // static void Load(const json&, T&, LoadContext&); static json Save(const T&);
-               // static void Visit(T&, const RefVisitor&)
 
 template <class T>
 concept Reflectable = requires(TypeInfo<T>& t) {
     T::Reflect(t);
 };
 
-// Enumerations: authored as their integer value, or as a name listed here.
+// Enumerations without a specialisation are authored as their integer value only.
 template <class E>
 struct EnumNames {
     static constexpr std::array<const char*, 0> names{};  // specialise: names in value order from 0
@@ -444,7 +441,10 @@ TypeInfoBase& TypeOf() {
 
 template <class T>
 bool RegisterComponent(const char* name) {
-    TypeInfoBase& t = TypeOf<T>();
+    // Called through a pointer so that this file emits TypeOf<T>: files that only see its
+    // declaration (SceneObject.h, for AddComponent<T>) link against this copy.
+    TypeInfoBase& (*volatile typeOf)() = &TypeOf<T>;
+    TypeInfoBase& t = typeOf();
     t.name = name;
     TypeRegistry::Add(&t);
     return true;

@@ -137,4 +137,9 @@ T* Component::GetComponent() const {
     return owner_ ? owner_->GetComponent<T>() : nullptr;
 }
 
+// Shows or hides a referenced object; an empty reference or a destroyed object is left alone.
+inline void SetActive(const Ref<SceneObject>& o, bool active) {
+    if (SceneObject* p = o.get()) p->SetActive(active);
+}
+
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 namespace {
 

@@ -7,6 +7,11 @@ namespace {
 // the grid itself stays within a few tens of megabytes.
 constexpr long long kLargeCells = 1024;
 constexpr long long kMaxCells = 1 << 20;
+// A grid grows only as far as its items need: up to this many cells per item (and a floor for
+// small worlds). An item that strays far from the rest, like a body walking off the edge of the
+// world, goes on the large list instead of stretching the grid (and its memory) after it.
+constexpr long long kCellsPerItem = 64;
+constexpr long long kMinGrowCells = 1 << 14;
 }  // namespace
 
 void Grid::Clear(bool keepCellSize) {
@@ -118,7 +123,7 @@ void Grid::Erase(int item, const Rect& r) {
         for (int x = r.x0; x <= r.x1; ++x) CellDrop(cells_[static_cast<std::size_t>(y) * nx_ + x], item);
 }
 
-void Grid::Grow(const Box& b) {
+void Grid::Grow(const Box& b, long long items) {
     float x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
     if (nx_ > 0) {
         x0 = std::min(x0, ox_), y0 = std::min(y0, oy_);
@@ -130,7 +135,8 @@ void Grid::Grow(const Box& b) {
     x0 -= mx, y0 -= my, x1 += mx, y1 += my;
     double nx = std::ceil((static_cast<double>(x1) - x0) / cell_),
            ny = std::ceil((static_cast<double>(y1) - y0) / cell_);
-    if (!(nx * ny <= static_cast<double>(kMaxCells))) return;  // caller puts the item on the large list
+    const long long cap = std::min(kMaxCells, std::max(kMinGrowCells, kCellsPerItem * items));
+    if (!(nx * ny <= static_cast<double>(cap))) return;  // caller puts the item on the large list
     ox_ = std::floor(x0 / cell_) * cell_;
     oy_ = std::floor(y0 / cell_) * cell_;
     nx_ = static_cast<int>(nx) + 1;
@@ -200,7 +206,7 @@ bool Grid::Set(int item, float x0, float y0, float x1, float y1) {
                 Erase(item, old);
                 rects_[idx] = Rect{};
             }
-            Grow(boxes_[idx]);
+            Grow(boxes_[idx], live_ + static_cast<long long>(large_.size()) + 1);
             fits = nx_ > 0 && CellsOf(x0, y0, x1, y1, r.x0, r.y0, r.x1, r.y1, false);
             r.large = !fits;
         }
@@ -235,13 +241,15 @@ void Grid::Rebuild() {
     rects_.assign(old.size(), Rect{});
     // Size the grid for everything at once rather than growing item by item.
     Box all{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    long long items = static_cast<long long>(oldLarge.size());
     for (std::size_t i = 0; i < old.size(); ++i) {
         if (!old[i].in || old[i].large) continue;
+        ++items;
         const Box& b = boxes_[i];
         all = {std::min(all.x0, b.x0), std::min(all.y0, b.y0), std::max(all.x1, b.x1),
                std::max(all.y1, b.y1)};
     }
-    if (all.x0 <= all.x1) Grow(all);
+    if (all.x0 <= all.x1) Grow(all, items);
     // Large items first, in their old order, then the rest by id: the same history always
     // gives the same grid.
     for (int i : oldLarge) {

@@ -1,8 +1,8 @@
 #pragma once
 // A uniform grid over two world axes (x-z for the 3D world, x-y for the 2D one): each
-// item sits in every cell its box covers. The grid grows to take in new items; items
-// too large for it (terrains, huge volumes, far-away strays) go on a short list that
-// every query visits.
+// item sits in every cell its box covers. The grid grows to take in new items, never to
+// more cells than its number of items warrants; items too large for it (terrains, huge
+// volumes, far-away strays) go on a short list that every query visits.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -68,6 +68,7 @@ class Grid {
     void Walk(float ox, float oy, float dx, float dy, float tMax, F&& f) const;
 
     [[nodiscard]] float cellSize() const { return cell_; }
+    [[nodiscard]] std::size_t cellCount() const { return cells_.size(); }
 
   private:
     struct Rect {
@@ -82,7 +83,7 @@ class Grid {
                  bool clamp) const;
     void Insert(int item, const Rect& r);
     void Erase(int item, const Rect& r);
-    void Grow(const Box& b);
+    void Grow(const Box& b, long long items);  // items: how many the grid holds once grown
 
     void Rebuild();
 

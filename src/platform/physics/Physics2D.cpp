@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Grid.h"

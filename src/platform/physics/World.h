@@ -6,6 +6,7 @@
 // disabled), which orders OverlapSphere results and breaks ties. Their slots are laid
 // out by grid cell, so that queries read neighbours from neighbouring memory.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>

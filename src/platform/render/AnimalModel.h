@@ -4,11 +4,12 @@
 // frame from what the animal is doing: the playing clip of its ClipPlayer, the
 // state of its Animator, or, with neither, how fast it moves.
 #include <array>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

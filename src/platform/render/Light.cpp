@@ -1,5 +1,6 @@
 #include "platform/render/Light.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
 
 namespace engine {

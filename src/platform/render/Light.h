@@ -1,8 +1,10 @@
 #pragma once
 // The sun: a directional light shining along its object's forward (+Z) axis,
 // with a sky/ground ambient term so unlit sides never go black.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "platform/render/MeshRenderer.h"
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 
 void Material::Reflect(TypeInfo<Material>& t) {

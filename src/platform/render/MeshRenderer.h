@@ -5,7 +5,7 @@
 #include <array>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/render/Material.h"
 
 namespace engine {

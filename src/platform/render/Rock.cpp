@@ -1,5 +1,7 @@
 #include "platform/render/Rock.h"
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 
 void Rock::Reflect(TypeInfo<Rock>& t) {

@@ -1,7 +1,9 @@
 #pragma once
 // A boulder prop: a lumpy low-poly stone of roughly `size`, its shape chosen by `seed`.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "platform/render/Skybox.h"
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 
 void Skybox::Reflect(TypeInfo<Skybox>& t) {

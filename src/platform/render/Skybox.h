@@ -1,8 +1,10 @@
 #pragma once
 // The sky behind everything: a vertical gradient with the sun's disc, and the
 // distance fog that blends the far terrain into the horizon.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "platform/render/TerrainLook.h"
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 
 void TerrainLook::Reflect(TypeInfo<TerrainLook>& t) {

@@ -1,8 +1,10 @@
 #pragma once
 // The colours the renderer paints a terrain with, by height and slope. Put it next
 // to the TerrainCollider; without one the terrain gets the default meadow colours.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -1,5 +1,7 @@
 #include "platform/render/Tree.h"
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 
 void Tree::Reflect(TypeInfo<Tree>& t) {

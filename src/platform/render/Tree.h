@@ -2,9 +2,10 @@
 // A tree prop, built by the renderer as a low-poly trunk and crown. `seed`
 // varies the shape so a forest of one prefab does not look copied.
 #include <array>
+#include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

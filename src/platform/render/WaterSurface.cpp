@@ -1,5 +1,7 @@
 #include "platform/render/WaterSurface.h"
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 
 void WaterSurface::Reflect(TypeInfo<WaterSurface>& t) {

@@ -1,8 +1,10 @@
 #pragma once
 // A lake or river surface: a level rectangle centred on its object, drawn
 // translucent with gentle waves. Tagging the object "Water" is up to the content.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

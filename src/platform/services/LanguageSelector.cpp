@@ -1,5 +1,6 @@
 #include "platform/services/LanguageSelector.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {

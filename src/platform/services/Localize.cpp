@@ -1,6 +1,7 @@
 #include "platform/services/Localize.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Text.h"

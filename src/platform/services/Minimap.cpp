@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/EnableOrder.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Transform.h"
 #include "platform/services/MinimapMarker.h"

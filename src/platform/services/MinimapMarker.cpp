@@ -1,6 +1,7 @@
 #include "platform/services/MinimapMarker.h"
 
 #include "platform/core/EnableOrder.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 
 namespace engine {
 void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadContext& ctx) {
@@ -63,6 +64,14 @@ nlohmann::json Codec<ClickBinding>::Save(const ClickBinding& v) {
     else if (auto* s = std::get_if<std::string>(&v.arg))
         j["arg"] = *s;
     return j;
+}
+
+void Codec<ClickEvent>::Load(const nlohmann::json& j, ClickEvent& v, LoadContext& ctx) {
+    Codec<std::vector<ClickBinding>>::Load(j, v.bindings, ctx);
+}
+
+nlohmann::json Codec<ClickEvent>::Save(const ClickEvent& v) {
+    return Codec<std::vector<ClickBinding>>::Save(v.bindings);
 }
 
 ListenerHandle ClickEvent::AddListener(std::function<void()> fn) {

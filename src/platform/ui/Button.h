@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/PointerEvents.h"
 
@@ -28,7 +28,7 @@ template <>
 struct Codec<ClickBinding> {
     static void Load(const nlohmann::json& j, ClickBinding& v, LoadContext& ctx);
     static nlohmann::json Save(const ClickBinding& v);
-    static void Visit(ClickBinding& v, const RefVisitor& f) { Codec<Ref<SceneObject>>::Visit(v.target, f); }
+    static void Visit(ClickBinding& v, const RefVisitor& f) { f(v.target); }
 };
 
 using ListenerHandle = std::uint64_t;  // 0 is never a valid handle
@@ -68,14 +68,10 @@ class ClickEvent {
 
 template <>
 struct Codec<ClickEvent> {
-    static void Load(const nlohmann::json& j, ClickEvent& v, LoadContext& ctx) {
-        Codec<std::vector<ClickBinding>>::Load(j, v.bindings, ctx);
-    }
-    static nlohmann::json Save(const ClickEvent& v) {
-        return Codec<std::vector<ClickBinding>>::Save(v.bindings);
-    }
+    static void Load(const nlohmann::json& j, ClickEvent& v, LoadContext& ctx);
+    static nlohmann::json Save(const ClickEvent& v);
     static void Visit(ClickEvent& v, const RefVisitor& f) {
-        Codec<std::vector<ClickBinding>>::Visit(v.bindings, f);
+        for (ClickBinding& b : v.bindings) Codec<ClickBinding>::Visit(b, f);
     }
 };
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/ui/Rect.h"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "platform/ui/GUI.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Screen.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/ui/Rect.h"
 #include "platform/ui/TextAnchor.h"
 

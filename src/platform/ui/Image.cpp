@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Reflect.h"
+
 namespace engine {
 
 void Image::SetFillAmount(float amount) {

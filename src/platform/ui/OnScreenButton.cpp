@@ -1,5 +1,6 @@
 #include "platform/ui/OnScreenButton.h"
 
+#include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 
 namespace engine {

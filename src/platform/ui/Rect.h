@@ -3,7 +3,7 @@
 // depends on the user: GUI rects are top-left, screen and UI rects bottom-left.
 #include <glm/glm.hpp>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 
@@ -20,12 +20,7 @@ struct Rect {
     }
     friend bool operator==(const Rect&, const Rect&) = default;
 
-    static void Reflect(TypeInfo<Rect>& t) {
-        t.field("x", &Rect::x)
-            .field("y", &Rect::y)
-            .field("width", &Rect::width)
-            .field("height", &Rect::height);
-    }
+    static void Reflect(TypeInfo<Rect>& t);
 };
 
 }  // namespace engine

@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Canvas.h"
 
 namespace engine {
+
+void Rect::Reflect(TypeInfo<Rect>& t) {
+    t.field("x", &Rect::x).field("y", &Rect::y).field("width", &Rect::width).field("height", &Rect::height);
+}
 namespace {
 
 struct Layout {

@@ -4,8 +4,7 @@
 // Authored as the name, or null for none.
 #include <string>
 
-#include "platform/content/SceneLoader.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 
@@ -17,21 +16,8 @@ struct Sprite {
 
 template <>
 struct Codec<Sprite> {
-    static void Load(const nlohmann::json& j, Sprite& v, LoadContext& ctx) {
-        if (j.is_null()) {
-            v.name.clear();
-        } else if (j.is_string()) {
-            // The name becomes a file path under content/textures.
-            if (!content::IsSafeContentName(j.get<std::string>()))
-                ctx.Fail("sprite name \"" + j.get<std::string>() + "\" is not a plain content name");
-            v.name = j.get<std::string>();
-        } else {
-            ctx.Fail("expected a sprite name or null, got " + JsonTypeName(j));
-        }
-    }
-    static nlohmann::json Save(const Sprite& v) {
-        return v.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(v.name);
-    }
+    static void Load(const nlohmann::json& j, Sprite& v, LoadContext& ctx);
+    static nlohmann::json Save(const Sprite& v);
     static void Visit(Sprite&, const RefVisitor&) {}
 };
 

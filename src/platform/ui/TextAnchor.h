@@ -1,6 +1,6 @@
 #pragma once
 // Where text sits in its rectangle, and its weight; shared by UI texts and GUI styles.
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/RectTransform.h"

@@ -4,6 +4,7 @@
 
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
 #include "support/Probes.h"
 #include "support/World.h"

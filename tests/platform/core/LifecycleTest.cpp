@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Reflect.h"
 #include "support/Probes.h"
 #include "support/World.h"
 

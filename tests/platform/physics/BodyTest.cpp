@@ -1,4 +1,5 @@
 #include "PhysicsFixture.h"
+#include "platform/core/Reflect.h"
 
 using namespace engine;
 using wktest::ContactProbe;

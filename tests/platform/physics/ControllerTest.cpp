@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "PhysicsFixture.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 
 using namespace engine;

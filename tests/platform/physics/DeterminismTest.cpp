@@ -3,6 +3,7 @@
 
 #include "PhysicsFixture.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 
 using namespace engine;
 using nlohmann::json;

@@ -1,5 +1,7 @@
 #include "PhysicsFixture.h"
 
+#include "platform/core/Reflect.h"
+
 namespace wktest {
 
 std::vector<std::string>& ContactLog() {

@@ -3,6 +3,7 @@
 // behaviour that writes down every contact callback it gets.
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
 

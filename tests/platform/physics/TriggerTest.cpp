@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "PhysicsFixture.h"
+#include "platform/core/Reflect.h"
 
 using namespace engine;
 using wktest::ContactProbe;

@@ -3,6 +3,8 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace engine;
 using nlohmann::json;
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <glm/gtc/epsilon.hpp>
+#include <nlohmann/json.hpp>
 
 #include "UiFixture.h"
 #include "platform/core/Scene.h"

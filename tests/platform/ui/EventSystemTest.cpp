@@ -1,4 +1,5 @@
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "UiFixture.h"
 #include "platform/content/SceneLoader.h"

@@ -1,4 +1,5 @@
 #include "UiFixture.h"
+#include "platform/core/Reflect.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/GUI.h"
 

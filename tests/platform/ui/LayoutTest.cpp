@@ -1,4 +1,5 @@
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "UiFixture.h"
 #include "platform/content/SceneLoader.h"

@@ -5,6 +5,8 @@
 #include "platform/ui/OnScreenButton.h"
 #include "platform/ui/VirtualJoystick.h"
 
+#include <nlohmann/json.hpp>
+
 using namespace engine;
 using nlohmann::json;
 using uitest::kDt;

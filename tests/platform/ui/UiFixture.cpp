@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include "platform/core/Reflect.h"
+
 namespace uitest {
 
 void Receiver::Reflect(engine::TypeInfo<Receiver>& t) {

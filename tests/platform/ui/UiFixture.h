@@ -2,6 +2,7 @@
 // Shared pieces of the UI tests: a screen the size of the 1920x1080 reference (one
 // canvas unit per pixel), and small components that record what reached them.
 #include <gtest/gtest.h>
+#include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>

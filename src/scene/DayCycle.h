@@ -3,31 +3,33 @@
 // the light, and shows the time and the daylight left on its text and bar. Bound to
 // a button ("NextTimeOfDay"), so a click visibly changes the world.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace engine {
-
 class Light;
 class Skybox;
 class Text;
 class Image;
+}  // namespace engine
 
-class DayCycle : public Behaviour {
+namespace game {
+
+class DayCycle : public engine::Behaviour {
   public:
-    Ref<Light> sun;
-    Ref<Skybox> sky;
-    Ref<Text> label;
-    Ref<Image> daylightBar;
+    engine::Ref<engine::Light> sun;
+    engine::Ref<engine::Skybox> sky;
+    engine::Ref<engine::Text> label;
+    engine::Ref<engine::Image> daylightBar;
     int phase = 0;  // index into the times of day: Morning, Noon, Evening, Night
 
     void Start() override;
     void NextTimeOfDay();
     [[nodiscard]] const char* phaseName() const;
 
-    static void Reflect(TypeInfo<DayCycle>& t);
+    static void Reflect(engine::TypeInfo<DayCycle>& t);
 
   private:
     void Apply();
 };
 
-}  // namespace engine
+}  // namespace game

@@ -2,12 +2,14 @@
 // A simple roamer for scenery animals: walks (now and then runs) to random points
 // within `radius` of where it started, pauses, sometimes grazes, and keeps its feet
 // on the terrain. Game animals have their own behaviours; this one is for showcases.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
-namespace engine {
+namespace game {
 
-class Wander : public Behaviour {
+class Wander : public engine::Behaviour {
   public:
     float radius = 12.f;     // metres around the start point
     float walkSpeed = 1.4f;  // metres per second
@@ -22,7 +24,7 @@ class Wander : public Behaviour {
     void Start() override;
     void Update() override;
 
-    static void Reflect(TypeInfo<Wander>& t);
+    static void Reflect(engine::TypeInfo<Wander>& t);
 
   private:
     void PickTarget();
@@ -36,4 +38,4 @@ class Wander : public Behaviour {
     float stuck_ = 0.f;
 };
 
-}  // namespace engine
+}  // namespace game

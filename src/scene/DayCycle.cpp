@@ -1,13 +1,22 @@
-#include "platform/render/DayCycle.h"
+#include "scene/DayCycle.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Light.h"
 #include "platform/render/Skybox.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
-namespace engine {
+namespace game {
+
+using engine::Image;
+using engine::Light;
+using engine::Log;
+using engine::Skybox;
+using engine::Text;
+using engine::TypeInfo;
+
 namespace {
 struct TimeOfDay {
     const char* name;
@@ -106,4 +115,4 @@ void DayCycle::Apply() {
     if (Image* b = daylightBar.get()) b->SetFillAmount(t.daylight);
 }
 
-}  // namespace engine
+}  // namespace game

@@ -1,15 +1,24 @@
-#include "platform/render/FlyCamera.h"
+#include "scene/FlyCamera.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 
-namespace engine {
+namespace game {
+
+using engine::DeviceInput;
+using engine::Input;
+using engine::KeyCode;
+using engine::TerrainCollider;
+using engine::Time;
+using engine::Transform;
+using engine::TypeInfo;
 
 void FlyCamera::Reflect(TypeInfo<FlyCamera>& t) {
     t.field("moveSpeed", &FlyCamera::moveSpeed)
@@ -54,4 +63,4 @@ void FlyCamera::Update() {
     t->SetPosition(p);
 }
 
-}  // namespace engine
+}  // namespace game

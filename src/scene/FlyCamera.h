@@ -4,11 +4,11 @@
 // controller's right stick always looks, the wheel raises and lowers it. It keeps
 // above the terrain and inside its edges.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
-namespace engine {
+namespace game {
 
-class FlyCamera : public Behaviour {
+class FlyCamera : public engine::Behaviour {
   public:
     float moveSpeed = 10.f;   // metres per second
     float lookSpeed = 120.f;  // degrees per second at full stick, or per 10 units of mouse axis
@@ -17,7 +17,7 @@ class FlyCamera : public Behaviour {
 
     void Update() override;
 
-    static void Reflect(TypeInfo<FlyCamera>& t);
+    static void Reflect(engine::TypeInfo<FlyCamera>& t);
 };
 
-}  // namespace engine
+}  // namespace game

@@ -1,16 +1,25 @@
-#include "platform/render/Wander.h"
+#include "scene/Wander.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
 
-namespace engine {
+namespace game {
+
+using engine::AnimalAction;
+using engine::AnimalModel;
+using engine::Random;
+using engine::TerrainCollider;
+using engine::Time;
+using engine::Transform;
+using engine::TypeInfo;
 
 void Wander::Reflect(TypeInfo<Wander>& t) {
     t.field("radius", &Wander::radius)
@@ -109,4 +118,4 @@ void Wander::Update() {
     }
 }
 
-}  // namespace engine
+}  // namespace game
