@@ -123,11 +123,20 @@ std::vector<glm::vec3> QueryCentres() {
     return v;
 }
 
+// Bullet's broadphase does not own the proxies made on it: they go before it does.
+struct BulletBroadphase {
+    btDbvtBroadphase tree;
+    std::vector<btBroadphaseProxy*> proxies;
+    ~BulletBroadphase() {
+        for (btBroadphaseProxy* p : proxies) tree.destroyProxy(p, nullptr);
+    }
+};
+
 struct OverlapWorlds {
     int n = 0;
     std::vector<Item> items;
     std::unordered_map<const Collider*, int> index;
-    std::unique_ptr<btDbvtBroadphase> bullet;
+    std::unique_ptr<BulletBroadphase> bullet;
 };
 
 OverlapWorlds& Overlap(int n) {
@@ -137,7 +146,7 @@ OverlapWorlds& Overlap(int n) {
     w = OverlapWorlds{};
     w.n = n;
     w.items = MakeItems(n);
-    w.bullet = std::make_unique<btDbvtBroadphase>();
+    w.bullet = std::make_unique<BulletBroadphase>();
     for (int i = 0; i < n; ++i) {
         const Item& it = w.items[static_cast<std::size_t>(i)];
         SceneObject* o = Scene::Active().CreateObject("c");
@@ -156,11 +165,12 @@ OverlapWorlds& Overlap(int n) {
         w.index[c] = i;
         glm::vec3 lo, hi;
         ItemBounds(it, lo, hi);
-        w.bullet->createProxy(Bt(lo), Bt(hi), it.box ? BOX_SHAPE_PROXYTYPE : SPHERE_SHAPE_PROXYTYPE,
-                              reinterpret_cast<void*>(static_cast<std::intptr_t>(i + 1)), 1, -1, nullptr);
+        w.bullet->proxies.push_back(w.bullet->tree.createProxy(
+            Bt(lo), Bt(hi), it.box ? BOX_SHAPE_PROXYTYPE : SPHERE_SHAPE_PROXYTYPE,
+            reinterpret_cast<void*>(static_cast<std::intptr_t>(i + 1)), 1, -1, nullptr));
     }
     Physics::SyncTransforms();
-    w.bullet->optimize();
+    w.bullet->tree.optimize();
     return w;
 }
 
@@ -183,7 +193,7 @@ void BulletOverlap(OverlapWorlds& w, const glm::vec3& c, float r, std::vector<in
     q.c = c;
     q.r = r;
     q.out = &out;
-    w.bullet->aabbTest(Bt(c - r), Bt(c + r), q);
+    w.bullet->tree.aabbTest(Bt(c - r), Bt(c + r), q);
 }
 
 bool OverlapResultsAgree(OverlapWorlds& w, float r, std::size_t& hits) {

@@ -61,11 +61,13 @@ void World::Clear() {
     holes_ = 0;
     grid_.Clear();
     bodies_.clear();
+    bodySlots_.clear();  // slots of the last world: a reorder would remap them out of range
     bodiesDirty_ = false;
     triggerPairs_.clear();
     collisionPairs_.clear();
     queue_.clear();
     dispatching_ = false;
+    dispatchNext_ = 0;
     ignored_.clear();
     ignoredBy_.clear();
     terrains_.clear();

@@ -54,7 +54,10 @@ void CameraShake::Shake() {
 }
 
 void CameraShake::RemoveOffset() {
-    if (Transform* t = transform()) t->localPosition -= applied_;
+    // (p + a) - a is not always p in floats: a camera nobody moved gets its position back as it
+    // was, so shakes never make it drift.
+    if (Transform* t = transform(); t && applied_ != glm::vec3(0.f))
+        t->localPosition = t->localPosition == shaken_ ? base_ : t->localPosition - applied_;
     applied_ = glm::vec3(0.f);
 }
 
@@ -66,7 +69,11 @@ void CameraShake::ApplyOffset(float realDelta) {
     std::uniform_real_distribution<float> unit(-1.f, 1.f);
     const float strength = duration > 0.f ? magnitude * (remaining_ / duration) : 0.f;
     applied_ = glm::vec3(unit(rng_), unit(rng_), unit(rng_)) * strength;
-    if (Transform* t = transform()) t->localPosition += applied_;
+    if (Transform* t = transform()) {
+        base_ = t->localPosition;
+        t->localPosition += applied_;
+        shaken_ = t->localPosition;
+    }
 }
 
 void CameraShake::OnDisable() {

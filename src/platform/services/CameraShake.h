@@ -32,6 +32,7 @@ class CameraShake : public Behaviour {
   private:
     float remaining_ = 0.f;
     glm::vec3 applied_{0.f};
+    glm::vec3 base_{0.f}, shaken_{0.f};  // the position before and after the offset went on
     // Its own generator: shaking must not shift the game's random draws.
     std::minstd_rand rng_{12345u};
 };

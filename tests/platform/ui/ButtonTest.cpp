@@ -18,7 +18,7 @@ class ButtonTest : public uitest::UiTest {
         json go = uitest::Widget("Go", {0, 0}, {200, 200}, json::array({{{"type", "Image"}}, buttonJson}));
         ASSERT_TRUE(w.Load({{"objects",
                              {{{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}},
-                              uitest::CanvasObject("UI", 0, {go})}}}));
+                              uitest::CanvasObject("UI", 0, json::array({go}))}}}));
         button = w.Get<Button>("UI/Go");
     }
     int Clicks() { return w.Get<uitest::Receiver>("Receiver")->clicks; }

@@ -41,14 +41,14 @@ json HudScene() {
     json under = Widget("Under", {0, 0}, {300, 300},
                         {{{"type", "Image"}}, {{"type", "Button"}, {"onClick", {Binding("SetLevel", 7)}}}});
     json label = Widget("Label", {0, 0}, {100, 50}, {{{"type", "Text"}, {"text", "Attack"}}});
-    json attack = ButtonWidget("Attack", "Count", {label});
+    json attack = ButtonWidget("Attack", "Count", json::array({label}));
     json cover = Widget("Cover", {0, 0}, {250, 250}, {{{"type", "Image"}}});
     cover["active"] = false;
     json panel = Widget("Panel", {0, 0}, {400, 400}, {{{"type", "Image"}}});
     return {{"objects",
              {{{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}},
               CanvasObject("HUD", 0, {under, attack, cover}),
-              CanvasObject("Popup", 5, {panel})}}};
+              CanvasObject("Popup", 5, json::array({panel}))}}};
 }
 
 std::string HitPath(glm::vec2 p) {
@@ -275,7 +275,7 @@ TEST(ClickBindingTest, ArgumentsReachTheOperation) {
                    {{{"type", "Image"}}, {{"type", "Button"}, {"onClick", {c.binding, Binding("Count")}}}});
         ASSERT_TRUE(w.Load({{"objects",
                              {{{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}},
-                              CanvasObject("UI", 0, {button})}}}))
+                              CanvasObject("UI", 0, json::array({button}))}}}))
             << c.what;
         ScriptedInput::Click("UI/Go", 0.f);
         w.Step(1, kDt);

@@ -101,8 +101,8 @@ TEST(RectTransformTest, ScreenRectsFromAnchorsPivotPositionSizeAndScale) {
         json panel = {{"name", "Panel"},
                       {"scale", {c.panelScale, c.panelScale, 1}},
                       {"components", {{{"type", "RectTransform"}, {"sizeDelta", {400, 400}}}}},
-                      {"children", {item}}};
-        json canvas = uitest::CanvasObject("UI", 0, {c.underPanel ? panel : item});
+                      {"children", json::array({item})}};
+        json canvas = uitest::CanvasObject("UI", 0, json::array({c.underPanel ? panel : item}));
         ASSERT_TRUE(w.Load({{"objects", {canvas}}})) << c.what;
         Rect r = ScreenRectOf(w.Find(c.underPanel ? "UI/Panel/Item" : "UI/Item"));
         EXPECT_NEAR(r.x, c.expected.x, 1e-3) << c.what;
