@@ -1,8 +1,8 @@
 #include "promo/Promo_Image.h"
 
 #include "platform/core/Log.h"
-#include "platform/core/Reflect.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Application.h"
 #include "platform/services/DataFiles.h"

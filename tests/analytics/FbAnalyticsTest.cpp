@@ -26,7 +26,8 @@ std::vector<nlohmann::json> Lines(const std::filesystem::path& file) {
     return out;
 }
 
-const nlohmann::json kScene = {{"objects", {{{"name", "Analytics"}, {"components", {{{"type", "FbAnalytics"}}}}}}}};
+const nlohmann::json kScene = {
+    {"objects", {{{"name", "Analytics"}, {"components", {{{"type", "FbAnalytics"}}}}}}}};
 
 TEST(FbAnalyticsTest, GameStartThenLevelEventsAsJsonLines) {
     wktest::World world;

@@ -113,7 +113,8 @@ TEST_F(PromoImageTest, HostileAddressesAndPicturesWriteNothingElse) {
     truncatedJpeg += std::string(40, 'j');
     server.Route("/ok.png", {.body = Png(4, 4, 1)});
     server.Route("/page.png", {.body = "<html>not a picture</html>"});
-    server.Route("/huge.png", {.body = Png(4, 4, 1).replace(16, 8, std::string("\0\0\xea\x60\0\0\xea\x60", 8))});
+    server.Route("/huge.png",
+                 {.body = Png(4, 4, 1).replace(16, 8, std::string("\0\0\xea\x60\0\0\xea\x60", 8))});
     server.Route("/cut.jpg", {.body = truncatedJpeg});
     server.Route("/endless.png", {.kind = Reply::Kind::Endless, .size = 100u << 20});
     const std::vector<std::string> images = {
@@ -135,8 +136,8 @@ TEST_F(PromoImageTest, HostileAddressesAndPicturesWriteNothingElse) {
     }
     server.Route(wktest::kAdDocumentPath, {.body = Document(storeList, imageList)});
     Start(images.size());
-    EXPECT_EQ(FilesUnder(world.dataDir()),
-              (std::set<std::string>{"progress.db", "progress.db-wal", "progress.db-shm", "promo/Promo_0.png"}));
+    EXPECT_EQ(FilesUnder(world.dataDir()), (std::set<std::string>{"progress.db", "progress.db-wal",
+                                                                  "progress.db-shm", "promo/Promo_0.png"}));
     EXPECT_FALSE(fs::exists("/tmp/escape.png"));
     for (int i = 1; i < static_cast<int>(images.size()); ++i)
         EXPECT_EQ(engine::SavedProgress::GetString("ImageName_" + std::to_string(i)), "") << i;
