@@ -21,7 +21,7 @@ std::string Key(const char* prefix, int i) {
 engine::Request<bool> SaveAsPng(const engine::Object* asker, std::vector<std::uint8_t> bytes,
                                 std::string name) {
     auto [request, resolver] = engine::MakeRequest<bool>(asker, engine::Timeout::Realtime(60.f));
-    engine::Worker::Run([bytes = std::move(bytes), name = std::move(name), resolver] {
+    engine::Worker::Run([bytes = std::move(bytes), name = std::move(name), resolver = resolver] {
         engine::RgbaImage image;
         std::vector<std::uint8_t> png;
         std::string error;

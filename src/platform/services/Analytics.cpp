@@ -23,7 +23,7 @@ std::string UtcNow() {
 
 Request<std::string> Analytics::CheckDependencies(const Object* asker) {
     auto [request, resolver] = MakeRequest<std::string>(asker, Timeout::Realtime(30.f));
-    Worker::Run([resolver] {
+    Worker::Run([resolver = resolver] {
         if (!Paths::EnsureDataDir()) return resolver.Resolve("unavailable: no data folder");
         // Opened for appending, nothing written: the log can be kept.
         std::ofstream probe(*DataFiles::PathOf(kLogFile), std::ios::app | std::ios::binary);

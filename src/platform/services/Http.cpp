@@ -124,7 +124,7 @@ Request<HttpResponse> Http::Get(const Object* asker, std::string url, std::size_
         resolver.Fail(url.substr(0, 128) + ": " + why);
         return request;
     }
-    Worker::Run([url = std::move(url), maxBytes, run = Engine::RunNumber(), limits, resolver] {
+    Worker::Run([url = std::move(url), maxBytes, run = Engine::RunNumber(), limits, resolver = resolver] {
         Fetch(url, maxBytes, run, limits, resolver);
     });
     return request;
