@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
 #include "platform/core/Reflect.h"
+#include "platform/services/Application.h"
 #include "platform/services/DataFiles.h"
 #include "platform/services/Reachability.h"
 #include "platform/services/Xml.h"
@@ -90,7 +91,7 @@ std::string AdDocumentAddress(std::string base, const std::string& packageId, st
         return "";
     }
     std::string address = base + "/AdsXML/ZID/" + packageId + ".xml";
-    if (const std::string why = engine::Http::CheckURL(address); !why.empty()) {
+    if (const std::string why = engine::Application::CheckURL(address); !why.empty()) {
         if (error) *error = "base address \"" + base.substr(0, 128) + "\": " + why;
         return "";
     }

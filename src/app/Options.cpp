@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "platform/services/Http.h"
+#include "platform/services/Application.h"
 
 namespace wildkin {
 namespace {
@@ -165,8 +165,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
         } else if (a == "--ads-base") {
             std::string base;
             if (!value(base)) return fail("--ads-base needs an address");
-            if (!base.empty() && !engine::Http::CheckURL(base).empty())
-                return fail("--ads-base: " + engine::Http::CheckURL(base));
+            if (!base.empty() && !engine::Application::CheckURL(base).empty())
+                return fail("--ads-base: " + engine::Application::CheckURL(base));
             o.adsBase = base;
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return fail("--log-level needs a level");

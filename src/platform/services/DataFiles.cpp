@@ -99,6 +99,12 @@ std::optional<std::filesystem::path> DataFiles::PathOf(std::string_view name) {
     return Paths::DataDir() / std::string(name);
 }
 
+std::optional<std::filesystem::path> DataFiles::Checked(std::string_view name, std::string* error) {
+    auto path = PathOf(name);
+    if (!path && error) *error = "\"" + std::string(name.substr(0, 64)) + "\" is not a data file name";
+    return path;
+}
+
 bool DataFiles::Exists(std::string_view name) {
     auto path = PathOf(name);
     std::error_code ec;
@@ -106,31 +112,22 @@ bool DataFiles::Exists(std::string_view name) {
 }
 
 bool DataFiles::Write(std::string_view name, const Bytes& bytes, std::string* error) {
-    auto path = PathOf(name);
-    if (!path) {
-        if (error) *error = "\"" + std::string(name.substr(0, 64)) + "\" is not a data file name";
-        return false;
-    }
+    auto path = Checked(name, error);
+    if (!path) return false;
     std::error_code ec;
     std::filesystem::create_directories(path->parent_path(), ec);
     return WriteFileAtomic(*path, bytes.data(), bytes.size(), error);
 }
 
 bool DataFiles::Read(std::string_view name, Bytes& out, std::uintmax_t maxBytes, std::string* error) {
-    auto path = PathOf(name);
-    if (!path) {
-        if (error) *error = "\"" + std::string(name.substr(0, 64)) + "\" is not a data file name";
-        return false;
-    }
+    auto path = Checked(name, error);
+    if (!path) return false;
     return ReadFileBytes(*path, out, maxBytes, error);
 }
 
 bool DataFiles::AppendLine(std::string_view name, std::string_view line, std::string* error) {
-    auto path = PathOf(name);
-    if (!path) {
-        if (error) *error = "\"" + std::string(name.substr(0, 64)) + "\" is not a data file name";
-        return false;
-    }
+    auto path = Checked(name, error);
+    if (!path) return false;
     std::error_code ec;
     std::filesystem::create_directories(path->parent_path(), ec);
     std::ofstream out(*path, std::ios::app | std::ios::binary);

@@ -38,6 +38,10 @@ class DataFiles {
     // Appends one line (a newline is added) and flushes; for logs where a torn last line is
     // acceptable and a rewrite per line is not.
     static bool AppendLine(std::string_view name, std::string_view line, std::string* error = nullptr);
+
+  private:
+    // PathOf, saying why not in *error.
+    static std::optional<std::filesystem::path> Checked(std::string_view name, std::string* error);
 };
 
 }  // namespace engine

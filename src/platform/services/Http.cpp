@@ -2,10 +2,10 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
 #include <mutex>
 
 #include "platform/core/Engine.h"
+#include "platform/services/Application.h"
 #include "platform/services/Worker.h"
 
 namespace engine {
@@ -34,13 +34,6 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
     return (Worker::ShuttingDown() || t->run != Engine::RunNumber()) ? 1 : 0;
-}
-
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
 }
 
 void Fetch(const std::string& url, std::size_t maxBytes, std::uint64_t run, HttpLimits limits,
@@ -88,23 +81,6 @@ void Fetch(const std::string& url, std::size_t maxBytes, std::uint64_t run, Http
 }
 }  // namespace
 
-std::string Http::CheckURL(std::string_view url) {
-    if (url.size() > 2048) return "address longer than 2048 bytes";
-    std::size_t rest = 0;
-    if (StartsWithNoCase(url, "http://"))
-        rest = 7;
-    else if (StartsWithNoCase(url, "https://"))
-        rest = 8;
-    else
-        return "not an http or https address";
-    if (rest >= url.size() || url[rest] == '/') return "address without a host";
-    for (char c : url) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u >= 0x7f) return "address with a space, control or non-ASCII character";
-    }
-    return "";
-}
-
 void Http::SetLimits(HttpLimits limits) {
     std::lock_guard lock(g_limitsMutex);
     g_limits = limits;
@@ -120,7 +96,7 @@ Request<HttpResponse> Http::Get(const Object* asker, std::string url, std::size_
     // The transfer's own limits come first; this only catches a worker held up by another.
     const float seconds = static_cast<float>(limits.connectSeconds + limits.totalSeconds) * 4.f + 5.f;
     auto [request, resolver] = MakeRequest<HttpResponse>(asker, Timeout::Realtime(seconds));
-    if (const std::string why = CheckURL(url); !why.empty()) {
+    if (const std::string why = Application::CheckURL(url); !why.empty()) {
         resolver.Fail(url.substr(0, 128) + ": " + why);
         return request;
     }

@@ -33,15 +33,12 @@ class Http {
     static constexpr std::size_t kDocumentBytes = 1u << 20;
     static constexpr std::size_t kImageBytes = 8u << 20;
 
-    // Frame thread. An address that is not http(s) fails at once (in this frame's dispatch).
+    // Frame thread. An address Application::CheckURL refuses fails at once (in this frame's dispatch).
     static Request<HttpResponse> Get(const Object* asker, std::string url, std::size_t maxBytes);
 
     // Limits for later requests (a settings file; tests shorten them).
     static void SetLimits(HttpLimits limits);
     [[nodiscard]] static HttpLimits Limits();
-
-    // Why `url` is not fetched ("" when it is): scheme, host, length, characters.
-    [[nodiscard]] static std::string CheckURL(std::string_view url);
 };
 
 }  // namespace engine

@@ -59,9 +59,9 @@ TEST_F(HttpTest, HostileAnswersFail) {
         {server.Url("/passwd"), "rotocol"},
         {server.Url("/never"), "timed out"},
         {server.Url("/huge"), "larger than"},
-        {"file:///etc/passwd", "not an http"},
-        {"ftp://127.0.0.1/x", "not an http"},
-        {"http:///nohost", "without a host"},
+        {"file:///etc/passwd", "only http and https"},
+        {"ftp://127.0.0.1/x", "only http and https"},
+        {"http:///nohost", "no host"},
         {server.Url("/a b"), "space"},
         {std::string("http://127.0.0.1/a\0b", 20), "control"},
     };
