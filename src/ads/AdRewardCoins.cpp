@@ -1,6 +1,7 @@
 #include "ads/AdRewardCoins.h"
 
 #include "ads/AdsSequence.h"
+#include "platform/core/Reflect.h"
 #include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/ui/Text.h"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/core/Reflect.h"
 #include "platform/services/ads/AdNetworkSettings.h"
 
 namespace game {

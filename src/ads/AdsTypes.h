@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "ads/DestroyNativeBanner.h"
 
 #include "ads/AdsSequence.h"
+#include "platform/core/Reflect.h"
 #include "platform/ui/Button.h"
 
 namespace game {

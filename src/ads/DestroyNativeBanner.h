@@ -1,7 +1,7 @@
 #pragma once
 // A button that removes the banner and the cross-promotion pop-up.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "ads/LoadRewarded.h"
 
 #include "ads/AdsSequence.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 
 namespace game {

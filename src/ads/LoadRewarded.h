@@ -1,7 +1,7 @@
 #pragma once
 // Retries failed rewarded-video loads every 5 seconds.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "ads/Rewarded_ad.h"
 
 #include "ads/AdsSequence.h"
+#include "platform/core/Reflect.h"
 
 namespace game {
 

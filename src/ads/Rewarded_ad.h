@@ -1,7 +1,7 @@
 #pragma once
 // A button that asks for a rewarded video at its placement.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/ui/Button.h"
 
 namespace game {

@@ -1,6 +1,7 @@
 #include "ads/ShowNativeBanner.h"
 
 #include "ads/AdsSequence.h"
+#include "platform/core/Reflect.h"
 #include "promo/Promo_Image.h"
 
 namespace game {

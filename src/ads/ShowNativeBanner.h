@@ -1,7 +1,7 @@
 #pragma once
 // A panel that shows the banner and the cross-promotion pop-up while it is open.
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "ads/adAvailable.h"
 
 #include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
 #include "platform/ui/Button.h"
 
 namespace game {

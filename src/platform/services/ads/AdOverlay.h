@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/input/Input.h"
 #include "platform/services/ads/AdNetwork.h"
 #include "platform/ui/Sprite.h"
