@@ -153,6 +153,8 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("DrinkWater", &Q::DrinkWater)
         .op("RaceLost", &Q::RaceLost)
         .op("videoWatched", &Q::videoWatched)
+        .op("MagicAttack", &Q::MagicAttack)
+        .op("WatchVideoForReviveAndReward", &Q::WatchVideoForReviveAndReward)
         .op("CutSceneController", &Q::CutSceneController);
 }
 
