@@ -11,6 +11,7 @@
 #include <csignal>
 #include <ostream>
 
+#include "ads/Reader.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -41,6 +42,7 @@ bool Setup(const Options& o, std::ostream& err) {
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
     if (!o.contentDir.empty()) engine::Paths::SetContentDir(o.contentDir);
     engine::Engine::Reset(o.seed);
+    game::Reader::baseAddressOverride = o.adsBase;
     if (engine::Paths::EnsureDataDir()) {
         const std::string header =
             std::string("wildkin ") + WILDKIN_VERSION + ", seed " + std::to_string(o.seed) + ", scene " +

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/services/Application.h"
+
 namespace wildkin {
 namespace {
 template <class T>
@@ -27,7 +29,8 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--input FILE] [--trace NAMES] [--dump-store [FILE]] [--state-hash] "
+           "[--data-dir DIR] [--ads-base URL] [--input FILE] [--trace NAMES] [--dump-store [FILE]] "
+           "[--state-hash] "
            "[--check-content] "
            "[--help]";
 }
@@ -56,6 +59,9 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --content ./content
   --initial-coins N   coin balance of a fresh store (default 0)
                         wildkin --initial-coins 500
+  --ads-base URL      where the ad document and promotion pictures come from (http or https;
+                      "" for none: the game starts offline); see wildkin-adserver
+                        wildkin --ads-base http://127.0.0.1:8089
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
   --input FILE        play a script of timed input (one command a line:
@@ -157,6 +163,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
         } else if (a == "--initial-coins") {
             if (!value(v) || !ParseNumber(v, o.initialCoins) || o.initialCoins < 0)
                 return fail("--initial-coins needs a whole number >= 0");
+        } else if (a == "--ads-base") {
+            std::string base;
+            if (!value(base)) return fail("--ads-base needs an address");
+            if (!base.empty() && !engine::Application::CheckURL(base).empty())
+                return fail("--ads-base: " + engine::Application::CheckURL(base));
+            o.adsBase = base;
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return fail("--log-level needs a level");
         } else if (a == "--input") {

@@ -20,6 +20,7 @@ struct Options {
     double fps = 60.0;
     unsigned long long seed = 1;
     std::string dataDir;
+    std::optional<std::string> adsBase;  // replaces the ad settings' base address
     std::string contentDir;
     std::string logLevel = "info";
     int initialCoins = 0;

@@ -1,16 +1,15 @@
 #pragma once
-// PNG files through libpng: textures in, screenshots out.
+// PNG files through the engine's image codec: textures in, screenshots out.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/services/Images.h"
+
 namespace wildkin::render {
 
-struct RgbaImage {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> pixels;  // rows top to bottom, 4 bytes a pixel
-};
+using RgbaImage = engine::RgbaImage;
 
 // Reads any PNG as 8-bit RGBA. Refuses images over `maxSide` pixels a side or files
 // over `maxBytes` before decoding. False with *error naming the file and the fault.

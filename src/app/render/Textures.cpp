@@ -30,6 +30,9 @@ void TextureCache::Clear() {
     for (auto& [name, t] : textures_)
         if (t) glDeleteTextures(1, &t);
     textures_.clear();
+    for (auto& [name, r] : runtime_)
+        if (r.texture) glDeleteTextures(1, &r.texture);
+    runtime_.clear();
     if (white_) glDeleteTextures(1, &white_);
     white_ = 0;
 }
@@ -42,8 +45,19 @@ GLuint TextureCache::White() {
     return white_;
 }
 
+GLuint TextureCache::GetRuntime(std::string_view name) {
+    const engine::RuntimeTextures::Entry e = engine::RuntimeTextures::Find(name);
+    Runtime& r = runtime_[std::string(name)];
+    if (e.serial != r.serial) {
+        if (r.texture) glDeleteTextures(1, &r.texture);
+        r = {e.image ? UploadTexture(*e.image, true, false) : 0, e.serial};
+    }
+    return r.texture;
+}
+
 GLuint TextureCache::Get(std::string_view name) {
     if (name.empty()) return 0;
+    if (engine::RuntimeTextures::IsRuntimeName(name)) return GetRuntime(name);
     if (auto it = textures_.find(std::string(name)); it != textures_.end()) return it->second;
     GLuint t = 0;
     if (!engine::content::IsSafeContentName(name)) {

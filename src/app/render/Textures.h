@@ -1,6 +1,7 @@
 #pragma once
 // GPU textures by content name (content/textures/<name>.png), loaded on first use.
-// A missing or broken file is reported once and drawn as plain white.
+// A missing or broken file is reported once and drawn as plain white. Names beginning
+// with '@' are images the game registered at run time (engine::RuntimeTextures).
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +26,14 @@ class TextureCache {
     void Clear();
 
   private:
+    struct Runtime {
+        GLuint texture = 0;
+        std::uint64_t serial = 0;
+    };
+    GLuint GetRuntime(std::string_view name);
+
     std::unordered_map<std::string, GLuint> textures_;
+    std::unordered_map<std::string, Runtime> runtime_;
     GLuint white_ = 0;
 };
 

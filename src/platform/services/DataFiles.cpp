@@ -1,0 +1,143 @@
+#include "platform/services/DataFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "platform/core/Paths.h"
+
+namespace engine {
+namespace {
+constexpr std::size_t kMaxName = 128;
+
+bool SafeSegment(std::string_view s) {
+    if (s.empty() || s.size() > kMaxName || s.front() == '.') return false;
+    for (char c : s) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '_' || c == '-';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string Errno(const char* what) {
+    return std::string(what) + " (" + std::strerror(errno) + ")";
+}
+
+bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+}  // namespace
+
+bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
+                     std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = file.string() + ": " + why;
+        return false;
+    };
+    std::string tmp = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return fail(Errno("cannot create a temporary file"));
+    const bool written = WriteAll(fd, static_cast<const std::uint8_t*>(data), size) && ::fsync(fd) == 0;
+    const std::string why = written ? "" : Errno("cannot write");
+    ::close(fd);
+    if (!written) {
+        ::unlink(tmp.c_str());
+        return fail(why);
+    }
+    if (::chmod(tmp.c_str(), 0644) != 0 || ::rename(tmp.c_str(), file.c_str()) != 0) {
+        const std::string e = Errno("cannot replace the file");
+        ::unlink(tmp.c_str());
+        return fail(e);
+    }
+    const std::string folder = file.parent_path().empty() ? "." : file.parent_path().string();
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes,
+                   std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = file.string() + ": " + why;
+        return false;
+    };
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file");
+    const auto size = std::filesystem::file_size(file, ec);
+    if (ec) return fail("cannot read (" + ec.message() + ")");
+    if (size > maxBytes) return fail("file too large (" + std::to_string(size) + " bytes)");
+    std::ifstream in(file, std::ios::binary);
+    Bytes bytes(static_cast<std::size_t>(size));
+    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+        return fail("cannot read");
+    out = std::move(bytes);
+    return true;
+}
+
+bool DataFiles::IsSafeName(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string_view::npos) return SafeSegment(name);
+    return SafeSegment(name.substr(0, slash)) && SafeSegment(name.substr(slash + 1));
+}
+
+std::optional<std::filesystem::path> DataFiles::PathOf(std::string_view name) {
+    if (!IsSafeName(name)) return std::nullopt;
+    return Paths::DataDir() / std::string(name);
+}
+
+std::optional<std::filesystem::path> DataFiles::Checked(std::string_view name, std::string* error) {
+    auto path = PathOf(name);
+    if (!path && error) *error = "\"" + std::string(name.substr(0, 64)) + "\" is not a data file name";
+    return path;
+}
+
+bool DataFiles::Exists(std::string_view name) {
+    auto path = PathOf(name);
+    std::error_code ec;
+    return path && std::filesystem::is_regular_file(*path, ec);
+}
+
+bool DataFiles::Write(std::string_view name, const Bytes& bytes, std::string* error) {
+    auto path = Checked(name, error);
+    if (!path) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(path->parent_path(), ec);
+    return WriteFileAtomic(*path, bytes.data(), bytes.size(), error);
+}
+
+bool DataFiles::Read(std::string_view name, Bytes& out, std::uintmax_t maxBytes, std::string* error) {
+    auto path = Checked(name, error);
+    if (!path) return false;
+    return ReadFileBytes(*path, out, maxBytes, error);
+}
+
+bool DataFiles::AppendLine(std::string_view name, std::string_view line, std::string* error) {
+    auto path = Checked(name, error);
+    if (!path) return false;
+    std::error_code ec;
+    std::filesystem::create_directories(path->parent_path(), ec);
+    std::ofstream out(*path, std::ios::app | std::ios::binary);
+    out << line << '\n';
+    out.flush();
+    if (!out) {
+        if (error) *error = path->string() + ": cannot append";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
