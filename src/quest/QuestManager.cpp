@@ -152,6 +152,7 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("EatAnAnimal", &Q::EatAnAnimal)
         .op("DrinkWater", &Q::DrinkWater)
         .op("RaceLost", &Q::RaceLost)
+        .op("OpenCloseCare", &Q::OpenCloseCare)
         .op("videoWatched", &Q::videoWatched)
         .op("CutSceneController", &Q::CutSceneController);
 }

@@ -114,6 +114,9 @@ class QuestManager : public engine::Behaviour {
     void DrinkWater();
     void RaceLost();
 
+    // In-level panels
+    void OpenCloseCare(bool val);
+
     // Rewards and cut scenes
     void videoWatched();
     engine::Sequence CutSceneController(int i);
