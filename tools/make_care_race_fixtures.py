@@ -109,6 +109,8 @@ def care_screen():
     hint = lambda term: [ui_text("Hint", (0, -50), (420, 40), term=term, font=22, active=False)]
     canvas = {"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
         ui_text("HungerLabel", (-700, 480), (300, 40), term="Care Hunger", font=26),
+        {"name": "HungerBack", "components": [rect((-700, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
+        {"name": "MoodBack", "components": [rect((-300, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
         {"name": "Hunger", "components": [rect((-700, 440), (300, 24)),
                                           {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
                                            "fillAmount": 0.0, "color": [0.9, 0.6, 0.2, 1]}]},
@@ -185,13 +187,14 @@ def quest_manager(d):
 
 
 def care_fixture(base):
-    d = json.loads(json.dumps(base).replace('"UI/GameBtns', '"UI/Controls/GameBtns'))
+    d = json.loads(json.dumps(base).replace('"UI/GameBtns', '"UI/Controls/GameBtns').replace('"UI/HUD', '"UI/Controls/HUD'))
     ui = find(d["objects"], "UI")
     # The care screen hides the level's controls by their parent, not the whole interface.
     btns = find(ui["children"], "GameBtns")
     i = ui["children"].index(btns)
     ui["children"][i] = {"name": "Controls", "components": [rect((0, 0), (0, 0), (0.5, 0.5)) | {"anchorMin": [0, 0], "anchorMax": [1, 1]}],
-                         "children": [btns]}
+                         "children": [find(ui["children"], "HUD"), btns]}
+    ui["children"].remove(find(ui["children"], "HUD"))
     btns["children"].append(ui_button("Care", (-80, -180), (120, 90), [call("QuestManager", "OpenCloseCare", True)],
                                       "Care Button", anchor=(1, 1),
                                       children=[{"name": "Bubble", "active": False,

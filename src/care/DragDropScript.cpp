@@ -58,7 +58,8 @@ void DragDropScript::OnMouseDrag() {
     // The finger's point in the item's own frame, so a screen placed away from the origin drags true.
     if (auto* parent = transform()->parent()) p = parent->InverseTransformPoint(p);
     glm::vec3& local = transform()->localPosition;
-    local = {glm::lerp(local.x, p.x, 0.8f) + DragPosOffset.x, glm::lerp(local.y, p.y, 0.8f) + DragPosOffset.y, -2.f};
+    local = {glm::lerp(local.x, p.x, 0.8f) + DragPosOffset.x, glm::lerp(local.y, p.y, 0.8f) + DragPosOffset.y,
+             -2.f};
 }
 
 void DragDropScript::OnMouseUp() {
@@ -71,8 +72,8 @@ void DragDropScript::OnMouseUp() {
 engine::Sequence DragDropScript::ButtonBackOnPosition() {
     if (auto* k = KidCare.get()) k->CheckWhatIsPickedOrDropped(item, true);
     while (Draggable && glm::distance(transform()->localPosition, InitialPos) >= 0.01f) {
-        transform()->localPosition =
-            glm::mix(transform()->localPosition, InitialPos, glm::min(1.f, engine::Time::smoothDeltaTime * 5.f));
+        transform()->localPosition = glm::mix(transform()->localPosition, InitialPos,
+                                              glm::min(1.f, engine::Time::smoothDeltaTime * 5.f));
         co_await engine::NextFrame();
     }
     // Home exactly: a leftover offset would shift the item a little after every drag.

@@ -73,7 +73,8 @@ void KidCareSystem::Start() {
         if (auto* k = Kid.get()) anim = engine::Ref<engine::Animator>(k->GetComponent<engine::Animator>());
     QM = QuestManager::ins;
     BonesCount = 0;
-    if (auto* qm = QM.get(); qm && !qm->isInDailyMission && (qm->currentQuest == 5 || qm->currentQuest == 15)) {
+    if (auto* qm = QM.get();
+        qm && !qm->isInDailyMission && (qm->currentQuest == 5 || qm->currentQuest == 15)) {
         const int n = CheckPointsInLevel();
         ToysCount = washCount = n / 2;
         joys = static_cast<float>(n);
@@ -109,7 +110,8 @@ void KidCareSystem::UpdateStats() {
     if (auto* t = BonesLeft.get()) t->text = std::to_string(eatCount) + " : " + std::to_string(EatsInLevel());
     if (auto* t = WashLeft.get())
         t->text = Whole(m_wash - static_cast<float>(washCount)) + " : " + Whole(m_wash);
-    if (auto* t = ToysLeft.get()) t->text = Whole(m_ball - static_cast<float>(ToysCount)) + " : " + Whole(m_ball);
+    if (auto* t = ToysLeft.get())
+        t->text = Whole(m_ball - static_cast<float>(ToysCount)) + " : " + Whole(m_ball);
     cp = static_cast<float>(eatCount);
     joys = static_cast<float>(checkPoints);
     if (auto* h = Hunger.get()) {
@@ -278,15 +280,17 @@ void KidCareSystem::initiateTutorial() {
 
 void KidCareSystem::nextStep() {
     SetActive(GuidePnl, false);
-    if (step >= 0 && step < static_cast<int>(HandIcons.size())) SetActive(HandIcons[static_cast<std::size_t>(step)], false);
+    if (step >= 0 && step < static_cast<int>(HandIcons.size()))
+        SetActive(HandIcons[static_cast<std::size_t>(step)], false);
     step += 1;
     if (step < static_cast<int>(HandIcons.size())) {
         SetActive(GuidePnl, true);
         if (auto* q = QM.get()) q->checkPoints += 1;
         if (auto* panel = GuidePnl.get()) {
             if (auto* text = panel->GetComponentInChildren<engine::Text>(true)) {
-                const std::string term =
-                    step < static_cast<int>(instructions.size()) ? instructions[static_cast<std::size_t>(step)] : "";
+                const std::string term = step < static_cast<int>(instructions.size())
+                                             ? instructions[static_cast<std::size_t>(step)]
+                                             : "";
                 if (auto* loc = text->GetComponent<engine::Localize>())
                     loc->SetTerm(term);
                 else

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/Component.h"
 #include <array>
+#include "platform/core/Component.h"
 
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"

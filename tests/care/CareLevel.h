@@ -8,12 +8,12 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/services/Localization.h"
 #include "platform/ui/Text.h"
 #include "quest/QuestManager.h"
 #include "support/World.h"
@@ -54,7 +54,9 @@ class CareLevel {
         EXPECT_TRUE(Click("UI/Controls/GameBtns/Care"));
         w.Step(2);
     }
-    glm::vec3 Local(const std::string& item) const { return Obj("CareScreen/" + item)->transform()->localPosition; }
+    glm::vec3 Local(const std::string& item) const {
+        return Obj("CareScreen/" + item)->transform()->localPosition;
+    }
     glm::vec2 ScreenOf(const std::string& path) const {
         const glm::vec3 p = engine::Camera::main()->WorldToScreenPoint(Obj(path)->transform()->position());
         return {p.x, p.y};

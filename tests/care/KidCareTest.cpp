@@ -61,7 +61,8 @@ TEST(KidCare, BoneOnTheFeedingAreaFeedsOnceOnThePlayAreaNothing) {
     EXPECT_NEAR(l.Fill("CareScreen/Canvas/Hunger"), 0.5f, 0.011f);
     EXPECT_EQ(l.Text("CareScreen/Canvas/BonesLeft"), "1 : 2");
     EXPECT_TRUE(l.Active("CareScreen/Bone"));
-    EXPECT_LT(glm::distance(l.Local("Bone"), l.w.Get<game::DragDropScript>("CareScreen/Bone")->InitialPos), 1e-3f);
+    EXPECT_LT(glm::distance(l.Local("Bone"), l.w.Get<game::DragDropScript>("CareScreen/Bone")->InitialPos),
+              1e-3f);
 }
 
 TEST(KidCare, ItemsAtZeroAreRefusedWithTheirHint) {

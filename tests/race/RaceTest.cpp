@@ -32,7 +32,9 @@ struct RaceLevel {
         auto* o = w.Find(path);
         return o && o->activeInHierarchy();
     }
-    engine::PathFollower* Path(int i) const { return w.Get<engine::PathFollower>("Rivals/Rival" + std::to_string(i)); }
+    engine::PathFollower* Path(int i) const {
+        return w.Get<engine::PathFollower>("Rivals/Rival" + std::to_string(i));
+    }
     // What the player's contact with the finish line does.
     void TouchFinish() {
         qm().checkPoints += 1;

@@ -25,7 +25,8 @@ int DrawOrder(const SceneObject& o) {
 }
 [[maybe_unused]] const bool g_hooks = [] {
     Physics2D::SetDrawOrderSource(DrawOrder);
-    Engine::AddHook(Phase::Reset, 5, [] { Physics2D::SetDrawOrderSource(DrawOrder); }, "render.sprites.reset");
+    Engine::AddHook(
+        Phase::Reset, 5, [] { Physics2D::SetDrawOrderSource(DrawOrder); }, "render.sprites.reset");
     return true;
 }();
 }  // namespace
