@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check sanitize fuzz fuzz-build fuzz-smoke
+.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check sanitize fuzz fuzz-build fuzz-smoke content
 
 all: build
 
@@ -58,6 +58,10 @@ fuzz: fuzz-build
 
 fuzz-smoke: fuzz-build
 	FUZZ_RUNS=5000 FUZZ_SECONDS=30 bash fuzz/run.sh $(FUZZ_BUILD)
+
+# Generated content (menus, loading screen, selection scenes, the stand-in level, textures).
+content:
+	python3 tools/gen_frontend.py
 
 clean:
 	rm -rf $(BUILD)

@@ -18,9 +18,15 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/services/Application.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
 
 namespace wildkin {
+
+std::string DefaultScene() {
+    const auto scenes = engine::SceneManager::BuildScenes();
+    return scenes.empty() ? "Sandbox" : scenes.front();
+}
 
 bool Setup(const Options& o, std::ostream& err) {
     engine::LogLevel level;
@@ -38,11 +44,13 @@ bool Setup(const Options& o, std::ostream& err) {
     if (engine::Paths::EnsureDataDir()) {
         const std::string header =
             std::string("wildkin ") + WILDKIN_VERSION + ", seed " + std::to_string(o.seed) + ", scene " +
-            (o.scene.empty() ? kDefaultScene : o.scene) + (o.headless ? ", headless" : ", window");
+            (o.scene.empty() ? DefaultScene() : o.scene) + (o.headless ? ", headless" : ", window");
         engine::Log::SetFile(engine::Paths::DataDir() / "wildkin.log", header);
     }
     // When progress cannot be saved the store says so once itself.
     engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
+    engine::PlayerSettings::Load();
+    engine::PlayerSettings::Apply();
     return true;
 }
 
@@ -91,7 +99,7 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
         return false;
     });
 
-    std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    std::string scene = o.scene.empty() ? DefaultScene() : o.scene;
     if (!engine::SceneManager::LoadSceneNow(scene, &error)) {
         err << "wildkin: scene \"" << scene << "\" failed to load: " << error << "\n";
         engine::SavedProgress::Close();

@@ -8,8 +8,9 @@
 
 namespace wildkin {
 
-// The scene a run starts in when --scene is not given.
-inline constexpr const char* kDefaultScene = "Sandbox";
+// The scene a run starts in when --scene is not given: the first of the build list
+// (content/scenes/build.json), else Sandbox.
+std::string DefaultScene();
 
 int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // Log level, folders, a fresh engine and the store; false (message on err) on bad options.

@@ -39,7 +39,8 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
 
   --headless          run without a window, at a fixed frame time
                         wildkin --headless --scene Sandbox --seconds 5
-  --scene NAME        the scene to start in (content/scenes/NAME.json)
+  --scene NAME        the scene to start in (content/scenes/NAME.json); by default the
+                      first of content/scenes/build.json, the main menu
                         wildkin --scene tests/QuestFixture
   --seconds S         stop after S seconds of frame time
                         wildkin --headless --seconds 2.5

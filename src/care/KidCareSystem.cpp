@@ -13,14 +13,11 @@
 
 namespace game {
 
+using engine::IsActive;
 using engine::SceneObject;
 using engine::SetActive;
 
 namespace {
-bool Shown(const engine::Ref<SceneObject>& o) {
-    auto* p = o.get();
-    return p && p->activeSelf();
-}
 std::string Whole(float v) {
     return std::to_string(static_cast<int>(v));
 }
@@ -116,11 +113,11 @@ void KidCareSystem::UpdateStats() {
     joys = static_cast<float>(checkPoints);
     if (auto* h = Hunger.get()) {
         if (eatCount == EatsInLevel()) h->SetFillAmount(1.f);
-        if (h->fillAmount() < 1.f && Shown(eatEffect)) SetActive(eatEffect, false);
+        if (h->fillAmount() < 1.f && IsActive(eatEffect)) SetActive(eatEffect, false);
     }
     if (auto* m = Mood.get()) {
         if (checkPoints == CheckPointsInLevel()) m->SetFillAmount(1.f);
-        if (m->fillAmount() < 1.f && Shown(joyEffect)) SetActive(joyEffect, false);
+        if (m->fillAmount() < 1.f && IsActive(joyEffect)) SetActive(joyEffect, false);
     }
     if (qm) qm->CheckQuestProgress();
 }
@@ -275,7 +272,7 @@ void KidCareSystem::GiveReward(int id) {
 }
 
 void KidCareSystem::initiateTutorial() {
-    if (Shown(GuidePnl)) nextStep();
+    if (IsActive(GuidePnl)) nextStep();
 }
 
 void KidCareSystem::nextStep() {

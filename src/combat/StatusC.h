@@ -2,6 +2,7 @@
 // The stats and life of every fighting character: the player animal, its clan and pet
 // ("Ally") and the wild animals ("Enemy"). Damage, healing, experience, level-ups and
 // death all go through here; death is where a kill reaches the quest flow.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -129,3 +130,10 @@ class StatusC : public engine::Behaviour {
 };
 
 }  // namespace game
+
+namespace engine {
+template <>
+struct EnumNames<game::Elementala> {
+    static constexpr std::array<const char*, 5> names{"Normal", "Fire", "Ice", "Earth", "Lightning"};
+};
+}  // namespace engine

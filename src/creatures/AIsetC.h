@@ -1,24 +1,133 @@
 #pragma once
-// A wild animal's behaviour. So far only what the quest flow and a death touch:
-// the target it follows, how it is animated and its floating health bar.
+// A wild animal's behaviour, prey and predator alike. Predators (Agressive) look for the
+// nearest "Player" or "Ally" in range, chase it and strike it with attack objects; prey
+// never attack and take flight (through PatrollingAiC) when the player comes near. Hits
+// make the animal flinch; health and death belong to its StatusC.
+#include <array>
+#include <glm/vec3.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
+#include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
+class Animator;
+class AudioSource;
 class Canvas;
-}
+class CharacterController;
+class ClipPlayer;
+class Collider;
+}  // namespace engine
 
 namespace game {
 
+class StatusC;
+class PatrollingAiC;
+
+enum class AIState { Moving = 0, Pausing = 1, Idle = 2, Patrol = 3 };
+
 class AIsetC : public engine::Behaviour {
   public:
+    static constexpr int kHurtLayer = 10;
+
+    bool Agressive = false;
+    engine::Ref<engine::SceneObject> mainModel;  // carries the clip player; the own object when not set
     engine::Ref<engine::Transform> followTarget;
+    float approachDistance = 2.f;  // attack range
+    float detectRange = 15.f;
+    float lostSight = 100.f;  // chase limit
+    float speed = 4.f;        // chase speed, units per second
+    float FleeAwayDistance = 20.f;
     bool useMecanim = false;
-    bool freeze = false;
+    engine::Ref<engine::Animator> animator;
+    std::string movingAnimation;  // clip names
+    std::string walkAnimation;
+    std::string idleAnimation;
+    std::vector<std::string> attackAnimation;
+    std::string hurtAnimation;
+    bool flinch = false;
+    bool stability = false;  // never flinches
+    bool freeze = false;     // an attack or skill runs
+    engine::Ref<engine::SceneObject> bulletPrefab;
+    engine::Ref<engine::Transform> attackPoint;
+    engine::Ref<engine::Transform> CastEffect;
+    float attackCast = 0.3f;
+    float attackDelay = 0.5f;
+    AIState followState = AIState::Idle;
+    float distance = 0.f;
+    int atk = 0;
+    int matk = 0;
+    glm::vec3 knock{0.f};  // flinch displacement per 1/6 s
+    bool cancelAttack = false;
+    bool attacking = false;
+    bool castSkill = false;
+    engine::Ref<engine::SceneObject> gos;
+    engine::AudioClip attackVoice;
+    engine::AudioClip hurtVoice;
+    bool aimAtTarget = true;
+    float aimUpward = 0.8f;
     engine::Ref<engine::Canvas> HealthCanvas;
+    bool isPatrolling = false;
+    float distance1 = 0.f;  // to the player, measured by prey
+
+    void Start() override;
+    void Update() override;
+    void LateUpdate() override;
+
+    [[nodiscard]] glm::vec3 GetDestination() const;
+    void FindPlayer();
+    void FindClosestEnemy();
+    void CheckDistance();
+    engine::Sequence Attack();
+    void Flinch(glm::vec3 dir);
+    engine::Sequence KnockBack();
+    engine::Sequence UseSkill(engine::SceneObject* skill, float castTime, float delay, std::string anim,
+                              float MinDist, float MaxDist);
+    void ActivateSkill(engine::SceneObject* skill, float castTime, float delay, const std::string& anim,
+                       float MinDist, float MaxDist);
+
+    // Moves the animal over the ground through its controller by `horizontal` (its y is
+    // ignored): it drops onto the ground under gravity, and a step off the terrain or into
+    // water deeper than its belly (and deeper than where it stands) is refused. False when refused.
+    bool Walk(glm::vec3 horizontal);
+    void PlayIdle();
+    void PlayMoving();
 
     static void Reflect(engine::TypeInfo<AIsetC>& t);
+
+  private:
+    void FaceTarget();
+    void FacePoint(glm::vec3 p);
+    void ShowHealthCanvas(bool show);
+    void AimAttackPoint();
+    void PlayNow(const std::string& clip);
+    void Launch(engine::SceneObject* tpl, bool allCarriers);
+    [[nodiscard]] float StraightDistance() const;
+    engine::ClipPlayer* Clips() const;
+    [[nodiscard]] bool DeepWaterAt(glm::vec3 feet, float* depth) const;
+    // Beyond the edge of the level's terrain there is nothing to stand on.
+    [[nodiscard]] static bool OffTheGround(glm::vec3 p);
+
+    engine::Ref<StatusC> status_;
+    engine::Ref<PatrollingAiC> patrol_;
+    engine::Ref<engine::CharacterController> controller_;
+    engine::Ref<engine::AudioSource> voice_;
+    engine::Ref<engine::ClipPlayer> clips_;
+    float fallSpeed_ = 0.f;
+    bool movedThisFrame_ = false;
+    bool measured_ = false;  // distance1 has been measured once: prey do not flee from a player never seen
+    std::vector<engine::Collider*> found_;  // reused by the target search
 };
 
 }  // namespace game
+
+namespace engine {
+template <>
+struct EnumNames<game::AIState> {
+    static constexpr std::array<const char*, 4> names{"Moving", "Pausing", "Idle", "Patrol"};
+};
+}  // namespace engine

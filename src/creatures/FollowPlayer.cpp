@@ -5,7 +5,7 @@
 namespace game {
 
 void FollowPlayer::Reflect(engine::TypeInfo<FollowPlayer>& t) {
-    t.field("freeze", &FollowPlayer::freeze);
+    t.field("freeze", &FollowPlayer::freeze).field("master", &FollowPlayer::master);
 }
 
 ENGINE_COMPONENT(FollowPlayer);

@@ -1,10 +1,142 @@
 #include "creatures/PatrollingAiC.h"
 
+#include "creatures/AIsetC.h"
+#include "creatures/GlobalConditionC.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/ClipPlayer.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
 #include "platform/core/Reflect.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/CharacterController.h"
 
 namespace game {
 
-void PatrollingAiC::Reflect(engine::TypeInfo<PatrollingAiC>&) {}
+namespace {
+constexpr float kFade = 0.2f;
+
+// What the animal may brush against without turning away: the ground and the rocks it stands on.
+bool IsGround(const std::string& name) {
+    return name == "Terrain" || name.find("Rock") != std::string::npos ||
+           name.find("floor") != std::string::npos || name.find("Stage") != std::string::npos;
+}
+}  // namespace
+
+void PatrollingAiC::Reflect(engine::TypeInfo<PatrollingAiC>& t) {
+    using P = PatrollingAiC;
+    t.field("walkSpeed", &P::walkSpeed)
+        .field("runSpeed", &P::runSpeed)
+        .field("speed", &P::speed)
+        .field("ai", &P::ai)
+        .field("state", &P::state)
+        .field("movingAnimation", &P::movingAnimation)
+        .field("walkAnimation", &P::walkAnimation)
+        .field("idleAnimation", &P::idleAnimation)
+        .field("mainModel", &P::mainModel)
+        .field("idleDuration", &P::idleDuration)
+        .field("moveDuration", &P::moveDuration)
+        .field("Duration", &P::Duration)
+        .field("d2", &P::d2)
+        .field("useMecanim", &P::useMecanim)
+        .field("animator", &P::animator)
+        .field("Run", &P::Run)
+        .field("wait", &P::wait)
+        .field("Target", &P::Target)
+        .field("SelectedParticles", &P::SelectedParticles)
+        .field("Player", &P::Player)
+        .field("i", &P::i)
+        .op("RandomTurning", &P::RandomTurning);
+}
+
+void PatrollingAiC::Start() {
+    if (auto* marker = Target.get()) marker->SetActive(false);
+    ai = GetComponent<AIsetC>();
+    AIsetC* a = ai.get();
+    if (!a) engine::Log::Warning("PatrollingAiC on \"" + name() + "\": no AIsetC on the animal");
+    mainModel = a && a->mainModel.get() ? a->mainModel.get() : gameObject();
+    if (a) {
+        useMecanim = a->useMecanim;
+        movingAnimation = a->movingAnimation;
+        idleAnimation = a->idleAnimation;
+        walkAnimation = a->walkAnimation;
+    }
+    if (useMecanim)
+        animator = a && a->animator.get() ? a->animator.get()
+                                          : mainModel->GetComponentInChildren<engine::Animator>(true);
+    if (!Player.get()) Player = engine::FindWithTag("Player");
+    Duration = idleDuration;
+    d2 = moveDuration;
+}
+
+void PatrollingAiC::Animate(const std::string& clip, bool run, bool walk) {
+    if (useMecanim) {
+        if (auto* an = animator.get()) {
+            an->SetBool("run", run);
+            an->SetBool("walk", walk);
+        }
+        return;
+    }
+    if (clip.empty()) return;
+    if (auto* clips = mainModel.get() ? mainModel->GetComponentInChildren<engine::ClipPlayer>(true) : nullptr)
+        clips->CrossFade(clip, kFade);
+}
+
+void PatrollingAiC::Stand() {
+    Animate(idleAnimation, false, false);
+    state = 0;
+    wait = 0.f;
+}
+
+void PatrollingAiC::Update() {
+    if (Run && i == 0) {
+        RandomTurning();
+        i = 1;
+    }
+    if (GlobalConditionC::freezeAll) {
+        Stand();
+        return;
+    }
+    AIsetC* a = ai.get();
+    if (a && a->followState != AIState::Idle) return;
+    const float dt = engine::Time::deltaTime;
+    if (state == 1) {
+        const glm::vec3 step = transform()->forward() * speed * dt;
+        // Water ahead turns it away like a wall would.
+        if (a && !a->Walk(step)) Turn(180);
+    }
+    if (wait >= idleDuration && state == 0) RandomTurning();
+    if (wait >= moveDuration && state == 1) Stand();
+    wait += dt;
+}
+
+void PatrollingAiC::Turn(int range) {
+    const float yaw = static_cast<float>(engine::Random::Range(0, range));
+    const glm::vec3 e = transform()->eulerAngles();
+    transform()->SetEulerAngles({e.x, yaw, e.z});
+}
+
+void PatrollingAiC::RandomTurning() {
+    Turn(360);
+    if (!movingAnimation.empty() && Run) {
+        idleDuration = 0.f;
+        speed = runSpeed;
+        moveDuration = d2 + 5.f;
+        Animate(movingAnimation, true, false);
+    } else {
+        i = 0;
+        speed = walkSpeed;
+        idleDuration = Duration;
+        moveDuration = d2;
+        Animate(walkAnimation, false, true);
+    }
+    wait = 0.f;
+    state = 1;
+}
+
+void PatrollingAiC::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
+    if (hit.gameObject && !IsGround(hit.gameObject->name)) Turn(180);
+}
 
 ENGINE_COMPONENT(PatrollingAiC);
 

@@ -154,6 +154,8 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("RaceLost", &Q::RaceLost)
         .op("OpenCloseCare", &Q::OpenCloseCare)
         .op("videoWatched", &Q::videoWatched)
+        .op("MagicAttack", &Q::MagicAttack)
+        .op("WatchVideoForReviveAndReward", &Q::WatchVideoForReviveAndReward)
         .op("CutSceneController", &Q::CutSceneController);
 }
 

@@ -119,6 +119,10 @@ class QuestManager : public engine::Behaviour {
 
     // Rewards and cut scenes
     void videoWatched();
+    void WatchVideoForReviveAndReward(int val);
+
+    // Interface commands
+    void MagicAttack(int id);
     engine::Sequence CutSceneController(int i);
 
     // The running records, or nullptr when the index is outside the catalogue.

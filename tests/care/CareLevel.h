@@ -54,6 +54,11 @@ class CareLevel {
         EXPECT_TRUE(Click("UI/Controls/GameBtns/Care"));
         w.Step(2);
     }
+    // The bone button: four bones in stock.
+    void GetBones() {
+        EXPECT_TRUE(Click("CareScreen/Canvas/GetBone"));
+        w.Step();
+    }
     glm::vec3 Local(const std::string& item) const {
         return Obj("CareScreen/" + item)->transform()->localPosition;
     }

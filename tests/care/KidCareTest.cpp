@@ -37,8 +37,7 @@ TEST(KidCare, BoneOnTheFeedingAreaFeedsOnceOnThePlayAreaNothing) {
     l.Open();
     auto& qm = l.qm();
     auto* care = l.care();
-    EXPECT_TRUE(l.Click("CareScreen/Canvas/GetBone"));
-    l.w.Step();
+    l.GetBones();
     EXPECT_EQ(SavedProgress::GetInt("Bone"), 4);
     ASSERT_EQ(care->BonesCount, 4);
 
@@ -119,8 +118,7 @@ TEST(KidCare, ToyAndWashCountOneCheckPointEachAndTheQuestCompletes) {
     l.Open();
     auto& qm = l.qm();
     auto* care = l.care();
-    EXPECT_TRUE(l.Click("CareScreen/Canvas/GetBone"));
-    l.w.Step();
+    l.GetBones();
 
     l.Drop("Toy", "CareScreen/PlayArea");
     EXPECT_TRUE(l.Active("CareScreen/ToyBeingPlayedWith"));

@@ -18,6 +18,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
 
 namespace wildkin {
 
@@ -86,7 +87,7 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
     render::Window::Settings ws;
     ws.width = o.width;
     ws.height = o.height;
-    ws.fullscreen = o.fullscreen;
+    ws.fullscreen = o.fullscreen || engine::Screen::fullScreen;
     ws.vsync = !recording;
     if (!fe.Open(ws, &error)) {
         err << "wildkin: " << error << "\n";
@@ -97,13 +98,14 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
     // Without a sound device the game plays silent (the recording backend stays).
     if (auto audio = render::MixerAudio::Open(&error)) {
         engine::AudioBackend::Install(std::move(audio));
-        engine::AudioBackend::Current().SetMasterVolume(engine::AudioListener::volume());
+        engine::AudioBackend::Current().SetMasterVolume(engine::AudioListener::volume() *
+                                                        engine::AudioListener::masterVolume());
     } else {
         engine::Log::Warning("playing without sound: " + error);
     }
     fe.overlay().open = o.devOverlay;
 
-    const std::string scene = o.scene.empty() ? kDefaultScene : o.scene;
+    const std::string scene = o.scene.empty() ? DefaultScene() : o.scene;
     if (!engine::SceneManager::LoadSceneNow(scene, &error)) {
         err << "wildkin: scene \"" << scene << "\" failed to load: " << error << "\n";
         cleanup();

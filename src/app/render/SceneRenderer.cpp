@@ -15,6 +15,7 @@
 #include "platform/render/AnimalModel.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleEffect.h"
 #include "platform/render/Rock.h"
 #include "platform/render/Skybox.h"
 #include "platform/render/TerrainLook.h"
@@ -48,6 +49,7 @@ struct SceneRenderer::Scene {
     std::vector<engine::Rock*> rocks;
     std::vector<engine::AnimalModel*> animals;
     std::vector<engine::WaterSurface*> water;
+    std::vector<engine::ParticleEffect*> particles;
 };
 
 struct SceneRenderer::View {
@@ -154,6 +156,8 @@ void SceneRenderer::Collect() {
                 s.animals.push_back(static_cast<engine::AnimalModel*>(c));
             else if (t == &TypeOf<engine::WaterSurface>())
                 s.water.push_back(static_cast<engine::WaterSurface*>(c));
+            else if (t == &TypeOf<engine::ParticleEffect>())
+                s.particles.push_back(static_cast<engine::ParticleEffect*>(c));
             else if (t == &TypeOf<engine::TerrainCollider>())
                 s.terrains.push_back(static_cast<engine::TerrainCollider*>(c));
             else if (t == &TypeOf<engine::Light>() && !haveLight) {
@@ -267,6 +271,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     DrawWater(v);
     BeginLit(v, lit_);
     DrawMeshes(v, true);
+    DrawParticles(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -466,6 +471,29 @@ void SceneRenderer::DrawMeshes(const View& v, bool transparent) {
     }
 }
 
+void SceneRenderer::DrawParticles(const View& v) {
+    // Additive blobs: sparks and flames brighten what is behind them, and the order of
+    // drawing does not matter, so nothing needs sorting.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthMask(GL_FALSE);
+    glUniform1i(cur_->Loc("uUnlit"), 1);
+    for (engine::ParticleEffect* e : scene_->particles) {
+        if (!v.Drawn(e->gameObject())) continue;
+        for (const auto& p : e->particles()) {
+            const float size = e->SizeOf(p);
+            if (size <= 0.f || !v.Visible(p.position, size)) continue;
+            Uniform(cur_->Loc("uColor"), e->ColorOf(p));
+            SetModel(glm::scale(glm::translate(glm::mat4(1.f), p.position), glm::vec3(size * 0.5f)));
+            lowSphere_.Draw();
+            ++stats_.drawCalls;
+        }
+    }
+    ResetSurface();
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
 void SceneRenderer::DrawProps(const View& v) {
     // Trees and rocks rarely move, and the software renderer pays dearly per draw call:
     // they go into one world-space mesh, rebuilt only when one of them changes.
@@ -545,6 +573,9 @@ void SceneRenderer::DrawAnimals(const View& v) {
                     break;
                 case Paint::Inner:
                     colour = glm::vec4(0.85f, 0.6f, 0.58f, 1.f);
+                    break;
+                case Paint::Mane:
+                    colour = glm::vec4(look.patternColor, 1.f);
                     break;
             }
             Uniform(cur_->Loc("uColor"), colour);

@@ -56,6 +56,7 @@ class SceneRenderer {
     void DrawTerrain(const View& v);
     void DrawMeshes(const View& v, bool transparent);
     void DrawProps(const View& v);
+    void DrawParticles(const View& v);
     void DrawAnimals(const View& v);
     void DrawShadows(const View& v);
     void DrawWater(const View& v);

@@ -561,7 +561,7 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
     glm::vec4 c = text.color;
     c.a *= alpha;
     TextStyle base;
-    base.size = std::max(1.f, static_cast<float>(text.fontSize) * scale);
+    base.size = std::max(1.f, static_cast<float>(text.fontSize) * scale * engine::Text::textScale);
     base.color = Colour(c);
     base.bold =
         text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
@@ -615,7 +615,8 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
         }
         if (!c->text.empty()) {
             TextStyle s;
-            s.size = c->style.fontSize > 0 ? static_cast<float>(c->style.fontSize) : 14.f;
+            s.size = (c->style.fontSize > 0 ? static_cast<float>(c->style.fontSize) : 14.f) *
+                     engine::Text::textScale;
             s.color = Colour(c->style.normal.textColor * c->color);
             s.bold = c->style.fontStyle == engine::FontStyle::Bold ||
                      c->style.fontStyle == engine::FontStyle::BoldAndItalic;

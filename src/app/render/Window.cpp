@@ -35,6 +35,7 @@ bool Window::Open(const Settings& s, std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    engine::Screen::fullScreen = s.fullscreen;
     if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
                                s.height, flags);
@@ -75,12 +76,19 @@ void Window::OpenController(int deviceIndex) {
 }
 
 void Window::ToggleFullscreen() {
+    engine::Screen::fullScreen = !engine::Screen::fullScreen;
+    ApplyFullscreen();
+}
+
+void Window::ApplyFullscreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full == engine::Screen::fullScreen) return;
+    SDL_SetWindowFullscreen(window_, engine::Screen::fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     UpdateSize();
 }
 
 void Window::ApplyCursor() {
+    ApplyFullscreen();
     const bool locked = engine::Cursor::lockState == engine::CursorLockMode::Locked;
     if ((SDL_GetRelativeMouseMode() == SDL_TRUE) != locked)
         SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
@@ -186,6 +194,9 @@ void Window::Handle(const SDL_Event& e, bool toGame) {
             if (toGame && !e.key.repeat) dev.OnKey(SDL_GetScancodeName(sc), down);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (toGame) engine::Input::QueueText(e.text.text);
+            break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             if (toGame) {

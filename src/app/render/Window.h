@@ -33,6 +33,8 @@ class Window {
     void WaitEvents(int ms);
     void Swap();
     void ToggleFullscreen();
+    // Follows engine::Screen::fullScreen (the settings panel, F11).
+    void ApplyFullscreen();
     // Applies the game's cursor lock and visibility.
     void ApplyCursor();
 

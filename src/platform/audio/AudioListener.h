@@ -12,6 +12,14 @@ class AudioListener : public Behaviour {
     [[nodiscard]] static float volume() noexcept;
     static void SetVolume(float v);  // clamped to 0..1
 
+    // The player's mix (settings): master scales everything on top of the listener volume,
+    // music and effects scale the sources marked as music or not. Each is clamped to 0..1
+    // and applies at once to what is playing.
+    static void SetMix(float master, float music, float effects);
+    [[nodiscard]] static float masterVolume() noexcept;
+    [[nodiscard]] static float musicVolume() noexcept;
+    [[nodiscard]] static float effectsVolume() noexcept;
+
     static void Reflect(TypeInfo<AudioListener>&) {}
 };
 

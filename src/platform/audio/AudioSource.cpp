@@ -1,5 +1,7 @@
 #include "platform/audio/AudioSource.h"
 
+#include "platform/audio/AudioListener.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -32,6 +34,7 @@ void AudioSource::Reflect(TypeInfo<AudioSource>& t) {
         .property<float>("volume", &AudioSource::volume, &AudioSource::SetVolume)
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
+        .field("music", &AudioSource::music)
         .op("Play", &AudioSource::Play)
         .op("Stop", &AudioSource::Stop);
 }
@@ -40,8 +43,12 @@ ENGINE_COMPONENT(AudioSource);
 void AudioSource::SetVolume(float v) {
     volume_ = Sanitize(v);
     AudioBackend& b = AudioBackend::Current();
-    if (voice_) b.SetVolume(voice_, volume_);
-    for (const OneShot& s : oneShots_) b.SetVolume(s.voice, volume_ * s.scale);
+    if (voice_) b.SetVolume(voice_, Mixed(volume_));
+    for (const OneShot& s : oneShots_) b.SetVolume(s.voice, Mixed(volume_ * s.scale));
+}
+
+float AudioSource::Mixed(float v) const {
+    return Sanitize(v * (music ? AudioListener::musicVolume() : AudioListener::effectsVolume()));
 }
 
 bool AudioSource::CanPlay(const AudioClip& c, const char* what) {
@@ -75,14 +82,14 @@ void AudioSource::Play() {
     if (!CanPlay(clip, "Play")) return;
     AudioBackend& b = AudioBackend::Current();
     if (voice_) b.Stop(voice_);
-    voice_ = b.Play(clip.name, volume_, loop);
+    voice_ = b.Play(clip.name, Mixed(volume_), loop);
 }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     if (!CanPlay(oneShot, "PlayOneShot")) return;
     Prune();
     const float scale = std::isfinite(volumeScale) ? std::max(0.f, volumeScale) : 0.f;
-    if (AudioVoice v = AudioBackend::Current().Play(oneShot.name, Sanitize(volume_ * scale), false))
+    if (AudioVoice v = AudioBackend::Current().Play(oneShot.name, Mixed(volume_ * scale), false))
         oneShots_.push_back({v, scale});
 }
 

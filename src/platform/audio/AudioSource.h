@@ -17,6 +17,7 @@ class AudioSource : public Behaviour {
     AudioClip clip;
     bool loop = false;
     bool playOnAwake = false;  // play `clip` whenever the source becomes enabled
+    bool music = false;        // follows the music volume, else the effects volume
 
     static void Reflect(TypeInfo<AudioSource>& t);
 
@@ -36,6 +37,7 @@ class AudioSource : public Behaviour {
 
   private:
     bool CanPlay(const AudioClip& c, const char* what);
+    [[nodiscard]] float Mixed(float v) const;  // scaled by the music or effects volume
     void Prune();
 
     float volume_ = 1.f;

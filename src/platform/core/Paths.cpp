@@ -37,7 +37,8 @@ bool Paths::EnsureDataDir() {
 std::filesystem::path Paths::ContentDir() {
     if (!g_contentDir.empty()) return g_contentDir;
     if (const char* env = std::getenv("WILDKIN_CONTENT"); env && *env) return env;
-    // Next to the program (an unpacked build), else the source tree it was built from.
+    // Next to the program (an unpacked build), installed beside it (<prefix>/bin and
+    // <prefix>/share/wildkin), else the source tree it was built from.
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -45,6 +46,8 @@ std::filesystem::path Paths::ContentDir() {
             if (std::filesystem::exists(dir / "content" / "scenes", ec)) return dir / "content";
             if (dir == exe.parent_path().parent_path()) break;  // look two folders up at most
         }
+        const auto installed = exe.parent_path().parent_path() / "share" / "wildkin" / "content";
+        if (std::filesystem::exists(installed / "scenes", ec)) return installed;
     }
     return std::filesystem::path(WILDKIN_SOURCE_DIR) / "content";
 }

@@ -380,9 +380,11 @@ class TypeInfo : public TypeInfoBase {
             return ArgKind::Float;
         else if constexpr (std::is_same_v<P, std::string>)
             return ArgKind::String;
+        else if constexpr (std::is_same_v<P, glm::vec3>)
+            return ArgKind::Vector3;
         else {
             static_assert(std::is_pointer_v<P>,
-                          "operation arguments are bool, int, float, string or an object");
+                          "operation arguments are bool, int, float, string, a vector or an object");
             return ArgKind::Object;
         }
     }

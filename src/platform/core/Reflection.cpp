@@ -74,6 +74,8 @@ const char* ArgKindName(ArgKind k) {
             return "a string";
         case ArgKind::Object:
             return "an object";
+        case ArgKind::Vector3:
+            return "a vector";
     }
     return "?";
 }
@@ -135,6 +137,12 @@ Value ConvertArg(ArgKind k, const Value& arg) {
                 v = *o;
             else if (std::holds_alternative<std::monostate>(arg))
                 v = static_cast<Object*>(nullptr);
+            break;
+        case ArgKind::Vector3:
+            if (auto* d = std::get_if<glm::vec3>(&arg))
+                v = *d;
+            else if (std::holds_alternative<std::monostate>(arg))
+                v = glm::vec3(0.f);
             break;
     }
     return v;

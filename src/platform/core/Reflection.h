@@ -2,6 +2,7 @@
 // Type-erased reflection: the fields and operations of components and records,
 // by the names the content and the game use. Built by TypeInfo<T> (Reflect.h).
 #include <functional>
+#include <glm/vec3.hpp>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <span>
@@ -23,9 +24,9 @@ template <class T>
 class TypeInfo;
 
 // An operation's argument: from a button binding, an animation event or SendMessage.
-using Value = std::variant<std::monostate, bool, int, float, std::string, Object*>;
+using Value = std::variant<std::monostate, bool, int, float, std::string, Object*, glm::vec3>;
 
-enum class ArgKind { None, Bool, Int, Float, String, Object };
+enum class ArgKind { None, Bool, Int, Float, String, Object, Vector3 };
 
 // Thrown while loading content; the loader turns it into one message with file and JSON path.
 class ContentError : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "platform/input/DeviceInput.h"
 
+#include <utility>
+
 #include "platform/content/SceneLoader.h"
 
 #include <algorithm>
@@ -27,7 +29,7 @@ constexpr const char* kDefaultBindings = R"({
   "keys": {
     "A": ["J", "Mouse0", "Pad x"], "Alpha1": ["1", "Pad y"], "Alpha2": ["2", "Pad leftshoulder"],
     "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad leftstick"], "P": ["P", "Pad start"],
-    "M": ["M", "Tab"], "Escape": ["Escape", "Pad back"], "Space": ["Space"], "Return": ["Return"],
+    "M": ["M", "Tab"], "Escape": ["Escape", "Pad back"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
     "LeftShift": ["Left Shift"]
   },
@@ -196,14 +198,20 @@ void DeviceInput::LoadBuiltInBindings() {
     LoadBindings(json::parse(kDefaultBindings), nullptr);
 }
 
+std::string DeviceInput::TakeLastPressed() {
+    return std::exchange(lastPressed_, {});
+}
+
 void DeviceInput::Physical(const std::string& name, bool down) {
     std::string n = Lower(name);
     bool was = held_.count(n) != 0;
     if (was == down) return;  // key repeat, or a release we never saw pressed
-    if (down)
+    if (down) {
         held_.insert(n);
-    else
+        lastPressed_ = n;
+    } else {
         held_.erase(n);
+    }
     std::uint64_t src = SourceId(n);
     for (const auto& [code, names] : bindings_.keys) {
         if (!Contains(names, n)) continue;
@@ -320,6 +328,7 @@ void DeviceInput::Clear() {
     wheel_ = 0.f;
     mouseDown_ = false;
     fingers_.clear();
+    lastPressed_.clear();
 }
 
 }  // namespace engine

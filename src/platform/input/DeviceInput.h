@@ -74,6 +74,10 @@ class DeviceInput {
 
     // --- for the Input module --------------------------------------------------
     [[nodiscard]] bool PhysicalHeld(std::string_view name) const;
+    // The physical input (lower case) last pressed since the previous call, or "" (rebinding).
+    std::string TakeLastPressed();
+    // Replaces the bindings with ones already checked (the player's rebinding).
+    void SetBindings(Bindings b) { bindings_ = std::move(b); }
     [[nodiscard]] float PadAxis(std::string_view name) const;
     [[nodiscard]] glm::vec2 mousePosition() const noexcept { return mousePos_; }
     // Mouse motion and wheel since the last call.
@@ -88,6 +92,7 @@ class DeviceInput {
     std::map<std::string, float, std::less<>> pad_;  // "pad leftx" -> value
     glm::vec2 mousePos_{0.f}, mouseDelta_{0.f};
     float wheel_ = 0.f;
+    std::string lastPressed_;
     bool mouseDown_ = false;
     std::map<int, int> fingers_;  // device finger id -> pointer id
 };

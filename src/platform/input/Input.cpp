@@ -57,6 +57,10 @@ struct State {
     std::vector<std::string> uiClicks;
     std::set<std::string, std::less<>> warned;
     bool anyKeyDown = false;
+    std::string pendingText, frameText;
+    bool deviceMouse[3] = {false, false, false};
+    float lookSensitivity = 1.f;
+    bool invertLook = false;
 };
 
 State& S() {
@@ -183,8 +187,13 @@ void UpdateAxes() {
             if (std::abs(v) > std::abs(raw)) raw = v;
         };
         bool delta = !a.mouse.empty();
+        const bool look = a.mouse == "x" || a.mouse == "y";
         if (delta) {
+            // Moving the pointer to a button must not turn the camera: the mouse looks
+            // only while the pointer is captured or the right button is held.
+            const bool looking = Cursor::lockState == CursorLockMode::Locked || s.mouseButtons[1].held;
             float d = a.mouse == "x" ? mouse.x : a.mouse == "y" ? mouse.y : wheel;
+            if (look) d = looking ? d * s.lookSensitivity : 0.f;
             strongest(d * a.sensitivity);
         }
         float keys = 0.f;
@@ -217,6 +226,7 @@ void UpdateAxes() {
         }
         for (auto& [src, v] : st.sources) strongest(v);
         if (!delta) raw = std::clamp(raw, -1.f, 1.f);
+        if (a.mouse == "y" && s.invertLook) raw = -raw;
         st.raw = raw;
         if (delta) {
             st.value = raw;
@@ -246,7 +256,13 @@ void FinishFrame() {
         s.anyKeyDown = s.anyKeyDown || c.down;
     }
     for (auto& [name, c] : s.buttons) Settle(c);
-    for (int i = 1; i < 3; ++i) Settle(s.mouseButtons[i]);
+    // The right and middle buttons as the device holds them (the left one is pointer 0).
+    for (int i = 1; i < 3; ++i) {
+        const bool held = s.device.PhysicalHeld(i == 1 ? "mouse1" : "mouse2");
+        if (held != s.deviceMouse[i]) s.mouseButtons[i].queue.emplace_back(Input::kDeviceSource, held);
+        s.deviceMouse[i] = held;
+        Settle(s.mouseButtons[i]);
+    }
     UpdateAxes();
 }
 
@@ -261,10 +277,15 @@ void ResetAll() {
     s.touches.clear();
     s.touchSeq = 0;
     for (auto& m : s.mouseButtons) m = Control{};
+    for (bool& m : s.deviceMouse) m = false;
     s.scroll = {0.f, 0.f};
     s.uiClicks.clear();
     s.warned.clear();
     s.anyKeyDown = false;
+    s.pendingText.clear();
+    s.frameText.clear();
+    s.lookSensitivity = 1.f;
+    s.invertLook = false;
     input_detail::ClearScript();
     Cursor::lockState = CursorLockMode::None;
     Cursor::visible = true;
@@ -287,6 +308,7 @@ void BeginFrame() {
     EnsureBindings();
     RunScript();
     BeginPointers();
+    S().frameText = std::exchange(S().pendingText, {});
 }
 void FinishFrame() {
     engine::FinishFrame();
@@ -487,6 +509,25 @@ void Input::SuppressSource(std::uint64_t source) {
 void Input::QueueUiClick(std::string path) {
     S().uiClicks.push_back(std::move(path));
 }
+void Input::QueueText(std::string_view utf8) {
+    S().pendingText += utf8;
+}
+const std::string& Input::inputString() {
+    return S().frameText;
+}
+
+void Input::SetLook(float sensitivity, bool invertY) {
+    State& s = S();
+    s.lookSensitivity = std::isfinite(sensitivity) ? std::clamp(sensitivity, 0.05f, 10.f) : 1.f;
+    s.invertLook = invertY;
+}
+float Input::lookSensitivity() {
+    return S().lookSensitivity;
+}
+bool Input::invertLook() {
+    return S().invertLook;
+}
+
 std::vector<std::string> Input::TakeUiClicks() {
     return std::exchange(S().uiClicks, {});
 }

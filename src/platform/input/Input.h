@@ -79,6 +79,16 @@ class Input {
     [[nodiscard]] static Touch GetTouch(int index);  // a default Touch when out of range
     [[nodiscard]] static const std::vector<Touch>& touches();
 
+    // Text typed this frame (UTF-8), for text fields.
+    [[nodiscard]] static const std::string& inputString();
+    static void QueueText(std::string_view utf8);
+
+    // The player's look settings: a factor on pointer look ("Mouse X", "Mouse Y") and
+    // whether "Mouse Y" is inverted (pointer and stick alike).
+    static void SetLook(float sensitivity, bool invertY);
+    [[nodiscard]] static float lookSensitivity();
+    [[nodiscard]] static bool invertLook();
+
     // Clears held keys, buttons and axes (e.g. when the window loses focus).
     static void ResetInputAxes();
 

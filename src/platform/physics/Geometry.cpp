@@ -10,10 +10,6 @@ namespace engine::physics {
 namespace {
 constexpr float kEps = 1e-7f;
 
-bool IsSwept(ShapeType t) {
-    return t == ShapeType::Sphere || t == ShapeType::Capsule;
-}
-
 float Dist2(const glm::vec3& a, const glm::vec3& b) {
     glm::vec3 d = a - b;
     return glm::dot(d, d);
@@ -350,6 +346,36 @@ Contact Flip(Contact c) {
     return c;
 }
 }  // namespace
+
+bool OverlapCapsuleTerrain(const glm::vec3& a, const glm::vec3& b, float r, const Shape& t) {
+    const Heightfield& f = *t.field;
+    if (f.n < 2) return false;
+    if (std::min(a.y, b.y) - r > f.origin.y + f.maxH) return false;
+    glm::vec3 lo = glm::min(a, b) - r, hi = glm::max(a, b) + r;
+    if (hi.x < f.origin.x || hi.z < f.origin.z || lo.x > f.origin.x + f.sizeX || lo.z > f.origin.z + f.sizeZ)
+        return false;
+    // Below the surface, or above it by no more than the radius.
+    for (const glm::vec3* e : {&a, &b})
+        if (InsideXZ(f, *e) && e->y - (f.origin.y + f.Height(e->x - f.origin.x, e->z - f.origin.z)) <= r)
+            return true;
+    int i0, j0, i1, j1;
+    CellRange(f, lo.x, lo.z, hi.x, hi.z, i0, j0, i1, j1);
+    glm::vec3 tri[6];
+    for (int j = j0; j <= j1; ++j) {
+        for (int i = i0; i <= i1; ++i) {
+            float cellTop = f.origin.y + std::max(std::max(f.At(i, j), f.At(i + 1, j)),
+                                                  std::max(f.At(i, j + 1), f.At(i + 1, j + 1)));
+            if (std::min(a.y, b.y) - r > cellTop) continue;
+            f.Triangles(i, j, tri);
+            for (int k = 0; k < 2; ++k) {
+                glm::vec3 s(0.f), q(0.f);
+                ClosestSegmentTriangle(a, b, tri + 3 * k, s, q);
+                if (Dist2(s, q) <= r * r) return true;
+            }
+        }
+    }
+    return false;
+}
 
 glm::vec3 ClosestOnBox(const Shape& box, const glm::vec3& p) {
     glm::vec3 l = glm::clamp(ToLocal(box, p), -box.half, box.half);

@@ -30,7 +30,15 @@ bool ContactCapsule(const glm::vec3& a, const glm::vec3& b, float r, const Shape
                     Contact& out);
 // Any two shapes (terrain against terrain never touches).
 bool ContactShapes(const Shape& a, const Shape& b, float margin, Contact& out);
+// A swept sphere touching a terrain, without working out the contact: the common case
+// (the surface right under an end within reach) costs no search of the triangles.
+bool OverlapCapsuleTerrain(const glm::vec3& a, const glm::vec3& b, float r, const Shape& terrain);
+inline bool IsSwept(ShapeType t) {
+    return t == ShapeType::Sphere || t == ShapeType::Capsule;
+}
 inline bool Overlap(const Shape& a, const Shape& b) {
+    if (a.type == ShapeType::Terrain && IsSwept(b.type)) return OverlapCapsuleTerrain(b.a, b.b, b.radius, a);
+    if (b.type == ShapeType::Terrain && IsSwept(a.type)) return OverlapCapsuleTerrain(a.a, a.b, a.radius, b);
     Contact c;
     return ContactShapes(a, b, 0.f, c);
 }

@@ -32,6 +32,8 @@ void AnimalLook::Reflect(TypeInfo<AnimalLook>& t) {
         .field("tailThickness", &AnimalLook::tailThickness)
         .field("tailAngle", &AnimalLook::tailAngle)
         .field("hornLength", &AnimalLook::hornLength)
+        .field("tuskLength", &AnimalLook::tuskLength)
+        .field("maneLength", &AnimalLook::maneLength)
         .field("bodyColor", &AnimalLook::bodyColor)
         .field("bellyColor", &AnimalLook::bellyColor)
         .field("patternColor", &AnimalLook::patternColor)
@@ -324,6 +326,13 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
     b.Segment(Shape::Cylinder, Paint::Coat, neckFrame,
               glm::vec3(0.f, -k.neckThickness * 0.2f, -k.neckThickness * 0.3f), neckEnd, k.neckThickness);
     b.Blob(Shape::Ellipsoid, Paint::Coat, neckFrame, {0, 0, 0}, glm::vec3(k.neckThickness * 1.3f));
+    if (k.maneLength > 0.f) {
+        // A short crest along the top of the neck, drawn in the pattern colour.
+        const glm::vec3 up(0.f, std::cos(neckPitch), -std::sin(neckPitch));
+        const glm::vec3 from = up * (k.neckThickness * 0.45f);
+        b.Segment(Shape::Box, Paint::Mane, neckFrame, from - neckEnd * 0.15f, from + neckEnd * 0.95f,
+                  k.maneLength);
+    }
 
     glm::mat4 head = glm::translate(neckFrame, neckEnd);
     head = glm::rotate(head, headYaw * 0.5f, {0, 1, 0});
@@ -353,6 +362,12 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
             case EarShape::Long:
                 b.Blob(Shape::Ellipsoid, Paint::Coat, ear, {0, e * 0.9f, 0}, {e * 0.45f, e * 2.f, e * 0.25f});
                 break;
+        }
+        if (k.tuskLength > 0.f) {
+            const glm::vec3 root(side * hs * 0.22f, -hs * 0.3f, hl * 0.5f + k.snoutLength * 0.6f);
+            b.Segment(Shape::Cone, Paint::Horn, head, root,
+                      root + glm::vec3(side * 0.25f, 0.8f, 0.45f) * k.tuskLength,
+                      k.tuskLength * 0.3f + 0.01f);
         }
         if (k.hornLength > 0.f) {
             glm::vec3 base(side * hs * 0.18f, hs * 0.42f, hl * 0.08f);

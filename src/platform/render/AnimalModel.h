@@ -52,6 +52,8 @@ struct AnimalLook {
     float tailThickness = 0.07f;
     float tailAngle = -35.f;  // degrees above the horizontal, pointing back
     float hornLength = 0.f;   // antlers or horns; 0 for none
+    float tuskLength = 0.f;   // tusks curving up from the snout; 0 for none
+    float maneLength = 0.f;   // a crest of hair standing up along the neck; 0 for none
     glm::vec3 bodyColor{0.55f, 0.42f, 0.3f};
     glm::vec3 bellyColor{0.85f, 0.78f, 0.66f};
     glm::vec3 patternColor{0.25f, 0.18f, 0.12f};
@@ -65,7 +67,7 @@ struct AnimalLook {
 // One posed body part, in the animal's model space (feet on y = 0, facing +Z).
 struct AnimalPart {
     enum class Shape { Ellipsoid, Cylinder, Cone, Box };
-    enum class Paint { Coat, Belly, Hoof, Eye, Nose, Horn, Inner };
+    enum class Paint { Coat, Belly, Hoof, Eye, Nose, Horn, Inner, Mane };
     Shape shape;
     Paint paint;
     glm::mat4 matrix;  // unit shape (radius 0.5 / height 1 centred on the origin) to model space

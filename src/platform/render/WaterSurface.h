@@ -1,7 +1,9 @@
 #pragma once
 // A lake or river surface: a level rectangle centred on its object, drawn
 // translucent with gentle waves. Tagging the object "Water" is up to the content.
+// Walkers ask SurfaceAt where the water is, to keep out of it.
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
@@ -15,6 +17,12 @@ class WaterSurface : public Behaviour {
     glm::vec4 deepColor{0.06f, 0.22f, 0.38f, 0.85f};
     float waveHeight = 0.06f;  // metres
     float waveSpeed = 1.f;
+
+    // The height of the highest live water surface over (x, z), if any covers it.
+    [[nodiscard]] static std::optional<float> SurfaceAt(float x, float z);
+
+    void OnEnable() override;
+    void OnDisable() override;
 
     static void Reflect(TypeInfo<WaterSurface>& t);
 };

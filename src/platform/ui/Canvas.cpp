@@ -8,7 +8,9 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 
 namespace engine {
@@ -26,7 +28,39 @@ void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& ou
 
 }  // namespace
 
+namespace {
+
+struct WorldView {
+    glm::vec3 screen{0.f};  // pixels, bottom-left origin; z the depth
+    float pixelsPerMetre = 0.f;
+    bool visible = false;
+};
+
+WorldView Project(const Canvas& c) {
+    WorldView v;
+    const Camera* cam = Camera::main();
+    if (!cam) return v;
+    v.screen = cam->WorldToScreenPoint(c.transform()->position());
+    if (!(v.screen.z > cam->nearClipPlane)) return v;
+    const float h = cam->pixelRect().height;
+    v.pixelsPerMetre = cam->orthographic
+                           ? h / (2.f * std::max(cam->orthographicSize, 1e-4f))
+                           : h / (2.f * v.screen.z * std::tan(glm::radians(cam->fieldOfView) * 0.5f));
+    v.visible = std::isfinite(v.pixelsPerMetre);
+    return v;
+}
+
+}  // namespace
+
+bool Canvas::inView() const {
+    return renderMode != RenderMode::WorldSpace || Project(*this).visible;
+}
+
 float Canvas::scaleFactor() const {
+    if (renderMode == RenderMode::WorldSpace) {
+        const WorldView v = Project(*this);
+        return v.visible ? v.pixelsPerMetre * worldScale : 0.f;
+    }
     if (!scaleWithScreenSize || referenceResolution.x <= 0.f || referenceResolution.y <= 0.f) return 1.f;
     float lw = std::log2(static_cast<float>(Screen::width) / referenceResolution.x);
     float lh = std::log2(static_cast<float>(Screen::height) / referenceResolution.y);
@@ -35,10 +69,18 @@ float Canvas::scaleFactor() const {
 }
 
 Rect Canvas::ScreenRect() const {
+    if (renderMode == RenderMode::WorldSpace) {
+        const WorldView v = Project(*this);
+        if (!v.visible) return {};
+        const auto* rt = GetComponent<RectTransform>();
+        const glm::vec2 size = (rt ? rt->sizeDelta : glm::vec2(100.f)) * v.pixelsPerMetre * worldScale;
+        return {v.screen.x - size.x * 0.5f, v.screen.y - size.y * 0.5f, size.x, size.y};
+    }
     return {0.f, 0.f, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
 }
 
 bool Canvas::isRootCanvas() const {
+    if (renderMode == RenderMode::WorldSpace) return true;
     for (Transform* t = transform()->parent(); t; t = t->parent())
         if (t->gameObject()->GetComponent<Canvas>()) return false;
     return true;
@@ -61,7 +103,7 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
     std::vector<Canvas*> out;
     for (Canvas* c : EnableOrder<Canvas>::Live()) {
         if (c->destroyPending() || c->gameObject()->destroyPending()) continue;
-        if (c->isRootCanvas() || c->overrideSorting) out.push_back(c);
+        if ((c->isRootCanvas() || c->overrideSorting) && c->inView()) out.push_back(c);
     }
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -76,7 +118,9 @@ void Canvas::OnDisable() {
 }
 
 void Canvas::Reflect(TypeInfo<Canvas>& t) {
-    t.field("sortingOrder", &Canvas::sortingOrder)
+    t.field("renderMode", &Canvas::renderMode)
+        .field("worldScale", &Canvas::worldScale)
+        .field("sortingOrder", &Canvas::sortingOrder)
         .field("overrideSorting", &Canvas::overrideSorting)
         .field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)

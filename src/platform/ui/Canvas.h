@@ -7,6 +7,12 @@
 // take pointer events in increasing sortingOrder (the highest is on top); within
 // one, later siblings draw over earlier ones. A canvas nested in another draws
 // as part of its parent unless overrideSorting is set.
+//
+// A world-space canvas (a bar over an animal) hangs at its object's position and faces
+// the viewer: its rectangle is its RectTransform's size, centred on the main camera's
+// projection of that position, with `worldScale` metres per canvas unit, so it shrinks
+// with distance. It is not drawn (nor hit) while that point is behind the camera or
+// nearer than its near plane.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -18,8 +24,12 @@ namespace engine {
 
 class Graphic;
 
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
 class Canvas : public Behaviour {
   public:
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    float worldScale = 0.01f;  // metres per canvas unit (world space)
     int sortingOrder = 0;
     bool overrideSorting = false;
     glm::vec2 referenceResolution{1920.f, 1080.f};
@@ -31,6 +41,8 @@ class Canvas : public Behaviour {
     // The canvas's own rectangle: the whole screen, in pixels.
     [[nodiscard]] Rect ScreenRect() const;
     [[nodiscard]] bool isRootCanvas() const;
+    // World space: the projected point is in front of the main camera (always true on screen).
+    [[nodiscard]] bool inView() const;
     // The root canvas this one draws with (itself unless nested without overrideSorting).
     [[nodiscard]] Canvas* rootCanvas() const;
 
@@ -46,6 +58,11 @@ class Canvas : public Behaviour {
     void OnDisable() override;
 
     static void Reflect(TypeInfo<Canvas>& t);
+};
+
+template <>
+struct EnumNames<RenderMode> {
+    static constexpr std::array<const char*, 2> names{"ScreenSpaceOverlay", "WorldSpace"};
 };
 
 }  // namespace engine

@@ -10,6 +10,8 @@ struct Screen {
     static inline int height = 720;
     // Recorded for the game; a desktop window does not rotate.
     static inline ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+    // Whether the game asks for the whole screen; the front end follows it every frame.
+    static inline bool fullScreen = false;
 
     // Ignores sizes below 1 pixel (a minimised window reports 0).
     static void SetSize(int w, int h);

@@ -18,6 +18,9 @@ class Text : public Graphic {
     bool richText = true;
     float lineSpacing = 1.f;
 
+    // The player's text size setting: every text is drawn this much larger.
+    static inline float textScale = 1.f;
+
     Text() { color = {0.196f, 0.196f, 0.196f, 1.f}; }
 
     static void Reflect(TypeInfo<Text>& t);

@@ -268,3 +268,24 @@ TEST(ClipPlayerContent, AClonePlaysItsOwnClips) {
 }
 
 }  // namespace
+
+// A hurt clip cuts through a half-done fade and an attack on another layer.
+TEST_F(ClipPlayerTest, PlayingInterruptsARunningFade) {
+    player->CrossFade("run", 0.4f);
+    Step(2);
+    ASSERT_TRUE(player->state("run")->fading());
+    ASSERT_TRUE(player->Play("idle"));
+    EXPECT_FALSE(player->IsPlaying("run"));
+    Step(4);
+    EXPECT_TRUE(player->IsPlaying("idle"));
+    EXPECT_EQ(player->state("idle")->weight, 1.f) << "no fade left over on the clip that was fading out";
+
+    player->CrossFade("run", 0.4f);
+    player->Play("bite");
+    Step();
+    ASSERT_TRUE(player->Play("hurt", PlayMode::StopAll));
+    EXPECT_FALSE(player->IsPlaying("bite"));
+    EXPECT_FALSE(player->IsPlaying("run"));
+    EXPECT_FALSE(player->IsPlaying("idle"));
+    EXPECT_EQ(player->DrivingClip("Spine/Chest"), "hurt");
+}

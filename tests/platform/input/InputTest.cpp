@@ -251,7 +251,8 @@ TEST(DeviceInputTest, ControllerStickHasADeadZoneAndMouseMotionIsADeltaAxis) {
     wktest::World w{1, false};
     DeviceInput& d = Input::Device();
     d.OnControllerAxis("leftx", 0.1f);
-    d.OnControllerAxis("lefty", -0.6f);  // stick down: backwards
+    d.OnControllerAxis("lefty", -0.6f);                          // stick down: backwards
+    engine::Cursor::lockState = engine::CursorLockMode::Locked;  // the mouse looks only while captured
     d.OnMouseMove({300.f, 200.f}, {12.f, -4.f});
     w.Step(1, kDt);
     EXPECT_FLOAT_EQ(Input::GetAxisRaw("Horizontal"), 0.f);

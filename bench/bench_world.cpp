@@ -1,0 +1,155 @@
+// The whole game's wild side at scale: a Sandbox-like meadow with 250, 1,000 and 4,000
+// animals of the eight species (behaviour, flight, chases and strikes at a few targets
+// that walk about, movement through the controllers, status, clip players and the
+// models' pose state; nothing drawn), stepped through the real frame loop at 60 fps.
+//
+// The world grows with the population so that every 250 animals have a Sandbox of
+// their own (160 x 160 m): what a bigger world would be, not a denser one.
+//   BM_World/N          ms of the frame thread's CPU time per frame, and us per animal
+//                       (the goal: at 4,000 within 1.3x of the figure at 250).
+//   BM_World_Off/1000   the same world with the behaviours switched off: the same bodies
+//                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
+#include <benchmark/benchmark.h>
+
+#include "BenchRng.h"
+
+#include <cmath>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "combat/StatusC.h"
+#include "creatures/AIsetC.h"
+#include "platform/content/SceneLoader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Time.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kWarmup = 120;  // the animals settle onto the ground and pick their first legs
+constexpr int kFrames = 300;
+constexpr int kPerPatch = 250;
+constexpr float kPatch = 160.f;
+const char* const kSpecies[] = {"Deer", "Hare", "Boar", "Zebra", "Wolf", "Bear", "Tiger", "Cougar"};
+
+using wkbench::Rng;
+
+// Walks a body in a slow circle: the targets on both sides, and every animal when the
+// behaviours are off.
+class Walker : public Behaviour {
+  public:
+    float speed = 1.5f, turn = 0.2f;
+    void Update() override {
+        transform()->Rotate({0.f, turn * Time::deltaTime * 57.3f, 0.f});
+        if (auto* cc = GetComponent<CharacterController>())
+            cc->Move(transform()->forward() * speed * Time::deltaTime + glm::vec3(0.f, -0.1f, 0.f));
+    }
+};
+
+// The frame thread's own CPU time: the machine the figures come from is shared, and
+// waiting for a core is not the game's cost.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+float Side(int animals) {
+    return kPatch * std::sqrt(static_cast<float>(animals) / kPerPatch);
+}
+
+void Build(int animals, bool behaviours) {
+    Log::SetLevel(LogLevel::Error);
+    Engine::Reset(11);
+    Scene& scene = Scene::Active();
+    const float side = Side(animals);
+    SceneObject* ground = scene.CreateObject("Terrain");
+    auto* terrain = ground->AddComponent<TerrainCollider>();
+    terrain->terrain.size = {side, 8.f, side};
+    terrain->terrain.resolution = static_cast<int>(side / 1.25f) + 1;
+    terrain->terrain.octaves = 4;
+    terrain->terrain.frequency = 0.02f;
+    terrain->Rebuild();
+    Rng rng{2024};
+    // One walking target per patch for the predators: the player, then allies.
+    for (int i = 0; i < animals / kPerPatch; ++i) {
+        SceneObject* t = scene.CreateObject(i == 0 ? "Player" : "Ally");
+        t->tag = i == 0 ? "Player" : "Ally";
+        t->transform()->localPosition = {rng.Range(10, side - 10), 9.f, rng.Range(10, side - 10)};
+        auto* cc = t->AddComponent<CharacterController>();
+        cc->height = 1.2f;
+        cc->radius = 0.45f;
+        cc->center = {0.f, 0.6f, 0.f};
+        auto* s = t->AddComponent<game::StatusC>();
+        s->maxHealth = s->health = 1 << 30;  // stays in play however often it is bitten
+        auto* w = t->AddComponent<Walker>();
+        w->speed = 3.f;
+    }
+    for (int i = 0; i < animals; ++i) {
+        const char* species = kSpecies[i % 8];
+        SceneObject* tpl = content::GetPrefab(std::string("animals/") + species);
+        const glm::vec3 at{rng.Range(2, side - 2), 9.f, rng.Range(2, side - 2)};
+        SceneObject* a = scene.Instantiate(tpl, at, EulerToQuat({0.f, rng.Range(0, 360), 0.f}));
+        if (behaviours) continue;
+        // Physics and controllers alone: the same bodies, walked, and nothing else.
+        for (const auto& c : a->components())
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !dynamic_cast<Collider*>(b))
+                b->SetEnabled(false);
+        for (Transform* child : a->transform()->children()) child->gameObject()->SetActive(false);
+        auto* w = a->AddComponent<Walker>();
+        w->speed = rng.Range(1.f, 3.f);
+        w->turn = rng.Range(-0.4f, 0.4f);
+    }
+    for (int k = 0; k < kWarmup; ++k) Engine::Frame(kDt);
+}
+
+void Run(benchmark::State& state, bool behaviours) {
+    const int animals = static_cast<int>(state.range(0));
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Build(animals, behaviours);
+        state.ResumeTiming();
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < kFrames; ++k) Engine::Frame(kDt);
+        seconds += ThreadSeconds() - t0;
+        state.PauseTiming();
+        Engine::Reset();
+        state.ResumeTiming();
+    }
+    const double perFrame = seconds / static_cast<double>(state.iterations()) / kFrames;
+    state.counters["ms_per_frame"] = perFrame * 1e3;
+    state.counters["us_per_animal"] = perFrame * 1e6 / animals;
+}
+
+void BM_World(benchmark::State& state) {
+    Run(state, true);
+}
+void BM_World_Off(benchmark::State& state) {
+    Run(state, false);
+}
+BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+// Building this one takes minutes: every StatusC looks for the level's quest controller by
+// scanning the scene when it first updates, and here there is none to find.
+BENCHMARK(BM_World)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_World_Off)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Engine::Reset();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Marks an object the quests can look for.
+#include "platform/core/Component.h"
+#include "platform/core/ReflectFwd.h"
+
+namespace game {
+
+class QuestManager;
+
+class Findable : public engine::Behaviour {
+  public:
+    bool Temp = false;
+    engine::Ref<QuestManager> Quest;
+
+    void Start() override;
+
+    static void Reflect(engine::TypeInfo<Findable>& t);
+};
+
+}  // namespace game

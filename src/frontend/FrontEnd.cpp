@@ -1,0 +1,37 @@
+#include "frontend/FrontEnd.h"
+
+#include "ads/AdsSequence.h"
+#include "platform/core/Log.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+namespace game::frontend {
+
+void SetText(const engine::Ref<engine::Text>& t, const std::string& text) {
+    if (auto* p = t.get()) p->text = text;
+}
+
+void SetInteractable(const engine::Ref<engine::Button>& b, bool interactable) {
+    if (auto* p = b.get()) p->interactable = interactable;
+}
+
+void RequestRewardedVideo() {
+    auto* ads = AdsSequence::instance.get();
+    if (!ads) {
+        engine::Log::Warning("rewarded video: no advertising service in this run");
+        return;
+    }
+    ads->gameObject()->SendMessage("ShowRewardedAds", engine::Value{3});
+}
+
+void VideoRewardSubscription::Subscribe(std::function<void()> handler) {
+    Unsubscribe();
+    handle_ = AdsSequence::onRewardedVideoAdCompletedEvent.Add(std::move(handler));
+}
+
+void VideoRewardSubscription::Unsubscribe() {
+    if (handle_) AdsSequence::onRewardedVideoAdCompletedEvent.Remove(handle_);
+    handle_ = 0;
+}
+
+}  // namespace game::frontend

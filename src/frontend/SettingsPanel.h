@@ -1,0 +1,47 @@
+#pragma once
+// The settings panel: volumes, full screen, look, key and controller bindings, text size.
+// The choices apply at once and are kept in the data folder (see PlayerSettings).
+#include <string>
+
+#include "platform/core/Component.h"
+#include "platform/core/ReflectFwd.h"
+
+namespace game {
+
+class SettingsPanel : public engine::Behaviour {
+  public:
+    // Hidden while the panel is open (the screen behind it), shown again when it closes.
+    engine::Ref<engine::SceneObject> hideWhileOpen;
+
+    // True while any settings panel is open: the screens behind leave the back key to it.
+    [[nodiscard]] static bool AnyOpen();
+
+    void Open();
+    void Close();
+    [[nodiscard]] bool isOpen() const noexcept { return open_; }
+    // Waits for the next key (or controller input when pad) to bind to `action`.
+    void Listen(const std::string& action, bool pad);
+    [[nodiscard]] const std::string& listeningFor() const noexcept { return listeningFor_; }
+    [[nodiscard]] const std::string& message() const noexcept { return message_; }
+
+    void OnDisable() override;
+    void OnDestroy() override;
+    void Update() override;
+    void OnGUI() override;
+
+    static void Reflect(engine::TypeInfo<SettingsPanel>& t);
+
+  private:
+    void SetOpen(bool open);
+    void Changed(bool bindings = false);
+    void GeneralPage(float x, float y, float w, float k);
+    void ControlsPage(float x, float y, float w, float k);
+    bool open_ = false;
+    std::string listeningFor_;  // the action waiting for a new key, or empty
+    bool pad_ = false;          // waiting for a controller input instead of a key
+    bool escapeCancelled_ = false;
+    std::string message_;  // the term shown after a refused binding
+    int page_ = 0;
+};
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// The player's settings: volumes, full screen, look, bindings and text size. They live in
+// <data folder>/settings.json, apart from the saved progress, and apply at once.
+// Bindings the player never changed follow content/input.json.
+// Frame thread only.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct PlayerSettings {
+    float masterVolume = 1.f, musicVolume = 1.f, effectsVolume = 1.f;  // 0..1
+    bool fullScreen = false;
+    float lookSensitivity = 1.f;  // 0.1..5
+    bool invertLook = false;
+    float textScale = 1.f;  // 0.75..1.75
+    // The player's own inputs by action ("A", "Jump", "Horizontal+"), lower-case physical names.
+    std::map<std::string, std::vector<std::string>> bindings;
+
+    static PlayerSettings& Current();
+    [[nodiscard]] static std::filesystem::path File();
+    // Reads File() into Current(). A missing file gives the defaults. A file that cannot be
+    // read gives the defaults too, with false and *error; it is left as it is until the next save.
+    static bool Load(std::string* error = nullptr);
+    // Writes Current() to File() through a temporary file and a rename, so a crash never
+    // leaves half a file.
+    static bool Save(std::string* error = nullptr);
+    // Puts Current() into effect: audio mix, full screen, look, bindings, text size.
+    static void Apply();
+    static void ResetToDefaults();  // and applies them
+
+    struct Action {
+        std::string name;
+        std::vector<std::string> inputs;  // physical names, keyboard and mouse first
+    };
+    // Every rebindable action with its inputs now, in a fixed order.
+    [[nodiscard]] static std::vector<Action> Actions();
+    // Makes `physical` the action's keyboard/mouse input, or its controller input when it is a
+    // "pad ..." name. Refused with false and *conflict = the other action's name when another
+    // action already uses it; then nothing changes.
+    static bool Rebind(const std::string& action, const std::string& physical,
+                       std::string* conflict = nullptr);
+
+    // Keeps values inside their ranges (a hand-edited file).
+    void Clamp();
+};
+
+}  // namespace engine

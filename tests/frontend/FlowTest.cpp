@@ -1,0 +1,49 @@
+// The way a person plays: name the animal, dress it, start the quest chain through the loading
+// screen, get through the tutorial, and come back home.
+#include <gtest/gtest.h>
+
+#include "FrontendFixture.h"
+#include "platform/input/Input.h"
+#include "platform/render/AnimalModel.h"
+
+using fetest::Front;
+
+TEST(Flow, MenuToTheLevelAndBackHome) {
+    Front f("MainMenu", {}, 2000);
+    f.Click("MainMenuRoot/MainPanel/ChangeName");
+    engine::Input::QueueText("Ember");
+    f.w.Step();
+    f.Click("MainMenuRoot/NamePnl/Save");  // the first name leads on to the selection screen
+    ASSERT_TRUE(f.Active("SelectionRoot"));
+    f.Click("SelectionRoot/LanguagePnl/English");
+    f.Click("SelectionRoot/Next");
+    f.Click("SelectionRoot/Buy");  // the snow coat, 300 coins
+    f.Click("SelectionRoot/Hat1");
+    f.Click("SelectionRoot/Buy");  // the red cap, 400 coins
+    EXPECT_EQ(engine::SavedProgress::GetCoins(), 1300);
+    f.w.Run(0.5);
+    EXPECT_EQ(f.w.Get<engine::AnimalModel>("Platform/Animal")->look.bodyTexture, "coat_snow");
+    EXPECT_TRUE(f.Active("Platform/Animal/RedCap"));
+
+    f.Click("SelectionRoot/Play");
+    EXPECT_EQ(Front::SceneName(), "Loading");
+    f.w.Run(1.1);
+    ASSERT_EQ(Front::SceneName(), "GamePlay");
+    EXPECT_EQ(f.w.Get<engine::AnimalModel>("Player")->look.bodyTexture, "coat_snow");
+    EXPECT_TRUE(f.Active("Player/RedCap"));
+    EXPECT_TRUE(f.Active("UI/TutorialPanel"));
+    for (int i = 0; i < 5; ++i) f.Click("UI/TutorialPanel/Next");
+    f.w.Run(1.1);
+    ASSERT_EQ(Front::SceneName(), "GamePlay");
+    EXPECT_FALSE(f.Active("UI/TutorialPanel"));
+    EXPECT_TRUE(f.Active("Player/RedCap")) << "the level reads the choice again";
+    f.Click("UI/InstructionPanel/OK");
+    EXPECT_EQ(f.Obj("Player")->tag, "Player");
+
+    f.TapEscape();
+    f.Click("UI/PausePanel/Home");
+    EXPECT_EQ(Front::SceneName(), "MainMenu");
+    f.w.Step();
+    EXPECT_TRUE(f.Active("MainMenuRoot/MainPanel"));
+    EXPECT_EQ(f.Text("MainMenuRoot/Coins"), "1300");
+}

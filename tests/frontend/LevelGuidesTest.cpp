@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "FrontendFixture.h"
+#include "frontend/EscapePause.h"
+#include "frontend/SettingsPanel.h"
+#include "frontend/SoundManager.h"
+#include "frontend/Tutorial.h"
+#include "frontend/questOpenClose.h"
+#include "platform/core/Transform.h"
+#include "platform/render/AnimalModel.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/Image.h"
+
+using engine::SavedProgress;
+using fetest::Front;
+
+TEST(Loading, WaitsOneSecondWithATipThenLoadsTheLevel) {
+    Front f("Loading");
+    int shown = 0;
+    for (int i = 0; i < 6; ++i) shown += f.Active("UI/Tips/Tip" + std::to_string(i)) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    f.w.Run(0.85);
+    EXPECT_EQ(Front::SceneName(), "Loading");
+    f.w.Run(0.2);
+    EXPECT_EQ(Front::SceneName(), "GamePlay");
+}
+
+TEST(Loading, WithoutTipsAndAfterAPausedLevelItStillLoads) {
+    wktest::World w;
+    engine::Time::timeScale = 0.f;  // left paused
+    ASSERT_TRUE(w.Load({{"objects", {{{"name", "L"}, {"components", {{{"type", "loading"}}}}}}}}));
+    w.Run(1.1);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GamePlay");
+}
+
+TEST(Level, WearsTheChosenTextureAndHat) {
+    Front f("GamePlay", {{"Tutorial", 1}, {"setTexture", 2}, {"setHat", 3}});
+    EXPECT_EQ(f.w.Get<engine::AnimalModel>("Player")->look.bodyTexture, "coat_tiger");
+    EXPECT_TRUE(f.Active("Player/GoldCrown"));
+    EXPECT_FALSE(f.Active("Player/RedCap"));
+}
+
+TEST(Tutorial, FiveNextPressesEndItByReloadingTheLevelWithoutIt) {
+    Front f("GamePlay");
+    ASSERT_TRUE(f.Active("UI/TutorialPanel"));
+    const auto hand = [&](int i) { return f.Active("UI/TutorialPanel/Hand" + std::to_string(i)); };
+    const auto text = [&](int i) { return f.Active("UI/TutorialPanel/Info/Step" + std::to_string(i)); };
+    EXPECT_FALSE(f.Active("UI/GameBtns/Pause"));
+    EXPECT_FALSE(f.Active("UI/HUD/Hunger"));
+    EXPECT_TRUE(hand(0) && text(0));
+    f.Click("UI/TutorialPanel/Next");
+    f.Click("UI/TutorialPanel/Next");
+    // Step 2 on show: the controls of steps 0 to 2, and only step 2's hand and text.
+    EXPECT_TRUE(f.Active("UI/HUD/Health") && f.Active("UI/HUD/Hunger") && f.Active("UI/HUD/Thirst"));
+    EXPECT_TRUE(hand(2) && text(2));
+    EXPECT_FALSE(hand(0) || hand(1) || text(0) || text(1));
+    f.Click("UI/TutorialPanel/Next");
+    f.Click("UI/TutorialPanel/Next");
+    EXPECT_TRUE(hand(4));
+    EXPECT_EQ(SavedProgress::GetInt("Tutorial"), 0) << "four presses leave step 4 on show";
+    f.Click("UI/TutorialPanel/Next");
+    EXPECT_EQ(SavedProgress::GetInt("Tutorial"), 1);
+    EXPECT_EQ(Front::SceneName(), "Loading");
+    f.w.Run(1.2);
+    EXPECT_EQ(Front::SceneName(), "GamePlay");
+    EXPECT_FALSE(f.Active("UI/TutorialPanel"));
+}
+
+TEST(Tutorial, SkippingAtTheFirstStepAlsoEndsIt) {
+    Front f("GamePlay");
+    f.Click("UI/TutorialPanel/Skip");
+    EXPECT_EQ(SavedProgress::GetInt("Tutorial"), 1);
+    EXPECT_EQ(Front::SceneName(), "Loading");
+}
+
+TEST(InfoPopUp, ShownOncePerInstallation) {
+    // The level's hint is for quest 1; it comes 10 s after the quest starts.
+    Front f("GamePlay", {{"Tutorial", 1}, {"CurrentQuest", 1}, {"Level", 2}});
+    f.w.Run(9.5);
+    EXPECT_FALSE(f.Active("UI/HintPanel"));
+    f.w.Run(0.6);
+    ASSERT_TRUE(f.Active("UI/HintPanel"));
+    EXPECT_EQ(f.Text("UI/HintPanel/Text"), engine::Localization::Get("Hint_BigCat"));
+    EXPECT_TRUE(f.Active("UI/HintPanel/Hand"));
+    f.Click("UI/HintPanel/Close");
+    EXPECT_FALSE(f.Active("UI/HintPanel"));
+    EXPECT_EQ(SavedProgress::GetInt("info0"), 1);
+
+    engine::SceneManager::LoadScene("GamePlay");
+    f.w.Run(12);
+    EXPECT_FALSE(f.Active("UI/HintPanel"));
+    EXPECT_FALSE(f.Active("UI/Hint"));
+}
+
+TEST(InfoPopUp, OtherQuestsAndTimeScaleZeroShowNothing) {
+    Front f("GamePlay", {{"Tutorial", 1}, {"CurrentQuest", 1}, {"Level", 2}});
+    engine::Time::timeScale = 0.f;
+    f.w.Run(12);
+    EXPECT_FALSE(f.Active("UI/HintPanel")) << "the wait is game time";
+    engine::Time::timeScale = 1.f;
+    Front other("GamePlay", {{"Tutorial", 1}, {"CurrentQuest", 0}});
+    other.w.Run(12);
+    EXPECT_FALSE(other.Active("UI/HintPanel"));
+}
+
+TEST(QuestTray, TheLastPressDecidesTheSprite) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load({{"objects",
+                         {{{"name", "Tray"},
+                           {"components",
+                            {{{"type", "Image"}},
+                             {{"type", "Button"}},
+                             {{"type", "questOpenClose"},
+                              {"questTray", {"tray_open", "tray_closed"}},
+                              {"openCloseBtn", {{"ref", "Tray"}}}}}}}}}}));
+    w.Step();
+    auto* tray = w.Get<game::questOpenClose>("Tray");
+    auto* img = w.Get<engine::Image>("Tray");
+    tray->OpenClose();
+    EXPECT_FALSE(tray->isOpen);
+    w.Run(1.0);
+    tray->OpenClose();  // within 1.5 s: open again
+    w.Run(0.6);
+    EXPECT_EQ(img->sprite.name, "tray_closed") << "the first press's sprite, 1.5 s after it";
+    w.Run(1.0);
+    EXPECT_EQ(img->sprite.name, "tray_open");
+    EXPECT_TRUE(tray->isOpen);
+}
+
+TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
+    Front f("GamePlay", {{"Tutorial", 1}});
+    f.Click("UI/InstructionPanel/OK");
+    f.TapEscape();
+    EXPECT_TRUE(f.Active("UI/PausePanel"));
+    EXPECT_EQ(engine::Time::timeScale, 0.f);
+    const std::string controls = f.Text("UI/PausePanel/Controls");
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ": space"), std::string::npos)
+        << controls;
+    f.TapEscape();
+    EXPECT_FALSE(f.Active("UI/PausePanel"));
+    EXPECT_EQ(engine::Time::timeScale, 1.f);
+    f.TapEscape();
+    // The settings open over the pause panel; the back key closes them and the game stays paused.
+    f.Click("UI/PausePanel/Settings");
+    EXPECT_TRUE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_FALSE(f.Active("UI/PausePanel"));
+    f.TapEscape();
+    EXPECT_FALSE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_TRUE(f.Active("UI/PausePanel"));
+    EXPECT_EQ(engine::Time::timeScale, 0.f);
+    f.Click("UI/PausePanel/Home");
+    EXPECT_EQ(Front::SceneName(), "MainMenu");
+    EXPECT_EQ(engine::Time::timeScale, 1.f);
+}
+
+TEST(SoundManager, TheFirstMatchingGroupDecides) {
+    game::SoundManager s;
+    s.WoodSound = engine::AudioClip("wood");
+    s.MetalSound = engine::AudioClip("metal");
+    s.GrassSound = engine::AudioClip("grass");
+    s.TreeSound = engine::AudioClip("tree");
+    s.BuildingHitSound = engine::AudioClip("building");
+    s.CarHitSound = engine::AudioClip("car");
+    const std::pair<const char*, const char*> cases[] = {
+        {"ParkBench_02", "wood"},    {"StreetLight", "metal"}, {"bush_big", "grass"},
+        {"palm tree", "grass"},      {"PalmTree", "tree"},     {"Building_Crate", "metal"},
+        {"OldBuilding", "building"}, {"Vehicle_Red", "car"},   {"Rock", nullptr},
+        {"bench", nullptr},
+    };
+    for (const auto& [name, clip] : cases) {
+        const engine::AudioClip* c = s.ClipFor(name);
+        if (clip)
+            EXPECT_TRUE(c && c->name == clip) << name;
+        else
+            EXPECT_EQ(c, nullptr) << name;
+    }
+}
+
+TEST(Level, TheStandInLevelIsPlayable) {
+    Front f("GamePlay", {{"Tutorial", 1}});
+    f.Click("UI/InstructionPanel/OK");
+    const glm::vec3 from = f.Obj("Player")->transform()->position();
+    engine::ScriptedInput::HoldAxis("Vertical", 1.f, engine::Time::unscaledTime, 1.f);
+    f.w.Run(1.2);
+    const glm::vec3 to = f.Obj("Player")->transform()->position();
+    EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 2.f);
+    EXPECT_NEAR(to.y, 0.f, 0.1f) << "on the ground, not falling through it";
+}

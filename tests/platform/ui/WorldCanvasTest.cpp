@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A camera at the origin looking along +Z with a 90 degree view, and a bar 1.2 m wide
+// (120 units of 1 cm) hanging at `at`.
+json Scene(glm::vec3 at) {
+    return {{"objects",
+             {{{"name", "Cam"},
+               {"tag", "MainCamera"},
+               {"components", {{{"type", "Camera"}, {"fieldOfView", 90}}}}},
+              {{"name", "Bar"},
+               {"position", {at.x, at.y, at.z}},
+               {"components",
+                {{{"type", "Canvas"}, {"renderMode", "WorldSpace"}, {"worldScale", 0.01}},
+                 {{"type", "RectTransform"}, {"sizeDelta", {120, 20}}}}},
+               {"children",
+                {{{"name", "Fill"},
+                  {"components",
+                   {{{"type", "RectTransform"},
+                     {"anchorMin", {0, 0}},
+                     {"anchorMax", {0.5, 1}},
+                     {"sizeDelta", {0, 0}}},
+                    {{"type", "Image"}}}}}}}}}}};
+}
+
+using WorldCanvas = uitest::UiTest;
+
+}  // namespace
+
+TEST_F(WorldCanvas, AWorldCanvasHangsAtItsPointAndShrinksWithDistance) {
+    ASSERT_TRUE(w.Load(Scene({0, 0, 5})));
+    w.Step();
+    // At 5 m a 90 degree view spans 10 m over 1080 pixels: 108 px per metre.
+    const engine::Rect near = engine::ScreenRectOf(w.Find("Bar"));
+    EXPECT_NEAR(near.center().x, 960.f, 0.5f);
+    EXPECT_NEAR(near.center().y, 540.f, 0.5f);
+    EXPECT_NEAR(near.width, 1.2f * 108.f, 0.5f);
+    const engine::Rect fill = engine::ScreenRectOf(w.Find("Bar/Fill"));
+    EXPECT_NEAR(fill.width, near.width / 2.f, 0.5f);
+    EXPECT_NEAR(fill.min().x, near.min().x, 0.5f);
+
+    w.Find("Bar")->transform()->SetPosition({0, 0, 10});
+    const engine::Rect far = engine::ScreenRectOf(w.Find("Bar"));
+    EXPECT_NEAR(far.width, near.width / 2.f, 0.5f);
+    EXPECT_EQ(engine::Canvas::SortedCanvases().size(), 1u);
+}
+
+TEST_F(WorldCanvas, AWorldCanvasBehindTheCameraIsNeitherDrawnNorHit) {
+    ASSERT_TRUE(w.Load(Scene({0, 0, -5})));
+    w.Step();
+    EXPECT_TRUE(engine::Canvas::SortedCanvases().empty());
+    EXPECT_EQ(engine::ScreenRectOf(w.Find("Bar")).width, 0.f);
+}

@@ -1,0 +1,608 @@
+#!/usr/bin/env python3
+"""Builds the front-end content: the menu scenes, the loading screen, the world and level
+selection scenes, the stand-in level "GamePlay" (the quest fixture made playable), the coat
+textures, the sound icons and the program icon.
+
+Run from the repository root: python3 tools/gen_frontend.py (or make content).
+Standard library only; the output is committed.
+"""
+import json
+import math
+import os
+import random
+import struct
+import zlib
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SCENES = os.path.join(ROOT, "content", "scenes")
+TEXTURES = os.path.join(ROOT, "content", "textures")
+
+# The body textures and hats on offer, with their prices. The first of each is free.
+COATS = [("coat_leopard", 0), ("coat_snow", 300), ("coat_tiger", 600), ("coat_night", 900), ("coat_gold", 1500)]
+HATS = [("NoHat", 0), ("RedCap", 400), ("BlueBeret", 800), ("GoldCrown", 1200)]
+
+LEOPARD_LOOK = {
+    "bodyLength": 1.35, "bodyHeight": 0.54, "bodyWidth": 0.44, "legLength": 0.52, "legThickness": 0.13,
+    "neckLength": 0.27, "neckThickness": 0.31, "neckAngle": 22, "headLength": 0.35, "headSize": 0.31,
+    "snoutLength": 0.1, "earSize": 0.09, "earShape": "Round", "tailLength": 0.95, "tailThickness": 0.07,
+    "tailAngle": -25, "bodyColor": [0.9, 0.68, 0.32], "bellyColor": [0.97, 0.93, 0.83],
+    "patternColor": [0.12, 0.08, 0.05], "hoofColor": [0.86, 0.66, 0.38], "pattern": "Spots",
+    "bodyTexture": COATS[0][0],
+}
+
+
+# --- JSON written the way the repository keeps it: vectors on one line -----------------------
+def dump(value, indent=0):
+    pad = " " * indent
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        items = [f'{pad} {json.dumps(k)}: {dump(v, indent + 1)}' for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(value, list):
+        if all(isinstance(v, (int, float, str, bool)) or v is None for v in value) and len(json.dumps(value)) < 100:
+            return json.dumps(value)
+        items = [f"{pad} {dump(v, indent + 1)}" for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + pad + "]"
+    return json.dumps(value)
+
+
+def write_scene(name, objects):
+    with open(os.path.join(SCENES, name + ".json"), "w") as f:
+        f.write(dump({"objects": objects}) + "\n")
+
+
+# --- PNG ---------------------------------------------------------------------------------------
+def write_png(path, width, height, pixel):
+    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(png)
+
+
+def mix(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
+
+
+def coat_textures():
+    size = 128
+    rng = random.Random(7)
+    spots = [(rng.uniform(0, size), rng.uniform(0, size), rng.uniform(4, 9)) for _ in range(60)]
+
+    def spotted(base, dark):
+        def px(x, y):
+            for sx, sy, r in spots:
+                dx = min(abs(x - sx), size - abs(x - sx))
+                dy = min(abs(y - sy), size - abs(y - sy))
+                d = math.hypot(dx, dy)
+                if d < r * 0.55:
+                    return base + (255,)
+                if d < r:
+                    return dark + (255,)
+            return base + (255,)
+        return px
+
+    def striped(base, dark):
+        def px(x, y):
+            wave = math.sin((x + 6 * math.sin(y * 0.15)) * 0.22)
+            return (dark if wave > 0.55 else base) + (255,)
+        return px
+
+    def plain(top, bottom):
+        def px(x, y):
+            n = (math.sin(x * 0.7) * math.sin(y * 0.5) + 1) * 0.04
+            return mix(top, bottom, min(1.0, y / size + n)) + (255,)
+        return px
+
+    looks = {
+        "coat_leopard": spotted((230, 172, 82), (40, 28, 16)),
+        "coat_snow": spotted((236, 236, 232), (90, 92, 100)),
+        "coat_tiger": striped((226, 120, 38), (28, 20, 14)),
+        "coat_night": plain((38, 36, 44), (70, 66, 80)),
+        "coat_gold": spotted((246, 206, 92), (170, 110, 30)),
+    }
+    for name, _ in COATS:
+        write_png(os.path.join(TEXTURES, name + ".png"), size, size, looks[name])
+
+
+def icons():
+    size = 64
+
+    def speaker(on):
+        def px(x, y):
+            cx, cy = x - 20, y - 32
+            body = (-14 <= cx <= -2 and abs(cy) <= 8) or (-2 <= cx <= 10 and abs(cy) <= 8 + (cx + 2) * 1.3)
+            if body:
+                return (250, 250, 250, 255)
+            r = math.hypot(x - 26, y - 32)
+            if on and x > 32 and any(abs(r - rr) < 2.2 for rr in (14, 22)) and abs(y - 32) < (x - 26) * 1.1:
+                return (250, 250, 250, 255)
+            if not on and abs((x - 36) - (y - 20)) < 3 and 36 <= x <= 60 and 20 <= y <= 44:
+                return (240, 90, 80, 255)
+            if not on and abs((x - 36) + (y - 44)) < 3 and 36 <= x <= 60 and 20 <= y <= 44:
+                return (240, 90, 80, 255)
+            return (0, 0, 0, 0)
+        return px
+
+    write_png(os.path.join(TEXTURES, "ui_sound_on.png"), size, size, speaker(True))
+    write_png(os.path.join(TEXTURES, "ui_sound_off.png"), size, size, speaker(False))
+
+    def hand(x, y):
+        # A pointing arrow for the tutorial.
+        if 24 <= x <= 40 and 20 <= y <= 60:
+            return (255, 214, 90, 255)
+        if y < 24 and abs(x - 32) <= (24 - y) * 0.9 + 1:
+            return (255, 214, 90, 255)
+        return (0, 0, 0, 0)
+
+    write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, hand)
+
+    def app_icon(x, y):
+        # The program's icon: a leopard's paw on a green disc.
+        r = math.hypot(x - 128, y - 128)
+        if r > 120:
+            return (0, 0, 0, 0)
+        for px_, py_, pr in ((128, 150, 38), (84, 100, 17), (112, 78, 17), (144, 78, 17), (172, 100, 17)):
+            if math.hypot(x - px_, y - py_) < pr:
+                return (248, 208, 120, 255)
+        return mix((70, 140, 80), (30, 80, 50), r / 120) + (255,)
+
+    os.makedirs(os.path.join(ROOT, "packaging"), exist_ok=True)
+    write_png(os.path.join(ROOT, "packaging", "wildkin.png"), 256, 256, app_icon)
+
+
+# --- UI building blocks ------------------------------------------------------------------------
+ANCHORS = {
+    "center": (0.5, 0.5), "top": (0.5, 1), "bottom": (0.5, 0), "left": (0, 0.5), "right": (1, 0.5),
+    "topleft": (0, 1), "topright": (1, 1), "bottomleft": (0, 0), "bottomright": (1, 0),
+}
+GREEN = [0.24, 0.56, 0.36, 1]
+DARK = [0.05, 0.08, 0.07, 0.82]
+GOLD = [0.85, 0.64, 0.2, 1]
+GREY = [0.3, 0.33, 0.32, 1]
+RED = [0.62, 0.22, 0.2, 1]
+
+
+def rt(pos, size, anchor="center"):
+    a = ANCHORS[anchor]
+    return {"type": "RectTransform", "anchorMin": list(a), "anchorMax": list(a), "pivot": list(a),
+            "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def fill():
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}
+
+
+def label(name, term, pos, size, font=34, anchor="center", align="MiddleCenter", color=None, active=True,
+          bold=False):
+    text = {"type": "Text", "fontSize": font, "color": color or [1, 1, 1, 1], "alignment": align,
+            "raycastTarget": False}
+    if bold:
+        text["fontStyle"] = "Bold"
+    comps = [rt(pos, size, anchor), text]
+    if term:
+        comps.append({"type": "Localize", "term": term})
+    o = {"name": name, "components": comps}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def value_text(name, pos, size, font=34, anchor="center", align="MiddleCenter", color=None):
+    # A text the code fills (numbers, names): no term.
+    return label(name, None, pos, size, font, anchor, align, color)
+
+
+def button(name, term, pos, size, clicks, anchor="center", color=None, font=32, active=True, extra=None,
+           children=None):
+    comps = [rt(pos, size, anchor), {"type": "Image", "color": color or GREEN}, {"type": "Button", "onClick": clicks}]
+    comps += extra or []
+    kids = [{"name": "Label", "components": [fill(), {"type": "Text", "fontSize": font, "color": [1, 1, 1, 1],
+                                                       "alignment": "MiddleCenter", "raycastTarget": False}]
+             + ([{"type": "Localize", "term": term}] if term else [])}]
+    o = {"name": name, "components": comps, "children": kids + (children or [])}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def click(target, op, arg=None):
+    c = {"target": {"ref": target}, "op": op}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def panel(name, pos, size, children, anchor="center", color=None, active=True):
+    o = {"name": name, "components": [rt(pos, size, anchor), {"type": "Image", "color": color or DARK}],
+         "children": children}
+    if not active:
+        o["active"] = False
+    return o
+
+
+def canvas_components():
+    return [{"type": "Canvas"}]
+
+
+def world_backdrop(camera_pos, camera_rot):
+    return [
+        {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light"}]},
+        {"name": "Sky", "components": [{"type": "Skybox"}]},
+        {"name": "Camera", "tag": "MainCamera", "position": camera_pos, "rotation": camera_rot,
+         "components": [{"type": "Camera", "fieldOfView": 45}, {"type": "AudioListener"}]},
+        {"name": "Ground", "scale": [30, 1, 30],
+         "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": {"color": [0.36, 0.52, 0.27, 1]}}]},
+    ]
+
+
+def hat_objects():
+    # Worn on the head; the same in the menu and in the level.
+    head = [0, 1.1, 0.86]
+    return [
+        {"name": "NoHat", "position": head},
+        {"name": "RedCap", "active": False, "position": head, "scale": [0.3, 0.12, 0.3],
+         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [0.82, 0.12, 0.1, 1]}}]},
+        {"name": "BlueBeret", "active": False, "position": head, "scale": [0.36, 0.1, 0.36],
+         "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": {"color": [0.12, 0.24, 0.8, 1]}}]},
+        {"name": "GoldCrown", "active": False, "position": [head[0], head[1] + 0.03, head[2]], "scale": [0.28, 0.16, 0.28],
+         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [1.0, 0.8, 0.2, 1]}}]},
+    ]
+
+
+# --- MainMenu ------------------------------------------------------------------------------------
+def main_menu():
+    M = "MainMenuRoot"
+    S = "SelectionRoot"
+    mm = M + "/MainPanel"
+    objects = world_backdrop([0, 1.35, -4.6], [8, 0, 0])
+    objects += [
+        {"name": "Ads", "components": [{"type": "AdsSequence"}]},
+        {"name": "Platform", "position": [0.6, 0, 0], "components": [{"type": "RotateObjectWithSwipe"}],
+         "children": [
+             {"name": "Disc", "position": [0, 0.08, 0], "scale": [2.3, 0.16, 2.3],
+              "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [0.55, 0.48, 0.4, 1]}}]},
+             {"name": "Animal", "position": [0, 0.16, 0], "rotation": [0, 200, 0],
+              "components": [{"type": "AnimalModel", "species": "Leopard", "action": "Idle", "look": LEOPARD_LOOK}],
+              "children": hat_objects()},
+         ]},
+        {"name": "StartPoint", "components": [{"type": "gameStartPoint", "MainMenu": {"ref": M}, "InApp": {"ref": S}}]},
+    ]
+
+    coins = [
+        label("CoinsLabel", "Coins", [-250, -40], [200, 60], 34, "topright", "MiddleRight", GOLD),
+        value_text("Coins", [-40, -40], [200, 60], 40, "topright", "MiddleLeft", GOLD),
+    ]
+    main_buttons = [
+        ("QuestChain", "QuestChain", [click(M, "PlayGame")]),
+        ("FreeRoam", "FreeRoam", [click(M, "PlayFreeMode")]),
+    ]
+    menu_children = [
+        label("Title", "GameTitle", [0, -60], [620, 90], 72, "top", bold=True),
+        {"name": "chooseGame", "components": [rt([0, -200], [560, 150], "top")],
+         "children": [button(n, t, [0, -37 - 76 * i], [520, 64], c, "top") for i, (n, t, c) in enumerate(main_buttons)]},
+    ]
+    rows = [
+        ("ChangeName", "ChangeName", [click(M, "ChangeName")], GREY),
+        ("Jungle", "JungleMap", [click(M, "PlayInCity", 0)], GREEN),
+        ("City", "CityMap", [click(M, "PlayInCity", 1)], GREEN),
+        ("Demo", "Demo", [click(M, "playDemo")], GREEN),
+        ("WatchVideo", "CoinsForVideo", [click(M, "WatchVideo")], GOLD),
+        ("Collections", "Collections", [click(M, "OpenCollections")], GREEN),
+        ("Settings", "Settings", [click("MenuSettings", "Open")], GREY),
+        ("Exit", "Exit", [click(M, "ExitWindow")], RED),
+    ]
+    y = -400
+    for i, (n, t, c, col) in enumerate(rows):
+        if n == "Jungle":
+            menu_children.append(button("Jungle", "JungleMap", [-135, y], [250, 60], c, "top", col, 28))
+            continue
+        if n == "City":
+            menu_children.append(button("City", "CityMap", [135, y], [250, 60], c, "top", col, 28))
+            y -= 72
+            continue
+        menu_children.append(button(n, t, [0, y], [520, 60], c, "top", col, 28))
+        y -= 72
+    menu_children.append(button("DailyMission", "DailyMission", [0, y], [520, 60], [click(mm + "/DailyMission", "PlayDailyMission")],
+                                "top", GOLD, 28,
+                                extra=[{"type": "DailyMissionTimer", "DailyMissionButton": {"ref": mm + "/DailyMission"}}]))
+    y -= 72
+    menu_children.append(button("Sound", None, [0, y], [80, 64], [click(M, "triggerAudio")], "top", [1, 1, 1, 1], 1))
+    menu_children[-1]["components"][1]["sprite"] = "ui_sound_on"
+
+    name_field = {"name": "Field", "components": [rt([0, 0], [560, 70]), {"type": "Image", "color": [0.95, 0.95, 0.9, 1]},
+                                                  {"type": "InputField", "textComponent": {"ref": M + "/NamePnl/Field/Text"},
+                                                   "characterLimit": 16}],
+                  "children": [{"name": "Text", "components": [fill(), {"type": "Text", "fontSize": 36, "color": [0.1, 0.1, 0.1, 1],
+                                                                        "alignment": "MiddleCenter", "raycastTarget": False}]}]}
+    root = {"name": M, "components": [{"type": "Canvas"},
+                                      {"type": "MainMenu",
+                                       "MainPanel": {"ref": mm}, "Rate": {"ref": M + "/Rate"}, "chooseGame": {"ref": mm + "/chooseGame"},
+                                       "MsgPnl": {"ref": M + "/MsgPnl"}, "Exit": {"ref": M + "/Exit"},
+                                       "ChoosePlayerPnl": {"ref": M + "/ChoosePlayerPnl"}, "getBonusPnl": {"ref": M + "/getBonusPnl"},
+                                       "NamePnl": {"ref": M + "/NamePnl"}, "CollectionsPnl": {"ref": M + "/CollectionsPnl"}, "PlayerName": {"ref": M + "/NamePnl/Field/Text"},
+                                       "PlayerNameInApp": {"ref": S + "/PlayerName"}, "volumeBtn": {"ref": mm + "/Sound"},
+                                       "ScoreText": {"ref": M + "/Coins"}, "volImg": ["ui_sound_off", "ui_sound_on"]},
+                                      {"type": "AudioSource"}],
+            "children": [
+                panel("MainPanel", [70, 0], [660, 1040], menu_children, "left"),
+                *coins,
+                panel("NamePnl", [0, 0], [760, 360], [
+                    label("Title", "EnterName", [0, -50], [700, 60], 40, "top"),
+                    name_field,
+                    button("Save", "Save", [0, 50], [300, 64], [click(M, "SaveName")], "bottom"),
+                ], active=False),
+                collections_panel(M),
+                panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)], active=False),
+                panel("Exit", [0, 0], [700, 300], [
+                    label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
+                    button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "Exityes")], "bottom", RED),
+                    button("No", "No", [150, 50], [240, 64], [click(M, "ExitNo")], "bottom"),
+                ], active=False),
+                panel("ChoosePlayerPnl", [0, 0], [760, 380], [
+                    label("Text", "ChooseAnimal", [0, -50], [700, 60], 40, "top"),
+                    button("Leopard", "Leopard", [0, 0], [360, 80], [click(M, "ChoosePlayerAndPlay", 0)]),
+                ], active=False),
+                panel("getBonusPnl", [0, 0], [760, 320], [
+                    label("Text", "BonusPrompt", [0, -50], [700, 80], 36, "top"),
+                    button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "YesToBonus")], "bottom"),
+                    button("No", "No", [150, 50], [240, 64], [click(M, "NoToBonus")], "bottom", GREY),
+                    button("Close", "Close", [-20, -20], [160, 50], [click(M, "ExitPnl")], "topright", GREY, 24),
+                ], active=False),
+                panel("Rate", [0, 0], [760, 320], [
+                    label("Text", "RatePrompt", [0, -50], [700, 80], 36, "top"),
+                    button("Now", "RateNow", [-150, 50], [240, 64], [click(M, "rateUrl"), click(M, "RateNow")], "bottom"),
+                    button("Later", "Later", [150, 50], [240, 64], [click(M, "Ratelater")], "bottom", GREY),
+                ], active=False),
+            ]}
+    objects.append(root)
+
+    # The selection screen.
+    hats = []
+    for i, (name, price) in enumerate(HATS):
+        hats.append(button("Hat" + str(i), "Hat_" + name, [-570 + 380 * i, 190], [340, 70], [click(S, "ChooseHat", i)],
+                           "bottom", GREY, 28,
+                           children=[value_text("Price", [0, -48], [340, 36], 26, "center", "MiddleCenter", GOLD)]))
+        hats[-1]["children"][1]["components"][1]["text"] = str(price) if price else ""
+    sel_children = [
+        value_text("PlayerName", [40, -40], [700, 60], 40, "topleft", "MiddleLeft"),
+        label("CoinsLabel", "Coins", [-250, -40], [200, 60], 34, "topright", "MiddleRight", GOLD),
+        value_text("Coins", [-40, -40], [200, 60], 40, "topright", "MiddleLeft", GOLD),
+        label("Appearance", "Appearance", [0, -40], [600, 60], 40, "top", bold=True),
+        button("Previous", "ArrowLeft", [-330, 80], [110, 110], [click(S, "Previous")], "center", GREY, 60),
+        button("Next", "ArrowRight", [670, 80], [110, 110], [click(S, "Next")], "center", GREY, 60),
+        value_text("Price", [0, 300], [600, 50], 36, "bottom", "MiddleCenter", GOLD),
+        button("Buy", "Buy", [0, 370], [300, 64], [click(S, "BuyItem")], "bottom", GOLD, 30, active=False),
+        *hats,
+        button("Play", "Play", [-340, 60], [300, 80], [click(S, "play")], "bottom", GREEN, 36),
+        button("FreeRoam", "FreeRoam", [0, 60], [300, 80], [click(S, "GoToFreeMode", 1)], "bottom", GREEN, 32),
+        button("Worlds", "Worlds", [340, 60], [300, 80], [click(S, "ChooseGame")], "bottom", GREEN, 32),
+        button("GetCoins", "GetCoins", [-40, -120], [300, 64], [click(S, "getCoins")], "topright", GOLD, 28),
+        button("Home", "Home", [40, -120], [200, 64], [click(S, "GotoHome")], "topleft", GREY, 28),
+        button("Sound", None, [40, -200], [80, 64], [click(S, "triggerAudio")], "topleft", [1, 1, 1, 1], 1),
+        button("Exit", "Exit", [-40, 40], [200, 64], [click(S, "ExitWindow")], "bottomright", RED, 28),
+        panel("ChooseGamePnl", [0, 0], [760, 360], [
+            label("Text", "ChooseWorld", [0, -50], [700, 60], 40, "top"),
+            button("Levels", "LevelSelection", [-180, 0], [320, 80], [click(S, "chooseWorld", 0)]),
+            button("Stunts", "StuntsSelection", [180, 0], [320, 80], [click(S, "chooseWorld", 1)]),
+        ], active=False),
+        panel("WatchVideoPanel", [0, 0], [760, 320], [
+            label("Text", "WatchVideoPrompt", [0, -50], [700, 100], 36, "top"),
+            button("Yes", "Watch", [-150, 50], [240, 64], [click(S, "watchVideo")], "bottom", GOLD),
+            button("No", "No", [150, 50], [240, 64], [click(S, "NowatchVideo")], "bottom", GREY),
+        ], active=False),
+        panel("ExitPnl", [0, 0], [700, 300], [
+            label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
+            button("Yes", "Yes", [-150, 50], [240, 64], [click(S, "Exityes")], "bottom", RED),
+            button("No", "No", [150, 50], [240, 64], [click(S, "ExitNo")], "bottom"),
+        ], active=False),
+        {"name": "LanguagePnl", "active": False, "components": [rt([0, 0], [700, 320]), {"type": "Image", "color": DARK},
+                                                                 {"type": "LanguageSelector"}],
+         "children": [label("Text", "ChooseLanguage", [0, -50], [660, 60], 40, "top"),
+                      button("English", "LanguageEnglish", [0, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "en")])]},
+    ]
+    next(c for c in sel_children if c["name"] == "Sound")["components"][1]["sprite"] = "ui_sound_on"
+    selection = {"name": S, "active": False, "components": [
+        {"type": "Canvas"},
+        {"type": "selectionScreen",
+         "ExitPnl": {"ref": S + "/ExitPnl"}, "ChooseGamePnl": {"ref": S + "/ChooseGamePnl"},
+         "languagePnl": {"ref": S + "/LanguagePnl"}, "playbtn": {"ref": S + "/Play"},
+         "scoretxt": {"ref": S + "/Coins"}, "Playerprice": {"ref": S + "/Price"},
+         "watchVideoPanel": {"ref": S + "/WatchVideoPanel"}, "buyBtn": {"ref": S + "/Buy"},
+         "volumeBtn": {"ref": S + "/Sound"}, "volImg": ["ui_sound_off", "ui_sound_on"],
+         "playerData": [{"Player": {"ref": "Platform/Animal"}, "PlayerBody": {"ref": "Platform/Animal"},
+                         "P_BodyTexture": [c for c, _ in COATS], "texturePrices": [p for _, p in COATS],
+                         "Hats": [{"ref": "Platform/Animal/" + h} for h, _ in HATS], "HatsPrices": [p for _, p in HATS]}]}],
+        "children": sel_children}
+    objects.append(selection)
+    objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
+    write_scene("MainMenu", objects)
+
+
+PACKS = [("Pack_Forest", 2), ("Pack_Savanna", 3), ("Pack_Arctic", 4), ("Pack_Complete", 8)]
+
+
+def collections_panel(menu):
+    path = menu + "/CollectionsPnl"
+    packs, children = [], [label("Title", "Collections", [0, -50], [900, 70], 48, "top", bold=True)]
+    for i, (pack, _) in enumerate(PACKS):
+        x = -540 + 360 * i
+        children.append(label("Name" + str(i), pack, [x, 90], [320, 60], 32))
+        children.append(value_text("Info" + str(i), [x, 20], [320, 50], 30, "center", "MiddleCenter", GOLD))
+        # The third child of the button is the ribbon hidden once the pack is unlocked.
+        children.append(button("Watch" + str(i), "WatchForPack", [x, -60], [300, 70], [click(path, "watchAnAd", i)],
+                               "center", GOLD, 28,
+                               children=[{"name": "Glow", "components": [rt([0, 0], [300, 6], "bottom"),
+                                                                          {"type": "Image", "color": [1, 1, 1, 0.4],
+                                                                           "raycastTarget": False}]},
+                                         label("Ribbon", "New", [0, 10], [120, 36], 22, "top", color=[1, 0.3, 0.3, 1])]))
+        packs.append({"PackID": pack, "AdsToWatch": PACKS[i][1], "infoField": {"ref": path + "/Info" + str(i)},
+                      "Btn": {"ref": path + "/Watch" + str(i)}})
+    children.append(button("Close", "Close", [0, 50], [260, 64], [click(menu, "CloseCollections")], "bottom", GREY))
+    return {"name": "CollectionsPnl", "active": False,
+            "components": [rt([0, 0], [1560, 560]), {"type": "Image", "color": DARK},
+                           {"type": "collectionsController", "Collection": packs}],
+            "children": children}
+
+
+def loading_scene():
+    tips = [label("Tip" + str(i), "Tip" + str(i), [0, 0], [1400, 120], 36, active=False) for i in range(6)]
+    write_scene("Loading", [
+        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Sky", "components": [{"type": "Skybox", "zenithColor": [0.1, 0.18, 0.14], "horizonColor": [0.2, 0.3, 0.22]}]},
+        {"name": "Loader", "components": [{"type": "loading", "tipsPnl": {"ref": "UI/Tips"},
+                                           "Tips": [{"ref": "UI/Tips/Tip" + str(i)} for i in range(6)]},
+                                          {"type": "loadingPanel"}]},
+        {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Background", "components": [fill(), {"type": "Image", "color": [0.08, 0.14, 0.1, 1], "raycastTarget": False}]},
+            label("Title", "Loading", [0, 120], [1000, 120], 80, bold=True),
+            {"name": "Tips", "components": [rt([0, -120], [1500, 160]), {"type": "Image", "color": DARK, "raycastTarget": False}],
+             "children": tips},
+        ]},
+    ])
+
+
+def selection_scene(name, title, levels):
+    write_scene(name, [
+        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Sky", "components": [{"type": "Skybox"}]},
+        {"name": "SceneButtons", "components": [{"type": "test"}]},
+        {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Background", "components": [fill(), {"type": "Image", "color": [0.08, 0.14, 0.1, 0.9], "raycastTarget": False}]},
+            label("Title", title, [0, -80], [1200, 100], 64, "top", bold=True),
+            *[button("Level" + str(i + 1), "Level_" + str(i + 1), [-450 + 300 * (i % 4), 120 - 180 * (i // 4)], [260, 140],
+                     [click("SceneButtons", "Scene1")], "center", GREEN, 36) for i in range(levels)],
+            button("Home", "Home", [40, 40], [240, 70], [click("SceneButtons", "Scene")], "bottomleft", GREY),
+        ]},
+    ])
+
+
+# --- GamePlay: the quest fixture, made playable ------------------------------------------------
+def hand_position(ui, path, panel_offset):
+    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
+    node, origin = ui, [0.0, 0.0]
+    parent_size = [1920.0, 1080.0]
+    centre = [960.0, 540.0]
+    for name in path.split("/")[1:]:
+        node = next(c for c in node["children"] if c["name"] == name)
+        r = next((c for c in node.get("components", []) if c["type"] == "RectTransform"), None)
+        if r is None:  # no rectangle of its own: it spans its parent
+            centre = [origin[i] + 0.5 * parent_size[i] for i in range(2)]
+            continue
+        size = r["sizeDelta"]
+        centre = [origin[i] + r["anchorMin"][i] * parent_size[i] + r["anchoredPosition"][i] + (0.5 - r["pivot"][i]) * size[i]
+                  for i in range(2)]
+        origin = [centre[i] - 0.5 * size[i] for i in range(2)]
+        parent_size = size
+    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
+
+def gameplay():
+    with open(os.path.join(SCENES, "tests", "QuestFixture.json")) as f:
+        scene = json.load(f)
+    objects = scene["objects"]
+    by_name = {o["name"]: o for o in objects}
+    # Solid ground to walk on.
+    by_name["Ground"]["components"].append({"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]})
+    objects.insert(0, {"name": "Sky", "components": [{"type": "Skybox"}]})
+    player = by_name["Player"]
+    player["components"] = [c for c in player["components"] if c["type"] != "AnimalModel"] + [
+        {"type": "CharacterController", "height": 1.2, "radius": 0.45, "center": [0, 0.62, 0], "slopeLimit": 45,
+         "stepOffset": 0.35},
+        {"type": "CharacterMotorC", "limitVelocityY": 6,
+         "movement": {"maxForwardSpeed": 5, "maxSidewaysSpeed": 5, "maxBackwardsSpeed": 4, "maxGroundAcceleration": 30,
+                      "maxAirAcceleration": 12, "gravity": 16, "maxFallSpeed": 25},
+         "jumping": {"baseHeight": 1.0, "extraHeight": 1.0}},
+        {"type": "PlayerInputControllerC", "walkSpeed": 5, "walkBackSpeed": 4, "sprintSpeed": 11, "doubleJump": True},
+        {"type": "AnimalModel", "species": "Leopard", "runSpeed": 5.5, "look": LEOPARD_LOOK},
+    ]
+    # The follow camera replaces the camera fixed to the player's back.
+    kids = [c for c in player["children"] if c["name"] not in ("MainCam", "Hat0", "Hat1")]
+    player["children"] = kids + hat_objects()
+    for c in player["components"]:
+        if c["type"] == "AttackTriggerC":
+            c["Maincam"] = {"ref": "PlayerCamera"}
+    objects.insert(3, {"name": "PlayerCamera", "tag": "MainCamera", "position": [0, 2.5, -25], "rotation": [14, 0, 0],
+                       "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 500},
+                                      {"type": "AudioListener"},
+                                      {"type": "ARPGcameraC", "target": {"ref": "Player"}, "targetBody": {"ref": "Player"},
+                                       "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8,
+                                       "lookAngle": 14, "rotationDampening": 4}]})
+    qm = by_name["QuestManager"]["components"][0]
+    qm["P_Tex"] = [c for c, _ in COATS]
+    qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]
+
+    ui = by_name["UI"]
+    ui_kids = {c["name"]: c for c in ui["children"]}
+    # The pause panel lists the controls and leads to the settings and home.
+    pause = ui_kids["PausePanel"]
+    pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
+        label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
+        {"name": "Controls", "components": [rt([0, -120], [900, 560], "top"),
+                                            {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
+                                             "raycastTarget": False}]},
+        button("Resume", "Resume", [-300, 50], [260, 64], [click("Pause", "Resume")], "bottom"),
+        button("Settings", "Settings", [0, 50], [260, 64], [click("Pause", "OpenSettings")], "bottom", GREY),
+        button("Home", "Home", [300, 50], [260, 64], [click("Pause", "GoHome")], "bottom", GREY),
+    ]
+    pause["components"] = [rt([0, 0], [1000, 820]), {"type": "Image", "color": DARK}]
+    # The tutorial: the level's controls one at a time.
+    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
+             ("UI/MapPanel", "TutMap"), ("UI/GameBtns/Pause", "TutPause")]
+    tut = ui_kids["TutorialPanel"]
+    tut["components"] = [rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+                         {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
+                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
+                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
+    tut["children"] = [
+        panel("Info", [0, 0], [1100, 160], [label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
+                                           for i, (_, term) in enumerate(steps)]),
+        button("Next", "Next", [-150, 10], [260, 64], [click("UI/TutorialPanel", "Next")], "bottom", GREEN, 30, active=False),
+        button("Skip", "SkipTutorial", [150, 10], [260, 64], [click("UI/TutorialPanel", "SkipTutorial")], "bottom", GREY, 30),
+    ] + [{"name": "Hand" + str(i), "active": False,
+          "components": [rt(hand_position(ui, path, (0, 260)), [64, 64]),
+                         {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
+         for i, (path, _) in enumerate(steps)]
+    # A hint for the second quest, shown once per installation.
+    ui["children"].append({"name": "Hint", "components": [rt([0, 0], [10, 10]),
+                                                          {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
+                                                           "InfoField": {"ref": "UI/HintPanel/Text"}, "waitTime": 10,
+                                                           "Info": [{"levelNo": 1, "instruction": "Hint_BigCat",
+                                                                     "Hand": {"ref": "UI/HintPanel/Hand"}}]}]})
+    ui["children"].append(panel("HintPanel", [0, 200], [900, 220], [
+        value_text("Text", [0, 20], [860, 120], 32),
+        {"name": "Hand", "active": False, "components": [rt([-400, 0], [64, 64]), {"type": "Image", "sprite": "ui_hand",
+                                                                                  "raycastTarget": False}]},
+        button("Close", "Close", [0, 20], [220, 56], [click("UI/Hint", "CloseInfo")], "bottom", GREY, 26),
+    ], active=False))
+    objects.append({"name": "Pause", "components": [{"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"},
+                                                     "controlsText": {"ref": "UI/PausePanel/Controls"},
+                                                     "settingsPanel": {"ref": "LevelSettings"}}]})
+    objects.append({"name": "LevelSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]})
+    write_scene("GamePlay", objects)
+
+
+def build_list():
+    scenes = ["MainMenu", "Loading", "GamePlay", "LevelSelection", "StuntsSelection", "JungleLevelSelection",
+              "CityLevelSelection", "Sandbox"]
+    with open(os.path.join(SCENES, "build.json"), "w") as f:
+        f.write(dump({"scenes": scenes}) + "\n")
+
+
+if __name__ == "__main__":
+    os.makedirs(TEXTURES, exist_ok=True)
+    coat_textures()
+    icons()
+    main_menu()
+    loading_scene()
+    selection_scene("LevelSelection", "LevelSelectionTitle", 8)
+    selection_scene("StuntsSelection", "StuntsSelectionTitle", 4)
+    selection_scene("JungleLevelSelection", "JungleSelectionTitle", 8)
+    selection_scene("CityLevelSelection", "CitySelectionTitle", 4)
+    gameplay()
+    build_list()
