@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build play test bench clean format format-check sanitize fuzz fuzz-build fuzz-smoke content
+.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check sanitize fuzz fuzz-build fuzz-smoke content
 
 all: build
 
@@ -65,6 +65,13 @@ content:
 
 clean:
 	rm -rf $(BUILD)
+
+# The care and race fixture levels are built from the quest fixture level.
+fixtures:
+	python3 tools/make_care_race_fixtures.py
+
+fixtures-check:
+	python3 tools/make_care_race_fixtures.py --check
 
 # Layout follows .clang-format; CI refuses a tree that does not.
 FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')

@@ -154,6 +154,7 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("CallyourClan", &Q::CallyourClan)
         .op("CallyourPet", &Q::CallyourPet)
         .op("RaceLost", &Q::RaceLost)
+        .op("OpenCloseCare", &Q::OpenCloseCare)
         .op("videoWatched", &Q::videoWatched)
         .op("MagicAttack", &Q::MagicAttack)
         .op("WatchVideoForReviveAndReward", &Q::WatchVideoForReviveAndReward)

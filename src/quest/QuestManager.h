@@ -116,6 +116,9 @@ class QuestManager : public engine::Behaviour {
     void CallyourPet();
     void RaceLost();
 
+    // In-level panels
+    void OpenCloseCare(bool val);
+
     // Rewards and cut scenes
     void videoWatched();
     void WatchVideoForReviveAndReward(int val);

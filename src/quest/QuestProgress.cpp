@@ -19,11 +19,9 @@ namespace game {
 using engine::SavedProgress;
 using engine::SceneObject;
 
+using engine::IsActive;
+
 namespace {
-bool IsActive(const engine::Ref<SceneObject>& o) {
-    auto* p = o.get();
-    return p && p->activeSelf();
-}
 void SetText(const engine::Ref<engine::Text>& t, std::string s) {
     if (auto* p = t.get()) p->text = std::move(s);
 }

@@ -12,14 +12,18 @@
 
 #include "app/render/Textures.h"
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Camera.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 
 namespace wildkin::render {
@@ -267,6 +271,7 @@ void UiRenderer::Begin(int width, int height, float dt) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    DrawSprites(dl);
     for (engine::Canvas* c : engine::Canvas::SortedCanvases()) DrawCanvas(dl, *c);
     minimap_.Draw(dl, *textures_, width, height);
     DrawGuiList(dl);
@@ -276,6 +281,57 @@ void UiRenderer::End() {
     if (!ready_) return;
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// Flat 2D screens (the kid care screen) are seen through their own orthographic camera, under
+// the interface: back to front by sorting order, then by depth.
+void UiRenderer::DrawSprites(ImDrawList* dl) {
+    std::vector<engine::SpriteRenderer*> sprites;
+    for (auto* s : engine::FindObjectsOfType<engine::SpriteRenderer>())
+        if (s->isActiveAndEnabled() && s->color.a > 0.f) sprites.push_back(s);
+    if (sprites.empty()) return;
+    std::stable_sort(sprites.begin(), sprites.end(), [](auto* a, auto* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->transform()->position().z > b->transform()->position().z;
+    });
+    const float sx = static_cast<float>(width_) / static_cast<float>(std::max(1, engine::Screen::width));
+    const float sy = static_cast<float>(height_) / static_cast<float>(std::max(1, engine::Screen::height));
+    for (engine::Camera* cam : engine::Camera::allCameras()) {
+        if (!cam->orthographic) continue;
+        const float halfH = cam->orthographicSize, halfW = halfH * cam->aspect();
+        const glm::vec3 camPos = cam->transform()->position();
+        for (auto* s : sprites) {
+            const engine::Transform* t = s->transform();
+            const glm::vec3 c = t->position();
+            if (std::abs(c.x - camPos.x) > halfW * 2.f || std::abs(c.y - camPos.y) > halfH * 2.f) continue;
+            const glm::vec3 scale = t->lossyScale();
+            const glm::vec2 half = 0.5f * s->size * glm::vec2(std::abs(scale.x), std::abs(scale.y));
+            auto toScreen = [&](glm::vec2 w) {
+                const glm::vec3 p = cam->WorldToScreenPoint({w.x, w.y, c.z});
+                return ImVec2(p.x * sx, static_cast<float>(height_) - p.y * sy);
+            };
+            const ImVec2 a = toScreen({c.x - half.x, c.y + half.y}),
+                         b = toScreen({c.x + half.x, c.y - half.y});
+            const ImU32 col = Colour(s->color);
+            if (GLuint tex = s->sprite.empty() ? 0 : textures_->Get(s->sprite.name)) {
+                const ImVec2 uv0(s->flipX ? 1.f : 0.f, s->flipY ? 1.f : 0.f);
+                const ImVec2 uv1(s->flipX ? 0.f : 1.f, s->flipY ? 0.f : 1.f);
+                dl->AddImage(TexId(tex), a, b, uv0, uv1, col);
+            } else if (s->shape == engine::SpriteShape::Ellipse) {
+                constexpr int kSegments = 32;
+                ImVec2 pts[kSegments];
+                const ImVec2 mid((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+                const float rx = (b.x - a.x) * 0.5f, ry = (b.y - a.y) * 0.5f;
+                for (int i = 0; i < kSegments; ++i) {
+                    const float ang = 6.2831853f * static_cast<float>(i) / kSegments;
+                    pts[i] = ImVec2(mid.x + rx * std::cos(ang), mid.y + ry * std::sin(ang));
+                }
+                dl->AddConvexPolyFilled(pts, kSegments, col);
+            } else {
+                dl->AddRectFilled(a, b, col, 4.f * sx);
+            }
+        }
+    }
 }
 
 void UiRenderer::DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas) {

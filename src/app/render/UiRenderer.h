@@ -43,6 +43,7 @@ class UiRenderer {
     [[nodiscard]] ImFont* overlayFont() const noexcept { return overlay_; }
 
   private:
+    void DrawSprites(ImDrawList* dl);
     void DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas);
     void DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas, bool root);
     void DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha);

@@ -141,5 +141,10 @@ T* Component::GetComponent() const {
 inline void SetActive(const Ref<SceneObject>& o, bool active) {
     if (SceneObject* p = o.get()) p->SetActive(active);
 }
+// A referenced object exists and is shown itself (its parents aside).
+inline bool IsActive(const Ref<SceneObject>& o) {
+    const SceneObject* p = o.get();
+    return p && p->activeSelf();
+}
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Physics.h"
 
 namespace engine {
 
@@ -17,6 +18,8 @@ void PathFollower::Reflect(TypeInfo<PathFollower>& t) {
         .field("endBehaviour", &PathFollower::endBehaviour)
         .field("faceDirection", &PathFollower::faceDirection)
         .field("startOnAwake", &PathFollower::startOnAwake)
+        .field("followGround", &PathFollower::followGround)
+        .field("groundOffset", &PathFollower::groundOffset)
         .op("StartPath", &PathFollower::StartPath)
         .op("StopPath", &PathFollower::StopPath);
 }
@@ -84,6 +87,19 @@ void PathFollower::ReachEnd() {
     }
 }
 
+void PathFollower::KeepToGround(glm::vec3& pos) const {
+    constexpr float kProbe = 1000.f;
+    const Transform* self = transform();
+    float best = Physics::kInfinity;
+    for (const RaycastHit& hit :
+         Physics::RaycastAll(Ray{pos + glm::vec3(0.f, kProbe, 0.f), {0.f, -1.f, 0.f}}, 2.f * kProbe)) {
+        bool own = false;
+        for (const Transform* h = hit.transform(); h && !own; h = h->parent()) own = h == self;
+        if (!own && hit.distance < best) best = hit.distance;
+    }
+    if (best < Physics::kInfinity) pos.y = pos.y + kProbe - best + groundOffset;
+}
+
 void PathFollower::Update() {
     if (!moving_ || points_.empty()) return;
     Transform* t = transform();
@@ -93,7 +109,8 @@ void PathFollower::Update() {
     glm::vec3 heading{0.f};
     // Each pass reaches one waypoint; the bound keeps a bad path from spinning.
     for (std::size_t pass = 0; pass <= points_.size() && budget > 0.f; ++pass) {
-        const glm::vec3 goal = points_[target_];
+        glm::vec3 goal = points_[target_];
+        if (followGround) goal.y = pos.y;
         const glm::vec3 delta = goal - pos;
         const float dist = glm::length(delta);
         if (dist > 1e-6f) heading = delta / dist;
@@ -111,6 +128,7 @@ void PathFollower::Update() {
         }
         target_ += direction_;
     }
+    if (followGround) KeepToGround(pos);
     t->SetPosition(pos);
     if (faceDirection && std::abs(heading.x) + std::abs(heading.z) > 1e-6f)
         t->LookAt(pos + glm::vec3(heading.x, 0.f, heading.z));

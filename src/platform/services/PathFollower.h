@@ -6,6 +6,7 @@
 // (on to the first waypoint) or reverse (back the way it came). If a receiver of
 // "EndRace" stops or restarts the follower, the end behaviour is skipped.
 // Leftover movement past an end is dropped, so each frame reaches at most one end.
+// The speed is covered along the ground when following it.
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -29,6 +30,10 @@ class PathFollower : public Behaviour {
     PathEnd endBehaviour = PathEnd::Stop;
     bool faceDirection = true;  // turn (about the vertical only) to face where it goes
     bool startOnAwake = false;
+    // Runners keep to the ground: the waypoints' heights are ignored and the object stays
+    // groundOffset above the first surface below it (not itself). Fliers keep the path's heights.
+    bool followGround = false;
+    float groundOffset = 0.f;
 
     static void Reflect(TypeInfo<PathFollower>& t);
 
@@ -46,6 +51,7 @@ class PathFollower : public Behaviour {
   private:
     [[nodiscard]] bool AtEnd() const;
     void ReachEnd();
+    void KeepToGround(glm::vec3& pos) const;
 
     std::vector<glm::vec3> points_;
     int target_ = 0;

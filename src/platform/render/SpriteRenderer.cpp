@@ -1,0 +1,34 @@
+#include "platform/render/SpriteRenderer.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Reflect.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/Physics2D.h"
+
+namespace engine {
+
+void SpriteRenderer::Reflect(TypeInfo<SpriteRenderer>& t) {
+    t.field("sprite", &SpriteRenderer::sprite)
+        .field("color", &SpriteRenderer::color)
+        .field("size", &SpriteRenderer::size)
+        .field("shape", &SpriteRenderer::shape)
+        .field("sortingOrder", &SpriteRenderer::sortingOrder)
+        .field("flipX", &SpriteRenderer::flipX)
+        .field("flipY", &SpriteRenderer::flipY);
+}
+ENGINE_COMPONENT(SpriteRenderer);
+
+namespace {
+int DrawOrder(const SceneObject& o) {
+    auto* s = o.GetComponent<SpriteRenderer>();
+    return s ? s->sortingOrder : 0;
+}
+[[maybe_unused]] const bool g_hooks = [] {
+    Physics2D::SetDrawOrderSource(DrawOrder);
+    Engine::AddHook(
+        Phase::Reset, 5, [] { Physics2D::SetDrawOrderSource(DrawOrder); }, "render.sprites.reset");
+    return true;
+}();
+}  // namespace
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "platform/anim/Animator.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
+#include "platform/services/PathFollower.h"
+#include "platform/store/SavedProgress.h"
+#include "platform/ui/Button.h"
+#include "quest/QuestManager.h"
+#include "race/RaceController.h"
+#include "support/World.h"
+
+using engine::SavedProgress;
+
+namespace {
+
+// The race fixture at its race quest, started with the instructions' button.
+struct RaceLevel {
+    RaceLevel() {
+        SavedProgress::SetInt("Tutorial", 1);
+        SavedProgress::SetInt("CurrentQuest", 2);
+        SavedProgress::SetInt("Level", 3);
+        SavedProgress::SetInt("MaxExp", 1000);
+        loaded = w.LoadScene("tests/RaceFixture");
+        w.Step(2);
+        EXPECT_TRUE(w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+        w.Step();
+    }
+    game::QuestManager& qm() const { return *game::QuestManager::ins.get(); }
+    bool Active(const std::string& path) const {
+        auto* o = w.Find(path);
+        return o && o->activeInHierarchy();
+    }
+    engine::PathFollower* Path(int i) const {
+        return w.Get<engine::PathFollower>("Rivals/Rival" + std::to_string(i));
+    }
+    // What the player's contact with the finish line does.
+    void TouchFinish() {
+        qm().checkPoints += 1;
+        qm().CheckQuestProgress();
+    }
+    wktest::World w;
+    bool loaded = false;
+};
+
+}  // namespace
+
+TEST(Race, RivalArrivingFirstLosesTheRaceWithoutPay) {
+    RaceLevel l;
+    ASSERT_TRUE(l.loaded);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(l.Path(i)->moving()) << i;
+    l.w.Run(4);
+    EXPECT_FALSE(l.Active("UI/FailurePanel"));
+    l.w.Run(1.5);  // the fastest rival covers its 30 units in 5 s
+    EXPECT_FALSE(l.Path(1)->moving());
+    EXPECT_TRUE(l.Active("UI/FailurePanel"));
+    EXPECT_FALSE(l.Active("UI/GameBtns"));
+    EXPECT_EQ(l.w.Find("Player")->tag, "Untagged");
+    EXPECT_FALSE(l.qm().Failed);
+    l.w.Run(6);  // the others arrive too: the same panel, still nothing paid
+    EXPECT_FALSE(l.Path(2)->moving());
+    EXPECT_TRUE(l.Active("UI/FailurePanel"));
+    EXPECT_FALSE(l.Active("UI/RevivePanel"));
+    EXPECT_EQ(SavedProgress::GetCoins(), 0);
+}
+
+TEST(Race, PlayerAtTheFinishFirstWinsAndLateRivalsOnlyStop) {
+    RaceLevel l;
+    l.w.Run(1);
+    l.TouchFinish();
+    ASSERT_TRUE(l.qm().isCompleted);
+    l.w.Run(12);
+    EXPECT_TRUE(l.Active("UI/SuccessPanel"));
+    EXPECT_FALSE(l.Active("UI/FailurePanel"));
+    for (int i = 1; i <= 3; ++i) EXPECT_FALSE(l.Path(i)->moving()) << i;
+    EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 3);
+    EXPECT_GT(SavedProgress::GetCoins(), 0);
+}
+
+TEST(Race, RunnersKeepToTheGroundFliersFlyAndFaceTheirWay) {
+    RaceLevel l;
+    auto* runner = l.w.Find("Rivals/Rival1");
+    auto* flier = l.w.Find("Rivals/Rival3");
+    auto* runAnim = runner->GetComponent<engine::Animator>();
+    auto* flyAnim = flier->GetComponent<engine::Animator>();
+    EXPECT_TRUE(runAnim->GetBool("run"));
+    EXPECT_FALSE(runAnim->GetBool("fly"));
+    EXPECT_TRUE(flyAnim->GetBool("fly"));
+    EXPECT_FALSE(flyAnim->GetBool("run"));
+    auto* terrain = l.w.Get<engine::TerrainCollider>("Terrain");
+    for (int i = 0; i < 3; ++i) {
+        l.w.Run(1);
+        const glm::vec3 p = runner->transform()->position();
+        EXPECT_NEAR(p.y, terrain->transform()->position().y + terrain->SampleHeight(p), 1e-3f);
+        EXPECT_GT(runner->transform()->forward().z, 0.99f);
+    }
+    EXPECT_GT(flier->transform()->position().y, 4.f);
+    l.w.Run(7);
+    EXPECT_FALSE(flyAnim->GetBool("fly"));
+    EXPECT_FALSE(flyAnim->GetBool("run"));
+    EXPECT_FALSE(runAnim->GetBool("run"));
+}
