@@ -56,10 +56,6 @@ void GamePlay::Reflect(engine::TypeInfo<GamePlay>& t) {
 
 namespace {
 
-bool IsActive(const engine::Ref<SceneObject>& o) {
-    return o.get() && o->activeSelf();
-}
-
 // The progress ring: the image on the button's first child.
 engine::Image* Ring(const engine::Ref<SceneObject>& btn) {
     SceneObject* b = btn.get();
