@@ -71,9 +71,10 @@ TEST(SpawnTest, AnAnimalThatLeavesTheZoneIsRemovedAndReplaced) {
     ASSERT_EQ(Pooled(), 4);
     engine::SceneObject* runaway = PooledAnimals().back();
     const engine::InstanceId id = runaway->GetInstanceID();
-    runaway->transform()->SetPosition({0, 0.5f, 55});  // the zone's sphere reaches z = 50
+    const engine::Ref<engine::SceneObject> ref(runaway);  // taken while it lives: read back after it went
+    runaway->transform()->SetPosition({0, 0.5f, 55});     // the zone's sphere reaches z = 50
     w.Step(3, kDt);
-    EXPECT_EQ(engine::Ref<engine::SceneObject>(runaway).get(), nullptr);
+    EXPECT_EQ(ref.get(), nullptr);
     for (engine::SceneObject* o : PooledAnimals()) EXPECT_NE(o->GetInstanceID(), id);
     EXPECT_EQ(Pooled(), 3);
     RunWithin(w, 1.0, 4);
