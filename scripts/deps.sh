@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libglm-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libpng-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev
-  fonts-dejavu-core
+  fonts-dejavu-core python3
   libbullet-dev
   xvfb xauth libgl1-mesa-dri
 )
