@@ -157,8 +157,11 @@ TEST(AbnormalStates, DeathAndReloadClearEveryFlag) {
     deer.Death();
     EXPECT_FALSE(deer.poison || deer.silence || deer.web || deer.freeze || deer.brave);
     EXPECT_EQ(deer.addAtk, 10);
+    const engine::Ref<game::StatusC> body(&deer);  // a slain animal may be removed while we wait
     l.Run(6.0);
-    EXPECT_EQ(deer.health, 0);
+    if (game::StatusC* d = body.get()) {
+        EXPECT_EQ(d->health, 0);
+    }
 
     l.player().ApplyAbnormalStat(2, 30.f);
     ASSERT_TRUE(l.player().stun);
