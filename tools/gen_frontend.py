@@ -263,7 +263,18 @@ def main_menu():
     mm = M + "/MainPanel"
     objects = world_backdrop([0, 1.35, -4.6], [8, 0, 0])
     objects += [
-        {"name": "Ads", "components": [{"type": "AdsSequence"}]},
+        # The ad service lives across scenes. Offline it plays the house network's ads; the
+        # remote document, when one is reachable, replaces these lists.
+        {"name": "Ads", "components": [
+            {"type": "AdsSequence"},
+            {"type": "LoadRewarded"},
+            {"type": "AdsLocalConfig", "MainMenu": "ADMOBINTERSTITIAL,VELDTADS", "OnSuccess": "VELDTADS",
+             "OnFailure": "ADMOBINTERSTITIAL", "LoadingScene1": "VELDTADS",
+             "onReward": "ADMOBREWARDEDVIDEO,VELDTADSREWARDEDVIDEO", "onNative": "AdmobNative",
+             "Adids": ["house-admob-interstitial", "house-admob-rewarded", "house-admob-banner",
+                       "house-admob-native", "house-applovin-key", "house-veldt-game"]},
+            {"type": "Reader", "settings": "ads/remote"},
+            {"type": "FbAnalytics"}]},
         {"name": "Platform", "position": [0.6, 0, 0], "components": [{"type": "RotateObjectWithSwipe"}],
          "children": [
              {"name": "Disc", "position": [0, 0.08, 0], "scale": [2.3, 0.16, 2.3],
@@ -584,6 +595,17 @@ def gameplay():
                                                      "controlsText": {"ref": "UI/PausePanel/Controls"},
                                                      "settingsPanel": {"ref": "LevelSettings"}}]})
     objects.append({"name": "LevelSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]})
+    # Whatever pointed at the camera on the player's back now points at the follow camera.
+    def retarget(node):
+        if isinstance(node, dict):
+            if node.get("ref") == "Player/MainCam":
+                node["ref"] = "PlayerCamera"
+            for v in node.values():
+                retarget(v)
+        elif isinstance(node, list):
+            for v in node:
+                retarget(v)
+    retarget(objects)
     write_scene("GamePlay", objects)
 
 
