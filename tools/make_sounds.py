@@ -363,7 +363,8 @@ def footstep(seed, run):
         for i in range(min(60, n - at)):
             grains[at + i] += rng.uniform(-1, 1) * math.exp(-i / 12)
     grains = onepole_lp(grains, 4000)
-    return [(4.0 * a + (0.5 if run else 0.3) * b + 0.4 * g) * e for a, b, g, e in zip(thump, crackle, grains, env)]
+    step = [(4.0 * a + (0.5 if run else 0.3) * b + 0.4 * g) * e for a, b, g, e in zip(thump, crackle, grains, env)]
+    return onepole_hp(step, 45)  # no offset left under the thump
 
 
 def hit(seed=51):
