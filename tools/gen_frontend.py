@@ -547,21 +547,10 @@ def gameplay():
     qm = by_name["QuestManager"]["components"][0]
     qm["P_Tex"] = [c for c, _ in COATS]
     qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]
+    qm["MainCam"] = {"ref": "PlayerCamera"}
 
     ui = by_name["UI"]
     ui_kids = {c["name"]: c for c in ui["children"]}
-    # The pause panel lists the controls and leads to the settings and home.
-    pause = ui_kids["PausePanel"]
-    pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
-        label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
-        {"name": "Controls", "components": [rt([0, -120], [900, 560], "top"),
-                                            {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
-                                             "raycastTarget": False}]},
-        button("Resume", "Resume", [-300, 50], [260, 64], [click("Pause", "Resume")], "bottom"),
-        button("Settings", "Settings", [0, 50], [260, 64], [click("Pause", "OpenSettings")], "bottom", GREY),
-        button("Home", "Home", [300, 50], [260, 64], [click("Pause", "GoHome")], "bottom", GREY),
-    ]
-    pause["components"] = [rt([0, 0], [1000, 820]), {"type": "Image", "color": DARK}]
     # The tutorial: the level's controls one at a time.
     steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
              ("UI/MapPanel", "TutMap"), ("UI/GameBtns/Pause", "TutPause")]
@@ -591,10 +580,6 @@ def gameplay():
                                                                                   "raycastTarget": False}]},
         button("Close", "Close", [0, 20], [220, 56], [click("UI/Hint", "CloseInfo")], "bottom", GREY, 26),
     ], active=False))
-    objects.append({"name": "Pause", "components": [{"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"},
-                                                     "controlsText": {"ref": "UI/PausePanel/Controls"},
-                                                     "settingsPanel": {"ref": "LevelSettings"}}]})
-    objects.append({"name": "LevelSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]})
     # Whatever pointed at the camera on the player's back now points at the follow camera.
     def retarget(node):
         if isinstance(node, dict):
