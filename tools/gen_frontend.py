@@ -522,7 +522,7 @@ def gameplay():
     by_name["Ground"]["components"].append({"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]})
     objects.insert(0, {"name": "Sky", "components": [{"type": "Skybox"}]})
     player = by_name["Player"]
-    player["components"] = [c for c in player["components"] if c["type"] != "AnimalModel"] + [
+    player["components"] = [c for c in player["components"] if c["type"] not in ("AnimalModel", "CharacterController")] + [
         {"type": "CharacterController", "height": 1.2, "radius": 0.45, "center": [0, 0.62, 0], "slopeLimit": 45,
          "stepOffset": 0.35},
         {"type": "CharacterMotorC", "limitVelocityY": 6,
@@ -545,6 +545,7 @@ def gameplay():
                                        "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8,
                                        "lookAngle": 14, "rotationDampening": 4}]})
     qm = by_name["QuestManager"]["components"][0]
+    qm["MainCam"] = {"ref": "PlayerCamera"}
     qm["P_Tex"] = [c for c, _ in COATS]
     qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]
     qm["MainCam"] = {"ref": "PlayerCamera"}
