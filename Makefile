@@ -62,6 +62,7 @@ fuzz-smoke: fuzz-build
 # Generated content (menus, loading screen, selection scenes, the stand-in level, textures).
 content:
 	python3 tools/gen_frontend.py
+	python3 tools/make_care_sprites.py
 
 clean:
 	rm -rf $(BUILD)
