@@ -711,28 +711,28 @@ def complete_ui(ui, qm):
     names = {c["name"] for c in btns["children"]}
     add = []
     if "Care" not in names and not qm.get("CareBtn"):
-        add.append(round_button("Care", "Care Button", (-80, -300), [fx.call("QuestManager", "OpenCloseCare", True)],
+        add.append(round_button("Care", "Care Button", (-187, -420), [fx.call("QuestManager", "OpenCloseCare", True)],
                                 (0.55, 0.4, 0.2, 0.95), "Care Locked", anchor=(1, 1), size=(120, 90)))
         qm["CareBtn"] = {"ref": "UI/GameBtns/Care"}
     if "FireBall" not in names and not qm.get("FireBallAttackBtn"):
-        add.append(round_button("FireBall", "SkillFireBall", (-110, 320), [fx.call("QuestManager", "MagicAttack", 0)],
+        add.append(round_button("FireBall", "SkillFireBall", (-110, 110), [fx.call("QuestManager", "MagicAttack", 0)],
                                 (0.85, 0.35, 0.1, 0.9), "Skill Locked"))
         add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
         qm["FireBallAttackBtn"] = {"ref": "UI/GameBtns/FireBall"}
     if "EnergyBall" not in names and not qm.get("EnergyBallAttackBtn"):
-        add.append(round_button("EnergyBall", "SkillEnergyBall", (-250, 320), [fx.call("QuestManager", "MagicAttack", 1)],
+        add.append(round_button("EnergyBall", "SkillEnergyBall", (-250, 110), [fx.call("QuestManager", "MagicAttack", 1)],
                                 (0.2, 0.45, 0.9, 0.9), "Skill Locked"))
         add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
         qm["EnergyBallAttackBtn"] = {"ref": "UI/GameBtns/EnergyBall"}
     if not qm.get("AttacksLeft") and any(a["name"] in ("FireBall", "EnergyBall") for a in add):
         qm["AttacksLeft"] = [{"ref": "UI/GameBtns/FireBall/Left"}, {"ref": "UI/GameBtns/EnergyBall/Left"}]
     if "Special" not in names:
-        add += [fx.ui_button("Special", (-110, 460), (130, 130), [fx.call("Player", "GetTargets")], "SpecialAttack",
+        add += [fx.ui_button("Special", (-110, 250), (120, 120), [fx.call("Player", "GetTargets")], "SpecialAttack",
                              color=(0.75, 0.15, 0.2, 0.9), anchor=(1, 0),
                              children=[fx.ui_text("Count", (0, -44), (60, 36), "1", font=28)]),
-                dict(fx.ui_button("Launch", (-110, 580), (180, 64), [fx.call("Player", "BeginSuperAttack")], "SpecialAttackLaunch",
+                dict(fx.ui_button("Launch", (-110, 370), (180, 64), [fx.call("Player", "BeginSuperAttack")], "SpecialAttackLaunch",
                                   color=(0.9, 0.3, 0.1, 0.95), anchor=(1, 0)), active=False),
-                fx.ui_button("Cancel", (-250, 460), (130, 64), [fx.call("Player", "CancelAttack")], "SpecialAttackCancel",
+                fx.ui_button("Cancel", (-250, 250), (130, 64), [fx.call("Player", "CancelAttack")], "SpecialAttackCancel",
                              color=(0.3, 0.3, 0.35, 0.9), anchor=(1, 0)),
                 {"name": "Offer", "active": False, "components": [fx.rect((0, 0), (520, 200)),
                                                                   {"type": "Image", "color": [0.08, 0.08, 0.1, 0.92]}],
@@ -788,6 +788,36 @@ def hand_position(ui, path, panel_offset):
         origin = [centre[i] - 0.5 * size[i] for i in range(2)]
         parent_size = size
     return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
+
+
+def move(ui, path, anchor, pos):
+    node = ui
+    for name in path.split("/"):
+        node = find(node.get("children", []), name)
+        if node is None:
+            return
+    for c in node["components"]:
+        if c["type"] == "RectTransform":
+            c.update({"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos)})
+
+
+def place_map(ui):
+    """The window draws the minimap in the top-right corner: the map panel covers that spot
+    (for the tutorial's hand) and the controls there make way."""
+    mp = find(ui["children"], "MapPanel")
+    for c in mp["components"]:
+        if c["type"] == "Minimap":
+            c["radius"] = 160
+            c["target"] = {"ref": "Player"}
+        elif c["type"] == "RectTransform":
+            c.update({"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [-187, -187],
+                      "sizeDelta": [300, 300]})
+        elif c["type"] == "Image":
+            c["color"] = [0, 0, 0, 0]
+            c["raycastTarget"] = False
+    mp["children"] = [k for k in mp.get("children", []) if k["name"] != "Label"]
+    move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
+    move(ui, "HUD/Score", (1, 1), (-600, -60))
 
 
 def tutorial_and_hints(ui):
@@ -863,11 +893,7 @@ def build():
                "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8})
     complete_ui(ui, qm)
     tutorial_and_hints(ui)
-    mp = find(ui["children"], "MapPanel")
-    for c in mp["components"]:
-        if c["type"] == "Minimap":
-            c["radius"] = 160
-            c["target"] = {"ref": "Player"}
+    place_map(ui)
     # The start buttons of both races set their rivals off.
     ok = find(find(ui["children"], "InstructionPanel")["children"], "OK")
     button = next(c for c in ok["components"] if c["type"] == "Button")
