@@ -263,7 +263,18 @@ def main_menu():
     mm = M + "/MainPanel"
     objects = world_backdrop([0, 1.35, -4.6], [8, 0, 0])
     objects += [
-        {"name": "Ads", "components": [{"type": "AdsSequence"}]},
+        # The ad service lives across scenes. Offline it plays the house network's ads; the
+        # remote document, when one is reachable, replaces these lists.
+        {"name": "Ads", "components": [
+            {"type": "AdsSequence"},
+            {"type": "LoadRewarded"},
+            {"type": "AdsLocalConfig", "MainMenu": "ADMOBINTERSTITIAL,VELDTADS", "OnSuccess": "VELDTADS",
+             "OnFailure": "ADMOBINTERSTITIAL", "LoadingScene1": "VELDTADS",
+             "onReward": "ADMOBREWARDEDVIDEO,VELDTADSREWARDEDVIDEO", "onNative": "AdmobNative",
+             "Adids": ["house-admob-interstitial", "house-admob-rewarded", "house-admob-banner",
+                       "house-admob-native", "house-applovin-key", "house-veldt-game"]},
+            {"type": "Reader", "settings": "ads/remote"},
+            {"type": "FbAnalytics"}]},
         {"name": "Platform", "position": [0.6, 0, 0], "components": [{"type": "RotateObjectWithSwipe"}],
          "children": [
              {"name": "Disc", "position": [0, 0.08, 0], "scale": [2.3, 0.16, 2.3],

@@ -956,6 +956,18 @@ def build():
     ]
     # The care screen stands far above the world so nothing of it shows from the valley.
     objects[-4]["position"] = [0, 900, 0]
+
+    # Whatever pointed at the fixture's camera on the player's back points at the follow camera.
+    def retarget(node):
+        if isinstance(node, dict):
+            if node.get("ref") == "Player/MainCam":
+                node["ref"] = "PlayerCamera"
+            for v in node.values():
+                retarget(v)
+        elif isinstance(node, list):
+            for v in node:
+                retarget(v)
+    retarget(objects)
     return objects
 
 
