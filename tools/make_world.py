@@ -820,6 +820,22 @@ def place_map(ui):
     move(ui, "HUD/Score", (1, 1), (-600, -60))
 
 
+def pause_button(ui, qm):
+    """The pause button stands on its own, outside the in-play controls: the quest controller
+    keeps it unusable until play starts, and the tutorial shows it while the controls are away."""
+    btns = find(ui["children"], "GameBtns")
+    pause = find(btns["children"], "Pause")
+    if pause is None:
+        return
+    btns["children"].remove(pause)
+    pause["name"] = "PauseButton"
+    for c in pause["components"]:
+        if c["type"] == "Button" and not c.get("onClick"):
+            c["onClick"] = [fx.call("Pause", "Pause")]
+    ui["children"].insert(ui["children"].index(btns) + 1, pause)
+    qm["pauseBtn"] = {"ref": "UI/PauseButton"}
+
+
 def tutorial_and_hints(ui):
     """The first-start tutorial and the quests' hints (the stand-in level's, kept)."""
     ui_kids = {c["name"]: c for c in ui["children"]}
@@ -836,7 +852,7 @@ def tutorial_and_hints(ui):
         ]
         pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
     steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
-             ("UI/MapPanel", "TutMap"), ("UI/GameBtns/Pause", "TutPause")]
+             ("UI/MapPanel", "TutMap"), ("UI/PauseButton", "TutPause")]
     tut = ui_kids["TutorialPanel"]
     tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
@@ -892,8 +908,9 @@ def build():
                "CareSystem": {"ref": "CareScreen"}, "careCanvas": {"ref": "CareScreen/Canvas"},
                "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8})
     complete_ui(ui, qm)
-    tutorial_and_hints(ui)
     place_map(ui)
+    pause_button(ui, qm)
+    tutorial_and_hints(ui)
     # The start buttons of both races set their rivals off.
     ok = find(find(ui["children"], "InstructionPanel")["children"], "OK")
     button = next(c for c in ok["components"] if c["type"] == "Button")

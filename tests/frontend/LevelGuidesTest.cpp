@@ -46,7 +46,7 @@ TEST(Tutorial, FiveNextPressesEndItByReloadingTheLevelWithoutIt) {
     ASSERT_TRUE(f.Active("UI/TutorialPanel"));
     const auto hand = [&](int i) { return f.Active("UI/TutorialPanel/Hand" + std::to_string(i)); };
     const auto text = [&](int i) { return f.Active("UI/TutorialPanel/Info/Step" + std::to_string(i)); };
-    EXPECT_FALSE(f.Active("UI/GameBtns/Pause"));
+    EXPECT_FALSE(f.Active("UI/PauseButton"));
     EXPECT_FALSE(f.Active("UI/HUD/Hunger"));
     EXPECT_TRUE(hand(0) && text(0));
     f.Click("UI/TutorialPanel/Next");
