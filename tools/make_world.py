@@ -904,7 +904,7 @@ def build():
     qm.update({"Quest": q_records, "DailyMission": dm_records, "CutScenes": cs_records,
                "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
                "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
-               "companions": [{"ref": f"Clan/Wolf{i}"} for i in (1, 2, 3)],
+               "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
                "CareSystem": {"ref": "CareScreen"}, "careCanvas": {"ref": "CareScreen/Canvas"},
                "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8})
     complete_ui(ui, qm)
@@ -927,7 +927,7 @@ def build():
                                {"type": "AIfriendC", "master": {"ref": "Player"}},
                                {"type": "AnimalModel", "species": species, "look": look}]}
 
-    clan = {"name": "Clan", "children": [companion(f"Wolf{i}", "Leopard", i - 2, dict(fe.LEOPARD_LOOK, bodyColor=[0.82, 0.6, 0.3]))
+    clan = {"name": "Clan", "children": [companion(f"Kin{i}", "Leopard", i - 2, dict(fe.LEOPARD_LOOK, bodyColor=[0.82, 0.6, 0.3]))
                                          for i in (1, 2, 3)]}
     pet = companion("Pet", "Wolf", 2, {"bodyLength": 0.7, "bodyHeight": 0.35, "legLength": 0.3, "bodyColor": [0.85, 0.4, 0.1],
                                        "earShape": "Pointed"}, hp=40)

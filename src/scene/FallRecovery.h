@@ -12,10 +12,10 @@ namespace game {
 
 class FallRecovery : public engine::Behaviour {
   public:
-    float depth = 2.f;      // metres under the terrain that count as fallen through
-    float floor = -100.f;   // world height that counts as fallen, terrain or not
-    float lift = 0.5f;      // put back this far above the spot, to land on it again
-    int recoveries = 0;     // times it has put the walker back
+    float depth = 2.f;     // metres under the terrain that count as fallen through
+    float floor = -100.f;  // world height that counts as fallen, terrain or not
+    float lift = 0.5f;     // put back this far above the spot, to land on it again
+    int recoveries = 0;    // times it has put the walker back
 
     void Start() override;
     void LateUpdate() override;

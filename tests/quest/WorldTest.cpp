@@ -30,10 +30,10 @@ using engine::SavedProgress;
 using engine::SceneObject;
 using engine::TerrainCollider;
 
-constexpr float kBound = 530.f;          // inside the fence, with room for a body
-constexpr float kClimbable = 38.f;       // degrees between neighbouring samples (the player takes 45)
-constexpr float kStandable = 30.f;       // degrees: a start or target a body can stand on
-constexpr float kWadeable = 0.7f;        // metres of water a walker crosses on foot (the fords)
+constexpr float kBound = 530.f;     // inside the fence, with room for a body
+constexpr float kClimbable = 38.f;  // degrees between neighbouring samples (the player takes 45)
+constexpr float kStandable = 30.f;  // degrees: a start or target a body can stand on
+constexpr float kWadeable = 0.7f;   // metres of water a walker crosses on foot (the fords)
 
 struct Level {
     explicit Level(int quest = 0, int level = 1, int mission = -1) {
@@ -65,7 +65,8 @@ std::vector<SceneObject*> TargetsOf(SceneObject* root) {
         engine::Transform* t = open.back();
         open.pop_back();
         SceneObject* o = t->gameObject();
-        if (o != root && (o->CompareTag("CheckPoint") || o->CompareTag("DeathBody") || o->GetComponent<engine::MinimapMarker>()))
+        if (o != root && (o->CompareTag("CheckPoint") || o->CompareTag("DeathBody") ||
+                          o->GetComponent<engine::MinimapMarker>()))
             out.push_back(o);
         for (engine::Transform* c : t->children()) open.push_back(c);
     }
@@ -123,7 +124,8 @@ class Walkability {
         return false;
     }
     [[nodiscard]] std::pair<int, int> Nearest(glm::vec3 p) const {
-        return {static_cast<int>(std::lround((p.x - base_.x) / cell_)), static_cast<int>(std::lround((p.z - base_.z) / cell_))};
+        return {static_cast<int>(std::lround((p.x - base_.x) / cell_)),
+                static_cast<int>(std::lround((p.z - base_.z) / cell_))};
     }
 
   private:
@@ -140,10 +142,13 @@ class Walkability {
     const float ground = t.transform()->position().y + t.SampleHeight(p.x, p.z);
     const auto surface = engine::WaterSurface::SurfaceAt(p.x, p.z);
     const float slope = glm::degrees(std::acos(std::clamp(t.SampleNormal(p.x, p.z).y, -1.f, 1.f)));
-    if (std::abs(p.x) >= kBound || std::abs(p.z) >= kBound) return ::testing::AssertionFailure() << "outside the fence";
-    if (surface && *surface > ground) return ::testing::AssertionFailure() << "under water by " << *surface - ground;
+    if (std::abs(p.x) >= kBound || std::abs(p.z) >= kBound)
+        return ::testing::AssertionFailure() << "outside the fence";
+    if (surface && *surface > ground)
+        return ::testing::AssertionFailure() << "under water by " << *surface - ground;
     if (slope > kStandable) return ::testing::AssertionFailure() << "on a slope of " << slope << " degrees";
-    if (std::abs(p.y - ground) > 1.5f) return ::testing::AssertionFailure() << "at " << p.y << ", the ground at " << ground;
+    if (std::abs(p.y - ground) > 1.5f)
+        return ::testing::AssertionFailure() << "at " << p.y << ", the ground at " << ground;
     return ::testing::AssertionSuccess();
 }
 
@@ -158,7 +163,8 @@ TEST(World, EveryStartAndTargetIsOnDryGroundInsideAndReachableOnFoot) {
     auto& qm = l.qm();
     ASSERT_GE(qm.Quest.size(), 18u) << "17 playable quests and the closing record";
     std::vector<std::pair<std::string, SceneObject*>> roots;
-    for (std::size_t q = 0; q + 1 < qm.Quest.size(); ++q) roots.emplace_back("quest " + std::to_string(q), qm.Quest[q].Quest.get());
+    for (std::size_t q = 0; q + 1 < qm.Quest.size(); ++q)
+        roots.emplace_back("quest " + std::to_string(q), qm.Quest[q].Quest.get());
     for (std::size_t m = 0; m < qm.DailyMission.size(); ++m)
         roots.emplace_back("mission " + std::to_string(m), qm.DailyMission[m].Mission.get());
     for (const auto& [what, root] : roots) {
@@ -182,7 +188,8 @@ TEST(World, EveryStartAndTargetIsOnDryGroundInsideAndReachableOnFoot) {
         }
         if (r.CheckPointsInLevel > 0 && !care) {
             int points = 0;
-            for (SceneObject* t : TargetsOf(r.Quest.get())) points += t->CompareTag("CheckPoint") || t->CompareTag("DeathBody");
+            for (SceneObject* t : TargetsOf(r.Quest.get()))
+                points += t->CompareTag("CheckPoint") || t->CompareTag("DeathBody");
             EXPECT_GE(points, r.CheckPointsInLevel) << "quest " << q;
         }
     }
@@ -239,7 +246,8 @@ TEST(World, StartingEachQuestPlacesThePlayerAndShowsItsTargets) {
         for (SceneObject* t : TargetsOf(root)) {
             const auto* m = t->GetComponent<engine::MinimapMarker>();
             if (!m || !m->clampToEdge || !t->activeInHierarchy()) continue;  // the quest's own markers
-            EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end()) << t->name << " is not on the minimap";
+            EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end())
+                << t->name << " is not on the minimap";
         }
     }
 }
@@ -267,7 +275,8 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
             if (i % 10 == 0) l.w.Step();
         }
         const glm::vec3 end = player->transform()->position();
-        EXPECT_LT(std::max(std::abs(end.x), std::abs(end.z)), 540.f) << "through the fence at " << end.x << ", " << end.z;
+        EXPECT_LT(std::max(std::abs(end.x), std::abs(end.z)), 540.f)
+            << "through the fence at " << end.x << ", " << end.z;
         EXPECT_GT(end.y, terrain->SampleHeight(end.x, end.z) - 1.f) << "not under the ground";
     }
     // Dropped under the valley floor, it comes back to where it last stood.
@@ -279,7 +288,38 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
     player->transform()->SetPosition({30.f, terrain->SampleHeight(30.f, -40.f) - 20.f, -40.f});
     l.w.Step();
     EXPECT_EQ(fall->recoveries, before + 1);
-    EXPECT_GT(player->transform()->position().y, terrain->SampleHeight(player->transform()->position()) - 0.5f);
+    EXPECT_GT(player->transform()->position().y,
+              terrain->SampleHeight(player->transform()->position()) - 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(World, CareQuestsOpenTheKidsCareAndRacesSetTheRivalsOff) {
+    for (int q : {5, 15}) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        Level l(q, q + 1);
+        ASSERT_TRUE(l.loaded);
+        ASSERT_EQ(l.qm().Quest[static_cast<std::size_t>(q)].SetAfterLevel, q + 1);
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+        l.w.Step(2);
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Care")->Click());
+        l.w.Step(2);
+        EXPECT_TRUE(l.Active("CareScreen"));
+        EXPECT_TRUE(l.Active("CareScreen/Canvas"));
+    }
+    for (int q : {4, 12}) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        Level l(q, q + 1);
+        ASSERT_TRUE(l.loaded);
+        const std::string rival = "Quests/Quest" + std::to_string(q) + "/Rival1";
+        const glm::vec3 from = l.w.Find(rival)->transform()->position();
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+        l.w.Run(2.0);
+        const glm::vec3 to = l.w.Find(rival)->transform()->position();
+        EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 5.f) << "the rival runs";
+    }
 }
 
 }  // namespace

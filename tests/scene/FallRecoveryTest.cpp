@@ -17,20 +17,22 @@ using nlohmann::json;
 json Walker(glm::vec3 at, bool controller) {
     json comps = json::array();
     if (controller)
-        comps.push_back({{"type", "CharacterController"}, {"height", 1.2}, {"radius", 0.4}, {"center", {0, 0.6, 0}}});
+        comps.push_back(
+            {{"type", "CharacterController"}, {"height", 1.2}, {"radius", 0.4}, {"center", {0, 0.6, 0}}});
     comps.push_back({{"type", "FallRecovery"}});
     return {{"name", "Walker"}, {"position", {at.x, at.y, at.z}}, {"components", comps}};
 }
 
 TEST(FallRecovery, ThroughTheTerrainItIsPutBackWhereItLastStood) {
     wktest::World w;
-    ASSERT_TRUE(w.Load({{"objects",
-                         {{{"name", "Ground"},
-                           {"position", {-20, 3, -20}},
-                           {"components",
-                            {{{"type", "TerrainCollider"},
-                              {"terrain", {{"size", {40, 4, 40}}, {"resolution", 17}, {"seed", 3}, {"octaves", 2}}}}}}},
-                          Walker({2, 12, 2}, true)}}}));
+    ASSERT_TRUE(w.Load(
+        {{"objects",
+          {{{"name", "Ground"},
+            {"position", {-20, 3, -20}},
+            {"components",
+             {{{"type", "TerrainCollider"},
+               {"terrain", {{"size", {40, 4, 40}}, {"resolution", 17}, {"seed", 3}, {"octaves", 2}}}}}}},
+           Walker({2, 12, 2}, true)}}}));
     auto* terrain = w.Get<engine::TerrainCollider>("Ground");
     auto* walker = w.Get<game::FallRecovery>("Walker");
     auto* cc = w.Get<engine::CharacterController>("Walker");
