@@ -29,7 +29,7 @@ UI_SOUND = {"name": "UiSound", "components": [{"type": "AudioSource"},
                                                {"type": "ClickSound", "clip": "sounds/ui_click"}]}
 # Fields of the player's GamePlay component.
 GAMEPLAY_SOUNDS = {"eatSound": "sounds/eat", "drinkSound": "sounds/drink", "levelUpSound": "sounds/levelup",
-                   "growthSound": "sounds/growth"}
+                   "growthSound": "sounds/growth", "reviveSound": "sounds/revive"}
 
 
 # ---- building blocks -------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // What the game sounds like, through the frame loop with the recording backend: the
-// player's and the animals' voices on their events, meals, drinks, the level-up, clicks,
+// player's and the animals' voices on their events, meals, drinks, the level-up, the revive, clicks,
 // footsteps, calls, the ambience through the day, and the settings' volumes.
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ TEST(Sounds, AWildAnimalCallsWalksCriesWhenHurtAndDiesWithItsOwnVoice) {
     EXPECT_EQ(call->calls(), calls);  // the dead are silent
 }
 
-TEST(Sounds, MealsDrinksAndTheLevelUpAreHeard) {
+TEST(Sounds, MealsDrinksTheLevelUpAndTheReviveAreHeard) {
     questtest::QuestLevel l({{"CurrentQuest", 0}, {"MaxExp", 1000}});
     ASSERT_TRUE(l.loaded);
     l.Confirm();
@@ -114,6 +114,12 @@ TEST(Sounds, MealsDrinksAndTheLevelUpAreHeard) {
     up.w.Step(2);
     EXPECT_EQ(Count("sounds/levelup"), 1);
     EXPECT_EQ(Count("sounds/growth"), 1);
+
+    up.Player()->OnDamage(100000, 0);
+    up.w.Step(2);
+    up.qm().RevivePlayer(false);  // as a watched video does
+    up.w.Step(2);
+    EXPECT_EQ(Count("sounds/revive"), 1);
 }
 
 TEST(Sounds, ThePlayersFootfallsFollowTheGait) {
