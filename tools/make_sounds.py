@@ -268,9 +268,10 @@ def wind(seconds, seed=11):
     # Gusts: a slow random walk of the loudness and the pitch of the whistle.
     gust = contour([(t * seconds / 8, rng.uniform(0.35, 1.0)) for t in range(9)])
     howl = contour([(t * seconds / 6, rng.uniform(350, 900)) for t in range(7)])
-    low = onepole_lp(raw, 420)
-    band = bandpass(raw, howl, 2.5)
-    return [(0.8 * l + 0.35 * b) * gust(i / RATE) for i, (l, b) in enumerate(zip(low, band))]
+    # Three poles: a soft roar of air, no hiss on top.
+    low = onepole_lp(onepole_lp(onepole_lp(raw, 500), 500), 500)
+    band = onepole_lp(bandpass(raw, howl, 2.5), 1500)
+    return [(2.5 * l + 0.35 * b) * gust(i / RATE) for i, (l, b) in enumerate(zip(low, band))]
 
 
 def chirp(rng, seconds, f_from, f_to, fm_ratio, fm_index):
@@ -329,7 +330,7 @@ def crickets(seconds, seed=31):
 def water(seconds, seed=41):
     rng = random.Random(seed)
     n = int(seconds * RATE)
-    bed = onepole_lp(onepole_hp(noise(rng, n), 200), 1600)
+    bed = onepole_lp(onepole_lp(onepole_hp(noise(rng, n), 200), 1400), 2000)
     out = [v * 0.5 for v in bed]
     # Bubbles: short sines whose pitch rises as they burst.
     t = 0.0
