@@ -535,6 +535,19 @@ def gameplay():
                                        "lookAngle": 14, "rotationDampening": 4}]})
     qm = by_name["QuestManager"]["components"][0]
     qm["MainCam"] = {"ref": "PlayerCamera"}
+    # Hunted deer leave carcasses to eat; the clan and the pet bite.
+    for deer in by_name["WildAnimals"]["children"]:
+        if deer["name"].startswith("Deer"):
+            for c in deer["components"]:
+                if c["type"] == "StatusC":
+                    c["deathBody"] = {"prefab": "animals/DeerCarcass"}
+    by_name["Pet"]["active"] = False  # it comes when called
+    for friend in by_name["Clan"]["children"] + [by_name["Pet"]]:
+        friend["components"].insert(0, {"type": "CharacterController", "height": 0.9, "radius": 0.35, "center": [0, 0.45, 0]})
+        for c in friend["components"]:
+            if c["type"] == "AIfriendC":
+                c.update({"attackPrefab": {"prefab": "attacks/WolfBite"}, "approachDistance": 1.8, "detectRange": 15,
+                          "speed": 6, "continueAttack": 3, "attackCast": 0.25, "attackDelay": 0.6})
     qm["P_Tex"] = [c for c, _ in COATS]
     qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]
 
