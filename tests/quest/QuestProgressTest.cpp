@@ -45,8 +45,10 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     EXPECT_GE(qm.currentScore - scoreBefore, 75 + 100);
     EXPECT_LE(qm.currentScore - scoreBefore, 149 + 299);
 
-    // The next button reloads the level, which plays the next quest.
+    // The next button reloads the level, which plays the next quest; it works once the panel
+    // has opened.
     const int paid = qm.currentScore;
+    l.w.Run(0.5);
     EXPECT_TRUE(l.Click("UI/SuccessPanel/Next"));
     l.w.Step(2);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "tests/QuestFixture");
@@ -259,6 +261,7 @@ TEST(QuestProgress, DailyMissionCompletion) {
         EXPECT_EQ(l.Player()->exp, 10);
         EXPECT_EQ(l.Player()->level, 1);
 
+        l.w.Run(0.5);  // the panel opens
         EXPECT_TRUE(l.Click("UI/SuccessPanel/Next"));
         EXPECT_EQ(engine::Time::timeScale, 1.f);
         EXPECT_FALSE(l.Active("UI/SuccessPanel"));
