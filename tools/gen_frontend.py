@@ -263,7 +263,18 @@ def main_menu():
     mm = M + "/MainPanel"
     objects = world_backdrop([0, 1.35, -4.6], [8, 0, 0])
     objects += [
-        {"name": "Ads", "components": [{"type": "AdsSequence"}]},
+        # The ad service lives across scenes. Offline it plays the house network's ads; the
+        # remote document, when one is reachable, replaces these lists.
+        {"name": "Ads", "components": [
+            {"type": "AdsSequence"},
+            {"type": "LoadRewarded"},
+            {"type": "AdsLocalConfig", "MainMenu": "ADMOBINTERSTITIAL,VELDTADS", "OnSuccess": "VELDTADS",
+             "OnFailure": "ADMOBINTERSTITIAL", "LoadingScene1": "VELDTADS",
+             "onReward": "ADMOBREWARDEDVIDEO,VELDTADSREWARDEDVIDEO", "onNative": "AdmobNative",
+             "Adids": ["house-admob-interstitial", "house-admob-rewarded", "house-admob-banner",
+                       "house-admob-native", "house-applovin-key", "house-veldt-game"]},
+            {"type": "Reader", "settings": "ads/remote"},
+            {"type": "FbAnalytics"}]},
         {"name": "Platform", "position": [0.6, 0, 0], "components": [{"type": "RotateObjectWithSwipe"}],
          "children": [
              {"name": "Disc", "position": [0, 0.08, 0], "scale": [2.3, 0.16, 2.3],
@@ -511,7 +522,7 @@ def gameplay():
     by_name["Ground"]["components"].append({"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]})
     objects.insert(0, {"name": "Sky", "components": [{"type": "Skybox"}]})
     player = by_name["Player"]
-    player["components"] = [c for c in player["components"] if c["type"] != "AnimalModel"] + [
+    player["components"] = [c for c in player["components"] if c["type"] not in ("AnimalModel", "CharacterController")] + [
         {"type": "CharacterController", "height": 1.2, "radius": 0.45, "center": [0, 0.62, 0], "slopeLimit": 45,
          "stepOffset": 0.35},
         {"type": "CharacterMotorC", "limitVelocityY": 6,
@@ -534,6 +545,7 @@ def gameplay():
                                        "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8,
                                        "lookAngle": 14, "rotationDampening": 4}]})
     qm = by_name["QuestManager"]["components"][0]
+    qm["MainCam"] = {"ref": "PlayerCamera"}
     qm["P_Tex"] = [c for c, _ in COATS]
     qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]
     qm["MainCam"] = {"ref": "PlayerCamera"}
@@ -569,6 +581,17 @@ def gameplay():
                                                                                   "raycastTarget": False}]},
         button("Close", "Close", [0, 20], [220, 56], [click("UI/Hint", "CloseInfo")], "bottom", GREY, 26),
     ], active=False))
+    # Whatever pointed at the camera on the player's back now points at the follow camera.
+    def retarget(node):
+        if isinstance(node, dict):
+            if node.get("ref") == "Player/MainCam":
+                node["ref"] = "PlayerCamera"
+            for v in node.values():
+                retarget(v)
+        elif isinstance(node, list):
+            for v in node:
+                retarget(v)
+    retarget(objects)
     write_scene("GamePlay", objects)
 
 

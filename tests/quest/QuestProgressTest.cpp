@@ -80,7 +80,15 @@ TEST(QuestProgress, CappedExperienceWaitsForTheGrowthCelebration) {
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 0);
     EXPECT_EQ(SavedProgress::GetCoins(), 0);
 
-    l.w.Run(5.7);  // the celebration takes 6 s
+    // The celebration takes 6 s; its messages read the language's terms.
+    bool health = false, stamina = false;
+    for (int i = 0; i < 57; ++i) {
+        l.w.Run(0.1);
+        health |= l.Active("UI/Growth/Health") && l.Text("UI/Growth/Health") == "Health +5";
+        stamina |= l.Active("UI/Growth/Stamina") && l.Text("UI/Growth/Stamina") == "Stamina +3";
+    }
+    EXPECT_TRUE(health);
+    EXPECT_TRUE(stamina);
     EXPECT_FALSE(l.Active("UI/SuccessPanel"));
     l.w.Run(0.4);
     ASSERT_TRUE(l.Active("UI/SuccessPanel"));
