@@ -51,9 +51,9 @@ TEST(Race, RivalArrivingFirstLosesTheRaceWithoutPay) {
     RaceLevel l;
     ASSERT_TRUE(l.loaded);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(l.Path(i)->moving()) << i;
-    l.w.Run(4);
+    l.w.Run(7);
     EXPECT_FALSE(l.Active("UI/FailurePanel"));
-    l.w.Run(1.5);  // the fastest rival covers its 30 units in 5 s
+    l.w.Run(1.5);  // the fastest rival covers its 30 units in 7.5 s
     EXPECT_FALSE(l.Path(1)->moving());
     EXPECT_TRUE(l.Active("UI/FailurePanel"));
     EXPECT_FALSE(l.Active("UI/GameBtns"));
@@ -99,7 +99,7 @@ TEST(Race, RunnersKeepToTheGroundFliersFlyAndFaceTheirWay) {
         EXPECT_GT(runner->transform()->forward().z, 0.99f);
     }
     EXPECT_GT(flier->transform()->position().y, 4.f);
-    l.w.Run(7);
+    l.w.Run(9);  // the flier, slowest on the longest way, is home after 10 s
     EXPECT_FALSE(flyAnim->GetBool("fly"));
     EXPECT_FALSE(flyAnim->GetBool("run"));
     EXPECT_FALSE(runAnim->GetBool("run"));
