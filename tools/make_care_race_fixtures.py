@@ -258,7 +258,9 @@ def care_fixture(base):
     ui["children"][i] = {"name": "Controls", "components": [rect((0, 0), (0, 0), (0.5, 0.5)) | {"anchorMin": [0, 0], "anchorMax": [1, 1]}],
                          "children": [find(ui["children"], "HUD"), btns]}
     ui["children"].remove(find(ui["children"], "HUD"))
-    btns["children"].append(care_button())
+    # The quest fixture's button bar may already hold the care button.
+    if not any(c["name"] == "Care" for c in btns.get("children", [])):
+        btns["children"].append(care_button())
     qm = quest_manager(d)
     qm.update(care_fields("UI/Controls/GameBtns/Care", "Player/MainCam"))
     q5 = qm["Quest"][5]
