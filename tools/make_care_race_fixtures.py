@@ -174,10 +174,10 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
         {"name": "GuidePanel", "components": [rect((0, 300), (900, 150)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.85]}],
          "children": [ui_text("Text", (-80, 0), (700, 130), term="Care Guide 0", font=28),
                       ui_button("Next", (360, 0), (140, 64), [call("CareScreen", "nextStep")], "Care Guide Next")]},
-        {"name": "Hand0", "components": [rect((620, 70), (80, 50)), {"type": "Image", "color": [1, 0.9, 0.6, 1]}],
-         "children": [ui_text("Label", (0, 0), (80, 50), "->", font=30)]},
-        {"name": "Hand1", "active": False, "components": [rect((-560, -60), (80, 50)), {"type": "Image", "color": [1, 0.9, 0.6, 1]}],
-         "children": [ui_text("Label", (0, 0), (80, 50), "<-", font=30)]},
+        # The guide's hands: at the Bones button, then down at the bone.
+        {"name": "Hand0", "components": [rect((630, 70), (112, 88)), {"type": "Image", "sprite": "care_hand_right"}]},
+        {"name": "Hand1", "active": False,
+         "components": [rect((-497, -315), (88, 112)), {"type": "Image", "sprite": "care_hand_down"}]},
     ]}
     children = [
         {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
