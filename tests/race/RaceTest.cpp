@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/PathFollower.h"
 #include "platform/store/SavedProgress.h"
@@ -79,6 +80,25 @@ TEST(Race, PlayerAtTheFinishFirstWinsAndLateRivalsOnlyStop) {
     for (int i = 1; i <= 3; ++i) EXPECT_FALSE(l.Path(i)->moving()) << i;
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 3);
     EXPECT_GT(SavedProgress::GetCoins(), 0);
+}
+
+// Run on foot, pushing the stick from `start` seconds: straight away the player is home first;
+// set off late, the race is lost on the way, and running on over the line wins nothing.
+TEST(Race, RunOnFootWinsFromTheStartAndALostRaceCannotBeRunOn) {
+    constexpr std::uint64_t kStick = 7101;
+    for (const double start : {0.0, 6.0}) {
+        SCOPED_TRACE(start);
+        RaceLevel l;
+        l.w.Run(start);
+        engine::Input::SetAxisSource(kStick, "Vertical", 1.f);
+        l.w.Run(14.0 - start);
+        engine::Input::ClearAxisSource(kStick, "Vertical");
+        const bool won = start == 0.0;
+        EXPECT_EQ(l.qm().isCompleted, won);
+        EXPECT_EQ(l.Active("UI/FailurePanel"), !won);
+        EXPECT_EQ(l.qm().checkPoints, won ? 1 : 0);
+        EXPECT_EQ(SavedProgress::GetCoins() > 0, won);
+    }
 }
 
 TEST(Race, RunnersKeepToTheGroundFliersFlyAndFaceTheirWay) {
