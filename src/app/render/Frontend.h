@@ -27,6 +27,7 @@ class Frontend {
     Window& window() noexcept { return window_; }
     DevOverlay& overlay() noexcept { return overlay_; }
     SceneRenderer& scene() noexcept { return scene_; }
+    UiRenderer& ui() noexcept { return ui_; }
 
   private:
     Window window_;

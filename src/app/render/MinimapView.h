@@ -18,6 +18,8 @@ class MinimapView {
   private:
     std::size_t key_ = 0;
     GLuint map_ = 0;
+    const void* terrain_ = nullptr;  // the terrain the map was last checked against
+    int sinceCheck_ = 0;             // frames since then
 };
 
 }  // namespace wildkin::render
