@@ -263,7 +263,18 @@ def main_menu():
     mm = M + "/MainPanel"
     objects = world_backdrop([0, 1.35, -4.6], [8, 0, 0])
     objects += [
-        {"name": "Ads", "components": [{"type": "AdsSequence"}]},
+        # The ad service lives across scenes. Offline it plays the house network's ads; the
+        # remote document, when one is reachable, replaces these lists.
+        {"name": "Ads", "components": [
+            {"type": "AdsSequence"},
+            {"type": "LoadRewarded"},
+            {"type": "AdsLocalConfig", "MainMenu": "ADMOBINTERSTITIAL,VELDTADS", "OnSuccess": "VELDTADS",
+             "OnFailure": "ADMOBINTERSTITIAL", "LoadingScene1": "VELDTADS",
+             "onReward": "ADMOBREWARDEDVIDEO,VELDTADSREWARDEDVIDEO", "onNative": "AdmobNative",
+             "Adids": ["house-admob-interstitial", "house-admob-rewarded", "house-admob-banner",
+                       "house-admob-native", "house-applovin-key", "house-veldt-game"]},
+            {"type": "Reader", "settings": "ads/remote"},
+            {"type": "FbAnalytics"}]},
         {"name": "Platform", "position": [0.6, 0, 0], "components": [{"type": "RotateObjectWithSwipe"}],
          "children": [
              {"name": "Disc", "position": [0, 0.08, 0], "scale": [2.3, 0.16, 2.3],
@@ -511,7 +522,7 @@ def gameplay():
     by_name["Ground"]["components"].append({"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]})
     objects.insert(0, {"name": "Sky", "components": [{"type": "Skybox"}]})
     player = by_name["Player"]
-    player["components"] = [c for c in player["components"] if c["type"] != "AnimalModel"] + [
+    player["components"] = [c for c in player["components"] if c["type"] not in ("AnimalModel", "CharacterController")] + [
         {"type": "CharacterController", "height": 1.2, "radius": 0.45, "center": [0, 0.62, 0], "slopeLimit": 45,
          "stepOffset": 0.35},
         {"type": "CharacterMotorC", "limitVelocityY": 6,
@@ -534,23 +545,13 @@ def gameplay():
                                        "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8,
                                        "lookAngle": 14, "rotationDampening": 4}]})
     qm = by_name["QuestManager"]["components"][0]
+    qm["MainCam"] = {"ref": "PlayerCamera"}
     qm["P_Tex"] = [c for c, _ in COATS]
     qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]
+    qm["MainCam"] = {"ref": "PlayerCamera"}
 
     ui = by_name["UI"]
     ui_kids = {c["name"]: c for c in ui["children"]}
-    # The pause panel lists the controls and leads to the settings and home.
-    pause = ui_kids["PausePanel"]
-    pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
-        label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
-        {"name": "Controls", "components": [rt([0, -120], [900, 560], "top"),
-                                            {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
-                                             "raycastTarget": False}]},
-        button("Resume", "Resume", [-300, 50], [260, 64], [click("Pause", "Resume")], "bottom"),
-        button("Settings", "Settings", [0, 50], [260, 64], [click("Pause", "OpenSettings")], "bottom", GREY),
-        button("Home", "Home", [300, 50], [260, 64], [click("Pause", "GoHome")], "bottom", GREY),
-    ]
-    pause["components"] = [rt([0, 0], [1000, 820]), {"type": "Image", "color": DARK}]
     # The tutorial: the level's controls one at a time.
     steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
              ("UI/MapPanel", "TutMap"), ("UI/GameBtns/Pause", "TutPause")]
@@ -580,10 +581,17 @@ def gameplay():
                                                                                   "raycastTarget": False}]},
         button("Close", "Close", [0, 20], [220, 56], [click("UI/Hint", "CloseInfo")], "bottom", GREY, 26),
     ], active=False))
-    objects.append({"name": "Pause", "components": [{"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"},
-                                                     "controlsText": {"ref": "UI/PausePanel/Controls"},
-                                                     "settingsPanel": {"ref": "LevelSettings"}}]})
-    objects.append({"name": "LevelSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]})
+    # Whatever pointed at the camera on the player's back now points at the follow camera.
+    def retarget(node):
+        if isinstance(node, dict):
+            if node.get("ref") == "Player/MainCam":
+                node["ref"] = "PlayerCamera"
+            for v in node.values():
+                retarget(v)
+        elif isinstance(node, list):
+            for v in node:
+                retarget(v)
+    retarget(objects)
     write_scene("GamePlay", objects)
 
 

@@ -109,7 +109,15 @@ def clips(s):
     if not s["prey"]:
         out += [{"name": "Attack", "length": 0.6, "wrapMode": "Once"},
                 {"name": "Bite", "length": 0.6, "wrapMode": "Once"}]
-    return idle, out
+    return idle, out + STATE_CLIPS
+
+
+# Held while a stun, a web or ice lasts, over every other clip.
+STATE_CLIPS = [{"name": n, "length": 1.5, "wrapMode": "Loop", "layer": 25} for n in ("Stunned", "Webbed", "Frozen")]
+# What an animal shows while it suffers a state.
+STATE_LOOKS = {"stunAnimation": "Stunned", "webbedUpAnimation": "Webbed", "icedUpAnimation": "Frozen",
+               "poisonEffect": {"prefab": "effects/PoisonBubbles"}, "silenceEffect": {"prefab": "effects/SilenceMist"},
+               "stunEffect": {"prefab": "effects/StunStars"}, "webbedUpEffect": {"prefab": "effects/WebStrands"}}
 
 
 def species_prefab(name, s):
@@ -131,7 +139,7 @@ def species_prefab(name, s):
             {"type": "CharacterController", "height": h, "radius": s["radius"], "center": [0, h / 2, 0],
              "slopeLimit": 45, "stepOffset": min(0.4, h / 3)},
             {"type": "StatusC", "characterName": name, "maxHealth": s["hp"], "health": s["hp"],
-             "def": s["defence"], "deathBody": {"prefab": "animals/" + name + "Carcass"}},
+             "def": s["defence"], "deathBody": {"prefab": "animals/" + name + "Carcass"}, **STATE_LOOKS},
             {"type": "HealthBar1", "MaxLevel": 4, "LevelText": {"ref": "HealthCanvas/Level"},
              "_healthSlider": {"ref": "HealthCanvas/Back/Fill"}},
             ai,

@@ -195,18 +195,9 @@ def care_fixture(base):
     ui["children"][i] = {"name": "Controls", "components": [rect((0, 0), (0, 0), (0.5, 0.5)) | {"anchorMin": [0, 0], "anchorMax": [1, 1]}],
                          "children": [find(ui["children"], "HUD"), btns]}
     ui["children"].remove(find(ui["children"], "HUD"))
-    btns["children"].append(ui_button("Care", (-80, -180), (120, 90), [call("QuestManager", "OpenCloseCare", True)],
-                                      "Care Button", anchor=(1, 1),
-                                      children=[{"name": "Bubble", "active": False,
-                                                 "components": [rect((-160, 0), (160, 70)),
-                                                                {"type": "Text", "text": "", "fontSize": 20,
-                                                                 "color": [1, 1, 1, 1], "alignment": "MiddleCenter"},
-                                                                {"type": "Localize", "term": "Care Locked"}],
-                                                 "children": [ui_text("Number", (0, -30), (160, 30), font=24)]}]))
     qm = quest_manager(d)
     qm["CareSystem"] = {"ref": "CareScreen"}
     qm["careCanvas"] = {"ref": "CareScreen/Canvas"}
-    qm["CareBtn"] = {"ref": "UI/Controls/GameBtns/Care"}
     qm["MainCam"] = {"ref": "Player/MainCam"}
     q5 = qm["Quest"][5]
     q5.update({"QuestObjective": "Care for the kid", "TargetName": "Kid", "EnemyKillInLevel": 0,

@@ -19,6 +19,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/AnimalModel.h"
+#include "platform/services/Localization.h"
 #include "platform/services/MinimapMarker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -81,7 +82,7 @@ void Spend(SceneObject* carcass) {
     }
 }
 
-void ShowMessage(SceneObject* msg, const char* text) {
+void ShowMessage(SceneObject* msg, const std::string& text) {
     if (auto* t = msg->GetComponentInChildren<engine::Text>(true)) t->text = text;
     msg->SetActive(true);
 }
@@ -116,8 +117,12 @@ SceneObject* GamePlay::Model() {
 }
 
 void GamePlay::SetAnimBool(const char* name, bool v) {
-    if (auto* a = Anim.get()) a->SetBool(name, v);
-    // The drawn body shows swimming and eating whatever its animator knows.
+    auto* a = Anim.get();
+    if (a && a->HasParameter(name)) {
+        a->SetBool(name, v);  // its Swim and Eat states pose the body
+        return;
+    }
+    // A body without an animator that knows the parameter is posed directly.
     if (auto* model = Model()->GetComponentInChildren<engine::AnimalModel>()) {
         const bool eating = std::string_view(name) == "isEating";
         if (v)
@@ -369,14 +374,14 @@ engine::Sequence GamePlay::UpgradePlayer() {
     if (HpEffext.get()) {
         co_await engine::Wait(1.5f);
         if (auto* o = HpEffext.get()) {
-            ShowMessage(o, "Health +5");
+            ShowMessage(o, engine::Localization::Get("growth.health"));
             StartSequence(QuestManager::TextInfo(HpEffext, 1.5f));
         }
     }
     if (MpEffect.get()) {
         co_await engine::Wait(1.f);
         if (auto* o = MpEffect.get()) {
-            ShowMessage(o, "Stamina +3");
+            ShowMessage(o, engine::Localization::Get("growth.stamina"));
             StartSequence(QuestManager::TextInfo(MpEffect, 1.5f));
         }
     }
