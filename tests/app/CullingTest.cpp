@@ -82,10 +82,11 @@ TEST(Culling, DetailByDistance) {
         int lod;
     };
     const Case cases[] = {
-        {0.f, 0},    // the camera inside the thing
-        {40.f, 0},   // the near band includes its edge
-        {40.01f, 1}, {250.f, 1},  // a far tree is coarse but drawn
-        {250.5f, -1},             // past the view distance
+        {0.f, 0},   // the camera inside the thing
+        {40.f, 0},  // the near band includes its edge
+        {40.01f, 1},
+        {250.f, 1},    // a far tree is coarse but drawn
+        {250.5f, -1},  // past the view distance
         {std::numeric_limits<float>::infinity(), -1},
         {std::numeric_limits<float>::quiet_NaN(), -1},  // a broken transform draws nothing
     };

@@ -27,7 +27,8 @@ bool Frustum::SphereVisible(glm::vec3 c, float r) const {
 bool Frustum::BoxVisible(glm::vec3 min, glm::vec3 max) const {
     for (const glm::vec4& p : planes) {
         // The corner furthest along the plane's normal: if even it is behind, all are.
-        const glm::vec3 far(p.x >= 0.f ? max.x : min.x, p.y >= 0.f ? max.y : min.y, p.z >= 0.f ? max.z : min.z);
+        const glm::vec3 far(p.x >= 0.f ? max.x : min.x, p.y >= 0.f ? max.y : min.y,
+                            p.z >= 0.f ? max.z : min.z);
         if (glm::dot(glm::vec3(p), far) + p.w < 0.f) return false;
     }
     return true;

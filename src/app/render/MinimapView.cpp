@@ -147,9 +147,14 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
         if (icon) {
             dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), {p.x - 8, p.y - 8},
                          {p.x + 8, p.y + 8}, {0, 0}, {1, 1}, col);
+        } else if (haveDot_) {
+            const ImTextureID font = ImGui::GetIO().Fonts->TexID;
+            dl->AddImage(font, {p.x - 5.5f, p.y - 5.5f}, {p.x + 5.5f, p.y + 5.5f}, dot_.uv0, dot_.uv1,
+                         IM_COL32(20, 20, 20, 220));
+            dl->AddImage(font, {p.x - 4.2f, p.y - 4.2f}, {p.x + 4.2f, p.y + 4.2f}, dot_.uv0, dot_.uv1, col);
         } else {
-            dl->AddCircleFilled(p, 5.f, IM_COL32(20, 20, 20, 220), 8);
-            dl->AddCircleFilled(p, 3.8f, col, 8);
+            dl->AddCircleFilled(p, 5.f, IM_COL32(20, 20, 20, 220), 12);
+            dl->AddCircleFilled(p, 3.8f, col, 12);
         }
     }
     // The followed object: an arrow along its facing.

@@ -215,6 +215,27 @@ bool UiRenderer::Init(TextureCache& textures, std::string* error) {
         return false;
     }
     io.FontDefault = overlay_;
+    // A soft white dot in the font atlas: minimap markers are two textured quads on the same
+    // texture as the text around them, not two many-sided circles each.
+    constexpr int kDot = 16;
+    const int dotRect = io.Fonts->AddCustomRectRegular(kDot, kDot);
+    unsigned char* pixels = nullptr;
+    int atlasW = 0, atlasH = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &atlasW, &atlasH);
+    if (const ImFontAtlasCustomRect* r = io.Fonts->GetCustomRectByIndex(dotRect); pixels && r->IsPacked()) {
+        for (int y = 0; y < kDot; ++y)
+            for (int x = 0; x < kDot; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - kDot * 0.5f,
+                            dy = static_cast<float>(y) + 0.5f - kDot * 0.5f;
+                const float cover = std::clamp(kDot * 0.5f - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+                unsigned char* p = pixels + (static_cast<std::size_t>(r->Y + y) * atlasW + r->X + x) * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<unsigned char>(cover * 255.f);
+            }
+        MinimapView::Dot dot;
+        io.Fonts->CalcCustomRectUV(r, &dot.uv0, &dot.uv1);
+        minimap_.SetDot(dot);
+    }
     ImGui::StyleColorsDark();
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 4.f;
@@ -312,8 +333,8 @@ void UiRenderer::End() {
 // the interface: back to front by sorting order, then by depth.
 void UiRenderer::DrawSprites(ImDrawList* dl) {
     std::vector<engine::SpriteRenderer*> sprites;
-    for (auto* s : engine::FindObjectsOfType<engine::SpriteRenderer>())
-        if (s->isActiveAndEnabled() && s->color.a > 0.f) sprites.push_back(s);
+    for (auto* s : engine::SpriteRenderer::Live())
+        if (s->color.a > 0.f) sprites.push_back(s);
     if (sprites.empty()) return;
     std::stable_sort(sprites.begin(), sprites.end(), [](auto* a, auto* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;

@@ -5,6 +5,7 @@
 // after lower sortingOrder values (then farther z first). Picking in the 2D world
 // reads sortingOrder, so the item drawn in front is the one a press takes.
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
@@ -28,6 +29,12 @@ class SpriteRenderer : public Behaviour {
     bool flipX = false, flipY = false;
 
     static void Reflect(TypeInfo<SpriteRenderer>& t);
+    // The enabled ones, without looking through every object of the scene (the renderer
+    // asks each frame, and a large world has thousands of objects and no sprites).
+    static std::vector<SpriteRenderer*> Live();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine
