@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -16,6 +17,7 @@
 
 #include "app/App.h"
 #include "app/render/Frontend.h"
+#include "app/render/Gl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
 
@@ -59,11 +61,44 @@ void BM_Frame(benchmark::State& state, const std::string& scene) {
     state.counters["ui_draws"] = g_frontend->ui().drawCalls();
     state.counters["ui_tris"] = g_frontend->ui().triangles();
 }
+// The interface's share as it is in the game, where the renderer overlaps scene and
+// interface: whole frames (one wait for the GPU at the end) with and without the 2D layer.
+// The split above waits between the parts, which on a busy machine adds a wake-up of the
+// renderer's threads to the interface's time.
+void BM_Pipelined(benchmark::State& state, const std::string& scene, bool ui) {
+    if (!Enter(scene, state)) return;
+    g_frontend->drawInterface = ui;
+    double total = 0, update = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        wildkin::render::FrameTimes t = g_frontend->RunFrame(1.0 / 60.0, false);
+        glFinish();
+        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        update += t.update;
+        g_frontend->Present();
+    }
+    g_frontend->drawInterface = true;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = total / n;
+    state.counters["update_ms"] = update / n;
+}
 BENCHMARK_CAPTURE(BM_Frame, Sandbox, std::string("Sandbox"))->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Frame, RenderStress, std::string("tests/RenderStress"))
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Frame, GamePlay, std::string("GamePlay"))->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Pipelined, Sandbox_with_ui, std::string("Sandbox"), true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Pipelined, Sandbox_without_ui, std::string("Sandbox"), false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Pipelined, RenderStress_with_ui, std::string("tests/RenderStress"), true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK_CAPTURE(BM_Pipelined, RenderStress_without_ui, std::string("tests/RenderStress"), false)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
