@@ -23,7 +23,7 @@ def key_of(item, seen):
         elif "type" in item and isinstance(item["type"], str):
             k = ("type", item["type"])
         else:
-            return None
+            k = ("unnamed", "")  # matched by its place among the unnamed ones
         n = seen.get(k, 0)
         seen[k] = n + 1
         return k + (n,)

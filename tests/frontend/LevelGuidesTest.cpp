@@ -6,6 +6,7 @@
 #include "frontend/Tutorial.h"
 #include "frontend/questOpenClose.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
@@ -44,7 +45,7 @@ TEST(Tutorial, FiveNextPressesEndItByReloadingTheLevelWithoutIt) {
     ASSERT_TRUE(f.Active("UI/TutorialPanel"));
     const auto hand = [&](int i) { return f.Active("UI/TutorialPanel/Hand" + std::to_string(i)); };
     const auto text = [&](int i) { return f.Active("UI/TutorialPanel/Info/Step" + std::to_string(i)); };
-    EXPECT_FALSE(f.Active("UI/GameBtns/Pause"));
+    EXPECT_FALSE(f.Active("UI/PauseButton"));
     EXPECT_FALSE(f.Active("UI/HUD/Hunger"));
     EXPECT_TRUE(hand(0) && text(0));
     f.Click("UI/TutorialPanel/Next");
@@ -177,7 +178,7 @@ TEST(SoundManager, TheFirstMatchingGroupDecides) {
     }
 }
 
-TEST(Level, TheStandInLevelIsPlayable) {
+TEST(Level, TheLevelIsPlayable) {
     Front f("GamePlay", {{"Tutorial", 1}});
     f.Click("UI/InstructionPanel/OK");
     const glm::vec3 from = f.Obj("Player")->transform()->position();
@@ -185,5 +186,7 @@ TEST(Level, TheStandInLevelIsPlayable) {
     f.w.Run(1.2);
     const glm::vec3 to = f.Obj("Player")->transform()->position();
     EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 2.f);
-    EXPECT_NEAR(to.y, 0.f, 0.1f) << "on the ground, not falling through it";
+    const auto* terrain = engine::TerrainCollider::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_NEAR(to.y, terrain->SampleHeight(to.x, to.z), 0.15f) << "on the ground, not falling through it";
 }

@@ -88,6 +88,8 @@ class AnimalModel : public Behaviour {
     [[nodiscard]] AnimalAction shownAction() const noexcept { return shown_; }
     [[nodiscard]] float actionTime() const noexcept { return actionTime_; }
     [[nodiscard]] float speed() const noexcept { return speed_; }
+    // 0..1 through one stride while walking or running (footsteps follow it).
+    [[nodiscard]] float gaitPhase() const noexcept { return gaitPhase_; }
     // The body parts posed for the current action, in model space.
     [[nodiscard]] std::vector<AnimalPart> Pose() const;
     // Recolour flash while hurt, 0..1.

@@ -4,6 +4,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Physics2D.h"
 
 namespace engine {
@@ -27,6 +28,13 @@ void SpriteRenderer::OnEnable() {
 }
 void SpriteRenderer::OnDisable() {
     EnableOrder<SpriteRenderer>::Remove(this);
+}
+
+std::array<glm::vec3, 4> SpriteRenderer::WorldCorners() const {
+    const glm::mat4 m = transform()->localToWorldMatrix();
+    const glm::vec2 h = 0.5f * size;
+    auto at = [&](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.f, 1.f)); };
+    return {at(-h.x, -h.y), at(h.x, -h.y), at(h.x, h.y), at(-h.x, h.y)};
 }
 
 namespace {
