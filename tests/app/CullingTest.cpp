@@ -58,9 +58,8 @@ TEST(Culling, BoxesAgainstTheFrustum) {
         {"beside the view", {-60, -1, -21}, {-22, 1, -20}, false},
         {"the camera inside it", {-5, -5, -5}, {5, 5, 5}, true},
         {"behind the camera", {-5, -5, 2}, {5, 5, 8}, false},
-        // The frustum's corner region: outside no single plane's half alone is not enough
-        // for a sphere test, but the box test needs all corners behind one plane.
-        {"a thin wall across the whole view", {-200, -200, -50}, {200, 200, -49}, true},
+        // Every corner is outside some side plane, but no one plane has them all behind it.
+        {"a thin wall wider than the view", {-200, -200, -50}, {200, 200, -49}, true},
     };
     for (const Case& c : cases) EXPECT_EQ(f.BoxVisible(c.min, c.max), c.visible) << c.what;
 }
