@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/StatusC.h"
 #include "feeding/GamePlay.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -214,44 +215,6 @@ TEST(World, TheChainHoldsItsFixedQuests) {
     EXPECT_EQ(qm.DailyMission.size(), 6u);
 }
 
-TEST(World, StartingEachQuestPlacesThePlayerAndShowsItsTargets) {
-    std::vector<int> levels;
-    {
-        Level l;
-        for (const auto& r : l.qm().Quest) levels.push_back(r.SetAfterLevel);
-    }
-    for (int q = 0; q + 1 < static_cast<int>(levels.size()); ++q) {
-        SCOPED_TRACE("quest " + std::to_string(q));
-        Level l(q, levels[static_cast<std::size_t>(q)]);
-        ASSERT_TRUE(l.loaded);
-        // A cut scene may play first; the instructions follow it.
-        for (int i = 0; i < 40 && !l.Active("UI/InstructionPanel"); ++i) l.w.Run(0.5);
-        ASSERT_TRUE(l.Active("UI/InstructionPanel"));
-        auto& qm = l.qm();
-        SceneObject* root = qm.Quest[static_cast<std::size_t>(q)].Quest.get();
-        const glm::vec3 start = root->transform()->position();
-        const glm::vec3 at = l.w.Find("Player")->transform()->position();
-        EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(start.x, start.z)), 0.5f);
-        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
-        l.w.Step(2);
-        EXPECT_TRUE(root->activeInHierarchy());
-        const auto& r = qm.Quest[static_cast<std::size_t>(q)];
-        if (r.EnemyKillInLevel + r.EatsInLevel + r.CheckPointsInLevel > 0) {
-            EXPECT_TRUE(l.Active("UI/TargetPanel"));
-        }
-        auto* map = engine::Minimap::Main();
-        ASSERT_NE(map, nullptr);
-        std::vector<const SceneObject*> shown;
-        for (const auto& b : map->Blips()) shown.push_back(b.marker->gameObject());
-        for (SceneObject* t : TargetsOf(root)) {
-            const auto* m = t->GetComponent<engine::MinimapMarker>();
-            if (!m || !m->clampToEdge || !t->activeInHierarchy()) continue;  // the quest's own markers
-            EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end())
-                << t->name << " is not on the minimap";
-        }
-    }
-}
-
 TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
     Level l;
     ASSERT_TRUE(l.loaded);
@@ -292,34 +255,80 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
               terrain->SampleHeight(player->transform()->position()) - 0.5f);
 }
 
-}  // namespace
+// Each quest started from the saved progress: the player at its start, its targets on the
+// minimap, and then done by the game's own rules: its prey slain, its check points and
+// carcasses touched by the player (the care quests open the kid's care, whose screen has
+// its own tests; the races set their rivals off first).
+class WorldQuest : public ::testing::TestWithParam<int> {};
 
-namespace {
+TEST_P(WorldQuest, StartsAtItsPointShowsItsTargetsAndCompletes) {
+    const int q = GetParam();
+    Level l(q, q + 1);  // each quest opens at the level after its index
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    const auto& r = qm.Quest[static_cast<std::size_t>(q)];
+    ASSERT_EQ(r.SetAfterLevel, q + 1);
+    const int last = static_cast<int>(qm.Quest.size()) - 2;
+    // A cut scene may play first; the instructions follow it.
+    for (int i = 0; i < 40 && !l.Active("UI/InstructionPanel"); ++i) l.w.Run(0.5, 1.0 / 20.0);
+    ASSERT_TRUE(l.Active("UI/InstructionPanel"));
+    SceneObject* root = r.Quest.get();
+    SceneObject* player = l.w.Find("Player");
+    const glm::vec3 start = root->transform()->position();
+    const glm::vec3 at = player->transform()->position();
+    EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(start.x, start.z)), 0.5f);
 
-TEST(World, CareQuestsOpenTheKidsCareAndRacesSetTheRivalsOff) {
-    for (int q : {5, 15}) {
-        SCOPED_TRACE("quest " + std::to_string(q));
-        Level l(q, q + 1);
-        ASSERT_TRUE(l.loaded);
-        ASSERT_EQ(l.qm().Quest[static_cast<std::size_t>(q)].SetAfterLevel, q + 1);
-        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
-        l.w.Step(2);
+    ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+    l.w.Step(2);
+    EXPECT_TRUE(root->activeInHierarchy());
+    EXPECT_TRUE(l.Active("UI/TargetPanel"));
+    auto* map = engine::Minimap::Main();
+    ASSERT_NE(map, nullptr);
+    std::vector<const SceneObject*> shown;
+    for (const auto& b : map->Blips()) shown.push_back(b.marker->gameObject());
+    for (SceneObject* t : TargetsOf(root)) {
+        const auto* m = t->GetComponent<engine::MinimapMarker>();
+        if (!m || !m->clampToEdge || !t->activeInHierarchy()) continue;  // the quest's own markers
+        EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end())
+            << t->name << " is not on the minimap";
+    }
+    if (q == 5 || q == 15) {
         ASSERT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Care")->Click());
         l.w.Step(2);
-        EXPECT_TRUE(l.Active("CareScreen"));
         EXPECT_TRUE(l.Active("CareScreen/Canvas"));
+        return;
     }
-    for (int q : {4, 12}) {
-        SCOPED_TRACE("quest " + std::to_string(q));
-        Level l(q, q + 1);
-        ASSERT_TRUE(l.loaded);
-        const std::string rival = "Quests/Quest" + std::to_string(q) + "/Rival1";
-        const glm::vec3 from = l.w.Find(rival)->transform()->position();
-        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
-        l.w.Run(2.0);
-        const glm::vec3 to = l.w.Find(rival)->transform()->position();
-        EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 5.f) << "the rival runs";
+    if (auto* rival = root->transform()->Find("Rival1")) {
+        const glm::vec3 from = rival->position();
+        l.w.Run(1.0);
+        EXPECT_GT(
+            glm::distance(glm::vec2(from.x, from.z), glm::vec2(rival->position().x, rival->position().z)),
+            2.f)
+            << "the rivals run";
     }
+
+    int kills = 0;
+    for (SceneObject* t : TargetsOf(root)) {
+        if (t->CompareTag("CheckPoint") || t->CompareTag("DeathBody")) {
+            player->transform()->SetPosition(t->transform()->position() + glm::vec3(0.f, 0.3f, 0.f));
+            l.w.Step(3);
+            continue;
+        }
+        auto* status = t->GetComponent<game::StatusC>();
+        if (status && kills < r.EnemyKillInLevel && t->name.find(r.TargetName) != std::string::npos) {
+            status->OnDamage(100000, 0);
+            ++kills;
+            l.w.Step();
+        }
+    }
+    EXPECT_EQ(qm.enemyDead, r.EnemyKillInLevel);
+    EXPECT_EQ(qm.checkPoints, r.CheckPointsInLevel);
+    const std::string panel = q == last ? "UI/QuestEndPanel" : "UI/SuccessPanel";
+    for (int i = 0; i < 40 && !l.Active(panel); ++i) l.w.Run(0.5, 1.0 / 20.0);
+    EXPECT_TRUE(l.Active(panel));
+    EXPECT_FALSE(l.Active("UI/FailurePanel"));
 }
+
+INSTANTIATE_TEST_SUITE_P(World, WorldQuest, ::testing::Range(0, 17), ::testing::PrintToStringParamName());
 
 }  // namespace
