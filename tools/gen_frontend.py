@@ -13,6 +13,8 @@ import random
 import struct
 import zlib
 
+from make_sounds import UI_SOUND
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
 TEXTURES = os.path.join(ROOT, "content", "textures")
@@ -340,7 +342,8 @@ def main_menu():
                                        "NamePnl": {"ref": M + "/NamePnl"}, "CollectionsPnl": {"ref": M + "/CollectionsPnl"}, "PlayerName": {"ref": M + "/NamePnl/Field/Text"},
                                        "PlayerNameInApp": {"ref": S + "/PlayerName"}, "volumeBtn": {"ref": mm + "/Sound"},
                                        "ScoreText": {"ref": M + "/Coins"}, "volImg": ["ui_sound_off", "ui_sound_on"]},
-                                      {"type": "AudioSource"}],
+                                      {"type": "AudioSource", "clip": "sounds/music_menu", "loop": True, "playOnAwake": True,
+                                       "music": True, "volume": 0.7}],
             "children": [
                 panel("MainPanel", [70, 0], [660, 1040], menu_children, "left"),
                 *coins,
@@ -416,7 +419,8 @@ def main_menu():
         {"name": "LanguagePnl", "active": False, "components": [rt([0, 0], [700, 320]), {"type": "Image", "color": DARK},
                                                                  {"type": "LanguageSelector"}],
          "children": [label("Text", "ChooseLanguage", [0, -50], [660, 60], 40, "top"),
-                      button("English", "LanguageEnglish", [0, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "en")])]},
+                      button("English", "LanguageEnglish", [-180, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "en")]),
+                      button("Deutsch", "LanguageGerman", [180, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "de")])]},
     ]
     next(c for c in sel_children if c["name"] == "Sound")["components"][1]["sprite"] = "ui_sound_on"
     selection = {"name": S, "active": False, "components": [
@@ -433,6 +437,7 @@ def main_menu():
         "children": sel_children}
     objects.append(selection)
     objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
+    objects.append(UI_SOUND)
     write_scene("MainMenu", objects)
 
 
@@ -465,7 +470,8 @@ def collections_panel(menu):
 def loading_scene():
     tips = [label("Tip" + str(i), "Tip" + str(i), [0, 0], [1400, 120], 36, active=False) for i in range(6)]
     write_scene("Loading", [
-        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "AudioListener"}]},
+        UI_SOUND,
         {"name": "Sky", "components": [{"type": "Skybox", "zenithColor": [0.1, 0.18, 0.14], "horizonColor": [0.2, 0.3, 0.22]}]},
         {"name": "Loader", "components": [{"type": "loading", "tipsPnl": {"ref": "UI/Tips"},
                                            "Tips": [{"ref": "UI/Tips/Tip" + str(i)} for i in range(6)]},
@@ -481,7 +487,8 @@ def loading_scene():
 
 def selection_scene(name, title, levels):
     write_scene(name, [
-        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "AudioListener"}]},
+        UI_SOUND,
         {"name": "Sky", "components": [{"type": "Skybox"}]},
         {"name": "SceneButtons", "components": [{"type": "test"}]},
         {"name": "UI", "components": [{"type": "Canvas"}], "children": [

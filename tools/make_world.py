@@ -964,15 +964,10 @@ def build():
         clan, pet, kid,
         {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
         ui,
-        fx.care_screen(),
+        # The care screen stands far above the world so nothing of it shows from the valley.
+        fx.care_screen_objects(position=(0, 900, 0)),
         qm_obj,
-        {"name": "Pause", "components": [{"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"},
-                                         "controlsText": {"ref": "UI/PausePanel/Controls"},
-                                         "settingsPanel": {"ref": "LevelSettings"}}]},
-        {"name": "LevelSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]},
     ]
-    # The care screen stands far above the world so nothing of it shows from the valley.
-    objects[-4]["position"] = [0, 900, 0]
 
     # Whatever pointed at the fixture's camera on the player's back points at the follow camera.
     def retarget(node):

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "FrontendFixture.h"
-#include "frontend/EscapePause.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/SoundManager.h"
 #include "frontend/Tutorial.h"
@@ -133,6 +132,7 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     f.Click("UI/InstructionPanel/OK");
     f.TapEscape();
     EXPECT_TRUE(f.Active("UI/PausePanel"));
+    f.w.Run(0.5);  // the game freezes once the panel has opened
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     const std::string controls = f.Text("UI/PausePanel/Controls");
     EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ": space"), std::string::npos)
@@ -141,12 +141,13 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 1.f);
     f.TapEscape();
+    f.w.Run(0.5);
     // The settings open over the pause panel; the back key closes them and the game stays paused.
     f.Click("UI/PausePanel/Settings");
-    EXPECT_TRUE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_TRUE(f.w.Get<game::SettingsPanel>("UI/LevelSettings")->isOpen());
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     f.TapEscape();
-    EXPECT_FALSE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_FALSE(f.w.Get<game::SettingsPanel>("UI/LevelSettings")->isOpen());
     EXPECT_TRUE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     f.Click("UI/PausePanel/Home");
