@@ -672,7 +672,7 @@ STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
 def player_object(fixture_player, start):
     """The playable leopard: the full character of the species work, with the level's gauges
     and needs from the quest fixture."""
-    keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC"}
+    keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC", "HitOnpoint"}
     extra = [copy.deepcopy(c) for c in fixture_player["components"] if c["type"] in keep]
     attack = next(c for c in fixture_player["components"] if c["type"] == "AttackTriggerC")
     kids = [copy.deepcopy(c) for c in fixture_player.get("children", []) if c["name"] not in ("MainCam", "Hat0", "Hat1")]
@@ -682,10 +682,10 @@ def player_object(fixture_player, start):
                                 "silenceEffect": {"prefab": "effects/SilenceMist"}, "stunEffect": {"prefab": "effects/StunStars"},
                                 "webbedUpEffect": {"prefab": "effects/WebStrands"}},
                     "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": attack.get("OtherCam", {"ref": "Player/OtherCam"})}},
-            "components": extra + [
+            "components": extra + ([] if any(c["type"] == "HitOnpoint" for c in extra) else [
                 {"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
                  "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
-                 "CastEffect": {"ref": "Player/StrikeAura"}, "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}},
+                 "CastEffect": {"ref": "Player/StrikeAura"}, "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}}]) + [
                 {"type": "FallRecovery"}],
             "children": kids + [STRIKE_AURA]}
 

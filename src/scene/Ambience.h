@@ -21,8 +21,8 @@ class Ambience : public engine::Behaviour {
   public:
     engine::AudioClip wind, birds, crickets, water;
     float windVolume = 0.3f, birdsVolume = 0.45f, cricketsVolume = 0.4f, waterVolume = 0.6f;  // 0..1
-    float waterRange = 40.f;  // metres from the water's edge at which it starts to be heard
-    float fadeSpeed = 0.5f;   // volume change per second, so nothing jumps
+    float waterRange = 40.f;         // metres from the water's edge at which it starts to be heard
+    float fadeSpeed = 0.5f;          // volume change per second, so nothing jumps
     engine::Ref<DayCycle> dayCycle;  // found in the scene when unset
 
     // What the beds are aiming at now (0..1 before the bed volumes), for tests and the overlay.

@@ -15,7 +15,7 @@ namespace game {
 
 class Footsteps : public engine::Behaviour {
   public:
-    std::vector<engine::AudioClip> walk, run;  // one is picked at random for each step
+    std::vector<engine::AudioClip> walk, run;   // one is picked at random for each step
     float walkVolume = 0.5f, runVolume = 0.8f;  // 0..1
     float stepLength = 0.8f;                    // metres between footfalls without a model
     float runSpeed = 4.f;                       // metres per second, without a model

@@ -44,10 +44,13 @@ struct Summoning {
         w.Step(2);
         return o;
     }
-    engine::SceneObject* Pet() const { return w.Find("Player")->GetComponent<game::AttackTriggerC>()->pet.get(); }
+    engine::SceneObject* Pet() const {
+        return w.Find("Player")->GetComponent<game::AttackTriggerC>()->pet.get();
+    }
     static int Pets() {
         int n = 0;
-        for (auto* f : engine::FindObjectsOfType<game::AIfriendC>()) n += f->gameObject()->name == "Pet" ? 1 : 0;
+        for (auto* f : engine::FindObjectsOfType<game::AIfriendC>())
+            n += f->gameObject()->name == "Pet" ? 1 : 0;
         return n;
     }
     wktest::World w;

@@ -52,7 +52,7 @@ TEST(FoodScript, ThePlayerComingCloseStartsTheIdleClipOnlyWhileTheOldQuestKeyIsU
     };
     const Case cases[] = {
         {"Player", true, nullptr, 0, true},
-        {"Enemy", true, nullptr, 0, false},   // only the player
+        {"Enemy", true, nullptr, 0, false},    // only the player
         {"Player", false, nullptr, 0, false},  // no such clip: nothing plays, nothing breaks
         // The quest index lives under "CurrentQuest"; only the unused "currentQuest" stops it.
         {"Player", true, "CurrentQuest", 4, true},

@@ -36,7 +36,8 @@ json Read(const fs::path& f) {
 }
 
 std::map<std::string, std::string> Language(const std::string& code) {
-    return Read(engine::Paths::ContentDir() / "i18n" / (code + ".json"))["terms"].get<std::map<std::string, std::string>>();
+    return Read(engine::Paths::ContentDir() / "i18n" / (code + ".json"))["terms"]
+        .get<std::map<std::string, std::string>>();
 }
 
 // Fields whose text values are terms: Localize's term, hints, care steps, house-ad cards.
@@ -45,10 +46,12 @@ void WalkContent(const json& j, const std::string& where, Terms& out) {
     if (j.is_object()) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (kFields.count(it.key())) {
-                if (it->is_string() && !it->get<std::string>().empty()) out[it->get<std::string>()].insert(where);
+                if (it->is_string() && !it->get<std::string>().empty())
+                    out[it->get<std::string>()].insert(where);
                 if (it->is_array())
                     for (const auto& v : *it)
-                        if (v.is_string() && !v.get<std::string>().empty()) out[v.get<std::string>()].insert(where);
+                        if (v.is_string() && !v.get<std::string>().empty())
+                            out[v.get<std::string>()].insert(where);
             }
             WalkContent(*it, where, out);
         }
@@ -61,11 +64,13 @@ void WalkContent(const json& j, const std::string& where, Terms& out) {
 // SetInstructionTerm("..."), and the settings panel's rows and messages.
 void WalkCode(Terms& out) {
     const fs::path src = engine::Paths::ContentDir().parent_path() / "src";
-    const std::regex call(R"((?:Localization::Get|SetTerm|SetInstructionTerm|stepper|toggle|label)\(([^;]*))");
+    const std::regex call(
+        R"((?:Localization::Get|SetTerm|SetInstructionTerm|stepper|toggle|label)\(([^;]*))");
     const std::regex message(R"(message_ = ([^;]*);)");
     const std::regex literal(R"lit("((?:[^"\\]|\\.)*)")lit");
     for (const auto& e : fs::recursive_directory_iterator(src)) {
-        if (e.path().extension() != ".cpp" || e.path().string().find("/platform/") != std::string::npos) continue;
+        if (e.path().extension() != ".cpp" || e.path().string().find("/platform/") != std::string::npos)
+            continue;
         std::ifstream in(e.path());
         std::string line;
         int n = 0;
@@ -127,8 +132,10 @@ TEST(Terms, EveryLanguageHoldsTheSameTerms) {
             if (!other.count(k)) onlyEn += "  \"" + k + "\": \"" + v + "\"\n";
         for (const auto& [k, v] : other)
             if (!en.count(k)) onlyOther += "  \"" + k + "\"\n";
-        EXPECT_TRUE(onlyEn.empty()) << "content/i18n/" << l.code << ".json lacks these English terms:\n" << onlyEn;
-        EXPECT_TRUE(onlyOther.empty()) << "content/i18n/" << l.code << ".json has terms English lacks:\n" << onlyOther;
+        EXPECT_TRUE(onlyEn.empty()) << "content/i18n/" << l.code << ".json lacks these English terms:\n"
+                                    << onlyEn;
+        EXPECT_TRUE(onlyOther.empty()) << "content/i18n/" << l.code << ".json has terms English lacks:\n"
+                                       << onlyOther;
         for (const auto& [k, v] : other) EXPECT_FALSE(v.empty()) << l.code << ": \"" << k << "\" has no text";
     }
     EXPECT_GE(engine::Localization::Languages().size(), 2u);
@@ -141,7 +148,8 @@ TEST(Terms, EveryTermTheGameShowsHasATextInEveryLanguage) {
         if (e.path().extension() == ".json")
             WalkContent(Read(e.path()), fs::relative(e.path(), content).string(), terms);
     WalkCode(terms);
-    for (const auto& a : engine::PlayerSettings::Actions()) terms["Action_" + a.name].insert("the controls page");
+    for (const auto& a : engine::PlayerSettings::Actions())
+        terms["Action_" + a.name].insert("the controls page");
 
     const auto scenes = Scenes();
     ASSERT_GT(scenes.size(), 10u);
@@ -158,8 +166,10 @@ TEST(Terms, EveryTermTheGameShowsHasATextInEveryLanguage) {
         for (auto* qm : engine::Scene::Active().FindObjectsOfType<game::QuestManager>(true)) {
             for (std::size_t i = 0; i < qm->Quest.size(); ++i)
                 terms["Level " + std::to_string(i) + " Ins"].insert(where);
-            for (std::size_t i = 0; i < qm->BasicInstructions.size(); ++i) terms["B_Ins" + std::to_string(i)].insert(where);
-            for (std::size_t i = 0; i < qm->DailyMission.size(); ++i) terms["DM" + std::to_string(i)].insert(where);
+            for (std::size_t i = 0; i < qm->BasicInstructions.size(); ++i)
+                terms["B_Ins" + std::to_string(i)].insert(where);
+            for (std::size_t i = 0; i < qm->DailyMission.size(); ++i)
+                terms["DM" + std::to_string(i)].insert(where);
         }
     }
     for (const auto& l : engine::Localization::Languages()) {

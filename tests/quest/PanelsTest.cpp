@@ -96,8 +96,8 @@ TEST(Panels, CareIsRefusedOutsideItsQuestsWithTheQuestsStillToGo) {
         int quest, level;
         const char* number;  // nullptr: the button is switched off without a word
     };
-    for (const Case c : {Case{0, 1, "12"}, Case{4, 9, "12"}, Case{6, 11, "25"}, Case{11, 16, "25"}, Case{16, 1, nullptr},
-                         Case{20, 1, nullptr}}) {
+    for (const Case c : {Case{0, 1, "12"}, Case{4, 9, "12"}, Case{6, 11, "25"}, Case{11, 16, "25"},
+                         Case{16, 1, nullptr}, Case{20, 1, nullptr}}) {
         SCOPED_TRACE(c.quest);
         QuestLevel l({{"CurrentQuest", std::min(c.quest, 11)}, {"Level", c.level}, {"MaxExp", 1000}});
         ASSERT_TRUE(l.loaded);

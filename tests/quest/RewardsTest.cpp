@@ -12,7 +12,8 @@ namespace {
 
 // Quest 0 under way, the player at full health `hp` of `hp` and mana 10 of 50.
 struct Attempt : QuestLevel {
-    explicit Attempt(int hp) : QuestLevel({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}, {"HP", hp}, {"MP", 50}}) {
+    explicit Attempt(int hp)
+        : QuestLevel({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}, {"HP", hp}, {"MP", 50}}) {
         Confirm();
         Player()->mana = 10.f;
     }

@@ -16,8 +16,8 @@
 #include "platform/core/Transform.h"
 #include "platform/services/PlayerSettings.h"
 #include "quest/QuestFixture.h"
-#include "scene/AnimalCall.h"
 #include "scene/Ambience.h"
+#include "scene/AnimalCall.h"
 #include "scene/DayCycle.h"
 #include "scene/Footsteps.h"
 
@@ -145,14 +145,15 @@ TEST(Ambience, BirdsByDayCricketsByNightAndTheLakeLouderAsThePlayerNearsIt) {
     ASSERT_NE(amb, nullptr);
     auto playing = Rec::Installed()->PlayingClips();
     std::sort(playing.begin(), playing.end());
-    EXPECT_EQ(playing, (std::vector<std::string>{"sounds/amb_birds", "sounds/amb_crickets", "sounds/amb_water",
-                                                 "sounds/amb_wind"}));
+    EXPECT_EQ(playing, (std::vector<std::string>{"sounds/amb_birds", "sounds/amb_crickets",
+                                                 "sounds/amb_water", "sounds/amb_wind"}));
     struct Case {
         int phase;
         bool birds, crickets;
     };
     auto* day = w.Get<game::DayCycle>("Day");
-    for (const Case& c : {Case{0, true, false}, Case{1, true, false}, Case{3, false, true}, Case{0, true, false}}) {
+    for (const Case& c :
+         {Case{0, true, false}, Case{1, true, false}, Case{3, false, true}, Case{0, true, false}}) {
         SCOPED_TRACE(day->phaseName());
         while (day->phase != c.phase) day->NextTimeOfDay();
         w.Run(2.5);  // the beds fade over

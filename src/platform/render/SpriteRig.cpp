@@ -23,7 +23,9 @@ void RigMotion::Reflect(TypeInfo<RigMotion>& t) {
 }
 
 void RigClip::Reflect(TypeInfo<RigClip>& t) {
-    t.field("clip", &RigClip::clip).field("motions", &RigClip::motions).field("show", &RigClip::show)
+    t.field("clip", &RigClip::clip)
+        .field("motions", &RigClip::motions)
+        .field("show", &RigClip::show)
         .field("hide", &RigClip::hide);
 }
 
@@ -37,7 +39,8 @@ SpriteRig::Rest* SpriteRig::RestOf(const std::string& path) {
         if (p == path) return &r;
     Transform* part = path.empty() ? transform() : transform()->Find(path);
     if (!part) {
-        Log::Warning("SpriteRig on \"" + gameObject()->name + "\": no part \"" + path + "\"; its motions are skipped");
+        Log::Warning("SpriteRig on \"" + gameObject()->name + "\": no part \"" + path +
+                     "\"; its motions are skipped");
         rest_.emplace_back(path, Rest{});
         return &rest_.back().second;
     }

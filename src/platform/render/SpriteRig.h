@@ -34,12 +34,12 @@ struct EnumNames<RigWave> {
 };
 
 struct RigMotion {
-    std::string part;      // a child path below the rig ("" is the rig's own object)
-    glm::vec2 move{0.f};   // world units
-    float turn = 0.f;      // degrees
-    glm::vec2 grow{0.f};   // fraction of the rest scale
-    float cycles = 1.f;    // waves per pass of the clip
-    float phase = 0.f;     // 0..1 of a wave
+    std::string part;     // a child path below the rig ("" is the rig's own object)
+    glm::vec2 move{0.f};  // world units
+    float turn = 0.f;     // degrees
+    glm::vec2 grow{0.f};  // fraction of the rest scale
+    float cycles = 1.f;   // waves per pass of the clip
+    float phase = 0.f;    // 0..1 of a wave
     RigWave wave = RigWave::Sine;
 
     static void Reflect(TypeInfo<RigMotion>& t);

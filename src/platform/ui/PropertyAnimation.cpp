@@ -31,12 +31,16 @@ namespace {
 // Numbers a property takes; Scale and Rotation also take one.
 int Width(AnimatedProperty p) {
     switch (p) {
-        case AnimatedProperty::AnchoredPosition: return 2;
+        case AnimatedProperty::AnchoredPosition:
+            return 2;
         case AnimatedProperty::Position:
         case AnimatedProperty::Scale:
-        case AnimatedProperty::Rotation: return 3;
-        case AnimatedProperty::Color: return 4;
-        case AnimatedProperty::Alpha: return 1;
+        case AnimatedProperty::Rotation:
+            return 3;
+        case AnimatedProperty::Color:
+            return 4;
+        case AnimatedProperty::Alpha:
+            return 1;
     }
     return 0;
 }
@@ -62,7 +66,8 @@ glm::vec4 SampleKeys(const std::vector<PropertyKey>& keys, double t) {
 void Codec<PropertyKey>::Load(const nlohmann::json& j, PropertyKey& v, LoadContext& ctx) {
     if (!j.is_object()) ctx.Fail("expected {\"time\": seconds, \"value\": ...}, got " + JsonTypeName(j));
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "time" && it.key() != "value") ctx.Fail("unknown field \"" + it.key() + "\" of a key");
+        if (it.key() != "time" && it.key() != "value")
+            ctx.Fail("unknown field \"" + it.key() + "\" of a key");
     if (!j.contains("time") || !j["time"].is_number()) ctx.Fail("a key needs a \"time\" in seconds");
     {
         PathScope s(ctx, "time");
@@ -126,7 +131,8 @@ void Codec<PropertyTrack>::Load(const nlohmann::json& j, PropertyTrack& v, LoadC
         const SceneObject* o = v.target.get() ? v.target.get() : self;
         if (!o) return {};
         if (needsRect && !o->GetComponent<RectTransform>()) return "\"" + o->name + "\" has no RectTransform";
-        if (!needsRect && !o->GetComponent<Graphic>()) return "\"" + o->name + "\" has no image or text to colour";
+        if (!needsRect && !o->GetComponent<Graphic>())
+            return "\"" + o->name + "\" has no image or text to colour";
         return {};
     });
 }
@@ -239,9 +245,15 @@ void PropertyAnimation::Apply(const PropertyClip& clip, double t) {
             case AnimatedProperty::AnchoredPosition:
                 if (auto* rt = o->GetComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);
                 break;
-            case AnimatedProperty::Position: xf->localPosition = glm::vec3(v); break;
-            case AnimatedProperty::Scale: xf->localScale = glm::vec3(v); break;
-            case AnimatedProperty::Rotation: xf->SetLocalEulerAngles(glm::vec3(v)); break;
+            case AnimatedProperty::Position:
+                xf->localPosition = glm::vec3(v);
+                break;
+            case AnimatedProperty::Scale:
+                xf->localScale = glm::vec3(v);
+                break;
+            case AnimatedProperty::Rotation:
+                xf->SetLocalEulerAngles(glm::vec3(v));
+                break;
             case AnimatedProperty::Color:
                 if (auto* g = o->GetComponent<Graphic>()) g->color = v;
                 break;
@@ -260,7 +272,8 @@ void PropertyAnimation::Fire(const PropertyClip& clip, double from, double to, b
     if (calls.empty()) return;
     ClickEvent ev;
     ev.bindings = std::move(calls);
-    ev.Invoke((gameObject() ? gameObject()->Path() : std::string("(detached)")) + " clip \"" + clip.name + "\"");
+    ev.Invoke((gameObject() ? gameObject()->Path() : std::string("(detached)")) + " clip \"" + clip.name +
+              "\"");
 }
 
 void PropertyAnimation::OnEnable() {

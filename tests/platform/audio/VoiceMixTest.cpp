@@ -45,8 +45,9 @@ TEST(VoiceMix, FewVoicesAreLeftAloneManyAreTurnedDownTogetherAndRecoverSlowly) {
 TEST(VoiceMix, ManySourcesOfTheGamesOwnSoundsNeverSumPastFullScale) {
     wktest::World world;
     json objects = json::array();
-    const std::vector<std::string> clips = {"sounds/hit", "sounds/bear_call", "sounds/tiger_call", "sounds/eat",
-                                            "sounds/levelup", "sounds/amb_wind", "sounds/wolf_call"};
+    const std::vector<std::string> clips = {"sounds/hit",      "sounds/bear_call", "sounds/tiger_call",
+                                            "sounds/eat",      "sounds/levelup",   "sounds/amb_wind",
+                                            "sounds/wolf_call"};
     for (int i = 0; i < 120; ++i)
         objects.push_back({{"name", "S" + std::to_string(i)}, {"components", {{{"type", "AudioSource"}}}}});
     ASSERT_TRUE(world.Load({{"objects", objects}}));
@@ -65,7 +66,8 @@ TEST(VoiceMix, ManySourcesOfTheGamesOwnSoundsNeverSumPastFullScale) {
         if (e.kind != Rec::Kind::Play) continue;
         const auto& w = wavs[e.clip];
         const float level = rec->mix().Level(e.voice);
-        for (std::size_t i = 0; i < sum.size() && i < w.samples.size(); ++i) sum[i] += level * w.samples[i] / 32767.0;
+        for (std::size_t i = 0; i < sum.size() && i < w.samples.size(); ++i)
+            sum[i] += level * w.samples[i] / 32767.0;
     }
     double peak = 0.0;
     for (double s : sum) peak = std::max(peak, std::abs(s));
@@ -86,7 +88,8 @@ TEST(AudioSourceSpatial, FadesWithTheDistanceToTheListener) {
     struct Case {
         float distance, low, high;
     };
-    for (const Case& c : {Case{2.f, 1.f, 1.f}, Case{8.f, 0.45f, 0.55f}, Case{35.f, 0.01f, 0.05f}, Case{60.f, 0.f, 0.f}}) {
+    for (const Case& c :
+         {Case{2.f, 1.f, 1.f}, Case{8.f, 0.45f, 0.55f}, Case{35.f, 0.01f, 0.05f}, Case{60.f, 0.f, 0.f}}) {
         SCOPED_TRACE(c.distance);
         world.Find("Wolf")->transform()->SetPosition({c.distance, 0, 0});
         world.Find("Menu")->transform()->SetPosition({c.distance, 0, 0});

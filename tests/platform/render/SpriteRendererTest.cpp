@@ -15,7 +15,11 @@ TEST(SpriteRenderer, CornersFollowRotationScaleAndParents) {
     };
     const Case cases[] = {
         {"upright", json::object(), json::object(), {-1.f, -0.5f, 0.f}, {1.f, 0.5f, 0.f}},
-        {"turned a quarter", json::object(), {{"rotation", {0, 0, 90}}}, {0.5f, -1.f, 0.f}, {-0.5f, 1.f, 0.f}},
+        {"turned a quarter",
+         json::object(),
+         {{"rotation", {0, 0, 90}}},
+         {0.5f, -1.f, 0.f},
+         {-0.5f, 1.f, 0.f}},
         {"turned, parent stretched in x",
          {{"scale", {2, 1, 1}}},
          {{"rotation", {0, 0, 90}}},

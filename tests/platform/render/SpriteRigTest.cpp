@@ -22,7 +22,7 @@ bool LoadFigure(wktest::World& w) {
          {{{"from", "Rest"}, {"to", "Hop"}, {"conditions", {{{"parameter", "hop"}, {"mode", "If"}}}}},
           {{"from", "Hop"}, {"to", "Rest"}, {"conditions", {{{"parameter", "hop"}, {"mode", "IfNot"}}}}}}}};
     const json rig = {{"type", "SpriteRig"},
-                       {"clips",
+                      {"clips",
                        {{{"clip", "Hop"},
                          {"show", {"Smile"}},
                          {"motions",

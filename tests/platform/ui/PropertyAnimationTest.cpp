@@ -20,7 +20,8 @@ json Panel(bool active = true) {
     return json::parse(R"({"objects": [
       {"name": "R", "components": [{"type": "Receiver"}]},
       {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-        {"name": "P", "active": )" + std::string(active ? "true" : "false") + R"(,
+        {"name": "P", "active": )" +
+                       std::string(active ? "true" : "false") + R"(,
          "components": [
           {"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [100, 100]},
           {"type": "Image", "color": [1, 1, 1, 1]},
@@ -122,8 +123,10 @@ TEST(PropertyAnimation, LoopingClipsWrapAndFireTheirEventsEachPass) {
 
 TEST(PropertyAnimation, BrokenTracksStopTheLoadWithTheirPath) {
     const auto scene = [](const std::string& track) {
-        return json::parse(R"({"objects": [{"name": "A", "components": [{"type": "PropertyAnimation", "clips": [
-            {"name": "C", "tracks": [)" + track + "]}]}]}]}");
+        return json::parse(
+            R"({"objects": [{"name": "A", "components": [{"type": "PropertyAnimation", "clips": [
+            {"name": "C", "tracks": [)" +
+            track + "]}]}]}]}");
     };
     const std::pair<const char*, const char*> cases[] = {
         {R"({"property": "Scale", "keys": [{"time": 1, "value": 1}, {"time": 0.5, "value": 2}]})",
@@ -132,8 +135,10 @@ TEST(PropertyAnimation, BrokenTracksStopTheLoadWithTheirPath) {
          "key 0 has 3 numbers; \"AnchoredPosition\" takes 2"},
         {R"({"property": "Scale", "keys": []})", "a track needs at least one key"},
         {R"({"property": "Alpha", "keys": [{"time": -1, "value": 0}]})", "a key's time must be 0 or more"},
-        {R"({"property": "Alpha", "keys": [{"time": 0, "value": 0}]})", "\"A\" has no image or text to colour"},
-        {R"({"property": "AnchoredPosition", "keys": [{"time": 0, "value": [0, 0]}]})", "\"A\" has no RectTransform"},
+        {R"({"property": "Alpha", "keys": [{"time": 0, "value": 0}]})",
+         "\"A\" has no image or text to colour"},
+        {R"({"property": "AnchoredPosition", "keys": [{"time": 0, "value": [0, 0]}]})",
+         "\"A\" has no RectTransform"},
         {R"({"property": "Wobble", "keys": [{"time": 0, "value": 0}]})", "Wobble"},
     };
     for (const auto& [track, message] : cases) {
