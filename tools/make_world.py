@@ -436,17 +436,18 @@ def daily_missions():
 
 # Cut scenes: (quest or mission index, for a daily mission, where, looking at, actors, lines)
 CUT_SCENES = [
-    (4, False, (-10, -50), (10, 20), [("Deer", -6, -20), ("Zebra", 0, -18), ("Wolf", 6, -20)], 2),
-    (7, False, (-40, 260), (-60, 300), [("Leopard", -60, 300)], 2),
-    (16, False, (-360, -250), (-420, -300), [("Bear", -420, -300)], 3),
-    (0, True, (-40, 240), (-60, 300), [("Deer", -60, 300), ("Deer", -55, 305)], 1),
+    (4, False, (-4, -42), (0, -20), [("Deer", -6, -20), ("Zebra", 0, -18), ("Wolf", 6, -20)], 2),
+    (7, False, (-52, 284), (-60, 300), [("Leopard", -60, 300)], 2),
+    (16, False, (-408, -284), (-420, -300), [("Bear", -420, -300)], 3),
+    (0, True, (-50, 286), (-60, 300), [("Deer", -60, 300), ("Deer", -55, 305)], 1),
 ]
 
 
 def cut_scenes():
     records, roots = [], []
     for i, (use, dm, eye, look, actors, lines) in enumerate(CUT_SCENES):
-        cam_pos = ground(*eye, 6.0)
+        eye = spot(*eye)
+        cam_pos = ground(*eye, 3.0)
         target = ground(*look, 1.0)
         dx, dy, dz = target[0] - cam_pos[0], target[1] - cam_pos[1], target[2] - cam_pos[2]
         pitch = round(-math.degrees(math.atan2(dy, math.hypot(dx, dz))), 1)
