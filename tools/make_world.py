@@ -675,6 +675,13 @@ def player_object(fixture_player, start):
     and needs from the quest fixture."""
     keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC", "HitOnpoint"}
     extra = [copy.deepcopy(c) for c in fixture_player["components"] if c["type"] in keep]
+    if not any(c["type"] == "HitOnpoint" for c in extra):
+        extra.append({"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
+                      "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
+                      "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}})
+    for c in extra:
+        if c["type"] == "HitOnpoint":
+            c["CastEffect"] = {"ref": "Player/StrikeAura"}
     attack = next(c for c in fixture_player["components"] if c["type"] == "AttackTriggerC")
     kids = [copy.deepcopy(c) for c in fixture_player.get("children", []) if c["name"] not in ("MainCam", "Hat0", "Hat1")]
     kids += fe.hat_objects()
@@ -683,10 +690,7 @@ def player_object(fixture_player, start):
                                 "silenceEffect": {"prefab": "effects/SilenceMist"}, "stunEffect": {"prefab": "effects/StunStars"},
                                 "webbedUpEffect": {"prefab": "effects/WebStrands"}},
                     "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": attack.get("OtherCam", {"ref": "Player/OtherCam"})}},
-            "components": extra + ([] if any(c["type"] == "HitOnpoint" for c in extra) else [
-                {"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
-                 "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
-                 "CastEffect": {"ref": "Player/StrikeAura"}, "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}}]) + [
+            "components": extra + [
                 {"type": "FallRecovery"}],
             "children": kids + [STRIKE_AURA]}
 

@@ -49,6 +49,19 @@ struct Level {
         w.Step(2);
     }
     game::QuestManager& qm() const { return *game::QuestManager::ins.get(); }
+    // Confirms the quest's instructions as a player would: a cut scene before the quest is
+    // skipped first, and the panel's button is pressed once its opening has let it go.
+    bool Confirm() {
+        if (Active("UI/DialogPanel/Skip")) {
+            w.Get<engine::Button>("UI/DialogPanel/Skip")->Click();
+        }
+        for (int i = 0; i < 300; ++i) {
+            if (Active("UI/InstructionPanel/OK") && w.Get<engine::Button>("UI/InstructionPanel/OK")->Click())
+                return true;
+            w.Step(1);
+        }
+        return false;
+    }
     bool Active(const std::string& path) const {
         auto* o = w.Find(path);
         return o && o->activeInHierarchy();
@@ -222,7 +235,7 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
     auto* cc = player->GetComponent<engine::CharacterController>();
     auto* terrain = l.w.Get<TerrainCollider>("Terrain");
     ASSERT_TRUE(cc && terrain);
-    ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+    ASSERT_TRUE(l.Confirm());
     struct Case {
         glm::vec3 from, step;
     };
@@ -269,17 +282,13 @@ TEST_P(WorldQuest, StartsAtItsPointShowsItsTargetsAndCompletes) {
     const auto& r = qm.Quest[static_cast<std::size_t>(q)];
     ASSERT_EQ(r.SetAfterLevel, q + 1);
     const int last = static_cast<int>(qm.Quest.size()) - 2;
-    // A cut scene may play first; the instructions follow it.
-    for (int i = 0; i < 40 && !l.Active("UI/InstructionPanel"); ++i) l.w.Run(0.5, 1.0 / 20.0);
-    ASSERT_TRUE(l.Active("UI/InstructionPanel"));
+    ASSERT_TRUE(l.Confirm());
+    l.w.Step(2);
     SceneObject* root = r.Quest.get();
     SceneObject* player = l.w.Find("Player");
     const glm::vec3 start = root->transform()->position();
     const glm::vec3 at = player->transform()->position();
     EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(start.x, start.z)), 0.5f);
-
-    ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
-    l.w.Step(2);
     EXPECT_TRUE(root->activeInHierarchy());
     EXPECT_TRUE(l.Active("UI/TargetPanel"));
     auto* map = engine::Minimap::Main();
