@@ -268,6 +268,25 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
               terrain->SampleHeight(player->transform()->position()) - 0.5f);
 }
 
+// What a player does for a quest or mission: touch its check points and carcasses, and slay
+// `kills` of its animals whose names hold the target's.
+void DoTargets(Level& l, SceneObject* root, int kills, const std::string& target) {
+    SceneObject* player = l.w.Find("Player");
+    for (SceneObject* t : TargetsOf(root)) {
+        if (t->CompareTag("CheckPoint") || t->CompareTag("DeathBody")) {
+            player->transform()->SetPosition(t->transform()->position() + glm::vec3(0.f, 0.3f, 0.f));
+            l.w.Step(3);
+            continue;
+        }
+        auto* status = t->GetComponent<game::StatusC>();
+        if (status && kills > 0 && t->name.find(target) != std::string::npos) {
+            status->OnDamage(100000, 0);
+            --kills;
+            l.w.Step();
+        }
+    }
+}
+
 // Each quest started from the saved progress: the player at its start, its targets on the
 // minimap, and then done by the game's own rules: its prey slain, its check points and
 // carcasses touched by the player (the care quests open the kid's care, whose screen has
@@ -316,20 +335,7 @@ TEST_P(WorldQuest, StartsAtItsPointShowsItsTargetsAndCompletes) {
             << "the rivals run";
     }
 
-    int kills = 0;
-    for (SceneObject* t : TargetsOf(root)) {
-        if (t->CompareTag("CheckPoint") || t->CompareTag("DeathBody")) {
-            player->transform()->SetPosition(t->transform()->position() + glm::vec3(0.f, 0.3f, 0.f));
-            l.w.Step(3);
-            continue;
-        }
-        auto* status = t->GetComponent<game::StatusC>();
-        if (status && kills < r.EnemyKillInLevel && t->name.find(r.TargetName) != std::string::npos) {
-            status->OnDamage(100000, 0);
-            ++kills;
-            l.w.Step();
-        }
-    }
+    DoTargets(l, root, r.EnemyKillInLevel, r.TargetName);
     EXPECT_EQ(qm.enemyDead, r.EnemyKillInLevel);
     EXPECT_EQ(qm.checkPoints, r.CheckPointsInLevel);
     const std::string panel = q == last ? "UI/QuestEndPanel" : "UI/SuccessPanel";
@@ -339,5 +345,32 @@ TEST_P(WorldQuest, StartsAtItsPointShowsItsTargetsAndCompletes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(World, WorldQuest, ::testing::Range(0, 17), ::testing::PrintToStringParamName());
+
+// Each daily mission, played from the main menu's start: the player at its start with the
+// mission's life, and done with its own targets for the success panel.
+class WorldMission : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorldMission, StartsWithItsLifeAndCompletes) {
+    const int m = GetParam();
+    Level l(0, 1, m);
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    ASSERT_TRUE(qm.isInDailyMission);
+    const auto& r = qm.DailyMission[static_cast<std::size_t>(m)];
+    ASSERT_TRUE(l.Confirm());
+    l.w.Step(2);
+    SceneObject* root = r.Mission.get();
+    const glm::vec3 at = l.w.Find("Player")->transform()->position();
+    EXPECT_LT(glm::distance(at, root->transform()->position()), 0.6f);
+    EXPECT_EQ(l.w.Get<game::StatusC>("Player")->maxHealth, r.PlayerMaxLife);
+    DoTargets(l, root, r.EnemyKillInLevel, r.TargetName);
+    EXPECT_EQ(qm.enemyDead, r.EnemyKillInLevel);
+    EXPECT_EQ(qm.checkPoints, r.CheckPointsInLevel);
+    for (int i = 0; i < 40 && !l.Active("UI/SuccessPanel"); ++i) l.w.Run(0.5, 1.0 / 20.0);
+    EXPECT_TRUE(l.Active("UI/SuccessPanel"));
+    EXPECT_EQ(SavedProgress::GetInt("DM_Progress"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(World, WorldMission, ::testing::Range(0, 6), ::testing::PrintToStringParamName());
 
 }  // namespace
