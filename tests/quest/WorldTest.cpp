@@ -268,6 +268,37 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
               terrain->SampleHeight(player->transform()->position()) - 0.5f);
 }
 
+TEST(World, TheLakesAreForSwimmingAndTheirShoresForDrinking) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    ASSERT_TRUE(l.Confirm());
+    SceneObject* player = l.w.Find("Player");
+    auto* terrain = l.w.Get<TerrainCollider>("Terrain");
+    auto* gp = player->GetComponent<game::GamePlay>();
+    ASSERT_TRUE(terrain && gp);
+    // Out from the east lake's middle to the first dry ground just above the water.
+    const glm::vec2 centre{300.f, -250.f};
+    const auto surface = engine::WaterSurface::SurfaceAt(centre.x, centre.y);
+    ASSERT_TRUE(surface.has_value());
+    glm::vec3 shore{0.f};
+    for (float d = 0.f; d < 200.f; d += 0.5f) {
+        const float x = centre.x - d, z = centre.y;
+        const float h = terrain->SampleHeight(x, z);
+        if (h > *surface + 0.2f) {
+            shore = {x, h + 0.1f, z};
+            break;
+        }
+    }
+    ASSERT_GT(shore.y, 0.f);
+    player->transform()->SetPosition(shore);
+    l.w.Step(5);
+    EXPECT_FALSE(gp->swimming);
+    EXPECT_TRUE(gp->DrinkBtn.get() && gp->DrinkBtn->activeInHierarchy()) << "the drink button on the shore";
+    player->transform()->SetPosition({centre.x, *surface - 0.6f, centre.y});
+    l.w.Step(5);
+    EXPECT_TRUE(gp->swimming) << "in the lake";
+}
+
 // What a player does for a quest or mission: touch its check points and carcasses, and slay
 // `kills` of its animals whose names hold the target's.
 void DoTargets(Level& l, SceneObject* root, int kills, const std::string& target) {
