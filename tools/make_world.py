@@ -743,37 +743,11 @@ def complete_ui(ui, qm):
                                                                   {"type": "Image", "color": [0.08, 0.08, 0.1, 0.92]}],
                  "children": [fx.ui_text("Title", (0, 30), (480, 90), term="SpecialAttackOffer", font=24)]}]
     btns["children"] += add
-    # Names on the clan and pet bubbles say what the number means.
     if "LegendaryWarning" not in by and not qm.get("legendaryAnimalWarning"):
         kids.append({"name": "LegendaryWarning", "active": False,
                      "components": [fx.rect((0, 300), (900, 90)), {"type": "Image", "color": [0.5, 0.08, 0.05, 0.85]}],
                      "children": [fx.ui_text("Text", (0, 0), (880, 80), term="LegendaryWarning", font=34)]})
         qm["legendaryAnimalWarning"] = {"ref": "UI/LegendaryWarning"}
-    if not qm.get("dialogPnl"):
-        lines = [fx.ui_text(f"Line{j}", (0, 60 - 50 * j), (1500, 46), font=30) for j in range(3)]
-        for line in lines:
-            line["components"].append({"type": "Localize", "term": ""})
-        panel_kids = lines
-        if has_op("QuestManager", "SkipCutScene"):
-            panel_kids.append(fx.ui_button("Skip", (-110, -90), (180, 56), [fx.call("QuestManager", "SkipCutScene")],
-                                           "SkipCutScene", color=(0.3, 0.33, 0.32, 1), anchor=(1, 1)))
-        kids.append({"name": "DialogPanel", "active": False,
-                     "components": [fx.rect((0, 100), (1600, 220), (0.5, 0)), {"type": "Image", "color": [0, 0, 0, 0.7]}],
-                     "children": panel_kids})
-        qm["dialogPnl"] = {"ref": "UI/DialogPanel"}
-        qm["dialogueText"] = [{"ref": f"UI/DialogPanel/Line{j}"} for j in range(3)]
-
-
-def has_op(component, op):
-    """Whether the game's component offers an operation (content must not bind to a missing one)."""
-    for folder in ("src/quest", "src/frontend", "src/combat"):
-        d = os.path.join(ROOT, folder)
-        for f in os.listdir(d):
-            if f.endswith(".cpp"):
-                with open(os.path.join(d, f)) as fh:
-                    if f'.op("{op}", &Q::' in fh.read() and component == "QuestManager":
-                        return True
-    return False
 
 
 def hand_position(ui, path, panel_offset):
