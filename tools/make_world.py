@@ -798,7 +798,6 @@ def place_map(ui):
     move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
     move(ui, "HUD/Score", (1, 1), (-600, -60))
     move(ui, "GameBtns/Care", (1, 1), (-187, -420))
-    move(ui, "TargetPanel", (0, 0.5), (180, 180))  # below the quest tray
 
 
 def pause_button(ui, qm):
