@@ -6,6 +6,7 @@
 #include <cmath>
 #include <deque>
 #include <glm/glm.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,22 @@ TEST(World, TheLakesAreForSwimmingAndTheirShoresForDrinking) {
     player->transform()->SetPosition({centre.x, *surface - 0.6f, centre.y});
     l.w.Step(5);
     EXPECT_TRUE(gp->swimming) << "in the lake";
+}
+
+TEST(World, TheSpawnZonesFillTheWorldWithEverySpecies) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    ASSERT_TRUE(l.Confirm());
+    l.w.Run(30.0, 1.0 / 20.0);
+    int pooled = 0;
+    std::set<std::string> species;
+    for (SceneObject* o : engine::FindGameObjectsWithTag("Enemy")) {
+        if (o->name.find("_Pooled") != std::string::npos) ++pooled;
+        if (const auto* s = o->GetComponent<game::StatusC>()) species.insert(s->characterName);
+    }
+    EXPECT_GE(pooled, 20) << "the zones keep a population";
+    for (const char* name : {"Deer", "Zebra", "Hare", "Boar", "Wolf", "Cougar", "Tiger", "Bear"})
+        EXPECT_TRUE(species.count(name)) << name;
 }
 
 // What a player does for a quest or mission: touch its check points and carcasses, and slay
