@@ -599,7 +599,7 @@ def den():
         a = math.radians(40 + k * 32)
         kids.append(rock(f"Wall{k}", x0 + math.cos(a) * 6, z0 + math.sin(a) * 6, (3.4, 3.0, 2.6), 900 + k, (0.4, 0.36, 0.33)))
     kids.append(rock("Roof", x0 + 1, z0 + 1.5, (9, 1.4, 8), 950, (0.38, 0.35, 0.32)))
-    kids[-1]["position"][1] = round(LAND.at(x0, z0) + 3.2, 2)
+    kids[-1]["position"][1] = round(LAND.at(x0, z0) + 1.3, 2)  # resting on the walls
     kids.append(mesh("Hollow", "Sphere", ground(x0, z0, 0.2), [5, 1.2, 5], [0.12, 0.1, 0.08, 1]))
     kids.append(mesh("Bedding", "Cylinder", ground(x0 - 1, z0 - 1, 0.05), [3, 0.1, 3], [0.6, 0.5, 0.28, 1]))
     return {"name": "Den", "components": [{"type": "MinimapMarker", "color": [0.8, 0.6, 0.3, 1]}], "position": [0, 0, 0],
