@@ -60,7 +60,8 @@ void GpuMesh::Release() {
     count_ = 0;
 }
 
-void GpuMesh::Upload(const MeshData& data, bool stream) {
+void GpuMesh::Fill(const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices,
+                   std::size_t vertexCount, bool stream) {
     const GLenum usage = stream ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     if (!vao_) {
         glGenVertexArrays(1, &vao_);
@@ -68,31 +69,51 @@ void GpuMesh::Upload(const MeshData& data, bool stream) {
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
-                 data.vertices.data(), usage);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
-    indexed_ = !data.indices.empty();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), vertices, usage);
+    indexed_ = !indices.empty();
     if (indexed_) {
         if (!ibo_) glGenBuffers(1, &ibo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), usage);
-        count_ = static_cast<GLsizei>(data.indices.size());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), usage);
+        count_ = static_cast<GLsizei>(indices.size());
     } else {
-        count_ = static_cast<GLsizei>(data.vertices.size());
+        count_ = static_cast<GLsizei>(vertexCount);
     }
+}
+
+namespace {
+// Attribute `index` of a vertex type `V`: `n` components of `type` at `offset`.
+template <typename V>
+void Attribute(GLuint index, GLint n, GLenum type, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, n, type, type == GL_UNSIGNED_BYTE ? GL_TRUE : GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offset));
+}
+}  // namespace
+
+void GpuMesh::Upload(const MeshData& data, bool stream) {
+    Fill(data.vertices.data(), data.vertices.size() * sizeof(Vertex), data.indices, data.vertices.size(),
+         stream);
+    Attribute<Vertex>(0, 3, GL_FLOAT, offsetof(Vertex, position));
+    Attribute<Vertex>(1, 3, GL_FLOAT, offsetof(Vertex, normal));
+    Attribute<Vertex>(2, 2, GL_FLOAT, offsetof(Vertex, uv));
+    Attribute<Vertex>(3, 4, GL_UNSIGNED_BYTE, offsetof(Vertex, color));
+    glBindVertexArray(0);
+}
+
+void GpuMesh::Upload(const std::vector<CoatVertex>& vertices, const std::vector<std::uint32_t>& indices,
+                     bool stream) {
+    Fill(vertices.data(), vertices.size() * sizeof(CoatVertex), indices, vertices.size(), stream);
+    Attribute<CoatVertex>(0, 3, GL_FLOAT, offsetof(CoatVertex, position));
+    Attribute<CoatVertex>(1, 3, GL_FLOAT, offsetof(CoatVertex, normal));
+    Attribute<CoatVertex>(2, 2, GL_FLOAT, offsetof(CoatVertex, uv));
+    Attribute<CoatVertex>(3, 4, GL_UNSIGNED_BYTE, offsetof(CoatVertex, color));
+    Attribute<CoatVertex>(4, 3, GL_FLOAT, offsetof(CoatVertex, pattern));
+    Attribute<CoatVertex>(5, 4, GL_FLOAT, offsetof(CoatVertex, coat));
+    Attribute<CoatVertex>(6, 4, GL_UNSIGNED_BYTE, offsetof(CoatVertex, patternColor));
+    Attribute<CoatVertex>(7, 4, GL_UNSIGNED_BYTE, offsetof(CoatVertex, belly));
+    Attribute<CoatVertex>(8, 3, GL_FLOAT, offsetof(CoatVertex, flash));
     glBindVertexArray(0);
 }
 

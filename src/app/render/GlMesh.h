@@ -1,5 +1,6 @@
 #pragma once
 // Meshes on the CPU (built procedurally) and their GPU copies.
+#include <cstddef>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
@@ -15,6 +16,20 @@ struct Vertex {
     glm::vec3 normal;
     glm::vec2 uv;
     glm::u8vec4 color{255, 255, 255, 255};
+};
+
+// A vertex of the near-animal batch (AnimalBatch.h): a Vertex in world space plus what
+// drawing part by part would set as uniforms, read by the lit shader built with BATCH.
+struct CoatVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+    glm::u8vec4 color{255, 255, 255, 255};
+    glm::vec3 pattern;  // where the coat pattern is sampled: the part's own space at its size
+    glm::vec4 coat;     // stripe coordinate, belly facing (part normal's y), texture amount, pattern
+    glm::u8vec4 patternColor;
+    glm::u8vec4 belly;  // rgb, amount
+    glm::vec3 flash;    // light added after shading (hurt flash, tint)
 };
 
 struct MeshData {
@@ -36,11 +51,16 @@ class GpuMesh {
 
     // `stream`: the data changes every frame (a batch), not once.
     void Upload(const MeshData& data, bool stream = false);
+    void Upload(const std::vector<CoatVertex>& vertices, const std::vector<std::uint32_t>& indices,
+                bool stream = false);
     void Draw() const;
     [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
 
   private:
     void Release();
+    // Binds the vertex array and fills its buffers; the caller describes the attributes.
+    void Fill(const void* vertices, std::size_t bytes, const std::vector<std::uint32_t>& indices,
+              std::size_t vertexCount, bool stream);
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
     GLsizei count_ = 0;
     bool indexed_ = false;

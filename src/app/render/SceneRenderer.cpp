@@ -127,12 +127,15 @@ SceneRenderer::~SceneRenderer() {
 bool SceneRenderer::Init(std::string* error) {
     if (!lit_.Build(shaders::kLitVertex, shaders::kLitFragment, error)) return false;
     if (!plain_.Build(shaders::kLitVertex, shaders::kLitFragment, error, "#define PLAIN\n")) return false;
+    if (!batch_.Build(shaders::kLitVertex, shaders::kLitFragment, error, "#define BATCH\n")) return false;
     if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     if (!water_.Build(shaders::kWaterVertex, shaders::kWaterFragment, error)) return false;
     box_.Upload(BoxMesh());
     sphere_.Upload(SphereMesh(20, 12));
-    lowSphere_.Upload(SphereMesh(10, 7));
-    limb_.Upload(CylinderMesh(7));
+    nearSphereData_ = SphereMesh(10, 7);
+    nearLimbData_ = CylinderMesh(7);
+    nearConeData_ = ConeMesh(10);
+    lowSphere_.Upload(nearSphereData_);
     cylinder_.Upload(CylinderMesh(10));
     cone_.Upload(ConeMesh(10));
     capsule_.Upload(CapsuleMesh(16, 8));
@@ -278,7 +281,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     DrawProps(v);
     BeginLit(v, lit_);
     DrawMeshes(v, false);
-    DrawAnimals(v);
+    DrawAnimals(v);  // leaves lit_ current
     // The sky goes after the opaque world, so it is only shaded where it shows.
     if (cam.clearFlags == engine::CameraClearFlags::Skybox) DrawSky(v);
     BeginLit(v, plain_);
@@ -584,11 +587,13 @@ void SceneRenderer::DrawProps(const View& v) {
 void SceneRenderer::DrawAnimals(const View& v) {
     using Paint = engine::AnimalPart::Paint;
     using Shape = engine::AnimalPart::Shape;
-    // Near animals are drawn part by part with their coat patterns; far ones, where a
-    // pattern is a pixel or two, go into one batch of coarse parts in plain colours.
-    // Every draw call and triangle costs on a software renderer.
+    // Near animals keep their coat patterns and textures, batched by texture; far ones,
+    // where a pattern is a pixel or two, go into one batch of coarse parts in plain
+    // colours. Every draw call and triangle costs on a software renderer.
     batchScratch_.vertices.clear();
     batchScratch_.indices.clear();
+    nearScratch_.Clear();
+    const AnimalShapes nearShapes{&nearSphereData_, &nearLimbData_, &nearConeData_, &boxData_};
     for (engine::AnimalModel* a : scene_->animals) {
         if (!v.Drawn(a->gameObject())) continue;
         const engine::AnimalLook& look = a->look;
@@ -604,127 +609,71 @@ void SceneRenderer::DrawAnimals(const View& v) {
         if (lod < 0) continue;
         const float flash = a->hurtFlash();
         const glm::vec3 glow = glm::vec3(0.55f, 0.06f, 0.04f) * flash + a->tint;
-        if (lod > 0) {
-            ++stats_.farAnimals;
-            for (const engine::AnimalPart& part : a->Pose()) {
-                glm::vec3 colour = look.bodyColor;
-                switch (part.paint) {
-                    case Paint::Coat:
-                        break;
-                    case Paint::Belly:
-                        colour = look.bellyColor;
-                        break;
-                    case Paint::Hoof:
-                        colour = look.hoofColor;
-                        break;
-                    case Paint::Eye:
-                    case Paint::Nose:
-                        colour = glm::vec3(0.07f, 0.05f, 0.05f);
-                        break;
-                    case Paint::Horn:
-                        colour = glm::vec3(0.82f, 0.76f, 0.64f);
-                        break;
-                    case Paint::Inner:
-                        colour = glm::vec3(0.85f, 0.6f, 0.58f);
-                        break;
-                    case Paint::Mane:
-                        colour = look.patternColor;
-                        break;
-                }
-                const MeshData& shape = part.shape == Shape::Ellipsoid  ? farSphereData_
-                                        : part.shape == Shape::Cylinder ? farLimbData_
-                                        : part.shape == Shape::Cone     ? farConeData_
-                                                                        : boxData_;
-                batchScratch_.Append(shape, world * part.matrix, Byte4(glm::vec4(colour + glow, 1.f)));
-            }
+        if (lod == 0) {
+            ++stats_.nearAnimals;
+            nearScratch_.Add(a->Pose(), look, world, textures_.Get(look.bodyTexture), glow, nearShapes);
             continue;
         }
-        ++stats_.nearAnimals;
-        const GLuint coatTex = textures_.Get(look.bodyTexture);
-        Uniform(cur_->Loc("uFlash"), glow);
-        int index = 0;
+        ++stats_.farAnimals;
         for (const engine::AnimalPart& part : a->Pose()) {
-            ++index;
-            glm::vec4 colour(1.f);
-            bool coat = false;
+            glm::vec3 colour = look.bodyColor;
             switch (part.paint) {
                 case Paint::Coat:
-                    colour = glm::vec4(coatTex ? glm::vec3(1.f) : look.bodyColor, 1.f);
-                    coat = true;
                     break;
                 case Paint::Belly:
-                    colour = glm::vec4(look.bellyColor, 1.f);
+                    colour = look.bellyColor;
                     break;
                 case Paint::Hoof:
-                    colour = glm::vec4(look.hoofColor, 1.f);
+                    colour = look.hoofColor;
                     break;
                 case Paint::Eye:
-                    colour = glm::vec4(0.04f, 0.03f, 0.03f, 1.f);
-                    break;
                 case Paint::Nose:
-                    colour = glm::vec4(0.1f, 0.08f, 0.08f, 1.f);
+                    colour = glm::vec3(0.07f, 0.05f, 0.05f);
                     break;
                 case Paint::Horn:
-                    colour = glm::vec4(0.82f, 0.76f, 0.64f, 1.f);
+                    colour = glm::vec3(0.82f, 0.76f, 0.64f);
                     break;
                 case Paint::Inner:
-                    colour = glm::vec4(0.85f, 0.6f, 0.58f, 1.f);
+                    colour = glm::vec3(0.85f, 0.6f, 0.58f);
                     break;
                 case Paint::Mane:
-                    colour = glm::vec4(look.patternColor, 1.f);
+                    colour = look.patternColor;
                     break;
             }
-            Uniform(cur_->Loc("uColor"), colour);
-            const glm::vec3 size(glm::length(glm::vec3(part.matrix[0])),
-                                 glm::length(glm::vec3(part.matrix[1])),
-                                 glm::length(glm::vec3(part.matrix[2])));
-            if (coat) {
-                glUniform1i(cur_->Loc("uUseTexture"), coatTex ? 1 : 0);
-                if (coatTex) {
-                    glActiveTexture(GL_TEXTURE0);
-                    glBindTexture(GL_TEXTURE_2D, coatTex);
-                }
-                glUniform2i(cur_->Loc("uCoat"), coatTex ? 0 : static_cast<int>(look.pattern), 0);
-                Uniform(cur_->Loc("uPatternColor"), look.patternColor);
-                Uniform(cur_->Loc("uBelly"), glm::vec4(look.bellyColor, 1.f));
-                Uniform(cur_->Loc("uPartNormal"), glm::inverseTranspose(glm::mat3(part.matrix)));
-                Uniform(cur_->Loc("uPartSize"), size);
-                Uniform(cur_->Loc("uPartSeed"), glm::vec3(static_cast<float>(index) * 3.7f, 0.f, 0.f));
-                glm::vec3 axis = size.z >= size.x && size.z >= size.y ? glm::vec3(0, 0, 1)
-                                 : size.y >= size.x                   ? glm::vec3(0, 1, 0)
-                                                                      : glm::vec3(1, 0, 0);
-                Uniform(cur_->Loc("uStripeAxis"), axis);
-            } else {
-                glUniform1i(cur_->Loc("uUseTexture"), 0);
-                glUniform2i(cur_->Loc("uCoat"), 0, 0);
-                Uniform(cur_->Loc("uBelly"), glm::vec4(0.f));
-            }
-            SetModel(world * part.matrix);
-            switch (part.shape) {
-                case Shape::Ellipsoid:
-                    lowSphere_.Draw();
-                    break;
-                case Shape::Cylinder:
-                    limb_.Draw();
-                    break;
-                case Shape::Cone:
-                    cone_.Draw();
-                    break;
-                case Shape::Box:
-                    box_.Draw();
-                    break;
-            }
-            ++stats_.drawCalls;
+            const MeshData& shape = part.shape == Shape::Ellipsoid  ? farSphereData_
+                                    : part.shape == Shape::Cylinder ? farLimbData_
+                                    : part.shape == Shape::Cone     ? farConeData_
+                                                                    : boxData_;
+            batchScratch_.Append(shape, world * part.matrix, Byte4(glm::vec4(colour + glow, 1.f)));
         }
     }
-    ResetSurface();
-    Uniform(cur_->Loc("uFlash"), glm::vec3(0.f));
     if (!batchScratch_.vertices.empty()) {
         SetModel(glm::mat4(1.f));
         animalBatch_.Upload(batchScratch_, true);
         animalBatch_.Draw();
         ++stats_.drawCalls;
     }
+    const auto& batches = nearScratch_.batches();
+    if (nearBatches_.size() < batches.size()) nearBatches_.resize(batches.size());
+    bool begun = false;
+    for (std::size_t i = 0; i < batches.size(); ++i) {
+        const AnimalBatches::Batch& b = batches[i];
+        if (b.vertices.empty()) continue;
+        if (!begun) {
+            BeginLit(v, batch_);
+            SetModel(glm::mat4(1.f));
+            begun = true;
+        }
+        glUniform1i(cur_->Loc("uUseTexture"), b.texture ? 1 : 0);
+        if (b.texture) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+        }
+        nearBatches_[i].Upload(b.vertices, b.indices, true);
+        nearBatches_[i].Draw();
+        ++stats_.drawCalls;
+    }
+    if (begun) BeginLit(v, lit_);
 }
 
 void SceneRenderer::DrawShadows(const View& v) {

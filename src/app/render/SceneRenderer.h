@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/render/AnimalBatch.h"
 #include "app/render/GlMesh.h"
 #include "app/render/Textures.h"
 #include "platform/core/Object.h"
@@ -40,8 +41,8 @@ class SceneRenderer {
         int cameras = 0;
         int drawCalls = 0;
         int propCells = 0;    // cells of trees and rocks drawn (near + far)
-        int nearAnimals = 0;  // animals drawn part by part
-        int farAnimals = 0;   // animals drawn in the one batch
+        int nearAnimals = 0;  // animals at full detail, batched by coat texture
+        int farAnimals = 0;   // animals of coarse parts in plain colours, in one batch
     };
     [[nodiscard]] const Stats& stats() const noexcept { return stats_; }
     TextureCache& textures() noexcept { return textures_; }
@@ -75,13 +76,16 @@ class SceneRenderer {
     [[nodiscard]] float WaterLevelOver(const engine::TerrainCollider& t) const;
     [[nodiscard]] bool Ground(glm::vec3 at, float& height, glm::vec3& normal) const;
 
-    Program lit_, plain_, sky_, water_;
+    Program lit_, plain_, batch_, sky_, water_;
     Program* cur_ = &lit_;
     GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_;
-    GpuMesh lowSphere_, limb_;  // near animal parts
-    // Far animal parts and the shadow disc, on the CPU for the per-frame batches.
+    GpuMesh lowSphere_;  // particles
+    // Animal parts near and far and the shadow disc, on the CPU for the per-frame batches.
+    MeshData nearSphereData_, nearLimbData_, nearConeData_;
     MeshData farSphereData_, farLimbData_, farConeData_, boxData_, discData_;
     GpuMesh animalBatch_, shadowBatch_;  // rebuilt every frame from what is in view
+    std::vector<GpuMesh> nearBatches_;   // one per coat texture, rebuilt every frame
+    AnimalBatches nearScratch_;
     MeshData batchScratch_;
     GLuint emptyVao_ = 0;
     TextureCache textures_;

@@ -3,8 +3,10 @@
 
 namespace wildkin::render::shaders {
 
-// Both lit shaders come in two builds: the full one (textures, coat patterns, bellies)
-// and, with PLAIN defined, a lean one for terrain and props, which cover most pixels.
+// Both lit shaders come in three builds: the full one (textures, coat patterns, bellies),
+// with PLAIN defined a lean one for terrain and props, which cover most pixels, and with
+// BATCH the full one reading what differs per body part from the vertex (CoatVertex), for
+// near animals drawn as one world-space batch.
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -25,6 +27,18 @@ out vec2 vUV;
 out vec3 vPattern;
 out float vBellyUp;
 #endif
+#ifdef BATCH
+layout(location = 4) in vec3 aPattern;
+layout(location = 5) in vec4 aCoat;          // stripe coordinate, belly facing, texture amount, pattern
+layout(location = 6) in vec4 aPatternColor;
+layout(location = 7) in vec4 aBelly;
+layout(location = 8) in vec3 aFlash;
+out float vStripe;
+flat out vec2 vCoatKind;                     // texture amount, pattern
+flat out vec3 vPatternColor;
+flat out vec4 vBelly;
+flat out vec3 vFlash;
+#endif
 void main() {
     vec4 w = uModel * vec4(aPos, 1.0);
     vWorld = w.xyz;
@@ -34,6 +48,15 @@ void main() {
     vUV = aUV * uUVTransform.zw + uUVTransform.xy;
     vPattern = aPos * uPartSize + uPartSeed;
     vBellyUp = normalize(uPartNormal * aNormal).y;
+#endif
+#ifdef BATCH
+    vPattern = aPattern;
+    vBellyUp = aCoat.y;
+    vStripe = aCoat.x;
+    vCoatKind = aCoat.zw;
+    vPatternColor = aPatternColor.rgb;
+    vBelly = aBelly;
+    vFlash = aFlash;
 #endif
     gl_Position = uViewProj * w;
 }
@@ -47,6 +70,13 @@ in vec4 vColor;
 in vec2 vUV;
 in vec3 vPattern;
 in float vBellyUp;
+#endif
+#ifdef BATCH
+in float vStripe;
+flat in vec2 vCoatKind;
+flat in vec3 vPatternColor;
+flat in vec4 vBelly;
+flat in vec3 vFlash;
 #endif
 uniform vec4 uColor;
 uniform sampler2D uTexture;
@@ -81,30 +111,48 @@ float noise(vec3 x) {
 
 void main() {
     vec4 base = uColor * vColor;
+#ifdef BATCH
+    // What the per-part build reads from uniforms comes from the vertex here.
+    bool textured = uUseTexture != 0 && vCoatKind.x > 0.5;
+    int coat = int(vCoatKind.y + 0.5);
+    vec3 patternColor = vPatternColor;
+    vec4 belly = vBelly;
+    float stripe = vStripe;
+    vec3 flash = vFlash;
+#else
+    bool textured = uUseTexture != 0;
+    int coat = uCoat.x;
+    vec3 patternColor = uPatternColor;
+    vec4 belly = uBelly;
 #ifndef PLAIN
-    if (uUseTexture != 0) base *= texture(uTexture, vUV);
+    float stripe = dot(vPattern, uStripeAxis);
+#endif
+    vec3 flash = uFlash;
+#endif
+#ifndef PLAIN
+    if (textured) base *= texture(uTexture, vUV);
 #endif
     if (uUnlit != 0) {
         fragColor = base;
         return;
     }
 #ifndef PLAIN
-    if (uCoat.x == 1) {
-        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.7, 0.74, noise(vPattern * 15.0)));
-    } else if (uCoat.x == 2) {
-        float s = dot(vPattern, uStripeAxis) * 9.0 + noise(vPattern * 4.0) * 2.5;
-        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.8, 0.88, abs(sin(s))));
-    } else if (uCoat.x == 3) {
-        base.rgb = mix(base.rgb, uPatternColor, smoothstep(0.6, 0.64, noise(vPattern * 3.5)) * 0.7);
+    if (coat == 1) {
+        base.rgb = mix(base.rgb, patternColor, smoothstep(0.7, 0.74, noise(vPattern * 15.0)));
+    } else if (coat == 2) {
+        float s = stripe * 9.0 + noise(vPattern * 4.0) * 2.5;
+        base.rgb = mix(base.rgb, patternColor, smoothstep(0.8, 0.88, abs(sin(s))));
+    } else if (coat == 3) {
+        base.rgb = mix(base.rgb, patternColor, smoothstep(0.6, 0.64, noise(vPattern * 3.5)) * 0.7);
     }
-    base.rgb = mix(base.rgb, uBelly.rgb, uBelly.a * smoothstep(-0.15, -0.55, vBellyUp));
+    base.rgb = mix(base.rgb, belly.rgb, belly.a * smoothstep(-0.15, -0.55, vBellyUp));
 #endif
 
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float diffuse = max(dot(n, -uLightDir), 0.0);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uFlash;
+    vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + flash;
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(lit, uFogColor, fog * fog * 0.85), base.a);

@@ -104,6 +104,10 @@ float MaxAbs(const glm::vec3& v) {
 }
 }  // namespace
 
+int Collider::ShapeSettings(float*) const {
+    return 0;
+}
+
 bool SphereCollider::BuildShape(physics::Shape& out) const {
     Transform* t = transform();
     out.type = physics::ShapeType::Sphere;
@@ -111,6 +115,14 @@ bool SphereCollider::BuildShape(physics::Shape& out) const {
     out.a = out.b = center == glm::vec3(0.f) ? t->position() : t->TransformPoint(center);
     out.radius = std::abs(radius) * MaxAbs(t->lossyScale());
     return true;
+}
+
+int SphereCollider::ShapeSettings(float* out) const {
+    out[0] = center.x;
+    out[1] = center.y;
+    out[2] = center.z;
+    out[3] = radius;
+    return 4;
 }
 
 void SphereCollider::Reflect(TypeInfo<SphereCollider>& t) {
@@ -124,6 +136,16 @@ bool BoxCollider::BuildShape(physics::Shape& out) const {
     out.axes = glm::mat3_cast(glm::normalize(t->rotation()));
     out.half = glm::abs(size * t->lossyScale()) * 0.5f;
     return true;
+}
+
+int BoxCollider::ShapeSettings(float* out) const {
+    out[0] = center.x;
+    out[1] = center.y;
+    out[2] = center.z;
+    out[3] = size.x;
+    out[4] = size.y;
+    out[5] = size.z;
+    return 6;
 }
 
 void BoxCollider::Reflect(TypeInfo<BoxCollider>& t) {
@@ -148,6 +170,16 @@ bool CapsuleCollider::BuildShape(physics::Shape& out) const {
     out.b = c + dir * half;
     out.radius = r;
     return true;
+}
+
+int CapsuleCollider::ShapeSettings(float* out) const {
+    out[0] = center.x;
+    out[1] = center.y;
+    out[2] = center.z;
+    out[3] = radius;
+    out[4] = height;
+    out[5] = static_cast<float>(direction);
+    return 6;
 }
 
 void CapsuleCollider::Reflect(TypeInfo<CapsuleCollider>& t) {

@@ -60,6 +60,7 @@ class Collider : public Behaviour {
     static void Reflect(TypeInfo<Collider>& t);
 
     // --- for the physics world ---------------------------------------------------
+    static constexpr int kMaxShapeSettings = 8;
     [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
     [[nodiscard]] int proxy() const noexcept { return proxy_; }
 
@@ -69,6 +70,9 @@ class Collider : public Behaviour {
     Collider();
     // Fills the world-space shape from the transform; false when it has no volume.
     virtual bool BuildShape(physics::Shape& out) const = 0;
+    // The collider's own numbers BuildShape reads (at most kMaxShapeSettings of them), so
+    // the world can tell a shape that cannot have changed; 0: rebuild it at every sync.
+    virtual int ShapeSettings(float* out) const;
 
   private:
     friend class physics::World;
@@ -86,6 +90,7 @@ class SphereCollider final : public Collider {
 
   protected:
     bool BuildShape(physics::Shape& out) const override;
+    int ShapeSettings(float* out) const override;
 };
 
 // An oriented box; size scales per axis.
@@ -98,6 +103,7 @@ class BoxCollider final : public Collider {
 
   protected:
     bool BuildShape(physics::Shape& out) const override;
+    int ShapeSettings(float* out) const override;
 };
 
 // A capsule along a local axis (direction 0 = X, 1 = Y, 2 = Z). `height` is the whole
@@ -113,6 +119,7 @@ class CapsuleCollider final : public Collider {
 
   protected:
     bool BuildShape(physics::Shape& out) const override;
+    int ShapeSettings(float* out) const override;
 };
 
 // Where a terrain's heights come from, as authored in content:

@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -122,6 +123,7 @@ void World::Unregister(Collider* c, bool quiet) {
     p.registered = false;
     if (p.hasShape) grid_.Remove(slot);
     p.hasShape = false;
+    p.inputs.count = 0;
     hot_[slot] = Hot{};
     if (auto* t = dynamic_cast<TerrainCollider*>(c)) std::erase(terrains_, t);
     DropPairsOf(slot, quiet);
@@ -180,6 +182,30 @@ void World::RefreshBodies() {
     bodiesDirty_ = false;
 }
 
+namespace {
+// The numbers `c`'s shape is built from (see ShapeInputs); false when they do not fit.
+bool GatherShapeInputs(const Collider& c, int settings, ShapeInputs& out) {
+    int n = settings;
+    for (const Transform* t = c.transform(); t; t = t->parent()) {
+        if (n + 10 > ShapeInputs::kSize) return false;
+        float* v = out.values + n;
+        v[0] = t->localPosition.x;
+        v[1] = t->localPosition.y;
+        v[2] = t->localPosition.z;
+        v[3] = t->localRotation.x;
+        v[4] = t->localRotation.y;
+        v[5] = t->localRotation.z;
+        v[6] = t->localRotation.w;
+        v[7] = t->localScale.x;
+        v[8] = t->localScale.y;
+        v[9] = t->localScale.z;
+        n += 10;
+    }
+    out.count = n;
+    return true;
+}
+}  // namespace
+
 void World::SyncProxy(int slot) {
     Proxy& p = proxies_[slot];
     if (!p.registered) return;
@@ -188,17 +214,27 @@ void World::SyncProxy(int slot) {
     int layer = p.object ? p.object->layer : 0;
     p.layerBit = static_cast<int>(1u << (layer >= 0 && layer < 32 ? layer : 0));
     p.blocks = !p.controller || p.controller->detectCollisions;
-    bool ok = c->BuildShape(p.shape);
-    if (ok) {
-        ComputeBounds(p.shape);
-        ok = Finite(p.shape);
-    }
-    if (ok) {
-        if (grid_.Set(slot, p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z)) ++churn_;
-        p.hasShape = true;
-    } else if (p.hasShape) {
-        grid_.Remove(slot);
-        p.hasShape = false;
+    ShapeInputs now;
+    const int settings = c->ShapeSettings(now.values);
+    const bool known = settings > 0 && GatherShapeInputs(*c, settings, now);
+    // Compared bit for bit: the same bits make the same shape (NaNs included).
+    const bool same = known && now.count == p.inputs.count &&
+                      std::memcmp(now.values, p.inputs.values, sizeof(float) * now.count) == 0;
+    if (!same) {
+        p.inputs.count = 0;
+        bool ok = c->BuildShape(p.shape);
+        if (ok) {
+            ComputeBounds(p.shape);
+            ok = Finite(p.shape);
+        }
+        if (ok) {
+            if (grid_.Set(slot, p.shape.lo.x, p.shape.lo.z, p.shape.hi.x, p.shape.hi.z)) ++churn_;
+            p.hasShape = true;
+        } else if (p.hasShape) {
+            grid_.Remove(slot);
+            p.hasShape = false;
+        }
+        if (known) p.inputs = now;
     }
     Hot& h = hot_[slot];
     h.lo = p.shape.lo;

@@ -24,6 +24,17 @@ namespace engine::physics {
 // Creation order of colliders, 2D volumes included; starts over on every reset so runs repeat.
 std::uint64_t& ColliderSerial();
 
+// What a proxy's shape was last built from: the collider's settings, then the local
+// position, rotation and scale of its transform and of each parent. The same numbers
+// give the same shape, so thousands of colliders that stand still are not rebuilt at
+// every step. Deeper hierarchies than fit are rebuilt every time.
+struct ShapeInputs {
+    static constexpr int kLevels = 5;
+    static constexpr int kSize = Collider::kMaxShapeSettings + 10 * kLevels;
+    float values[kSize];
+    int count = 0;  // 0: nothing recorded, rebuild at the next sync
+};
+
 struct Proxy {
     Collider* collider = nullptr;  // nullptr: a free slot
     CharacterController* controller = nullptr;
@@ -37,6 +48,7 @@ struct Proxy {
     bool hasShape = false;    // registered with a usable shape: in the grid
     bool trigger = false;
     bool blocks = true;  // seen by queries, bodies and controllers
+    ShapeInputs inputs;
 
     [[nodiscard]] bool bodyLike() const { return body != nullptr || controller != nullptr; }
 };
