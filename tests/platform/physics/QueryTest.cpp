@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "PhysicsFixture.h"
 
@@ -155,6 +156,70 @@ TEST_F(Queries, ShapesFollowPositionRotationAndScale) {
     Bounds b = cap->bounds();
     EXPECT_NEAR(b.extents.x, 4.f, 1e-4f);
     EXPECT_NEAR(b.extents.y, 1.f, 1e-4f);
+}
+
+// Colliders that stand still keep their shapes between steps; any change to what a shape
+// is built from (its own settings or any transform above it) must still reach the world.
+TEST_F(Queries, ShapesFollowEveryChangeOfWhatTheyAreBuiltFrom) {
+    SceneObject* root = Make("Forest", {0, 0, 0});
+    SceneObject* tree = Make("Tree", {0, 0, 0}, root->transform());
+    SceneObject* trunk = Make("Trunk", {0, 0, 0}, tree->transform());
+    auto* cap = trunk->AddComponent<CapsuleCollider>();
+    cap->radius = 0.5f;
+    cap->height = 2.f;
+    Physics::SyncTransforms();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        glm::vec3 centre, extents;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, {0, 0, 0}, {0.5f, 1, 0.5f}},
+        {"the forest moved",
+         [&] {
+             root->transform()->localPosition = {5, 0, 0};
+         },
+         {5, 0, 0},
+         {0.5f, 1, 0.5f}},
+        {"the tree moved",
+         [&] {
+             tree->transform()->localPosition = {0, 0, 3};
+         },
+         {5, 0, 3},
+         {0.5f, 1, 0.5f}},
+        {"the forest grew", [&] { root->transform()->localScale = glm::vec3(2.f); }, {5, 0, 6}, {1, 2, 1}},
+        {"the trunk fell over",
+         [&] { trunk->transform()->localRotation = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 0, 1)); },
+         {5, 0, 6},
+         {2, 1, 1}},
+        {"a thicker trunk", [&] { cap->radius = 1.f; }, {5, 0, 6}, {2, 2, 2}},
+        {"disabled, moved, enabled",
+         [&] {
+             cap->SetEnabled(false);
+             Physics::SyncTransforms();
+             tree->transform()->localPosition = {0, 0, 0};
+             cap->SetEnabled(true);
+         },
+         {5, 0, 0},
+         {2, 2, 2}},
+        {"disabled and enabled where it was",
+         [&] {
+             cap->SetEnabled(false);
+             Physics::SyncTransforms();
+             cap->SetEnabled(true);
+         },
+         {5, 0, 0},
+         {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        Physics::SyncTransforms();
+        const Bounds b = cap->bounds();
+        EXPECT_NEAR(glm::length(b.center - c.centre), 0.f, 1e-4f);
+        EXPECT_NEAR(glm::length(b.extents - c.extents), 0.f, 1e-4f);
+        EXPECT_TRUE(Physics::CheckSphere(c.centre, 0.1f)) << "the world finds it where it is";
+    }
 }
 
 }  // namespace
