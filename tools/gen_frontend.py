@@ -534,16 +534,25 @@ def gameplay():
     ]
     # The follow camera replaces the camera fixed to the player's back.
     kids = [c for c in player["children"] if c["name"] not in ("MainCam", "Hat0", "Hat1")]
-    player["children"] = kids + hat_objects()
+    # The claws of the playable leopard: without them nothing in the level can be hunted.
+    player["children"] = kids + hat_objects() + [{"name": "AttackPoint", "position": [0, 0.6, 0.9]}]
     for c in player["components"]:
         if c["type"] == "AttackTriggerC":
             c["Maincam"] = {"ref": "PlayerCamera"}
+            c["attackPoint"] = {"ref": "Player/AttackPoint"}
+            c["attackPrefab"] = {"prefab": "attacks/PlayerSwing"}
+            c["attackCombo"] = ["Claw1", "Claw2", "Claw3"]
     objects.insert(3, {"name": "PlayerCamera", "tag": "MainCamera", "position": [0, 2.5, -25], "rotation": [14, 0, 0],
                        "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 500},
                                       {"type": "AudioListener"},
                                       {"type": "ARPGcameraC", "target": {"ref": "Player"}, "targetBody": {"ref": "Player"},
                                        "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8,
                                        "lookAngle": 14, "rotationDampening": 4}]})
+    # Bodies for the wild animals, so claws can reach them and they walk on the ground.
+    for animal in by_name["WildAnimals"]["children"]:
+        if not any(c["type"] == "CharacterController" for c in animal["components"]):
+            animal["components"].insert(0, {"type": "CharacterController", "height": 1.4, "radius": 0.4,
+                                            "center": [0, 0.7, 0], "slopeLimit": 45, "stepOffset": 0.3})
     qm = by_name["QuestManager"]["components"][0]
     qm["P_Tex"] = [c for c, _ in COATS]
     qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]

@@ -209,6 +209,7 @@ void DeviceInput::Physical(const std::string& name, bool down) {
     if (down) {
         held_.insert(n);
         lastPressed_ = n;
+        ++presses_;
     } else {
         held_.erase(n);
     }
@@ -273,6 +274,7 @@ void DeviceInput::OnTouch(int fingerId, glm::vec2 position, bool down, bool move
     if (it == fingers_.end()) {
         if (!down) return;  // a finger we never saw land
         if (fingers_.size() >= kMaxFingers) return;
+        ++presses_;
         int slot = 1;
         while (
             std::any_of(fingers_.begin(), fingers_.end(), [slot](const auto& f) { return f.second == slot; }))
