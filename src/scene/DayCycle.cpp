@@ -87,6 +87,12 @@ const char* DayCycle::phaseName() const {
     return kTimes[((phase % kCount) + kCount) % kCount].name;
 }
 
+float DayCycle::daylight() const {
+    // The bar shows what is left of the day; noon is still full daylight.
+    const int i = ((phase % kCount) + kCount) % kCount;
+    return i == 1 ? 1.f : kTimes[i].daylight;
+}
+
 void DayCycle::Start() {
     Apply();
 }

@@ -25,6 +25,8 @@ class DayCycle : public engine::Behaviour {
     void Start() override;
     void NextTimeOfDay();
     [[nodiscard]] const char* phaseName() const;
+    // How much daylight there is now: 1 in full day, 0 at night (the ambience follows it).
+    [[nodiscard]] float daylight() const;
 
     static void Reflect(engine::TypeInfo<DayCycle>& t);
 
