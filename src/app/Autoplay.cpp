@@ -6,6 +6,7 @@
 
 #include "care/DragDropScript.h"
 #include "care/KidCareSystem.h"
+#include "combat/PlayerMecanimAnimationC.h"
 #include "combat/StatusC.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
@@ -88,6 +89,14 @@ glm::vec3 NearestPoint(SceneObject* o, glm::vec3 from) {
     if (auto* c = o->GetComponent<engine::Collider>()) {
         const engine::Bounds b = c->bounds();
         if (b.extents != glm::vec3(0.f)) return glm::clamp(from, b.min(), b.max());
+    }
+    return o->transform()->position();
+}
+
+glm::vec3 Middle(SceneObject* o) {
+    if (auto* c = o->GetComponent<engine::Collider>()) {
+        const engine::Bounds b = c->bounds();
+        if (b.extents != glm::vec3(0.f)) return b.center;
     }
     return o->transform()->position();
 }
@@ -224,7 +233,6 @@ void Autoplay::Tick() {
         pauseTaps_ = 0;
         tookDouble_ = triedVideoRevive_ = successSeen_ = false;
         avoid_.clear();
-        progress_.clear();
     }
     // A video on screen is watched to its end; the game reads no input meanwhile.
     if (engine::ads::AdOverlay::Current()) {
@@ -527,14 +535,16 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
             goalAt = at;
         }
     };
+    // Water is walked into at its nearest edge; anything else is aimed at its middle.
     auto nearestTagged = [&](const char* tag, const SceneObject* within = nullptr) {
         best = std::numeric_limits<float>::max();
         goal = nullptr;
+        const bool edge = std::string_view(tag) == "Water";
         for (SceneObject* o : engine::FindGameObjectsWithTag(tag)) {
             if (!o->activeInHierarchy() || avoided(o) || (within && !IsDescendant(o, within))) continue;
             auto* c = o->GetComponent<engine::Collider>();
             if (c && !c->enabled()) continue;
-            consider(o, NearestPoint(o, pos));
+            consider(o, edge ? NearestPoint(o, pos) : Middle(o));
         }
         return goal != nullptr;
     };
@@ -568,7 +578,7 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
     const int needChecks = dm ? dm->CheckPointsInLevel : quest ? quest->CheckPointsInLevel : 0;
     const int needEats = quest ? quest->EatsInLevel : 0;
     const std::string target = dm ? dm->TargetName : quest ? quest->TargetName : "";
-    // The quest's own check points (a race's finish line) before any other.
+    // The quest's own places (a race's finish line, the carcasses to collect) before any other.
     const SceneObject* questRoot = dm ? dm->Mission.get() : quest ? quest->Quest.get() : nullptr;
     const bool careQuest = questRuns && needEats > 0 && qm->CareBtn.get();
 
@@ -585,9 +595,10 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
         Halt();
         return;
     } else if (questRuns && needChecks > qm->checkPoints &&
-               ((questRoot && nearestTagged("CheckPoint", questRoot)) || nearestTagged("CheckPoint"))) {
+               ((questRoot && (nearestTagged("CheckPoint", questRoot) || nearestTagged("DeathBody", questRoot))) ||
+                nearestTagged("CheckPoint"))) {
         why = "check point " + goal->Path() + " for \"" + target + "\"";
-        reach = 0.f;
+        reach = 0.3f;
     } else if (questRuns && needKills > qm->enemyDead && (nearestAnimal(target) || nearestAnimal(""))) {
         why = "hunt " + goal->name + " for \"" + target + "\"";
         fight = true;
@@ -652,6 +663,21 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
     }
 
     const float dist = glm::length(Flat(goalAt - pos));
+    // Run to what is far while there is stamina; walk the last steps. The game drops a tired
+    // animal to a walk by itself.
+    if (now >= runToggleAt_) {
+        const game::StatusC* st = qm->status.get();
+        const float stamina = st && st->maxMana > 0 ? st->mana / static_cast<float>(st->maxMana) : 0.f;
+        const bool running = game::PlayerMecanimAnimationC::isRunning;
+        const bool far = dist > (fight ? 5.f : 8.f);
+        if (running != (far && (running || stamina > 0.5f))) {
+            engine::Input::PressKey(kSource, engine::KeyCode::R);
+            engine::Input::ReleaseKey(kSource, engine::KeyCode::R);
+            runToggleAt_ = now + 1.0;
+            lastLine_.clear();
+            Say(running ? "walks" : "runs");
+        }
+    }
     if (fight || closeEnemy) {
         SceneObject* foe = closeEnemy ? closeEnemy : goal;
         const glm::vec3 at = foe->transform()->position();
@@ -663,8 +689,17 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
     HoldAttack(false);
     if (dist <= reach + 0.2f && reach > 0.f) {
         Halt();
+        // Standing on it and nothing happens: it is not what it looks like; try another.
+        if (atGoalSince_ < 0) atGoalSince_ = now;
+        if (now - atGoalSince_ > 4.0) {
+            avoid_.emplace_back(goal->GetInstanceID(), now + kAvoidSeconds);
+            Say("at " + goal->Path() + " and nothing happens: leaves it for now");
+            goal_.clear();
+            atGoalSince_ = -1;
+        }
         return;
     }
+    atGoalSince_ = -1;
     Steer(player, goalAt, reach);
 }
 

@@ -110,6 +110,8 @@ class Autoplay {
     double unstickUntil_ = 0;
     float unstickTurn_ = 0.f;
     int stuckCount_ = 0;
+    double atGoalSince_ = -1;
+    double runToggleAt_ = 0;
     std::vector<std::pair<std::uint64_t, double>> avoid_;  // object ids left alone until then
     // Progress of the running quest
     std::string progress_;
