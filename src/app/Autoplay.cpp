@@ -665,7 +665,7 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
     const float dist = glm::length(Flat(goalAt - pos));
     // Run to what is far while there is stamina; walk the last steps. The game drops a tired
     // animal to a walk by itself.
-    if (now >= runToggleAt_) {
+    if (now >= runToggleAt_ && player->GetComponent<game::PlayerMecanimAnimationC>()) {
         const game::StatusC* st = qm->status.get();
         const float stamina = st && st->maxMana > 0 ? st->mana / static_cast<float>(st->maxMana) : 0.f;
         const bool running = game::PlayerMecanimAnimationC::isRunning;
