@@ -33,15 +33,15 @@ namespace {
 
 using engine::SceneObject;
 
-constexpr double kReadSeconds = 1.2;     // a glance at a panel before its button is pressed
-constexpr double kTapPause = 0.5;        // between two taps
-constexpr float kNeedLow = 0.35f;        // a need bar this empty sends the bot to eat or drink
-constexpr float kNeedTopUp = 0.9f;       // an offered meal or drink is taken below this
-constexpr float kStrikeReach = 2.6f;     // metres: the attack key is held this close
-constexpr float kDefendReach = 1.8f;     // an animal this close is fought whatever the plan
-constexpr double kStuckCheck = 1.5;      // seconds between two looks at whether the player moves
-constexpr double kAvoidSeconds = 60.0;   // a target that could not be reached is left this long
-constexpr float kTurnGain = 0.5f;        // "Mouse X" per degree of heading error
+constexpr double kReadSeconds = 1.2;    // a glance at a panel before its button is pressed
+constexpr double kTapPause = 0.5;       // between two taps
+constexpr float kNeedLow = 0.35f;       // a need bar this empty sends the bot to eat or drink
+constexpr float kNeedTopUp = 0.9f;      // an offered meal or drink is taken below this
+constexpr float kStrikeReach = 2.6f;    // metres: the attack key is held this close
+constexpr float kDefendReach = 1.8f;    // an animal this close is fought whatever the plan
+constexpr double kStuckCheck = 1.5;     // seconds between two looks at whether the player moves
+constexpr double kAvoidSeconds = 60.0;  // a target that could not be reached is left this long
+constexpr float kTurnGain = 0.5f;       // "Mouse X" per degree of heading error
 constexpr float kMaxTurn = 15.f;
 
 bool Contains(std::string_view text, std::string_view part) {
@@ -54,7 +54,8 @@ double Now() {
 
 // The object that owns a graphic hit by the pointer is the button or one of its children.
 bool Owns(const SceneObject* button, const SceneObject* hit) {
-    for (const SceneObject* o = hit; o; o = o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr)
+    for (const SceneObject* o = hit; o;
+         o = o->transform()->parent() ? o->transform()->parent()->gameObject() : nullptr)
         if (o == button) return true;
     return false;
 }
@@ -262,7 +263,8 @@ void Autoplay::MenuTick(const std::vector<Seen>& seen) {
     if (TapIfSeen(seen, "WatchVideoPanel/No", "no video")) return;
     if (TapIfSeen(seen, "ExitPnl/No", "stay in the game")) return;
     if (TapIfSeen(seen, "Exit/No", "stay in the game")) return;
-    if (const Seen* s = Find(seen, "CollectionsPnl/Close")) return Tap(s->at, s->path, "close the collections");
+    if (const Seen* s = Find(seen, "CollectionsPnl/Close"))
+        return Tap(s->at, s->path, "close the collections");
 
     if (chainDone_) {
         if (const Seen* dm = Find(seen, "DailyMission")) {
@@ -293,7 +295,8 @@ void Autoplay::MenuTick(const std::vector<Seen>& seen) {
     if (TapIfSeen(seen, "SelectionRoot/Play", "start the level")) return;
     // A level-selection scene: its first level.
     for (const Seen& s : seen)
-        if (Contains(s.path, "Level") && !Contains(s.path, "Locked")) return Tap(s.at, s.path, "pick a level");
+        if (Contains(s.path, "Level") && !Contains(s.path, "Locked"))
+            return Tap(s.at, s.path, "pick a level");
 }
 
 // ---- The level ------------------------------------------------------------------------------
@@ -349,7 +352,8 @@ bool Autoplay::PanelTick(const std::vector<Seen>& seen) {
     if (panel == "tutorial") {
         if (TapIfSeen(seen, "TutorialPanel/Next", "next step of the tutorial")) return true;
         // A tutorial without a next button on screen: skip it after reading.
-        if (Now() > panelSince_ + 4 * kReadSeconds) TapIfSeen(seen, "TutorialPanel/Skip", "skip the tutorial");
+        if (Now() > panelSince_ + 4 * kReadSeconds)
+            TapIfSeen(seen, "TutorialPanel/Skip", "skip the tutorial");
         return true;
     }
     if (panel == "instructions") {
@@ -447,7 +451,8 @@ void Autoplay::LevelTick(const std::vector<Seen>& seen) {
     }
     if (CareTick(seen)) return;
     SceneObject* player = qm->ControlledPlayer();
-    if (!player || !player->activeInHierarchy() || !player->CompareTag("Player") || engine::Time::timeScale == 0.f) {
+    if (!player || !player->activeInHierarchy() || !player->CompareTag("Player") ||
+        engine::Time::timeScale == 0.f) {
         Halt();
         HoldAttack(false);
         if (engine::Time::timeScale == 0.f && Now() > uiReadyAt_ + 3.0 && !Find(seen, "PausePanel/")) {
@@ -511,11 +516,13 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
         for (const Seen& s : seen) {
             if (s.button->gameObject() == gp->EatBtn.get() && hunger < kNeedTopUp) {
                 Halt();
-                return Tap(s.at, s.path, "eat (hunger " + std::to_string(static_cast<int>(hunger * 100)) + "%)");
+                return Tap(s.at, s.path,
+                           "eat (hunger " + std::to_string(static_cast<int>(hunger * 100)) + "%)");
             }
             if (s.button->gameObject() == gp->DrinkBtn.get() && thirst < kNeedTopUp) {
                 Halt();
-                return Tap(s.at, s.path, "drink (thirst " + std::to_string(static_cast<int>(thirst * 100)) + "%)");
+                return Tap(s.at, s.path,
+                           "drink (thirst " + std::to_string(static_cast<int>(thirst * 100)) + "%)");
             }
         }
     }
@@ -595,7 +602,8 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
         Halt();
         return;
     } else if (questRuns && needChecks > qm->checkPoints &&
-               ((questRoot && (nearestTagged("CheckPoint", questRoot) || nearestTagged("DeathBody", questRoot))) ||
+               ((questRoot &&
+                 (nearestTagged("CheckPoint", questRoot) || nearestTagged("DeathBody", questRoot))) ||
                 nearestTagged("CheckPoint"))) {
         why = "check point " + goal->Path() + " for \"" + target + "\"";
         reach = 0.3f;
@@ -647,8 +655,8 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
         if (pushing && moved < 0.4f && !closeEnemy) {
             if (++stuckCount_ >= 4) {
                 avoid_.emplace_back(goal->GetInstanceID(), now + kAvoidSeconds);
-                Say("cannot reach " + goal->Path() + " from " + std::to_string(static_cast<int>(pos.x)) + "," +
-                    std::to_string(static_cast<int>(pos.z)) + ": leaves it for now");
+                Say("cannot reach " + goal->Path() + " from " + std::to_string(static_cast<int>(pos.x)) +
+                    "," + std::to_string(static_cast<int>(pos.z)) + ": leaves it for now");
                 goal_.clear();
                 return;
             }
@@ -669,8 +677,10 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
         const game::StatusC* st = qm->status.get();
         const float stamina = st && st->maxMana > 0 ? st->mana / static_cast<float>(st->maxMana) : 0.f;
         const bool running = game::PlayerMecanimAnimationC::isRunning;
-        const bool far = dist > (fight ? 5.f : 8.f);
-        if (running != (far && (running || stamina > 0.5f))) {
+        // Two thresholds, so the gait does not flip at one distance.
+        const float runFrom = fight ? 6.f : 10.f, walkBelow = fight ? 3.f : 5.f;
+        const bool wantRun = running ? dist > walkBelow : dist > runFrom && stamina > 0.5f;
+        if (running != wantRun) {
             engine::Input::PressKey(kSource, engine::KeyCode::R);
             engine::Input::ReleaseKey(kSource, engine::KeyCode::R);
             runToggleAt_ = now + 1.0;

@@ -84,12 +84,12 @@ class Autoplay {
 
     std::mt19937_64 rng_;
     bool stopped_ = false, finished_ = false;
-    bool chainDone_ = false;    // the end panel was seen, or the bot gave up
+    bool chainDone_ = false;  // the end panel was seen, or the bot gave up
     bool missionStarted_ = false;
     std::string scene_;
     std::uint64_t level_ = 0;  // the quest controller of the level on screen
-    double uiReadyAt_ = 0;  // unscaled time before which no button is tapped
-    std::string panel_;     // the panel last being read, and since when
+    double uiReadyAt_ = 0;     // unscaled time before which no button is tapped
+    std::string panel_;        // the panel last being read, and since when
     double panelSince_ = 0;
     bool pointerDown_ = false;
     // Drag on the care screen: the frames still to move, from and to (screen pixels).

@@ -23,12 +23,18 @@ struct Case {
     int currentQuest;  // "CurrentQuest" afterwards, at least
 };
 
-TEST(Autoplay, PlaysQuestsHuntingAndCaringThroughTheInputService) {
+TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
     const std::vector<Case> cases = {
         // Tutorial, instructions, three deer from the main menu.
         {"first quest from the main menu", "", {}, "400", 1},
         // The kid care screen: the guide, bones dragged to the kid.
         {"care quest", "tests/CareFixture", {{"Tutorial", 1}, {"CurrentQuest", 5}, {"Level", 10}}, "300", 6},
+        // The world's first race (to the finish line before the rivals) and the care quest after it.
+        {"race and care in the world",
+         "GamePlay",
+         {{"Tutorial", 1}, {"CurrentQuest", 4}, {"Level", 5}},
+         "150",
+         6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -39,8 +45,9 @@ TEST(Autoplay, PlaysQuestsHuntingAndCaringThroughTheInputService) {
             engine::SavedProgress::CommitFrame();
             engine::SavedProgress::Close();
         }
-        std::vector<std::string> args = {"--headless", "--autoplay", "--seed", "1", "--fps", "30", "--data-dir",
-                                         dir.string(), "--log-level", "error", "--seconds", c.seconds};
+        std::vector<std::string> args = {"--headless",  "--autoplay", "--seed",     "1",
+                                         "--fps",       "30",         "--data-dir", dir.string(),
+                                         "--log-level", "error",      "--seconds",  c.seconds};
         if (*c.scene) args.insert(args.end(), {"--scene", c.scene});
         std::ostringstream out, err;
         wildkin::AppMain(args, out, err);
