@@ -267,36 +267,35 @@ void Autoplay::MenuTick(const std::vector<Seen>& seen) {
         return Tap(s->at, s->path, "close the collections");
 
     if (chainDone_) {
-        if (const Seen* dm = Find(seen, "DailyMission")) {
-            if (!missionStarted_) {
-                missionStarted_ = true;
-                Tap(dm->at, dm->path, "play the daily mission");
-                return;
-            }
+        // The mission button can be pressed only while today's mission is not done.
+        if (const Seen* dm = Find(seen, "DailyMission"); dm && missionsDone_ == 0) {
+            Tap(dm->at, dm->path, "play the daily mission");
+            return;
         }
-        if (missionStarted_ && (missionsDone_ > 0 || !Find(seen, "DailyMission"))) {
-            if (Find(seen, "QuestChain") || Find(seen, "SelectionRoot/Play")) {
-                Say("done: the quest chain and the daily mission are played");
-                finished_ = true;
-                return;
-            }
-        }
-        if (!missionStarted_ && Find(seen, "QuestChain") && !Find(seen, "DailyMission")) {
-            // The mission button is locked (tutorial not done, or today's mission is done).
-            Say("done: the daily mission is not on offer");
+        if (Find(seen, "/QuestChain")) {
+            Say(missionsDone_ > 0 ? "done: the quest chain and the daily mission are played"
+                                  : "done: no daily mission on offer");
             finished_ = true;
             return;
         }
         if (TapIfSeen(seen, "SelectionRoot/Home", "back to the main menu for the daily mission")) return;
+        SayButtons(seen);
         return;
     }
-    if (TapIfSeen(seen, "MainPanel/QuestChain", "play the quest chain")) return;
+    if (TapIfSeen(seen, "/QuestChain", "play the quest chain")) return;
     if (TapIfSeen(seen, "ChoosePlayerPnl/Leopard", "play the leopard")) return;
     if (TapIfSeen(seen, "SelectionRoot/Play", "start the level")) return;
     // A level-selection scene: its first level.
     for (const Seen& s : seen)
         if (Contains(s.path, "Level") && !Contains(s.path, "Locked"))
             return Tap(s.at, s.path, "pick a level");
+    SayButtons(seen);
+}
+
+void Autoplay::SayButtons(const std::vector<Seen>& seen) {
+    std::string list;
+    for (const Seen& s : seen) list += (list.empty() ? "" : ", ") + s.path;
+    Say("finds nothing to press among: " + list);
 }
 
 // ---- The level ------------------------------------------------------------------------------
@@ -316,30 +315,30 @@ void Autoplay::GoHome(const std::vector<Seen>& seen, const std::string& why) {
 
 bool Autoplay::PanelTick(const std::vector<Seen>& seen) {
     auto* qm = game::QuestManager::ins.get();
-    auto shown = [](const engine::Ref<SceneObject>& r) {
-        auto* o = r.get();
-        return o && o->activeInHierarchy();
-    };
     // Which panel is up decides; each is read a moment before its button is pressed.
-    std::string panel;
-    if (shown(qm->TutorialPnl))
-        panel = "tutorial";
-    else if (shown(qm->InstructionPanel))
-        panel = "instructions";
-    else if (shown(qm->SuccessPanel))
-        panel = "success";
-    else if (shown(qm->QuestEndPanel))
-        panel = "end";
-    else if (shown(qm->RevivePanel))
-        panel = "revive";
-    else if (shown(qm->FailurePanel))
-        panel = "failure";
-    else if (shown(qm->pausePanel) || Find(seen, "PausePanel/"))
-        panel = "pause";
-    else if (shown(qm->dialogPnl))
-        panel = "dialogue";
-    else if (Find(seen, "HintPanel/"))
-        panel = "hint";
+    // Two panels can be up at once (the next quest's instructions under a success panel);
+    // the one read is the first whose buttons can be reached, else the first shown.
+    const std::pair<const char*, SceneObject*> panels[] = {
+        {"tutorial", qm->TutorialPnl.get()}, {"instructions", qm->InstructionPanel.get()},
+        {"success", qm->SuccessPanel.get()}, {"end", qm->QuestEndPanel.get()},
+        {"revive", qm->RevivePanel.get()},   {"failure", qm->FailurePanel.get()},
+        {"pause", qm->pausePanel.get()},     {"dialogue", qm->dialogPnl.get()},
+    };
+    std::string panel, firstShown;
+    for (const auto& [name, root] : panels) {
+        if (!root || !root->activeInHierarchy()) continue;
+        if (firstShown.empty()) firstShown = name;
+        const bool reachable = std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
+            return IsDescendant(s.button->gameObject(), root);
+        });
+        if (reachable) {
+            panel = name;
+            break;
+        }
+    }
+    if (panel.empty() && Find(seen, "PausePanel/")) panel = "pause";
+    if (panel.empty() && Find(seen, "HintPanel/")) panel = "hint";
+    if (panel.empty()) panel = firstShown;
     if (panel != panel_) {
         panel_ = panel;
         panelSince_ = Now();
@@ -418,7 +417,7 @@ bool Autoplay::PanelTick(const std::vector<Seen>& seen) {
         return true;
     }
     if (panel == "failure") {
-        if (goingHome_ || chainDone_) {
+        if (goingHome_ || (chainDone_ && !qm->isInDailyMission)) {
             GoHome(seen, "home after the failure");
             return true;
         }

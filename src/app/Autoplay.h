@@ -65,6 +65,7 @@ class Autoplay {
     bool TapIfSeen(const std::vector<Seen>& seen, const std::string& pathPart, const std::string& why);
     void Tap(glm::vec2 at, const std::string& what, const std::string& why);
     void Say(const std::string& line);
+    void SayButtons(const std::vector<Seen>& seen);
     void PressKey(int key, const std::string& why);
     void SetMove(float h, float v);
     void SetTurn(float mouseX);
@@ -85,7 +86,6 @@ class Autoplay {
     std::mt19937_64 rng_;
     bool stopped_ = false, finished_ = false;
     bool chainDone_ = false;  // the end panel was seen, or the bot gave up
-    bool missionStarted_ = false;
     std::string scene_;
     std::uint64_t level_ = 0;  // the quest controller of the level on screen
     double uiReadyAt_ = 0;     // unscaled time before which no button is tapped
