@@ -2,6 +2,7 @@
 // Draws the 3D world for every enabled camera, in increasing depth: sky, terrain,
 // primitive meshes, trees and rocks, animals, contact shadows, then water and
 // other see-through surfaces.
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -17,6 +18,8 @@ namespace engine {
 class Camera;
 class TerrainCollider;
 class SceneObject;
+class Tree;
+class Rock;
 }  // namespace engine
 
 namespace wildkin::render {
@@ -36,6 +39,9 @@ class SceneRenderer {
     struct Stats {
         int cameras = 0;
         int drawCalls = 0;
+        int propCells = 0;    // cells of trees and rocks drawn (near + far)
+        int nearAnimals = 0;  // animals drawn part by part
+        int farAnimals = 0;   // animals drawn in the one batch
     };
     [[nodiscard]] const Stats& stats() const noexcept { return stats_; }
     TextureCache& textures() noexcept { return textures_; }
@@ -71,22 +77,38 @@ class SceneRenderer {
 
     Program lit_, plain_, sky_, water_;
     Program* cur_ = &lit_;
-    GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_, disc_;
-    GpuMesh lowSphere_, farSphere_, limb_, farLimb_, farCone_;  // animal parts, near and far
+    GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_;
+    GpuMesh lowSphere_, limb_;  // near animal parts
+    // Far animal parts and the shadow disc, on the CPU for the per-frame batches.
+    MeshData farSphereData_, farLimbData_, farConeData_, boxData_, discData_;
+    GpuMesh animalBatch_, shadowBatch_;  // rebuilt every frame from what is in view
+    MeshData batchScratch_;
     GLuint emptyVao_ = 0;
     TextureCache textures_;
     struct TerrainCached {
         std::size_t key = 0;
         struct Chunk {
-            GpuMesh lods[2];
+            GpuMesh lods[3];
             glm::vec3 min, max;
         };
         std::vector<Chunk> chunks;
     };
     std::unordered_map<engine::InstanceId, TerrainCached> terrainCache_;
     std::unordered_map<engine::InstanceId, Cached> waterCache_;
-    GpuMesh props_;  // every tree and rock, in world space
-    std::size_t propsKey_ = 0;
+    // Trees and rocks in square cells of the ground, each a world-space mesh at two
+    // details, rebuilt only when one of its props changes.
+    struct PropCell {
+        std::size_t key = 0;
+        GpuMesh lods[2];
+        glm::vec3 min{0.f}, max{0.f};
+    };
+    struct PropCellWork {
+        std::size_t key = 0;
+        std::vector<const engine::Tree*> trees;
+        std::vector<const engine::Rock*> rocks;
+    };
+    std::unordered_map<std::uint64_t, PropCell> propCells_;
+    std::unordered_map<std::uint64_t, PropCellWork> propWork_;
     Stats stats_;
     long frames_ = 0;
     bool ready_ = false;
