@@ -233,6 +233,8 @@ void Autoplay::Tick() {
         goingHome_ = false;
         pauseTaps_ = 0;
         tookDouble_ = triedVideoRevive_ = successSeen_ = false;
+        std::fill(std::begin(refused_), std::end(refused_), 0);
+        lastDragged_ = -1;
         avoid_.clear();
     }
     // A video on screen is watched to its end; the game reads no input meanwhile.
@@ -762,6 +764,7 @@ bool Autoplay::CareTick(const std::vector<Seen>& seen) {
     if (!care || !care->gameObject()->activeInHierarchy() || !qm) return false;
     Halt();
     HoldAttack(false);
+    TrackProgress();
     if (Now() < uiReadyAt_ || Now() < careWaitUntil_ || care->inAction) return true;
     if (auto* guide = care->GuidePnl.get(); guide && guide->activeInHierarchy()) {
         for (const Seen& s : seen)
@@ -783,24 +786,48 @@ bool Autoplay::CareTick(const std::vector<Seen>& seen) {
             if (IsDescendant(s.button->gameObject(), care->gameObject()) && Contains(s.path, "Bone"))
                 return Tap(s.at, s.path, "get bones for the kid"), true;
     }
-    auto* cam = engine::Camera::main();
-    if (!cam) return true;
     // The item to drag and where it goes.
     const char* area = nullptr;
     game::DragDropScript* item = nullptr;
+    auto* cam = engine::Camera::main();
+    if (!cam) return true;
+    // A drag that changed nothing (the kid refuses the item) counts against that item.
+    const int state = qm->EatCount + qm->checkPoints + care->BonesCount + care->ToysCount + care->washCount;
+    if (lastDragged_ >= 0 && state == careState_) ++refused_[lastDragged_];
+    lastDragged_ = -1;
+    auto usable = [&](game::Item_Type t) { return refused_[static_cast<int>(t)] < 3; };
+    // An item a press would not reach (something on the screen covers it) cannot be dragged.
+    auto reachable = [&](game::DragDropScript* d) {
+        const glm::vec3 p = cam->WorldToScreenPoint(d->transform()->position());
+        const glm::vec2 at{p.x, p.y};
+        if (engine::Graphic* ui = engine::EventSystem::RaycastUI(at)) {
+            Say(d->gameObject()->name + " is covered by " + ui->gameObject()->Path());
+            return false;
+        }
+        return engine::EventSystem::PickWorld(at) == d->gameObject();
+    };
+    int bestStock = 0;
     for (game::DragDropScript* d : care->gameObject()->GetComponentsInChildren<game::DragDropScript>()) {
         const auto type = d->item;
+        if (!usable(type) || !reachable(d)) continue;
         if (wantFood && care->BonesCount > 0 && type == game::Item_Type::Bones) {
             item = d, area = "ForFood";
             break;
         }
         if (wantPlay && !wantFood && (type == game::Item_Type::Toy || type == game::Item_Type::Wash)) {
+            // The item with more left first, so toys and washing take turns.
             const int stock = type == game::Item_Type::Toy ? care->ToysCount : care->washCount;
-            if (stock > 0) {
+            if (stock > bestStock) {
+                bestStock = stock;
                 item = d, area = "ForToys";
-                break;
             }
         }
+    }
+    if (!item) {
+        for (const Seen& s : seen)
+            if (IsDescendant(s.button->gameObject(), care->gameObject()) && Contains(s.path, "Close"))
+                return Tap(s.at, s.path, "the kid takes nothing more: close the care screen"), true;
+        return true;
     }
     SceneObject* drop = nullptr;
     if (area)
@@ -816,6 +843,8 @@ bool Autoplay::CareTick(const std::vector<Seen>& seen) {
     dragTo_ = {to.x, to.y};
     dragFrames_ = 12;
     pointerDown_ = true;
+    lastDragged_ = static_cast<int>(item->item);
+    careState_ = state;
     engine::Input::PointerDown(0, dragFrom_);
     lastLine_.clear();
     Say("drag " + item->gameObject()->name + " to " + drop->name);

@@ -96,6 +96,9 @@ class Autoplay {
     int dragFrames_ = 0;
     glm::vec2 dragFrom_{0.f}, dragTo_{0.f};
     double careWaitUntil_ = 0;
+    int lastDragged_ = -1;  // the item type of the last drag, and the care screen's state before it
+    int careState_ = 0;
+    int refused_[8] = {};  // drags per item type that changed nothing
     bool tookDouble_ = false;
     bool triedVideoRevive_ = false;
     bool goingHome_ = false;
