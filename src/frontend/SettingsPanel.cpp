@@ -218,6 +218,7 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     stepper("MusicVolume", s.musicVolume, 0.1f, Percent(s.musicVolume));
     stepper("EffectsVolume", s.effectsVolume, 0.1f, Percent(s.effectsVolume));
     toggle("FullScreen", s.fullScreen);
+    toggle("AntiAliasing", s.antiAliasing);
     stepper("MouseSensitivity", s.lookSensitivity, 0.1f, OneDecimal(s.lookSensitivity));
     toggle("InvertLook", s.invertLook);
     stepper("TextSize", s.textScale, 0.125f, Percent(s.textScale));

@@ -1,5 +1,5 @@
 #pragma once
-// The settings panel: volumes, full screen, look, key and controller bindings, text size.
+// The settings panel: volumes, full screen, anti-aliasing, look, key and controller bindings, text size.
 // The choices apply at once and are kept in the data folder (see PlayerSettings).
 #include <string>
 

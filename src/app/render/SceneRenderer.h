@@ -1,7 +1,9 @@
 #pragma once
 // Draws the 3D world for every enabled camera, in increasing depth: sky, terrain,
-// primitive meshes, trees and rocks, animals, contact shadows, then water and
-// other see-through surfaces.
+// primitive meshes, trees and rocks, animals, contact shadows (on the ground only),
+// then water and other see-through surfaces, and the senses view's glows on top.
+// With anti-aliasing on, the world is drawn multisampled offscreen and resolved into
+// the window.
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -17,6 +19,7 @@ namespace engine {
 class Camera;
 class TerrainCollider;
 class SceneObject;
+class WaterSurface;
 }  // namespace engine
 
 namespace wildkin::render {
@@ -60,6 +63,12 @@ class SceneRenderer {
     void DrawAnimals(const View& v);
     void DrawShadows(const View& v);
     void DrawWater(const View& v);
+    void DrawGlows(const View& v);
+    // The multisampled target at this size; false (and no multisampling from then on) when
+    // the driver cannot make one.
+    bool EnsureTarget(int width, int height);
+    void ReleaseTarget();
+    [[nodiscard]] glm::mat4 WaterModel(const engine::WaterSurface& w) const;
     // Makes `p` (lit_ or plain_) the program the drawing calls below set uniforms on.
     void BeginLit(const View& v, Program& p);
     void SetModel(const glm::mat4& model);
@@ -87,6 +96,15 @@ class SceneRenderer {
     std::unordered_map<engine::InstanceId, Cached> waterCache_;
     GpuMesh props_;  // every tree and rock, in world space
     std::size_t propsKey_ = 0;
+    GpuMesh propShadows_;  // the trees' and rocks' shadows, laid on the ground in world space
+    std::size_t propShadowsKey_ = 0;
+    GpuMesh movingShadows_;  // everything else's, rebuilt every frame
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    } msaa_;
+    int samples_ = 0;  // 0: no multisampling
+    float desaturate_ = 0.f;
     Stats stats_;
     long frames_ = 0;
     bool ready_ = false;
