@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check sanitize fuzz fuzz-build fuzz-smoke content
+.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check world world-check sanitize fuzz fuzz-build fuzz-smoke content
 
 all: build
 
@@ -59,9 +59,10 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	FUZZ_RUNS=5000 FUZZ_SECONDS=30 bash fuzz/run.sh $(FUZZ_BUILD)
 
-# Generated content (menus, loading screen, selection scenes, the stand-in level, textures).
+# Generated content (menus, loading screen, selection scenes, textures); the level is `make world`.
 content:
 	python3 tools/gen_frontend.py
+	python3 tools/make_care_sprites.py
 
 clean:
 	rm -rf $(BUILD)
@@ -72,6 +73,13 @@ fixtures:
 
 fixtures-check:
 	python3 tools/make_care_race_fixtures.py --check
+
+# The level "GamePlay" (the open world) and its terrain, built around the quest fixture's interface.
+world:
+	python3 tools/make_world.py
+
+world-check:
+	python3 tools/make_world.py --check
 
 # Layout follows .clang-format; CI refuses a tree that does not.
 FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the front-end content: the menu scenes, the loading screen, the world and level
-selection scenes, the stand-in level "GamePlay" (the quest fixture made playable), the coat
-textures, the sound icons and the program icon.
+selection scenes, the coat textures, the sound icons and the program icon. The level
+"GamePlay" is built by tools/make_world.py.
 
 Run from the repository root: python3 tools/gen_frontend.py (or make content).
 Standard library only; the output is committed.
@@ -12,6 +12,8 @@ import os
 import random
 import struct
 import zlib
+
+from make_sounds import UI_SOUND
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -263,7 +265,18 @@ def main_menu():
     mm = M + "/MainPanel"
     objects = world_backdrop([0, 1.35, -4.6], [8, 0, 0])
     objects += [
-        {"name": "Ads", "components": [{"type": "AdsSequence"}]},
+        # The ad service lives across scenes. Offline it plays the house network's ads; the
+        # remote document, when one is reachable, replaces these lists.
+        {"name": "Ads", "components": [
+            {"type": "AdsSequence"},
+            {"type": "LoadRewarded"},
+            {"type": "AdsLocalConfig", "MainMenu": "ADMOBINTERSTITIAL,VELDTADS", "OnSuccess": "VELDTADS",
+             "OnFailure": "ADMOBINTERSTITIAL", "LoadingScene1": "VELDTADS",
+             "onReward": "ADMOBREWARDEDVIDEO,VELDTADSREWARDEDVIDEO", "onNative": "AdmobNative",
+             "Adids": ["house-admob-interstitial", "house-admob-rewarded", "house-admob-banner",
+                       "house-admob-native", "house-applovin-key", "house-veldt-game"]},
+            {"type": "Reader", "settings": "ads/remote"},
+            {"type": "FbAnalytics"}]},
         {"name": "Platform", "position": [0.6, 0, 0], "components": [{"type": "RotateObjectWithSwipe"}],
          "children": [
              {"name": "Disc", "position": [0, 0.08, 0], "scale": [2.3, 0.16, 2.3],
@@ -329,7 +342,8 @@ def main_menu():
                                        "NamePnl": {"ref": M + "/NamePnl"}, "CollectionsPnl": {"ref": M + "/CollectionsPnl"}, "PlayerName": {"ref": M + "/NamePnl/Field/Text"},
                                        "PlayerNameInApp": {"ref": S + "/PlayerName"}, "volumeBtn": {"ref": mm + "/Sound"},
                                        "ScoreText": {"ref": M + "/Coins"}, "volImg": ["ui_sound_off", "ui_sound_on"]},
-                                      {"type": "AudioSource"}],
+                                      {"type": "AudioSource", "clip": "sounds/music_menu", "loop": True, "playOnAwake": True,
+                                       "music": True, "volume": 0.7}],
             "children": [
                 panel("MainPanel", [70, 0], [660, 1040], menu_children, "left"),
                 *coins,
@@ -405,7 +419,8 @@ def main_menu():
         {"name": "LanguagePnl", "active": False, "components": [rt([0, 0], [700, 320]), {"type": "Image", "color": DARK},
                                                                  {"type": "LanguageSelector"}],
          "children": [label("Text", "ChooseLanguage", [0, -50], [660, 60], 40, "top"),
-                      button("English", "LanguageEnglish", [0, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "en")])]},
+                      button("English", "LanguageEnglish", [-180, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "en")]),
+                      button("Deutsch", "LanguageGerman", [180, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "de")])]},
     ]
     next(c for c in sel_children if c["name"] == "Sound")["components"][1]["sprite"] = "ui_sound_on"
     selection = {"name": S, "active": False, "components": [
@@ -422,6 +437,7 @@ def main_menu():
         "children": sel_children}
     objects.append(selection)
     objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
+    objects.append(UI_SOUND)
     write_scene("MainMenu", objects)
 
 
@@ -454,7 +470,8 @@ def collections_panel(menu):
 def loading_scene():
     tips = [label("Tip" + str(i), "Tip" + str(i), [0, 0], [1400, 120], 36, active=False) for i in range(6)]
     write_scene("Loading", [
-        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "AudioListener"}]},
+        UI_SOUND,
         {"name": "Sky", "components": [{"type": "Skybox", "zenithColor": [0.1, 0.18, 0.14], "horizonColor": [0.2, 0.3, 0.22]}]},
         {"name": "Loader", "components": [{"type": "loading", "tipsPnl": {"ref": "UI/Tips"},
                                            "Tips": [{"ref": "UI/Tips/Tip" + str(i)} for i in range(6)]},
@@ -470,7 +487,8 @@ def loading_scene():
 
 def selection_scene(name, title, levels):
     write_scene(name, [
-        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "AudioListener"}]},
+        UI_SOUND,
         {"name": "Sky", "components": [{"type": "Skybox"}]},
         {"name": "SceneButtons", "components": [{"type": "test"}]},
         {"name": "UI", "components": [{"type": "Canvas"}], "children": [
@@ -481,110 +499,6 @@ def selection_scene(name, title, levels):
             button("Home", "Home", [40, 40], [240, 70], [click("SceneButtons", "Scene")], "bottomleft", GREY),
         ]},
     ])
-
-
-# --- GamePlay: the quest fixture, made playable ------------------------------------------------
-def hand_position(ui, path, panel_offset):
-    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
-    node, origin = ui, [0.0, 0.0]
-    parent_size = [1920.0, 1080.0]
-    centre = [960.0, 540.0]
-    for name in path.split("/")[1:]:
-        node = next(c for c in node["children"] if c["name"] == name)
-        r = next((c for c in node.get("components", []) if c["type"] == "RectTransform"), None)
-        if r is None:  # no rectangle of its own: it spans its parent
-            centre = [origin[i] + 0.5 * parent_size[i] for i in range(2)]
-            continue
-        size = r["sizeDelta"]
-        centre = [origin[i] + r["anchorMin"][i] * parent_size[i] + r["anchoredPosition"][i] + (0.5 - r["pivot"][i]) * size[i]
-                  for i in range(2)]
-        origin = [centre[i] - 0.5 * size[i] for i in range(2)]
-        parent_size = size
-    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
-
-def gameplay():
-    with open(os.path.join(SCENES, "tests", "QuestFixture.json")) as f:
-        scene = json.load(f)
-    objects = scene["objects"]
-    by_name = {o["name"]: o for o in objects}
-    # Solid ground to walk on.
-    by_name["Ground"]["components"].append({"type": "BoxCollider", "center": [0, -0.5, 0], "size": [10, 1, 10]})
-    objects.insert(0, {"name": "Sky", "components": [{"type": "Skybox"}]})
-    player = by_name["Player"]
-    player["components"] = [c for c in player["components"] if c["type"] != "AnimalModel"] + [
-        {"type": "CharacterController", "height": 1.2, "radius": 0.45, "center": [0, 0.62, 0], "slopeLimit": 45,
-         "stepOffset": 0.35},
-        {"type": "CharacterMotorC", "limitVelocityY": 6,
-         "movement": {"maxForwardSpeed": 5, "maxSidewaysSpeed": 5, "maxBackwardsSpeed": 4, "maxGroundAcceleration": 30,
-                      "maxAirAcceleration": 12, "gravity": 16, "maxFallSpeed": 25},
-         "jumping": {"baseHeight": 1.0, "extraHeight": 1.0}},
-        {"type": "PlayerInputControllerC", "walkSpeed": 5, "walkBackSpeed": 4, "sprintSpeed": 11, "doubleJump": True},
-        {"type": "AnimalModel", "species": "Leopard", "runSpeed": 5.5, "look": LEOPARD_LOOK},
-    ]
-    # The follow camera replaces the camera fixed to the player's back.
-    kids = [c for c in player["children"] if c["name"] not in ("MainCam", "Hat0", "Hat1")]
-    player["children"] = kids + hat_objects()
-    for c in player["components"]:
-        if c["type"] == "AttackTriggerC":
-            c["Maincam"] = {"ref": "PlayerCamera"}
-    objects.insert(3, {"name": "PlayerCamera", "tag": "MainCamera", "position": [0, 2.5, -25], "rotation": [14, 0, 0],
-                       "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 500},
-                                      {"type": "AudioListener"},
-                                      {"type": "ARPGcameraC", "target": {"ref": "Player"}, "targetBody": {"ref": "Player"},
-                                       "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8,
-                                       "lookAngle": 14, "rotationDampening": 4}]})
-    qm = by_name["QuestManager"]["components"][0]
-    qm["P_Tex"] = [c for c, _ in COATS]
-    qm["Hats"] = [{"ref": "Player/" + h} for h, _ in HATS]
-
-    ui = by_name["UI"]
-    ui_kids = {c["name"]: c for c in ui["children"]}
-    # The pause panel lists the controls and leads to the settings and home.
-    pause = ui_kids["PausePanel"]
-    pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
-        label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
-        {"name": "Controls", "components": [rt([0, -120], [900, 560], "top"),
-                                            {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
-                                             "raycastTarget": False}]},
-        button("Resume", "Resume", [-300, 50], [260, 64], [click("Pause", "Resume")], "bottom"),
-        button("Settings", "Settings", [0, 50], [260, 64], [click("Pause", "OpenSettings")], "bottom", GREY),
-        button("Home", "Home", [300, 50], [260, 64], [click("Pause", "GoHome")], "bottom", GREY),
-    ]
-    pause["components"] = [rt([0, 0], [1000, 820]), {"type": "Image", "color": DARK}]
-    # The tutorial: the level's controls one at a time.
-    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
-             ("UI/MapPanel", "TutMap"), ("UI/GameBtns/Pause", "TutPause")]
-    tut = ui_kids["TutorialPanel"]
-    tut["components"] = [rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
-                         {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
-                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
-                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
-    tut["children"] = [
-        panel("Info", [0, 0], [1100, 160], [label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
-                                           for i, (_, term) in enumerate(steps)]),
-        button("Next", "Next", [-150, 10], [260, 64], [click("UI/TutorialPanel", "Next")], "bottom", GREEN, 30, active=False),
-        button("Skip", "SkipTutorial", [150, 10], [260, 64], [click("UI/TutorialPanel", "SkipTutorial")], "bottom", GREY, 30),
-    ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [rt(hand_position(ui, path, (0, 260)), [64, 64]),
-                         {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
-         for i, (path, _) in enumerate(steps)]
-    # A hint for the second quest, shown once per installation.
-    ui["children"].append({"name": "Hint", "components": [rt([0, 0], [10, 10]),
-                                                          {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
-                                                           "InfoField": {"ref": "UI/HintPanel/Text"}, "waitTime": 10,
-                                                           "Info": [{"levelNo": 1, "instruction": "Hint_BigCat",
-                                                                     "Hand": {"ref": "UI/HintPanel/Hand"}}]}]})
-    ui["children"].append(panel("HintPanel", [0, 200], [900, 220], [
-        value_text("Text", [0, 20], [860, 120], 32),
-        {"name": "Hand", "active": False, "components": [rt([-400, 0], [64, 64]), {"type": "Image", "sprite": "ui_hand",
-                                                                                  "raycastTarget": False}]},
-        button("Close", "Close", [0, 20], [220, 56], [click("UI/Hint", "CloseInfo")], "bottom", GREY, 26),
-    ], active=False))
-    objects.append({"name": "Pause", "components": [{"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"},
-                                                     "controlsText": {"ref": "UI/PausePanel/Controls"},
-                                                     "settingsPanel": {"ref": "LevelSettings"}}]})
-    objects.append({"name": "LevelSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]})
-    write_scene("GamePlay", objects)
 
 
 def build_list():
@@ -604,5 +518,4 @@ if __name__ == "__main__":
     selection_scene("StuntsSelection", "StuntsSelectionTitle", 4)
     selection_scene("JungleLevelSelection", "JungleSelectionTitle", 8)
     selection_scene("CityLevelSelection", "CitySelectionTitle", 4)
-    gameplay()
     build_list()

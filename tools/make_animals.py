@@ -5,6 +5,7 @@ teleporters' default target (content/scenes/Level1.json) from the table below.""
 import os
 
 from make_combat_fixture import dumps
+from make_sounds import AMBIENCE, UI_SOUND
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
@@ -109,7 +110,15 @@ def clips(s):
     if not s["prey"]:
         out += [{"name": "Attack", "length": 0.6, "wrapMode": "Once"},
                 {"name": "Bite", "length": 0.6, "wrapMode": "Once"}]
-    return idle, out
+    return idle, out + STATE_CLIPS
+
+
+# Held while a stun, a web or ice lasts, over every other clip.
+STATE_CLIPS = [{"name": n, "length": 1.5, "wrapMode": "Loop", "layer": 25} for n in ("Stunned", "Webbed", "Frozen")]
+# What an animal shows while it suffers a state.
+STATE_LOOKS = {"stunAnimation": "Stunned", "webbedUpAnimation": "Webbed", "icedUpAnimation": "Frozen",
+               "poisonEffect": {"prefab": "effects/PoisonBubbles"}, "silenceEffect": {"prefab": "effects/SilenceMist"},
+               "stunEffect": {"prefab": "effects/StunStars"}, "webbedUpEffect": {"prefab": "effects/WebStrands"}}
 
 
 def species_prefab(name, s):
@@ -124,6 +133,12 @@ def species_prefab(name, s):
                    "lostSight": 60, "attackAnimation": ["Attack", "Bite"],
                    "bulletPrefab": {"prefab": "attacks/" + s["attack"]},
                    "attackCast": s["cast"], "attackDelay": s["recover"]})
+    voice = "sounds/" + name.lower() + "_"
+    ai.update({"hurtVoice": voice + "hurt"})
+    if not s["prey"]:
+        ai.update({"attackVoice": voice + "attack"})
+    # Small animals patter, the heavy ones thud: the same steps, quieter or louder.
+    weight = min(1.0, 0.35 + s["height"] * 0.4)
     h = s["height"]
     return {"root": {
         "name": name, "tag": "Enemy",
@@ -131,15 +146,21 @@ def species_prefab(name, s):
             {"type": "CharacterController", "height": h, "radius": s["radius"], "center": [0, h / 2, 0],
              "slopeLimit": 45, "stepOffset": min(0.4, h / 3)},
             {"type": "StatusC", "characterName": name, "maxHealth": s["hp"], "health": s["hp"],
-             "def": s["defence"], "deathBody": {"prefab": "animals/" + name + "Carcass"}},
+             "def": s["defence"], "deathBody": {"prefab": "animals/" + name + "Carcass"},
+             "deathVoice": voice + "death", **STATE_LOOKS},
             {"type": "HealthBar1", "MaxLevel": 4, "LevelText": {"ref": "HealthCanvas/Level"},
              "_healthSlider": {"ref": "HealthCanvas/Back/Fill"}},
             ai,
             {"type": "PatrollingAiC", "walkSpeed": s["walk"], "runSpeed": s["run"], "idleDuration": s["idle"],
              "moveDuration": s["move"]},
-            {"type": "AudioSource"},
+            {"type": "AudioSource", "spatial": True, "minDistance": 4, "maxDistance": 60 if s["prey"] else 90},
             {"type": "ClipPlayer", "clips": clip_list, "clip": idle},
             {"type": "AnimalModel", "species": name, "runSpeed": s["run_pose"], "look": s["look"]},
+            {"type": "Footsteps", "walk": ["sounds/step_walk_%d" % k for k in (1, 2, 3)],
+             "run": ["sounds/step_run_%d" % k for k in (1, 2, 3)],
+             "walkVolume": round(weight * 0.5, 2), "runVolume": round(weight * 0.8, 2)},
+            {"type": "AnimalCall", "call": voice + "call",
+             "minInterval": 15 if s["prey"] else 25, "maxInterval": 40 if s["prey"] else 60},
             {"type": "MinimapMarker", "color": s["marker"]},
         ],
         "children": [
@@ -189,7 +210,7 @@ def scenery():
 
 def camera(target):
     return {"name": "PlayerCamera", "tag": "MainCamera", "position": [0, 2.6, -5], "rotation": [14, 0, 0],
-            "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 300},
+            "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 300}, {"type": "AudioListener"},
                            {"type": "ARPGcameraC", "target": {"ref": target}, "targetBody": {"ref": target},
                             "targetHeight": 1.1, "distance": 6, "minDistance": 1.5, "maxDistance": 9,
                             "lookAngle": 16, "rotationDampening": 4}]}
@@ -200,9 +221,14 @@ def player(spawn_point):
             "set": {"StatusC": {"spawnPointName": spawn_point}, "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}}}}
 
 
+def sound():
+    """The world's sound: the ambience beds and the interface's click."""
+    return [AMBIENCE, UI_SOUND]
+
+
 def fixture():
     """A flat meadow with a pond, a spawn zone, a sleeping group, a teleporter and a carcass."""
-    objects = scenery() + [
+    objects = scenery() + sound() + [
         ground(120),
         {"name": "Pond", "tag": "Water", "position": [30, 1.5, 0], "components": [
             {"type": "WaterSurface", "size": [16, 16]}]},
@@ -232,7 +258,7 @@ def fixture():
 
 def level1():
     """Where the teleporters lead by default: a small clearing with a way back."""
-    objects = scenery() + [
+    objects = scenery() + sound() + [
         ground(100),
         {"name": "PlayerSpawn1", "tag": "SpawnPoint", "position": [0, 0.1, 0],
          "components": [{"type": "SpawnPlayerC", "player": {"prefab": "animals/Player"}}]},

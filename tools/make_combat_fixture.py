@@ -4,6 +4,8 @@ three deer, with the gauges, the two special-skill buttons and the refill offer.
 import json
 import os
 
+from make_sounds import AMBIENCE, GAMEPLAY_SOUNDS, UI_SOUND
+
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "scenes", "tests", "CombatFixture.json")
 
 
@@ -87,6 +89,7 @@ def deer(name, pos, yaw, wander=False):
 
 def main():
     objects = [
+        AMBIENCE, UI_SOUND,
         {"name": "Sun", "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "Skybox"}]},
         {"name": "Ground", "tag": "Terrain", "position": [-40, 0, -40], "components": [
@@ -96,13 +99,13 @@ def main():
                  "StatusC": {"maxHealth": 75, "health": 75, "maxMana": 50, "mana": 50, "atk": 8}},
          "components": [
              {"type": "PlayerStatus"},
-             {"type": "GamePlay", "PopUpsPrefab": {"prefab": "ui/DamagePopup"}},
+             dict({"type": "GamePlay", "PopUpsPrefab": {"prefab": "ui/DamagePopup"}}, **GAMEPLAY_SOUNDS),
              {"type": "HealthBarCanvasC", "hpBar": {"ref": "UI/HUD/Health/Bar"},
               "hpText": {"ref": "UI/HUD/Health/Value"}, "mpBar": {"ref": "UI/HUD/Mana/Bar"},
               "mpText": {"ref": "UI/HUD/Mana/Value"}, "expBar": {"ref": "UI/HUD/Exp/Bar"},
               "expText": {"ref": "UI/HUD/Exp/Value"}, "LevelNo": {"ref": "UI/HUD/Level/Number"}}]},
         {"name": "PlayerCamera", "tag": "MainCamera", "position": [0, 2.6, -5], "rotation": [14, 0, 0],
-         "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 300},
+         "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 300}, {"type": "AudioListener"},
                         {"type": "ARPGcameraC", "target": {"ref": "Player"}, "targetBody": {"ref": "Player"},
                          "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8,
                          "lookAngle": 14, "rotationDampening": 4},

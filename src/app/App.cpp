@@ -1,5 +1,9 @@
 #include "app/App.h"
 
+#include <cstdio>
+
+#include "platform/audio/RecordingAudioBackend.h"
+
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -141,6 +145,14 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
         }
     }
     engine::SavedProgress::CommitFrame();
+    if (const auto* rec = engine::RecordingAudioBackend::Installed()) {
+        char figures[160];
+        std::snprintf(
+            figures, sizeof figures,
+            "sound: %zu clips played, at most %d voices at once, highest possible peak %.2f of full scale",
+            rec->Played().size(), rec->mostVoices(), static_cast<double>(rec->highestPeak()));
+        engine::Log::Info(figures);
+    }
     if (o.dumpStore) {
         std::string dump = engine::SavedProgress::Dump().dump(2);
         if (o.dumpStoreFile.empty()) {

@@ -24,10 +24,7 @@ void AbnormalStatAttackC::OnTriggerEnter(engine::Collider* other) {
     engine::SceneObject* victim = other->gameObject();
     auto* status = victim->GetComponent<StatusC>();
     if (!status) return;
-    const bool opponent =
-        (shooterTag == "Player" && victim->CompareTag("Enemy")) ||
-        (shooterTag == "Enemy" && (victim->CompareTag("Player") || victim->CompareTag("Ally")));
-    if (!opponent) return;
+    if (SideHit(shooterTag, *victim) == HitSide::None) return;
     if (chance > 0 && engine::Random::Range(0, 100) <= chance)
         status->ApplyAbnormalStat(static_cast<int>(inflictStatus), statusDuration);
 }

@@ -111,6 +111,7 @@ void AttackTriggerC::Reflect(engine::TypeInfo<AttackTriggerC>& t) {
         .field("SpecialAttack", &A::SpecialAttack)
         .field("specialAttackAnimation", &A::specialAttackAnimation)
         .op("MagicAttack", &A::MagicAttack)
+        .op("CastSkill", &A::CastSkill)
         .op("watchVideoReward", &A::watchVideoReward)
         .op("UpdateAttacksLeft", &A::UpdateAttacksLeft)
         .op("Flinch", &A::Flinch)
@@ -219,10 +220,7 @@ void AttackTriggerC::Update() {
             StartSequence(AttackCombo());
         }
     }
-    if (engine::Input::GetButtonDown("Fire2") && now > nextFire && !isCasting && skillEquip >= 0 &&
-        skillEquip < static_cast<int>(skill.size()) &&
-        skill[static_cast<std::size_t>(skillEquip)].skillPrefab.get() && !(s && s->silence))
-        StartSequence(MagicSkill(skillEquip));
+    if (engine::Input::GetButtonDown("Fire2")) CastSkill(skillEquip);
 
     static constexpr engine::KeyCode kSkillKeys[] = {engine::KeyCode::Alpha1, engine::KeyCode::Alpha2,
                                                      engine::KeyCode::Alpha3};
@@ -230,6 +228,17 @@ void AttackTriggerC::Update() {
         if (engine::Input::GetKeyDown(kSkillKeys[i]) && !isCasting && i < static_cast<int>(skill.size()) &&
             skill[static_cast<std::size_t>(i)].skillPrefab.get())
             skillEquip = i;
+}
+
+void AttackTriggerC::CastSkill(int id) {
+    const StatusC* s = Status();
+    if (freeze || atkDelay || engine::Time::timeScale == 0.f || (s && (s->freeze || s->silence)) ||
+        GlobalConditionC::freezeAll || GlobalConditionC::freezePlayer || flinch)
+        return;
+    if (engine::Time::time <= nextFire || isCasting || id < 0 || id >= static_cast<int>(skill.size()) ||
+        !skill[static_cast<std::size_t>(id)].skillPrefab.get())
+        return;
+    StartSequence(MagicSkill(id));
 }
 
 void AttackTriggerC::Aim() {
@@ -264,10 +273,11 @@ void AttackTriggerC::PlayClip(const std::string& clip, int layer, float speed) c
     }
     auto* clips = mainModel->GetComponentInChildren<engine::ClipPlayer>(true);
     if (!clips) return;
-    if (auto* st = clips->state(clip)) {
-        st->layer = layer;
-        st->speed = speed;
-    }
+    // A clip player may hold only the held poses of the states; attacks it lacks are not played.
+    auto* st = clips->state(clip);
+    if (!st) return;
+    st->layer = layer;
+    st->speed = speed;
     clips->Play(clip);
 }
 
@@ -506,7 +516,8 @@ void AttackTriggerC::Flinch(glm::vec3 dir) {
     if (!hurt.empty()) {
         if (useMecanim) {
             if (auto* a = mainModel->GetComponentInChildren<engine::Animator>(true)) a->Play(hurt);
-        } else if (auto* clips = mainModel->GetComponentInChildren<engine::ClipPlayer>(true)) {
+        } else if (auto* clips = mainModel->GetComponentInChildren<engine::ClipPlayer>(true);
+                   clips && clips->state(hurt)) {
             // The hurt clip cuts through whatever attack or fade is running.
             clips->Play(hurt, engine::PlayMode::StopAll);
         }

@@ -98,6 +98,8 @@ class AttackTriggerC : public engine::Behaviour {
     void OnDestroy() override;
 
     void MagicAttack(int id);
+    // A skill button: casts skill `id` now if the key and right button could (no charges).
+    void CastSkill(int id);
     void watchVideoReward();
     void UpdateAttacksLeft();
     void Flinch(glm::vec3 dir);

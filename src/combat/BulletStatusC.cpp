@@ -72,16 +72,29 @@ void BulletStatusC::Start() {
         engine::Instantiate(fx, transform()->position(), fx->transform()->rotation());
 }
 
+HitSide SideHit(const std::string& shooterTag, const engine::SceneObject& victim) {
+    if (shooterTag == "Player" && victim.CompareTag("Enemy")) return HitSide::Enemy;
+    if (shooterTag == "Enemy" && (victim.CompareTag("Player") || victim.CompareTag("Ally")))
+        return HitSide::PlayerSide;
+    return HitSide::None;
+}
+
 void BulletStatusC::OnTriggerEnter(engine::Collider* other) {
     // A hit that removes itself lands once, even on several opponents touched in one step.
     if (spent_ || !other) return;
     engine::SceneObject* victim = other->gameObject();
     auto* status = victim->GetComponent<StatusC>();
     if (!status) return;
-    if (shooterTag == "Player" && victim->CompareTag("Enemy"))
-        HitEnemy(victim, *status);
-    else if (shooterTag == "Enemy" && (victim->CompareTag("Player") || victim->CompareTag("Ally")))
-        HitPlayerSide(victim, *status);
+    switch (SideHit(shooterTag, *victim)) {
+        case HitSide::Enemy:
+            HitEnemy(victim, *status);
+            break;
+        case HitSide::PlayerSide:
+            HitPlayerSide(victim, *status);
+            break;
+        case HitSide::None:
+            break;
+    }
 }
 
 std::string BulletStatusC::Damage(StatusC& status) const {

@@ -15,6 +15,12 @@ namespace game {
 
 enum class AtkType { Physic = 0, Magic = 1 };
 
+// Which side an attack of `shooterTag` lands on when it touches `victim`: the player's
+// attacks ("Player") hit the wild animals ("Enemy"); theirs ("Enemy") hit the player and its
+// companions ("Player", "Ally"). None for anything else.
+enum class HitSide { None, Enemy, PlayerSide };
+[[nodiscard]] HitSide SideHit(const std::string& shooterTag, const engine::SceneObject& victim);
+
 class BulletStatusC : public engine::Behaviour {
   public:
     int damage = 10;     // the template's own roll: damage..damageMax-1

@@ -88,6 +88,11 @@ class CharacterMotorC : public engine::Behaviour {
 
     [[nodiscard]] glm::vec3 velocity() const noexcept { return velocity_; }
     [[nodiscard]] bool IsJumping() const noexcept { return jumping_; }
+    // Drops every speed it carries (after the body was moved by hand, e.g. put back on the ground).
+    void Halt() noexcept {
+        velocity_ = glm::vec3(0.f);
+        frameVelocity_ = glm::vec3(0.f);
+    }
     [[nodiscard]] bool IsSliding() const;
     [[nodiscard]] bool TooSteep() const;
     [[nodiscard]] float CalculateJumpVerticalSpeed(float targetJumpHeight) const;

@@ -1,11 +1,14 @@
 #include "combat/HitOnpoint.h"
 
+#include "ads/AdsSequence.h"
+
 #include "combat/AttackTriggerC.h"
 #include "combat/PlayerMecanimAnimationC.h"
 #include "combat/StatusC.h"
 #include "creatures/PatrollingAiC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -50,10 +53,12 @@ void HitOnpoint::Reflect(engine::TypeInfo<HitOnpoint>& t) {
         .field("QM", &HitOnpoint::QM)
         .field("noOfEnemies", &HitOnpoint::noOfEnemies)
         .field("attackBtn", &HitOnpoint::attackBtn)
+        .field("cancelBtn", &HitOnpoint::cancelBtn)
         .op("GetTargets", &HitOnpoint::GetTargets)
         .op("BeginSuperAttack", &HitOnpoint::BeginSuperAttack)
         .op("CancelAttack", &HitOnpoint::CancelAttack)
         .op("watchVideo", &HitOnpoint::watchVideo)
+        .op("OfferVideo", &HitOnpoint::OfferVideo)
         .op("EndAttack", &HitOnpoint::EndAttack)
         .op("UpdateAttacks", &HitOnpoint::UpdateAttacks);
 }
@@ -63,6 +68,18 @@ void HitOnpoint::Start() {
     if (!QM.get()) QM = engine::FindObjectOfType<QuestManager>(true);
     AttackLeft = engine::SavedProgress::GetInt(kChargesKey, 1);
     ShowCharges();
+}
+
+void HitOnpoint::OnEnable() {
+    engine::Ref<HitOnpoint> self(this);
+    videoHandler_ = AdsSequence::onRewardedVideoAdCompletedEvent.Add([self] {
+        if (auto* h = self.get()) h->VideoCompleted();
+    });
+}
+
+void HitOnpoint::OnDisable() {
+    AdsSequence::onRewardedVideoAdCompletedEvent.Remove(videoHandler_);
+    videoHandler_ = 0;
 }
 
 void HitOnpoint::OnDestroy() {
@@ -82,17 +99,23 @@ void HitOnpoint::ShowButtons(bool on) {
     }
 }
 
+void HitOnpoint::ShowCancel(bool on) {
+    if (auto* b = cancelBtn.get()) b->gameObject()->SetActive(on);
+}
+
 void HitOnpoint::GetTargets() {
     if (striking_) return;  // one strike at a time
     if (AttackLeft <= 0) {
         SetActive(WatchVideoMsg.get(), true);
         ShowButtons(false);
+        ShowCancel(true);
         return;
     }
     GetTarget = true;
     EnemiesPicked = {};
     noOfEnemies = 0;
     ShowButtons(false);
+    ShowCancel(true);
     engine::Time::timeScale = kPickingTimeScale;
     slowed_ = true;
     ForEachPickable([](PatrollingAiC& p) { SetActive(p.Target.get(), true); });
@@ -153,6 +176,7 @@ void HitOnpoint::BeginSuperAttack() {
     AttackLeft = std::max(0, AttackLeft - 1);
     engine::SavedProgress::SetInt(kChargesKey, AttackLeft);
     if (auto* b = attackBtn.get()) b->gameObject()->SetActive(false);
+    ShowCancel(false);  // a strike cannot be called back
     if (auto* tpl = SpecialAttackPrefab.get())
         SetActive(engine::Instantiate(tpl, transform()->position(), tpl->transform()->rotation()), true);
     PlayAttackClip();
@@ -190,6 +214,11 @@ void HitOnpoint::CancelAttack() {
     GetTarget = false;
     ShowButtons(true);
     if (auto* b = attackBtn.get()) b->gameObject()->SetActive(false);
+    ShowCancel(false);
+    // Cancel also closes the offer; a video asked for and finished later grants nothing.
+    if (auto* m = WatchVideoMsg.get())
+        if (m->activeSelf()) m->SetActive(false);
+    videoAsked_ = false;
     noOfEnemies = 0;
     EnemiesPicked = {};
     ForEachPickable([](PatrollingAiC& p) {
@@ -208,8 +237,26 @@ void HitOnpoint::UpdateAttacks(int x) {
 void HitOnpoint::watchVideo() {
     UpdateAttacks(1);
     ShowButtons(true);
+    ShowCancel(false);
     if (auto* m = WatchVideoMsg.get())
         if (m->activeSelf()) m->SetActive(false);
+}
+
+void HitOnpoint::OfferVideo() {
+    auto* ads = AdsSequence::instance.get();
+    if (!ads) {
+        engine::Log::Warning("Special attack offer: no advertising service, no video to show");
+        return;
+    }
+    videoAsked_ = true;
+    ads->ShowRewardedAds(AdsSequence::kRewardedPlacement);
+}
+
+void HitOnpoint::VideoCompleted() {
+    // Only the video this offer asked for pays, and only once.
+    if (!videoAsked_) return;
+    videoAsked_ = false;
+    watchVideo();
 }
 
 ENGINE_COMPONENT(HitOnpoint);

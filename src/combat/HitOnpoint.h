@@ -3,6 +3,7 @@
 // four wild animals in the 3D view, then one charge is spent and each pick is struck down
 // in turn. Charges are kept in saved progress; the offer panel grants one more.
 #include <array>
+#include <cstdint>
 
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
@@ -36,8 +37,11 @@ class HitOnpoint : public engine::Behaviour {
     std::array<engine::Ref<engine::SceneObject>, kMaxPicks> EnemiesPicked;
     int noOfEnemies = 0;
     engine::Ref<engine::Button> attackBtn;
+    engine::Ref<engine::Button> cancelBtn;  // shown only while picking or offering
 
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -45,6 +49,9 @@ class HitOnpoint : public engine::Behaviour {
     void BeginSuperAttack();
     void CancelAttack();
     void watchVideo();
+    // The offer's button: asks the advertising service for a rewarded video; the charge
+    // comes (through watchVideo) only when that video is reported watched to the end.
+    void OfferVideo();
     void EndAttack();
     void UpdateAttacks(int x);
 
@@ -60,9 +67,13 @@ class HitOnpoint : public engine::Behaviour {
     void ShowButtons(bool on);
     void ShowCharges();
     void PlayAttackClip();
+    void ShowCancel(bool on);
+    void VideoCompleted();
 
     bool striking_ = false;
-    bool slowed_ = false;  // this attack set the time scale and must put it back
+    bool slowed_ = false;      // this attack set the time scale and must put it back
+    bool videoAsked_ = false;  // the offer asked for a video not yet reported watched
+    std::uint64_t videoHandler_ = 0;
 };
 
 }  // namespace game

@@ -86,6 +86,7 @@ void StatusC::Reflect(engine::TypeInfo<StatusC>& t) {
         .field("addMatk", &StatusC::addMatk)
         .field("addMdef", &StatusC::addMdef)
         .field("deathBody", &StatusC::deathBody)
+        .field("deathVoice", &StatusC::deathVoice)
         .field("DeathAnimation", &StatusC::DeathAnimation)
         .field("spawnPointName", &StatusC::spawnPointName)
         .field("buffAtk", &StatusC::buffAtk)
@@ -295,6 +296,8 @@ void StatusC::Death() {
     dead = true;
     health = 0;
     EndStatesAndBuffs();
+    if (!deathVoice.empty())
+        if (auto* sound = GetComponent<engine::AudioSource>()) sound->PlayOneShot(deathVoice);
     if (!sendMsgWhenDead.empty()) gameObject()->SendMessage(sendMsgWhenDead);
     if (CompareTag("Player")) DieAsPlayer();
     if (CompareTag("Ally")) DieAsAlly();

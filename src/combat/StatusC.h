@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
@@ -70,6 +71,7 @@ class StatusC : public engine::Behaviour {
     int addMatk = 0;
     int addMdef = 0;
     engine::Ref<engine::SceneObject> deathBody;  // template of the corpse
+    engine::AudioClip deathVoice;                // played once on the own sound source at death
     std::string DeathAnimation;                  // clip name
     std::string spawnPointName;
     int buffAtk = 0;

@@ -1,5 +1,7 @@
 #include "feeding/GamePlay.h"
 
+#include "platform/audio/AudioSource.h"
+
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/AnimalModel.h"
+#include "platform/services/Localization.h"
 #include "platform/services/MinimapMarker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -36,6 +39,10 @@ void GamePlay::Reflect(engine::TypeInfo<GamePlay>& t) {
         .field("DrinkBtn", &GamePlay::DrinkBtn)
         .field("Eatable", &GamePlay::Eatable)
         .field("C_Effect", &GamePlay::C_Effect)
+        .field("eatSound", &GamePlay::eatSound)
+        .field("drinkSound", &GamePlay::drinkSound)
+        .field("levelUpSound", &GamePlay::levelUpSound)
+        .field("growthSound", &GamePlay::growthSound)
         .field("FindParticles", &GamePlay::FindParticles)
         .field("swimEffect", &GamePlay::swimEffect)
         .field("PopUpsPrefab", &GamePlay::PopUpsPrefab)
@@ -81,7 +88,7 @@ void Spend(SceneObject* carcass) {
     }
 }
 
-void ShowMessage(SceneObject* msg, const char* text) {
+void ShowMessage(SceneObject* msg, const std::string& text) {
     if (auto* t = msg->GetComponentInChildren<engine::Text>(true)) t->text = text;
     msg->SetActive(true);
 }
@@ -116,8 +123,12 @@ SceneObject* GamePlay::Model() {
 }
 
 void GamePlay::SetAnimBool(const char* name, bool v) {
-    if (auto* a = Anim.get()) a->SetBool(name, v);
-    // The drawn body shows swimming and eating whatever its animator knows.
+    auto* a = Anim.get();
+    if (a && a->HasParameter(name)) {
+        a->SetBool(name, v);  // its Swim and Eat states pose the body
+        return;
+    }
+    // A body without an animator that knows the parameter is posed directly.
     if (auto* model = Model()->GetComponentInChildren<engine::AnimalModel>()) {
         const bool eating = std::string_view(name) == "isEating";
         if (v)
@@ -272,7 +283,7 @@ engine::Sequence GamePlay::Eating(engine::Ref<SceneObject> obj) {
         if (auto* box = o->GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
     SetAnimBool("isEating", true);
     SetInteractable(EatBtn, false);
-    co_await FillRing(EatBtn);
+    co_await FillRing(EatBtn, &eatSound);
     co_await engine::Wait(1.f);
     SetAnimBool("isEating", false);
     Spend(obj.get());
@@ -316,7 +327,7 @@ engine::Sequence GamePlay::StartDrinking() {
         qm->TagPlayer(false);
     }
     SetAnimBool("isEating", true);
-    co_await FillRing(DrinkBtn);
+    co_await FillRing(DrinkBtn, &drinkSound);
     if (auto* s = Model()->GetComponent<StatusC>()) s->Heal(kDrinkHealth, kDrinkMana);
     if (auto* ps = PlayerStatus::ins.get()) ps->Feed(0.f, kDrinkWater);
     SetAnimBool("isEating", false);
@@ -328,9 +339,15 @@ engine::Sequence GamePlay::StartDrinking() {
     }
 }
 
-engine::Sequence GamePlay::FillRing(engine::Ref<SceneObject> btn) {
+void GamePlay::PlaySound(const engine::AudioClip& clip) {
+    if (clip.empty()) return;
+    if (auto* s = GetComponent<engine::AudioSource>()) s->PlayOneShot(clip);
+}
+
+engine::Sequence GamePlay::FillRing(engine::Ref<SceneObject> btn, const engine::AudioClip* sound) {
     if (auto* ring = Ring(btn)) ring->SetFillAmount(0.f);
     for (int step = 0; step < 20; ++step) {
+        if (sound && step % 5 == 0) PlaySound(*sound);
         if (auto* ring = Ring(btn)) ring->SetFillAmount(ring->fillAmount() + 0.05f);
         co_await engine::Wait(0.2f);
     }
@@ -355,7 +372,9 @@ engine::Sequence GamePlay::UpgradePlayer() {
         qm->EatCount = 0;
         qm->checkPoints = 0;
     }
+    PlaySound(levelUpSound);
     if (auto* fx = C_Effect.get()) {
+        PlaySound(growthSound);
         fx->SetActive(true);
         if (auto* a = Anim.get(); a && !ChangeAnim.empty()) a->Play(ChangeAnim);
     }
@@ -369,14 +388,14 @@ engine::Sequence GamePlay::UpgradePlayer() {
     if (HpEffext.get()) {
         co_await engine::Wait(1.5f);
         if (auto* o = HpEffext.get()) {
-            ShowMessage(o, "Health +5");
+            ShowMessage(o, engine::Localization::Get("growth.health"));
             StartSequence(QuestManager::TextInfo(HpEffext, 1.5f));
         }
     }
     if (MpEffect.get()) {
         co_await engine::Wait(1.f);
         if (auto* o = MpEffect.get()) {
-            ShowMessage(o, "Stamina +3");
+            ShowMessage(o, engine::Localization::Get("growth.stamina"));
             StartSequence(QuestManager::TextInfo(MpEffect, 1.5f));
         }
     }

@@ -4,6 +4,7 @@
 // growth celebration that follows every level-up, and calling the clan and the pet.
 #include <string>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
@@ -29,7 +30,10 @@ class GamePlay : public engine::Behaviour {
     engine::Ref<engine::SceneObject> EatBtn, DrinkBtn;  // the first child carries the progress ring
     engine::Ref<engine::SceneObject> Eatable;           // the carcass within reach
     engine::Ref<engine::SceneObject> C_Effect;          // shown during the growth celebration
-    engine::Ref<engine::SceneObject> FindParticles;     // shown for 1 s when something is found
+    // Played on the player's sound source: each second of a meal or a drink, at the level-up
+    // and as the growth celebration starts.
+    engine::AudioClip eatSound, drinkSound, levelUpSound, growthSound;
+    engine::Ref<engine::SceneObject> FindParticles;  // shown for 1 s when something is found
     engine::Ref<engine::SceneObject> swimEffect;
     engine::Ref<engine::SceneObject> PopUpsPrefab;  // experience pop-up template
     engine::Ref<engine::SceneObject> LevelUpPopUp, HpEffext, MpEffect;
@@ -68,7 +72,9 @@ class GamePlay : public engine::Behaviour {
     void CancelMeal();
     void Swim(bool in, float surface);
     // The progress ring of a button, from empty to full in 4 s of game time.
-    engine::Sequence FillRing(engine::Ref<engine::SceneObject> btn);
+    // Fills the button's ring over 4 s, playing `sound` (a clip of this component) each second.
+    engine::Sequence FillRing(engine::Ref<engine::SceneObject> btn, const engine::AudioClip* sound = nullptr);
+    void PlaySound(const engine::AudioClip& clip);
     void ShowBubble(engine::Button* btn, int unlockAt);
 
     engine::Ref<engine::SceneObject> meal_;  // the carcass of the running meal

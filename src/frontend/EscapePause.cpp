@@ -3,12 +3,12 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/SettingsPanel.h"
 #include "platform/core/Reflect.h"
-#include "platform/core/SceneManager.h"
-#include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/services/Localization.h"
 #include "platform/services/PlayerSettings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -16,24 +16,31 @@ void EscapePause::Reflect(engine::TypeInfo<EscapePause>& t) {
     t.field("pausePanel", &EscapePause::pausePanel)
         .field("controlsText", &EscapePause::controlsText)
         .field("settingsPanel", &EscapePause::settingsPanel)
-        .op("Pause", &EscapePause::Pause)
-        .op("Resume", &EscapePause::Resume)
-        .op("GoHome", &EscapePause::GoHome)
         .op("OpenSettings", &EscapePause::OpenSettings);
 }
 
 void EscapePause::Update() {
+    const bool open = engine::IsActive(pausePanel);
+    if (open && !shown_) Opened();
+    shown_ = open;
     if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
-    if (paused_)
-        Resume();
-    else
-        Pause();
+    QuestManager* qm = QuestManager::ins.get();
+    if (!qm) return;
+    if (open) {
+        qm->Resume();
+        shown_ = false;
+        return;
+    }
+    // Only where the on-screen pause button would work: not over the instructions, a cut
+    // scene or the end-of-attempt panels.
+    const engine::Button* btn = qm->pauseBtn.get();
+    if (!btn || !btn->interactable || !engine::IsActive(qm->GameBtns)) return;
+    qm->Pause();
+    shown_ = true;
+    Opened();
 }
 
-void EscapePause::Pause() {
-    paused_ = true;
-    engine::Time::timeScale = 0.f;
-    // The pointer is needed for the panel's buttons.
+void EscapePause::Opened() {
     engine::Cursor::lockState = engine::CursorLockMode::None;
     engine::Cursor::visible = true;
     std::string lines;
@@ -43,18 +50,6 @@ void EscapePause::Pause() {
         lines += engine::Localization::Get("Action_" + a.name) + ": " + inputs + "\n";
     }
     frontend::SetText(controlsText, lines);
-    engine::SetActive(pausePanel, true);
-}
-
-void EscapePause::Resume() {
-    paused_ = false;
-    engine::Time::timeScale = 1.f;
-    engine::SetActive(pausePanel, false);
-}
-
-void EscapePause::GoHome() {
-    engine::Time::timeScale = 1.f;
-    engine::SceneManager::LoadScene("MainMenu");
 }
 
 void EscapePause::OpenSettings() {

@@ -1,6 +1,8 @@
 #pragma once
-// Escape (or the controller's back button), on release, pauses the level and opens the pause
-// panel, which lists the controls as they are bound now; released again it resumes.
+// The keyboard's way into the level's pause menu: Escape (or the controller's back button),
+// on release, pauses through the quest controller when its pause button could be pressed, and
+// resumes when the pause menu is open. Whichever way the menu opens, it lists the controls as
+// they are bound now and frees the pointer for its buttons.
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
 
@@ -16,17 +18,14 @@ class EscapePause : public engine::Behaviour {
     engine::Ref<engine::Text> controlsText;          // filled with the bindings when the panel opens
     engine::Ref<engine::SceneObject> settingsPanel;  // carries a SettingsPanel
 
-    [[nodiscard]] bool paused() const noexcept { return paused_; }
-    void Pause();
-    void Resume();
-    void GoHome();
     void OpenSettings();
 
     void Update() override;
     static void Reflect(engine::TypeInfo<EscapePause>& t);
 
   private:
-    bool paused_ = false;
+    void Opened();
+    bool shown_ = false;
 };
 
 }  // namespace game

@@ -83,6 +83,7 @@ void SettingsPanel::SetOpen(bool open) {
     listeningFor_.clear();
     message_.clear();
     page_ = 0;
+    languages_.clear();
 }
 
 void SettingsPanel::Open() {
@@ -182,7 +183,7 @@ void SettingsPanel::OnGUI() {
 
 void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     PlayerSettings& s = PlayerSettings::Current();
-    const float rowH = 56.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
+    const float rowH = 52.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
     int row = 0;
     auto label = [&](const char* term) {
         GUI::Label(Rect{x + 40.f * k, y + rowH * static_cast<float>(row), labelW, bh},
@@ -222,6 +223,18 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     stepper("MouseSensitivity", s.lookSensitivity, 0.1f, OneDecimal(s.lookSensitivity));
     toggle("InvertLook", s.invertLook);
     stepper("TextSize", s.textScale, 0.125f, Percent(s.textScale));
+    // The language: each click takes the next one there is a file for.
+    label("Language");
+    if (languages_.empty()) languages_ = Localization::Languages();  // read once per opening
+    const auto& languages = languages_;
+    const std::string current = Localization::CurrentLanguage();
+    std::size_t at = 0;
+    while (at < languages.size() && languages[at].code != current) ++at;
+    const std::string shown = at < languages.size() ? languages[at].name : current;
+    if (Button(Rect{x + labelW + 40.f * k, y + rowH * static_cast<float>(row), bw * 2.f + 160.f * k, bh},
+               shown, Style(k, engine::TextAnchor::MiddleCenter)) &&
+        !languages.empty())
+        Localization::SetLanguage(languages[at < languages.size() ? (at + 1) % languages.size() : 0].code);
 }
 
 void SettingsPanel::ControlsPage(float x, float y, float w, float k) {

@@ -1,10 +1,13 @@
 #pragma once
-// The settings panel: volumes, full screen, anti-aliasing, look, key and controller bindings, text size.
+// The settings panel: volumes, full screen, anti-aliasing, look, text size, language, key and
+// controller bindings.
 // The choices apply at once and are kept in the data folder (see PlayerSettings).
 #include <string>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
+#include "platform/services/Localization.h"
 
 namespace game {
 
@@ -42,6 +45,7 @@ class SettingsPanel : public engine::Behaviour {
     bool escapeCancelled_ = false;
     std::string message_;  // the term shown after a refused binding
     int page_ = 0;
+    std::vector<engine::LanguageInfo> languages_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PropertyAnimation.h"
 
 namespace game {
 
@@ -22,7 +23,12 @@ void questOpenClose::Start() {
 void questOpenClose::OpenClose() {
     const bool wasOpen = isOpen;
     isOpen = !isOpen;
-    if (auto* a = anim.get()) a->Play(wasOpen ? "QuestSlide" : "QuestSlideR");
+    const char* slide = wasOpen ? "QuestSlide" : "QuestSlideR";
+    // An interface tray slides by its property clips; a tray with an animator plays the state.
+    if (auto* clips = GetComponent<engine::PropertyAnimation>())
+        clips->Play(slide);
+    else if (auto* a = anim.get())
+        a->Play(slide);
     StartSequence(SetSprite(wasOpen ? 1 : 0));
 }
 

@@ -154,11 +154,20 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("CallyourClan", &Q::CallyourClan)
         .op("CallyourPet", &Q::CallyourPet)
         .op("RaceLost", &Q::RaceLost)
+        .op("Pause", &Q::Pause)
+        .op("Resume", &Q::Resume)
+        .op("pauseToResume", &Q::pauseToResume)
+        .op("waitForAnimation", &Q::waitForAnimation)
+        .op("GotoHome", &Q::GotoHome)
         .op("OpenCloseCare", &Q::OpenCloseCare)
-        .op("videoWatched", &Q::videoWatched)
         .op("MagicAttack", &Q::MagicAttack)
+        .op("NativeDestroy", &Q::NativeDestroy)
         .op("WatchVideoForReviveAndReward", &Q::WatchVideoForReviveAndReward)
-        .op("CutSceneController", &Q::CutSceneController);
+        .op("videoWatched", &Q::videoWatched)
+        .op("RevivePlayer", &Q::RevivePlayer)
+        .op("DoubleReward", &Q::DoubleReward)
+        .op("CutSceneController", &Q::CutSceneController)
+        .op("SkipCutScene", &Q::SkipCutScene);
 }
 
 QuestReqs* QuestManager::CurrentQuestRecord() {

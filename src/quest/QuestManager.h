@@ -116,16 +116,30 @@ class QuestManager : public engine::Behaviour {
     void CallyourPet();
     void RaceLost();
 
-    // In-level panels
+    // In-level panels and commands
+    void Pause();
+    void Resume();
+    engine::Sequence pauseToResume();
+    // Bound to the opening animation of a panel: enables its buttons after x seconds of game
+    // time, and the pause menu freezes the game only then.
+    engine::Sequence waitForAnimation(float x);
+    void GotoHome();
     void OpenCloseCare(bool val);
-
-    // Rewards and cut scenes
-    void videoWatched();
-    void WatchVideoForReviveAndReward(int val);
-
-    // Interface commands
     void MagicAttack(int id);
+    void NativeDestroy();
+
+    // Rewards
+    void WatchVideoForReviveAndReward(int val);
+    void videoWatched();
+    void RevivePlayer(bool useCash);
+    void DoubleReward();
+    static constexpr int kReviveCost = 1000;
+
+    // Cut scenes
     engine::Sequence CutSceneController(int i);
+    void SkipCutScene();
+    static constexpr float kTypeDelay = 0.05f;  // per typed character
+    static constexpr float kLinePause = 2.f;
 
     // The running records, or nullptr when the index is outside the catalogue.
     [[nodiscard]] QuestReqs* CurrentQuestRecord();
@@ -141,6 +155,8 @@ class QuestManager : public engine::Behaviour {
     void FollowOnMinimap(engine::SceneObject* target);
     // The clan or pet button: calls it in through the player, or says why not.
     void CallSummon(engine::SceneObject* out, engine::Button* btn, bool clan);
+    // Hides cut scene `i`'s staging and the dialogue and loads the quest; once per cut scene.
+    void EndCutScene(int i);
 
     std::uint64_t videoHandler_ = 0;
 };

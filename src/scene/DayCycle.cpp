@@ -219,6 +219,15 @@ const char* DayCycle::PeriodName(Period p) {
     return kPeriodNames[static_cast<int>(p)];
 }
 
+float DayCycle::DaylightAt(float hour) {
+    // Full from a while after sunrise to a while before sunset, none from dusk to dawn.
+    const float h = Wrap(hour);
+    if (h < 5.3f || h >= 20.8f) return 0.f;
+    if (h < 7.f) return (h - 5.3f) / 1.7f;
+    if (h > 18.5f) return (20.8f - h) / 2.3f;
+    return 1.f;
+}
+
 void DayCycle::Start() {
     hour = Wrap(hour);
     Apply();

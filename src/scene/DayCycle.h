@@ -52,6 +52,10 @@ class DayCycle : public engine::Behaviour {
     // Moves the clock on by `hours` (wrapping at midnight) and shows it.
     void Advance(float hours);
     void NextTimeOfDay();
+    [[nodiscard]] const char* phaseName() const { return PeriodName(period()); }
+    // How much daylight there is now: 1 in full day, 0 at night (the ambience follows it).
+    [[nodiscard]] float daylight() const { return DaylightAt(hour); }
+    [[nodiscard]] static float DaylightAt(float hour);
 
     static void Reflect(engine::TypeInfo<DayCycle>& t);
 

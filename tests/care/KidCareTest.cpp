@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "CareLevel.h"
+#include "platform/anim/Animator.h"
 
 using caretest::CareLevel;
 using engine::SavedProgress;
@@ -183,4 +184,43 @@ TEST(KidCare, GuideStepsInOrder) {
     EXPECT_EQ(qm.checkPoints, 1);  // closing the guide counts nothing
     EXPECT_EQ(SavedProgress::GetInt("Care"), 1);
     EXPECT_EQ(l.Obj("Player")->tag, "Player");
+}
+
+// The kid's animator follows what the care controller starts, and its rig shows it.
+TEST(KidCare, TheKidEatsPlaysAndIsWashedInItsAnimator) {
+    struct Case {
+        const char *item, *area, *state, *shown, *hidden;
+    };
+    const Case cases[] = {
+        {"Bone", "CareScreen/FeedArea", "Eat", "Head/Mouth", nullptr},
+        {"Toy", "CareScreen/PlayArea", "Play", "Head/HappyL", "Head/EyeL"},
+        {"Soap", "CareScreen/PlayArea", "Wash", "Head/HappyR", "Head/EyeR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        CareLevel l;
+        l.Open();
+        l.GetBones();
+        auto* anim = l.w.Get<engine::Animator>("CareScreen/Kid");
+        auto drawn = [&](const char* part) {
+            return l.w.Get<engine::SpriteRenderer>(std::string("CareScreen/Kid/") + part)
+                ->isActiveAndEnabled();
+        };
+        ASSERT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Idle"));
+        EXPECT_FALSE(drawn(c.shown));
+        l.Drop(c.item, c.area);
+        l.w.Run(0.6);
+        EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName(c.state));
+        EXPECT_TRUE(drawn(c.shown));
+        if (c.hidden) {
+            EXPECT_FALSE(drawn(c.hidden));
+        }
+        l.w.Run(12);  // done: back to standing, the usual face
+        EXPECT_FALSE(l.care()->inAction);
+        EXPECT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Idle"));
+        EXPECT_FALSE(drawn(c.shown));
+        if (c.hidden) {
+            EXPECT_TRUE(drawn(c.hidden));
+        }
+    }
 }

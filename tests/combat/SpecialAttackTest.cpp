@@ -2,11 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ads/AdsSequence.h"
 #include "combat/HitOnpoint.h"
 #include "combat/StatusC.h"
 #include "creatures/AnimalWorld.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/services/ads/AdNetworkSettings.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Camera.h"
 #include "support/World.h"
@@ -39,8 +41,25 @@ struct Arena {
                         {"rotation", {10, 0, 0}},
                         {"components", {{{"type", "Camera"}}}}});
         nlohmann::json player = wktest::Character("Player", "Player", {0, 0, -6}, 100);
-        player["components"].push_back({{"type", "HitOnpoint"}});
+        player["components"].push_back({{"type", "HitOnpoint"},
+                                        {"WatchVideoMsg", {{"ref", "UI/Offer"}}},
+                                        {"cancelBtn", {{"ref", "UI/Cancel"}}}});
         objs.push_back(player);
+        auto button = [](const char* name) {
+            return nlohmann::json{{"name", name},
+                                  {"active", false},
+                                  {"components",
+                                   {{{"type", "RectTransform"},
+                                     {"anchorMin", {0, 0}},
+                                     {"anchorMax", {0, 0}},
+                                     {"anchoredPosition", {60, 30}},
+                                     {"sizeDelta", {100, 40}}},
+                                    {{"type", "Image"}},
+                                    {{"type", "Button"}}}}};
+        };
+        objs.push_back({{"name", "UI"},
+                        {"components", {{{"type", "Canvas"}}}},
+                        {"children", {button("Offer"), button("Cancel")}}});
         for (int i = 1; i <= kAnimals; ++i) objs.push_back(Animal(i));
         loaded = w.Load({{"objects", objs}});
         w.Step(2);
@@ -70,6 +89,24 @@ struct Arena {
     wktest::World w;
     bool loaded = false;
 };
+
+// The advertising service with one network that fills every request with a 1 s video.
+game::AdsSequence& Ads(wktest::World& w) {
+    std::string error;
+    const nlohmann::json net = {{"name", "AdMob"},  {"fillRate", 1},         {"loadDelay", 0},
+                                {"videoLength", 1}, {"closableEarly", true}, {"closeDelay", 0.25},
+                                {"failureRate", 0}};
+    EXPECT_TRUE(engine::ads::ConfigureNetworks({{"networks", {net}}}, &error)) << error;
+    w.Load({{"objects", {{{"name", "AdsService"}, {"components", {{{"type", "AdsSequence"}}}}}}}});
+    w.Step();
+    auto& ads = *game::AdsSequence::instance.get();
+    std::vector<std::string> ids(15);
+    ids[1] = "admob-rewarded-unit-2222";
+    ads.AdsIdsInit(ids);
+    ads.InspectorRewardAdsInit({"ADMOBREWARDEDVIDEO"}, game::AdsSequence::kRewardedPlacement);
+    w.Step(2);
+    return ads;
+}
 
 struct ScaleReset {
     ~ScaleReset() { engine::Time::timeScale = 1.f; }
@@ -135,9 +172,12 @@ TEST(SpecialAttack, CancelSpendsNothingAndForgetsThePicks) {
     Arena a(2);
     ASSERT_TRUE(a.loaded);
     auto& hop = a.hop();
+    EXPECT_FALSE(a.Shown("UI/Cancel"));
     hop.GetTargets();
+    EXPECT_TRUE(a.Shown("UI/Cancel"));  // only while picking
     a.Tap(1);
     hop.CancelAttack();
+    EXPECT_FALSE(a.Shown("UI/Cancel"));
     EXPECT_FLOAT_EQ(engine::Time::timeScale, 1.f);
     EXPECT_EQ(hop.AttackLeft, 2);
     EXPECT_EQ(engine::SavedProgress::GetInt("S_Atk", 0), 2);
@@ -147,6 +187,7 @@ TEST(SpecialAttack, CancelSpendsNothingAndForgetsThePicks) {
     hop.GetTargets();
     a.Tap(2);
     hop.BeginSuperAttack();
+    EXPECT_FALSE(a.Shown("UI/Cancel"));  // a strike cannot be called back
     a.w.Run(4.0);
     EXPECT_TRUE(a.animal(2).dead);
     EXPECT_FALSE(a.animal(1).dead);  // cancelled earlier: spared
@@ -166,4 +207,46 @@ TEST(SpecialAttack, ChargesNeverGoBelowZeroAndTheSlowdownEndsWithTheLevel) {
     engine::Destroy(a.w.Find("Player"));
     a.w.Step();
     EXPECT_FLOAT_EQ(engine::Time::timeScale, 1.f);
+}
+
+TEST(SpecialAttack, TheOfferPaysOneChargeOnlyForItsOwnVideoWatchedToTheEnd) {
+    Arena a(0);
+    ASSERT_TRUE(a.loaded);
+    auto& ads = Ads(a.w);
+    auto& hop = a.hop();
+    ads.onRewardedVideoAdCompleted();  // someone else's video: not ours to pay
+    EXPECT_EQ(hop.AttackLeft, 0);
+
+    hop.GetTargets();
+    EXPECT_TRUE(a.Shown("UI/Offer"));
+    EXPECT_TRUE(a.Shown("UI/Cancel"));
+    hop.OfferVideo();
+    a.w.Run(0.5);
+    EXPECT_EQ(hop.AttackLeft, 0);  // nothing before the video ends
+    a.w.Run(1.5);
+    EXPECT_EQ(hop.AttackLeft, 1);
+    EXPECT_EQ(engine::SavedProgress::GetInt("S_Atk", 0), 1);
+    EXPECT_FALSE(a.Shown("UI/Offer"));
+    EXPECT_FALSE(a.Shown("UI/Cancel"));
+    ads.onRewardedVideoAdCompleted();  // a later video pays nothing more
+    EXPECT_EQ(hop.AttackLeft, 1);
+
+    // Asked, then the offer cancelled: the video finishing later grants nothing.
+    hop.AttackLeft = 0;
+    hop.GetTargets();
+    hop.OfferVideo();
+    hop.CancelAttack();
+    EXPECT_FALSE(a.Shown("UI/Offer"));
+    a.w.Run(2.0);
+    EXPECT_EQ(hop.AttackLeft, 0);
+}
+
+TEST(SpecialAttack, WithoutAnAdvertisingServiceTheOfferGrantsNothing) {
+    Arena a(0);
+    ASSERT_TRUE(a.loaded);
+    a.hop().GetTargets();
+    a.hop().OfferVideo();
+    a.w.Run(2.0);
+    EXPECT_EQ(a.hop().AttackLeft, 0);
+    EXPECT_TRUE(a.Shown("UI/Offer"));  // still open; Cancel leaves it
 }

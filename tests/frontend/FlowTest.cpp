@@ -39,6 +39,7 @@ TEST(Flow, MenuToTheLevelAndBackHome) {
     EXPECT_TRUE(f.Active("Player/RedCap")) << "the level reads the choice again";
     f.Click("UI/InstructionPanel/OK");
     EXPECT_EQ(f.Obj("Player")->tag, "Player");
+    EXPECT_TRUE(f.Active("Quests/Quest0")) << "the first quest of the chain runs";
 
     f.TapEscape();
     f.Click("UI/PausePanel/Home");

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "FrontendFixture.h"
-#include "frontend/EscapePause.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/SoundManager.h"
 #include "frontend/Tutorial.h"
 #include "frontend/questOpenClose.h"
 #include "platform/core/Transform.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
@@ -45,7 +45,7 @@ TEST(Tutorial, FiveNextPressesEndItByReloadingTheLevelWithoutIt) {
     ASSERT_TRUE(f.Active("UI/TutorialPanel"));
     const auto hand = [&](int i) { return f.Active("UI/TutorialPanel/Hand" + std::to_string(i)); };
     const auto text = [&](int i) { return f.Active("UI/TutorialPanel/Info/Step" + std::to_string(i)); };
-    EXPECT_FALSE(f.Active("UI/GameBtns/Pause"));
+    EXPECT_FALSE(f.Active("UI/PauseButton"));
     EXPECT_FALSE(f.Active("UI/HUD/Hunger"));
     EXPECT_TRUE(hand(0) && text(0));
     f.Click("UI/TutorialPanel/Next");
@@ -132,6 +132,7 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     f.Click("UI/InstructionPanel/OK");
     f.TapEscape();
     EXPECT_TRUE(f.Active("UI/PausePanel"));
+    f.w.Run(0.5);  // the game freezes once the panel has opened
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     const std::string controls = f.Text("UI/PausePanel/Controls");
     EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ": space"), std::string::npos)
@@ -140,12 +141,13 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 1.f);
     f.TapEscape();
+    f.w.Run(0.5);
     // The settings open over the pause panel; the back key closes them and the game stays paused.
     f.Click("UI/PausePanel/Settings");
-    EXPECT_TRUE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_TRUE(f.w.Get<game::SettingsPanel>("UI/LevelSettings")->isOpen());
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     f.TapEscape();
-    EXPECT_FALSE(f.w.Get<game::SettingsPanel>("LevelSettings")->isOpen());
+    EXPECT_FALSE(f.w.Get<game::SettingsPanel>("UI/LevelSettings")->isOpen());
     EXPECT_TRUE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     f.Click("UI/PausePanel/Home");
@@ -176,7 +178,7 @@ TEST(SoundManager, TheFirstMatchingGroupDecides) {
     }
 }
 
-TEST(Level, TheStandInLevelIsPlayable) {
+TEST(Level, TheLevelIsPlayable) {
     Front f("GamePlay", {{"Tutorial", 1}});
     f.Click("UI/InstructionPanel/OK");
     const glm::vec3 from = f.Obj("Player")->transform()->position();
@@ -184,5 +186,7 @@ TEST(Level, TheStandInLevelIsPlayable) {
     f.w.Run(1.2);
     const glm::vec3 to = f.Obj("Player")->transform()->position();
     EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 2.f);
-    EXPECT_NEAR(to.y, 0.f, 0.1f) << "on the ground, not falling through it";
+    const auto* terrain = engine::TerrainCollider::activeTerrain();
+    ASSERT_NE(terrain, nullptr);
+    EXPECT_NEAR(to.y, terrain->SampleHeight(to.x, to.z), 0.15f) << "on the ground, not falling through it";
 }

@@ -217,10 +217,12 @@ TEST(LevelStart, ListensForWatchedVideosOnlyWhileEnabled) {
     auto& event = game::AdsSequence::onRewardedVideoAdCompletedEvent;
     QuestLevel l;
     ASSERT_TRUE(l.loaded);
-    EXPECT_EQ(event.size(), 1u);
+    // The player's special attack listens too (for its offer's video).
+    const std::size_t listening = event.size();
+    ASSERT_GE(listening, 1u);
     l.qm().SetEnabled(false);
-    EXPECT_EQ(event.size(), 0u);
+    EXPECT_EQ(event.size(), listening - 1);
     l.qm().SetEnabled(true);
-    EXPECT_EQ(event.size(), 1u);
+    EXPECT_EQ(event.size(), listening);
     event.Raise();  // reaches the controller without harm
 }

@@ -45,8 +45,10 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     EXPECT_GE(qm.currentScore - scoreBefore, 75 + 100);
     EXPECT_LE(qm.currentScore - scoreBefore, 149 + 299);
 
-    // The next button reloads the level, which plays the next quest.
+    // The next button reloads the level, which plays the next quest; it works once the panel
+    // has opened.
     const int paid = qm.currentScore;
+    l.w.Run(0.5);
     EXPECT_TRUE(l.Click("UI/SuccessPanel/Next"));
     l.w.Step(2);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "tests/QuestFixture");
@@ -78,7 +80,15 @@ TEST(QuestProgress, CappedExperienceWaitsForTheGrowthCelebration) {
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 0);
     EXPECT_EQ(SavedProgress::GetCoins(), 0);
 
-    l.w.Run(5.7);  // the celebration takes 6 s
+    // The celebration takes 6 s; its messages read the language's terms.
+    bool health = false, stamina = false;
+    for (int i = 0; i < 57; ++i) {
+        l.w.Run(0.1);
+        health |= l.Active("UI/Growth/Health") && l.Text("UI/Growth/Health") == "Health +5";
+        stamina |= l.Active("UI/Growth/Stamina") && l.Text("UI/Growth/Stamina") == "Stamina +3";
+    }
+    EXPECT_TRUE(health);
+    EXPECT_TRUE(stamina);
     EXPECT_FALSE(l.Active("UI/SuccessPanel"));
     l.w.Run(0.4);
     ASSERT_TRUE(l.Active("UI/SuccessPanel"));
@@ -251,6 +261,7 @@ TEST(QuestProgress, DailyMissionCompletion) {
         EXPECT_EQ(l.Player()->exp, 10);
         EXPECT_EQ(l.Player()->level, 1);
 
+        l.w.Run(0.5);  // the panel opens
         EXPECT_TRUE(l.Click("UI/SuccessPanel/Next"));
         EXPECT_EQ(engine::Time::timeScale, 1.f);
         EXPECT_FALSE(l.Active("UI/SuccessPanel"));

@@ -35,10 +35,11 @@ struct RaceLevel {
     engine::PathFollower* Path(int i) const {
         return w.Get<engine::PathFollower>("Rivals/Rival" + std::to_string(i));
     }
-    // What the player's contact with the finish line does.
+    // The player steps into the finish line: the contact itself counts the check point.
     void TouchFinish() {
-        qm().checkPoints += 1;
-        qm().CheckQuestProgress();
+        w.Find("Player")->transform()->SetPosition(
+            w.Find("Quests/Quest2/FinishLine")->transform()->position());
+        w.Step(2);
     }
     wktest::World w;
     bool loaded = false;
@@ -69,6 +70,8 @@ TEST(Race, PlayerAtTheFinishFirstWinsAndLateRivalsOnlyStop) {
     RaceLevel l;
     l.w.Run(1);
     l.TouchFinish();
+    EXPECT_EQ(l.qm().checkPoints, 1);
+    EXPECT_FALSE(l.Active("Quests/Quest2/FinishLine"));
     ASSERT_TRUE(l.qm().isCompleted);
     l.w.Run(12);
     EXPECT_TRUE(l.Active("UI/SuccessPanel"));

@@ -53,13 +53,22 @@ TEST(DayCycle, TheSunClimbsByDayAndTheNightIsDarkButLit) {
         EXPECT_GT(Luma(l.ambientSky), 0.2f);
     }
     // The evening light and sky are warm, the night's cool and dark.
-    const DayLook evening = DayCycle::LookAt(19.f), night = DayCycle::LookAt(0.f), noon = DayCycle::LookAt(12.5f);
+    const DayLook evening = DayCycle::LookAt(19.f), night = DayCycle::LookAt(0.f),
+                  noon = DayCycle::LookAt(12.5f);
     EXPECT_GT(evening.light.r, evening.light.b * 2.f);
     EXPECT_GT(evening.horizon.r, evening.horizon.b * 2.f);
     EXPECT_GT(night.light.b, night.light.r);
     EXPECT_LT(Luma(night.zenith), Luma(noon.zenith) * 0.2f);
     EXPECT_GT(noon.daylight, 0.5f);
     EXPECT_EQ(night.daylight, 0.f);
+    // The daylight the ambience follows: full by day, none by night, between at dawn and dusk.
+    EXPECT_EQ(DayCycle::DaylightAt(12.5f), 1.f);
+    EXPECT_EQ(DayCycle::DaylightAt(0.f), 0.f);
+    EXPECT_EQ(DayCycle::DaylightAt(23.9f), 0.f);
+    EXPECT_GT(DayCycle::DaylightAt(6.f), 0.f);
+    EXPECT_LT(DayCycle::DaylightAt(6.f), 1.f);
+    EXPECT_GT(DayCycle::DaylightAt(20.f), 0.f);
+    EXPECT_LT(DayCycle::DaylightAt(20.f), 1.f);
 }
 
 TEST(DayCycle, TheDayIsSmoothAndWrapsAtMidnight) {

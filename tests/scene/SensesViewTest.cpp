@@ -17,7 +17,8 @@ nlohmann::json Obj(const std::string& name, const std::string& tag, std::vector<
 }
 SenseKind KindOf(wktest::World& w, const std::string& name) {
     const auto id = w.Find(name)->GetInstanceID();
-    auto it = std::find_if(Senses::glows.begin(), Senses::glows.end(), [&](const auto& g) { return g.id == id; });
+    auto it =
+        std::find_if(Senses::glows.begin(), Senses::glows.end(), [&](const auto& g) { return g.id == id; });
     EXPECT_NE(it, Senses::glows.end()) << name << " glows";
     return it == Senses::glows.end() ? SenseKind::Prey : it->kind;
 }
@@ -29,16 +30,15 @@ bool Glows(wktest::World& w, const std::string& name) {
 
 TEST(SensesView, HoldingTheKeyLightsUpWhatTheAnimalWouldSense) {
     wktest::World w;
-    ASSERT_TRUE(w.Load(
-        {{"objects",
-          {Obj("Player", "Player", {0, 0, 0}),
-           Obj("Doe", "Enemy", {0, 0, 12}, {{{"type", "AIsetC"}}}),
-           Obj("Wolf", "Enemy", {8, 0, 0}, {{{"type", "AIsetC"}, {"Agressive", true}}}),
-           Obj("FarWolf", "Enemy", {0, 0, 200}, {{{"type", "AIsetC"}, {"Agressive", true}}}),
-           Obj("Carcass", "DeathBody", {-5, 0, 0}),
-           // The lake's middle is far, its shore near: the nearest point counts.
-           Obj("Lake", "Untagged", {0, 0, 100}, {{{"type", "WaterSurface"}, {"size", {40, 180}}}}),
-           Obj("Rock", "Rock", {2, 0, 2})}}}));
+    ASSERT_TRUE(
+        w.Load({{"objects",
+                 {Obj("Player", "Player", {0, 0, 0}), Obj("Doe", "Enemy", {0, 0, 12}, {{{"type", "AIsetC"}}}),
+                  Obj("Wolf", "Enemy", {8, 0, 0}, {{{"type", "AIsetC"}, {"Agressive", true}}}),
+                  Obj("FarWolf", "Enemy", {0, 0, 200}, {{{"type", "AIsetC"}, {"Agressive", true}}}),
+                  Obj("Carcass", "DeathBody", {-5, 0, 0}),
+                  // The lake's middle is far, its shore near: the nearest point counts.
+                  Obj("Lake", "Untagged", {0, 0, 100}, {{{"type", "WaterSurface"}, {"size", {40, 180}}}}),
+                  Obj("Rock", "Rock", {2, 0, 2})}}}));
     w.Step();
     EXPECT_EQ(Senses::amount, 0.f);
     EXPECT_TRUE(Senses::glows.empty());

@@ -78,11 +78,16 @@ std::unique_ptr<MixerAudio> MixerAudio::Open(std::string* error) {
     Mix_AllocateChannels(kChannels);
     std::unique_ptr<MixerAudio> a(new MixerAudio());
     a->channelVoice_.assign(kChannels, 0);
-    a->channelVolume_.assign(kChannels, 1.f);
     return a;
 }
 
 MixerAudio::~MixerAudio() {
+    char figures[160];
+    std::snprintf(
+        figures, sizeof figures,
+        "sound: %d clips played, at most %d voices at once, highest possible peak %.2f of full scale",
+        played_, mostVoices_, static_cast<double>(highestPeak_));
+    engine::Log::Info(figures);
     Mix_HaltChannel(-1);
     for (auto& [name, chunk] : chunks_)
         if (chunk) Mix_FreeChunk(chunk);
@@ -117,6 +122,9 @@ bool MixerAudio::Load(const std::string& clip, std::string* error) {
             }
     }
     chunks_[clip] = chunk;
+    if (chunk)
+        peaks_[clip] =
+            MIX_DEFAULT_FORMAT == AUDIO_S16SYS ? engine::PeakOf16Bit(chunk->abuf, chunk->alen) : 1.f;
     if (!chunk) {
         engine::Log::Warning("sound \"" + clip + "\" not loaded: " + why);
         if (error) *error = "sound \"" + clip + "\": " + why;
@@ -128,10 +136,14 @@ engine::AudioVoice MixerAudio::Play(const std::string& clip, float volume, bool 
     if (!Load(clip, nullptr)) return 0;
     int ch = Mix_PlayChannel(-1, chunks_[clip], loop ? -1 : 0);
     if (ch < 0 || ch >= kChannels) return 0;
+    Release(ch);  // a channel that had ended is reused
     const engine::AudioVoice v = next_++;
     channelVoice_[static_cast<std::size_t>(ch)] = v;
-    channelVolume_[static_cast<std::size_t>(ch)] = std::clamp(volume, 0.f, 1.f);
-    ApplyVolume(ch);
+    mix_.Add(v, volume, peaks_[clip]);
+    ApplyAll();  // the limiter may have turned everything down
+    ++played_;
+    highestPeak_ = std::max(highestPeak_, mix_.Peak());
+    mostVoices_ = std::max(mostVoices_, mix_.Voices());
     return v;
 }
 
@@ -142,22 +154,33 @@ int MixerAudio::ChannelOf(engine::AudioVoice voice) const {
 }
 
 void MixerAudio::ApplyVolume(int channel) {
-    Mix_Volume(channel,
-               static_cast<int>(channelVolume_[static_cast<std::size_t>(channel)] * master_ * MIX_MAX_VOLUME +
-                                0.5f));
+    const float level = mix_.Level(channelVoice_[static_cast<std::size_t>(channel)]);
+    Mix_Volume(channel, static_cast<int>(level * MIX_MAX_VOLUME + 0.5f));
+}
+
+void MixerAudio::ApplyAll() {
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (channelVoice_[static_cast<std::size_t>(ch)]) ApplyVolume(ch);
+}
+
+void MixerAudio::Release(int channel) {
+    auto& v = channelVoice_[static_cast<std::size_t>(channel)];
+    if (v) mix_.Remove(v);
+    v = 0;
 }
 
 void MixerAudio::Stop(engine::AudioVoice voice) {
     if (int ch = ChannelOf(voice); ch >= 0) {
         Mix_HaltChannel(ch);
-        channelVoice_[static_cast<std::size_t>(ch)] = 0;
+        Release(ch);
     }
 }
 
 void MixerAudio::SetVolume(engine::AudioVoice voice, float volume) {
     if (int ch = ChannelOf(voice); ch >= 0) {
-        channelVolume_[static_cast<std::size_t>(ch)] = std::clamp(volume, 0.f, 1.f);
-        ApplyVolume(ch);
+        mix_.SetVolume(voice, volume);
+        ApplyAll();
+        highestPeak_ = std::max(highestPeak_, mix_.Peak());
     }
 }
 
@@ -167,14 +190,20 @@ bool MixerAudio::IsPlaying(engine::AudioVoice voice) const {
 }
 
 void MixerAudio::SetMasterVolume(float volume) {
-    master_ = std::clamp(volume, 0.f, 1.f);
+    mix_.SetMaster(volume);
+    ApplyAll();
+}
+
+void MixerAudio::Update(double realSeconds) {
     for (int ch = 0; ch < kChannels; ++ch)
-        if (channelVoice_[static_cast<std::size_t>(ch)]) ApplyVolume(ch);
+        if (channelVoice_[static_cast<std::size_t>(ch)] && !Mix_Playing(ch)) Release(ch);
+    if (mix_.Update(realSeconds)) ApplyAll();
 }
 
 void MixerAudio::StopAll() {
     Mix_HaltChannel(-1);
     std::fill(channelVoice_.begin(), channelVoice_.end(), 0);
+    mix_.Clear();
 }
 
 }  // namespace wildkin::render

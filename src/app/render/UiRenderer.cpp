@@ -301,34 +301,41 @@ void UiRenderer::DrawSprites(ImDrawList* dl) {
         const float halfH = cam->orthographicSize, halfW = halfH * cam->aspect();
         const glm::vec3 camPos = cam->transform()->position();
         for (auto* s : sprites) {
-            const engine::Transform* t = s->transform();
-            const glm::vec3 c = t->position();
+            const glm::vec3 c = s->transform()->position();
             if (std::abs(c.x - camPos.x) > halfW * 2.f || std::abs(c.y - camPos.y) > halfH * 2.f) continue;
-            const glm::vec3 scale = t->lossyScale();
-            const glm::vec2 half = 0.5f * s->size * glm::vec2(std::abs(scale.x), std::abs(scale.y));
-            auto toScreen = [&](glm::vec2 w) {
-                const glm::vec3 p = cam->WorldToScreenPoint({w.x, w.y, c.z});
+            auto toScreen = [&](const glm::vec3& w) {
+                const glm::vec3 p = cam->WorldToScreenPoint(w);
                 return ImVec2(p.x * sx, static_cast<float>(height_) - p.y * sy);
             };
-            const ImVec2 a = toScreen({c.x - half.x, c.y + half.y}),
-                         b = toScreen({c.x + half.x, c.y - half.y});
+            const auto corners = s->WorldCorners();
+            const ImVec2 bl = toScreen(corners[0]), br = toScreen(corners[1]), tr = toScreen(corners[2]),
+                         tl = toScreen(corners[3]);
             const ImU32 col = Colour(s->color);
             if (GLuint tex = s->sprite.empty() ? 0 : textures_->Get(s->sprite.name)) {
-                const ImVec2 uv0(s->flipX ? 1.f : 0.f, s->flipY ? 1.f : 0.f);
-                const ImVec2 uv1(s->flipX ? 0.f : 1.f, s->flipY ? 0.f : 1.f);
-                dl->AddImage(TexId(tex), a, b, uv0, uv1, col);
-            } else if (s->shape == engine::SpriteShape::Ellipse) {
+                const float u0 = s->flipX ? 1.f : 0.f, u1 = 1.f - u0;
+                const float v0 = s->flipY ? 1.f : 0.f, v1 = 1.f - v0;
+                dl->AddImageQuad(TexId(tex), tl, tr, br, bl, ImVec2(u0, v0), ImVec2(u1, v0), ImVec2(u1, v1),
+                                 ImVec2(u0, v1), col);
+                continue;
+            }
+            const ImVec2 mid((bl.x + tr.x) * 0.5f, (bl.y + tr.y) * 0.5f);
+            const ImVec2 ax((br.x + tr.x) * 0.5f - mid.x, (br.y + tr.y) * 0.5f - mid.y);  // to the right edge
+            const ImVec2 ay((tl.x + tr.x) * 0.5f - mid.x, (tl.y + tr.y) * 0.5f - mid.y);  // to the top edge
+            if (s->shape == engine::SpriteShape::Ellipse) {
                 constexpr int kSegments = 32;
                 ImVec2 pts[kSegments];
-                const ImVec2 mid((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
-                const float rx = (b.x - a.x) * 0.5f, ry = (b.y - a.y) * 0.5f;
                 for (int i = 0; i < kSegments; ++i) {
                     const float ang = 6.2831853f * static_cast<float>(i) / kSegments;
-                    pts[i] = ImVec2(mid.x + rx * std::cos(ang), mid.y + ry * std::sin(ang));
+                    const float cs = std::cos(ang), sn = std::sin(ang);
+                    pts[i] = ImVec2(mid.x + ax.x * cs + ay.x * sn, mid.y + ax.y * cs + ay.y * sn);
                 }
                 dl->AddConvexPolyFilled(pts, kSegments, col);
+            } else if (std::abs(ax.y) < 0.5f && std::abs(ay.x) < 0.5f) {
+                // Upright: a rounded rectangle, as the flat screens were laid out.
+                dl->AddRectFilled(ImVec2(std::min(tl.x, br.x), std::min(tl.y, br.y)),
+                                  ImVec2(std::max(tl.x, br.x), std::max(tl.y, br.y)), col, 4.f * sx);
             } else {
-                dl->AddRectFilled(a, b, col, 4.f * sx);
+                dl->AddQuadFilled(tl, tr, br, bl, col);
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioSource.h"
@@ -14,6 +15,10 @@ namespace engine {
 namespace {
 float g_volume = 1.f;
 float g_master = 1.f, g_music = 1.f, g_effects = 1.f;
+std::vector<Ref<AudioListener>>& Enabled() {
+    static std::vector<Ref<AudioListener>> v;
+    return v;
+}
 
 float Clamp01(float v) {
     return std::isfinite(v) ? std::clamp(v, 0.f, 1.f) : 0.f;
@@ -27,6 +32,7 @@ float Clamp01(float v) {
         [] {
             g_volume = 1.f;
             g_master = g_music = g_effects = 1.f;
+            Enabled().clear();
             if (!RecordingAudioBackend::Installed()) AudioBackend::Current().SetMasterVolume(1.f);
         },
         "audio listener");
@@ -51,6 +57,23 @@ void AudioListener::SetMix(float master, float music, float effects) {
     g_effects = Clamp01(effects);
     AudioBackend::Current().SetMasterVolume(g_volume * g_master);
     for (AudioSource* s : Scene::Active().FindObjectsOfType<AudioSource>(true)) s->SetVolume(s->volume());
+}
+
+AudioListener* AudioListener::Current() {
+    auto& v = Enabled();
+    while (!v.empty() && !v.back().get()) v.pop_back();
+    return v.empty() ? nullptr : v.back().get();
+}
+
+void AudioListener::OnEnable() {
+    Enabled().push_back(Ref<AudioListener>(this));
+}
+
+void AudioListener::OnDisable() {
+    auto& v = Enabled();
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [this](const Ref<AudioListener>& r) { return !r.get() || r.get() == this; }),
+            v.end());
 }
 
 float AudioListener::masterVolume() noexcept {

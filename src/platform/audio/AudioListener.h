@@ -20,6 +20,12 @@ class AudioListener : public Behaviour {
     [[nodiscard]] static float musicVolume() noexcept;
     [[nodiscard]] static float effectsVolume() noexcept;
 
+    // Where sound is heard from: the listener enabled last that is still enabled, or nullptr.
+    [[nodiscard]] static AudioListener* Current();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
     static void Reflect(TypeInfo<AudioListener>&) {}
 };
 

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 
 namespace engine {
 namespace {
@@ -35,6 +36,9 @@ void AudioSource::Reflect(TypeInfo<AudioSource>& t) {
         .field("loop", &AudioSource::loop)
         .field("playOnAwake", &AudioSource::playOnAwake)
         .field("music", &AudioSource::music)
+        .field("spatial", &AudioSource::spatial)
+        .field("minDistance", &AudioSource::minDistance)
+        .field("maxDistance", &AudioSource::maxDistance)
         .op("Play", &AudioSource::Play)
         .op("Stop", &AudioSource::Stop);
 }
@@ -48,7 +52,27 @@ void AudioSource::SetVolume(float v) {
 }
 
 float AudioSource::Mixed(float v) const {
-    return Sanitize(v * (music ? AudioListener::musicVolume() : AudioListener::effectsVolume()));
+    return Sanitize(v * heard_ * (music ? AudioListener::musicVolume() : AudioListener::effectsVolume()));
+}
+
+float AudioSource::Attenuation() const {
+    if (!spatial) return 1.f;
+    const AudioListener* listener = AudioListener::Current();
+    if (!listener || !gameObject()) return 1.f;
+    const float d = glm::distance(listener->transform()->position(), transform()->position());
+    const float near = std::max(0.01f, minDistance), far = std::max(near + 0.01f, maxDistance);
+    if (!std::isfinite(d) || d >= far) return 0.f;
+    if (d <= near) return 1.f;
+    // The natural fall-off (half as loud at twice the distance), brought to 0 over the last third.
+    return (near / d) * std::clamp((far - d) / (far * 0.33f), 0.f, 1.f);
+}
+
+void AudioSource::Update() {
+    if (!spatial || (!voice_ && oneShots_.empty())) return;
+    const float a = Attenuation();
+    if (std::abs(a - heard_) < 0.01f && (a > 0.f || heard_ == 0.f)) return;
+    heard_ = a;
+    SetVolume(volume_);
 }
 
 bool AudioSource::CanPlay(const AudioClip& c, const char* what) {
@@ -82,6 +106,7 @@ void AudioSource::Play() {
     if (!CanPlay(clip, "Play")) return;
     AudioBackend& b = AudioBackend::Current();
     if (voice_) b.Stop(voice_);
+    heard_ = Attenuation();
     voice_ = b.Play(clip.name, Mixed(volume_), loop);
 }
 
@@ -89,6 +114,8 @@ void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     if (!CanPlay(oneShot, "PlayOneShot")) return;
     Prune();
     const float scale = std::isfinite(volumeScale) ? std::max(0.f, volumeScale) : 0.f;
+    if (!voice_ && oneShots_.empty()) heard_ = Attenuation();
+    if (spatial && heard_ <= 0.f) return;  // too far to be heard: no voice is spent on it
     if (AudioVoice v = AudioBackend::Current().Play(oneShot.name, Mixed(volume_ * scale), false))
         oneShots_.push_back({v, scale});
 }

@@ -2,6 +2,8 @@
 // A sound source on a scene object: one main clip (Play/Stop, optionally looping) and any
 // number of one-shots on top. Only an active, enabled source sounds; disabling it or
 // deactivating its object stops everything it plays. Sound ignores the time scale.
+// A spatial source is heard fully within minDistance of the AudioListener and fades to
+// nothing at maxDistance; a plain one is heard the same everywhere (the interface, music).
 #include <string>
 #include <vector>
 
@@ -18,6 +20,9 @@ class AudioSource : public Behaviour {
     bool loop = false;
     bool playOnAwake = false;  // play `clip` whenever the source becomes enabled
     bool music = false;        // follows the music volume, else the effects volume
+    bool spatial = false;
+    float minDistance = 3.f;   // metres heard at full volume
+    float maxDistance = 45.f;  // metres from which it is silent
 
     static void Reflect(TypeInfo<AudioSource>& t);
 
@@ -32,8 +37,12 @@ class AudioSource : public Behaviour {
     void Stop();                           // the main clip and every one-shot
     [[nodiscard]] bool isPlaying() const;  // the main clip
 
+    // 0..1: how much of the source reaches the listener from where it stands.
+    [[nodiscard]] float Attenuation() const;
+
     void OnEnable() override;
     void OnDisable() override;
+    void Update() override;  // follows the distance to the listener
 
   private:
     bool CanPlay(const AudioClip& c, const char* what);
@@ -41,6 +50,7 @@ class AudioSource : public Behaviour {
     void Prune();
 
     float volume_ = 1.f;
+    float heard_ = 1.f;  // the attenuation the playing voices were given
     AudioVoice voice_ = 0;
     struct OneShot {
         AudioVoice voice;

@@ -1,5 +1,8 @@
 #include "platform/audio/RecordingAudioBackend.h"
 
+#include <algorithm>
+
+#include "platform/audio/WavFile.h"
 #include "platform/content/SceneLoader.h"
 
 namespace engine {
@@ -36,12 +39,26 @@ bool RecordingAudioBackend::Load(const std::string& clip, std::string* error) {
     return true;
 }
 
+const RecordingAudioBackend::FileInfo& RecordingAudioBackend::Info(const std::string& clip) {
+    auto it = files_.find(clip);
+    if (it != files_.end()) return it->second;
+    FileInfo info{1.0, 1.f};
+    WavData wav;
+    if (auto file = FindClipFile(clip); !file.empty() && ReadWav(file, wav, nullptr))
+        info = {wav.seconds(), PeakOf16Bit(wav.samples.data(), wav.samples.size() * 2)};
+    return files_[clip] = info;
+}
+
 AudioVoice RecordingAudioBackend::Play(const std::string& clip, float volume, bool loop) {
     if (!Load(clip, nullptr)) return 0;
     AudioVoice id = nextVoice_++;
+    const FileInfo& info = Info(clip);
     auto len = lengths_.find(clip);
-    voices_[id] = {clip, len == lengths_.end() ? 1.0 : len->second, loop};
+    voices_[id] = {clip, len == lengths_.end() ? info.seconds : len->second, loop};
     events_.push_back({Kind::Play, clip, id, volume, loop});
+    mix_.Add(id, volume, info.peak);
+    highestPeak_ = std::max(highestPeak_, mix_.Peak());
+    mostVoices_ = std::max(mostVoices_, mix_.Voices());
     return id;
 }
 
@@ -50,12 +67,15 @@ void RecordingAudioBackend::Stop(AudioVoice voice) {
     if (it == voices_.end()) return;
     events_.push_back({Kind::Stop, it->second.clip, voice, 0.f, it->second.loop});
     voices_.erase(it);
+    mix_.Remove(voice);
 }
 
 void RecordingAudioBackend::SetVolume(AudioVoice voice, float volume) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
     events_.push_back({Kind::Volume, it->second.clip, voice, volume, it->second.loop});
+    mix_.SetVolume(voice, volume);
+    highestPeak_ = std::max(highestPeak_, mix_.Peak());
 }
 
 bool RecordingAudioBackend::IsPlaying(AudioVoice voice) const {
@@ -64,17 +84,21 @@ bool RecordingAudioBackend::IsPlaying(AudioVoice voice) const {
 
 void RecordingAudioBackend::SetMasterVolume(float volume) {
     master_ = volume;
+    mix_.SetMaster(volume);
     events_.push_back({Kind::MasterVolume, {}, 0, volume, false});
 }
 
 void RecordingAudioBackend::Update(double realSeconds) {
     for (auto it = voices_.begin(); it != voices_.end();) {
         if (!it->second.loop) it->second.remaining -= realSeconds;
-        if (!it->second.loop && it->second.remaining <= 0.0)
+        if (!it->second.loop && it->second.remaining <= 0.0) {
+            mix_.Remove(it->first);
             it = voices_.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
+    mix_.Update(realSeconds);
 }
 
 void RecordingAudioBackend::StopAll() {

@@ -1,13 +1,16 @@
 #pragma once
 // The headless backend: plays nothing, records everything. Every clip with a valid name
-// loads unless marked missing; a voice lasts its clip's length in real time (1 s unless
-// set), a looping one until stopped.
+// loads unless marked missing; a voice lasts its clip's length in real time (the length
+// set, else its file's, else 1 s), a looping one until stopped. It mixes like the device
+// (VoiceMix), with each clip's peak read from its file (full scale when there is none),
+// so tests can read the levels and the limiter.
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/VoiceMix.h"
 
 namespace engine {
 
@@ -33,6 +36,11 @@ class RecordingAudioBackend final : public AudioBackend {
     [[nodiscard]] std::vector<std::string> Played() const;
     [[nodiscard]] std::vector<std::string> PlayingClips() const;
     [[nodiscard]] float masterVolume() const noexcept { return master_; }
+    // The mix of what plays now: each voice's output level, the limiter, the loudest possible sum.
+    [[nodiscard]] const VoiceMix& mix() const noexcept { return mix_; }
+    // The highest VoiceMix::Peak and voice count seen since the backend was made.
+    [[nodiscard]] float highestPeak() const noexcept { return highestPeak_; }
+    [[nodiscard]] int mostVoices() const noexcept { return mostVoices_; }
     void ClearEvents() { events_.clear(); }
 
     bool Load(const std::string& clip, std::string* error) override;
@@ -53,6 +61,15 @@ class RecordingAudioBackend final : public AudioBackend {
     std::vector<Event> events_;
     std::map<AudioVoice, Voice> voices_;
     std::map<std::string, double> lengths_;
+    struct FileInfo {
+        double seconds;
+        float peak;
+    };
+    const FileInfo& Info(const std::string& clip);
+    std::map<std::string, FileInfo> files_;
+    VoiceMix mix_;
+    float highestPeak_ = 0.f;
+    int mostVoices_ = 0;
     std::set<std::string> missing_;
     AudioVoice nextVoice_ = 1;
     float master_ = 1.f;

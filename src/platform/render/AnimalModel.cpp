@@ -59,6 +59,9 @@ AnimalAction ActionFromName(std::string_view name) {
     auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
     // Order matters: "run_attack" attacks, "hit" inside "white" is unlikely in clip names.
     if (has("death") || has("die") || has("dead")) return AnimalAction::Death;
+    if (has("stun") || has("dizzy")) return AnimalAction::Stunned;
+    if (has("webbed") || has("snared") || has("bound")) return AnimalAction::Webbed;
+    if (has("frozen") || has("iced") || has("freeze")) return AnimalAction::Frozen;
     if (has("hurt") || has("hit") || has("damage") || has("flinch")) return AnimalAction::Hurt;
     if (has("attack") || has("bite") || has("combo") || has("skill") || has("claw"))
         return AnimalAction::Attack;
@@ -290,6 +293,43 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
             tailSwing = 0.4f * std::sin(t * 3.2f);
             break;
         }
+        case AnimalAction::Stunned: {
+            // Dazed: the head droops and circles, the body sways on legs set wide.
+            const float u = Smooth(actionTime_ / 0.3f);
+            neckPitch = glm::mix(neckPitch, -0.25f, u);
+            headPitch = -0.35f * u + 0.18f * std::sin(t * 4.f);
+            headYaw = 0.45f * u * std::cos(t * 4.f);
+            roll = 0.1f * u * std::sin(t * 4.f);
+            swing[0] = 0.15f * u;
+            swing[2] = swing[3] = -0.12f * u;
+            earFlick = 0.6f * u;
+            tailLift = -0.3f * u;
+            tailSwing = 0.f;
+            break;
+        }
+        case AnimalAction::Webbed: {
+            // Bound: the legs pulled together under the body, which sinks and twitches.
+            const float u = Smooth(actionTime_ / 0.25f);
+            const float twitch = 0.06f * u * std::sin(t * 17.f) * std::max(0.f, std::sin(t * 2.3f));
+            swing[0] = swing[1] = -0.35f * u;
+            swing[2] = swing[3] = 0.4f * u;
+            knee[0] = knee[1] = knee[2] = knee[3] = 0.5f * u;
+            lowered = 0.18f * u * bodyY;
+            roll = twitch;
+            neckPitch = glm::mix(neckPitch, 0.05f, u);
+            headPitch = -0.2f * u + twitch * 2.f;
+            tailSwing = twitch * 3.f;
+            tailLift = -0.4f * u;
+            break;
+        }
+        case AnimalAction::Frozen:
+            // Held rigid in a braced stance: nothing moves, not even the breath.
+            swing[0] = swing[1] = 0.08f;
+            swing[2] = swing[3] = -0.08f;
+            headPitch = -0.1f;
+            tailSwing = 0.f;
+            breathe = 1.f;
+            break;
         case AnimalAction::Death: {
             float u = Smooth(actionTime_ / 0.8f);
             roll = u * 1.52f;  // onto its side

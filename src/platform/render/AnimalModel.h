@@ -26,11 +26,13 @@ struct EnumNames<EarShape> {
 };
 
 // What the body is doing; Auto reads it from the clip player, the animator or the motion.
-enum class AnimalAction { Auto, Idle, Walk, Run, Eat, Attack, Hurt, Death, Swim };
+// Stunned, Webbed and Frozen are the held poses of the abnormal states.
+enum class AnimalAction { Auto, Idle, Walk, Run, Eat, Attack, Hurt, Death, Swim, Stunned, Webbed, Frozen };
 template <>
 struct EnumNames<AnimalAction> {
-    static constexpr std::array<const char*, 9> names{"Auto",   "Idle", "Walk",  "Run", "Eat",
-                                                      "Attack", "Hurt", "Death", "Swim"};
+    static constexpr std::array<const char*, 12> names{"Auto", "Idle",    "Walk",   "Run",
+                                                       "Eat",  "Attack",  "Hurt",   "Death",
+                                                       "Swim", "Stunned", "Webbed", "Frozen"};
 };
 
 // The species' proportions (metres) and coat. Authored per species in its prefab.
@@ -86,6 +88,8 @@ class AnimalModel : public Behaviour {
     [[nodiscard]] AnimalAction shownAction() const noexcept { return shown_; }
     [[nodiscard]] float actionTime() const noexcept { return actionTime_; }
     [[nodiscard]] float speed() const noexcept { return speed_; }
+    // 0..1 through one stride while walking or running (footsteps follow it).
+    [[nodiscard]] float gaitPhase() const noexcept { return gaitPhase_; }
     // The body parts posed for the current action, in model space.
     [[nodiscard]] std::vector<AnimalPart> Pose() const;
     // Recolour flash while hurt, 0..1.

@@ -10,7 +10,8 @@ namespace engine {
 
 namespace {
 [[maybe_unused]] const bool kResetHooked = [] {
-    Engine::AddHook(Phase::Reset, 0, [] { Senses::Reset(); }, "senses.reset");
+    Engine::AddHook(
+        Phase::Reset, 0, [] { Senses::Reset(); }, "senses.reset");
     return true;
 }();
 }  // namespace

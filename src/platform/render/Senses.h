@@ -26,8 +26,8 @@ struct SenseGlow {
 };
 
 struct Senses {
-    static constexpr float kRange = 60.f;   // metres
-    static constexpr int kMaxGlows = 48;    // the nearest ones, to bound the drawing
+    static constexpr float kRange = 60.f;  // metres
+    static constexpr int kMaxGlows = 48;   // the nearest ones, to bound the drawing
 
     static inline float amount = 0.f;  // 0 off .. 1 fully on (the key fades it in and out)
     static inline std::vector<SenseGlow> glows;

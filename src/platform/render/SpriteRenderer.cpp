@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
 #include "platform/physics/Physics2D.h"
 
 namespace engine {
@@ -17,6 +18,13 @@ void SpriteRenderer::Reflect(TypeInfo<SpriteRenderer>& t) {
         .field("flipY", &SpriteRenderer::flipY);
 }
 ENGINE_COMPONENT(SpriteRenderer);
+
+std::array<glm::vec3, 4> SpriteRenderer::WorldCorners() const {
+    const glm::mat4 m = transform()->localToWorldMatrix();
+    const glm::vec2 h = 0.5f * size;
+    auto at = [&](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.f, 1.f)); };
+    return {at(-h.x, -h.y), at(h.x, -h.y), at(h.x, h.y), at(-h.x, h.y)};
+}
 
 namespace {
 int DrawOrder(const SceneObject& o) {

@@ -4,6 +4,7 @@
 // tinted by colour, `size` world units across before the object's scale, drawn
 // after lower sortingOrder values (then farther z first). Picking in the 2D world
 // reads sortingOrder, so the item drawn in front is the one a press takes.
+#include <array>
 #include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
@@ -26,6 +27,12 @@ class SpriteRenderer : public Behaviour {
     SpriteShape shape = SpriteShape::Rect;  // drawn when there is no sprite
     int sortingOrder = 0;
     bool flipX = false, flipY = false;
+
+    // The picture's corners in world space after the object's position, rotation and
+    // scale (its parents' too): bottom left, bottom right, top right, top left of the
+    // unflipped picture. Drawing maps the texture onto them, so a turned sprite is drawn
+    // turned; flips only swap texture coordinates.
+    [[nodiscard]] std::array<glm::vec3, 4> WorldCorners() const;
 
     static void Reflect(TypeInfo<SpriteRenderer>& t);
 };

@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include "platform/ui/ClickSound.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -126,6 +128,7 @@ bool Button::IsInteractable() const {
 
 bool Button::Click() {
     if (!IsInteractable()) return false;
+    ClickSound::Play();
     onClick.Invoke(gameObject()->Path());
     return true;
 }

@@ -1,5 +1,7 @@
 #include "platform/ui/GUI.h"
 
+#include "platform/ui/ClickSound.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
@@ -77,8 +79,10 @@ void GUI::Box(const Rect& rect, const std::string& text, const GUIStyle& style) 
 bool GUI::Button(const Rect& rect, const std::string& text, const GUIStyle& style) {
     Box(rect, text, style);
     for (const Touch& t : Input::touches())
-        if (t.phase == TouchPhase::Ended && InGuiRect(rect, t.position) && InGuiRect(rect, t.rawPosition))
+        if (t.phase == TouchPhase::Ended && InGuiRect(rect, t.position) && InGuiRect(rect, t.rawPosition)) {
+            ClickSound::Play();
             return true;
+        }
     return false;
 }
 

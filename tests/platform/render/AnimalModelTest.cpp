@@ -18,23 +18,16 @@ TEST(AnimalActionTest, ClipAndStateNamesMapToActions) {
         AnimalAction action;
     };
     const Case cases[] = {
-        {"Idle", AnimalAction::Idle},
-        {"walk_slow", AnimalAction::Walk},
-        {"Swim", AnimalAction::Swim},
-        {"Run", AnimalAction::Run},
-        {"Gallop", AnimalAction::Run},
-        {"Eat", AnimalAction::Eat},
-        {"Drink", AnimalAction::Eat},
-        {"Attack2", AnimalAction::Attack},
-        {"Bite", AnimalAction::Attack},
-        {"Combo1", AnimalAction::Attack},
-        {"run_attack", AnimalAction::Attack},
-        {"Hit", AnimalAction::Hurt},
-        {"Hurt", AnimalAction::Hurt},
-        {"Death01", AnimalAction::Death},
-        {"die", AnimalAction::Death},
-        {"Roar", AnimalAction::Auto},
-        {"", AnimalAction::Auto},
+        {"Idle", AnimalAction::Idle},         {"walk_slow", AnimalAction::Walk},
+        {"Swim", AnimalAction::Swim},         {"Run", AnimalAction::Run},
+        {"Gallop", AnimalAction::Run},        {"Eat", AnimalAction::Eat},
+        {"Drink", AnimalAction::Eat},         {"Attack2", AnimalAction::Attack},
+        {"Bite", AnimalAction::Attack},       {"Combo1", AnimalAction::Attack},
+        {"run_attack", AnimalAction::Attack}, {"Hit", AnimalAction::Hurt},
+        {"Hurt", AnimalAction::Hurt},         {"Death01", AnimalAction::Death},
+        {"die", AnimalAction::Death},         {"Stunned", AnimalAction::Stunned},
+        {"Webbed", AnimalAction::Webbed},     {"Frozen", AnimalAction::Frozen},
+        {"Roar", AnimalAction::Auto},         {"", AnimalAction::Auto},
     };
     for (const Case& c : cases) EXPECT_EQ(engine::ActionFromName(c.name), c.action) << c.name;
 }

@@ -1,0 +1,41 @@
+#pragma once
+// Footfalls of a walking or running animal (the player's too), played on its AudioSource.
+// With an AnimalModel the steps follow its gait: two footfalls a stride, walking or
+// running steps as the body shows; without one, a step every `stepLength` metres, running
+// steps from `runSpeed`. Nothing while airborne, swimming or standing.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+#include "platform/core/ReflectFwd.h"
+
+namespace game {
+
+class Footsteps : public engine::Behaviour {
+  public:
+    std::vector<engine::AudioClip> walk, run;   // one is picked at random for each step
+    float walkVolume = 0.5f, runVolume = 0.8f;  // 0..1
+    float stepLength = 0.8f;                    // metres between footfalls without a model
+    float runSpeed = 4.f;                       // metres per second, without a model
+
+    [[nodiscard]] int steps() const noexcept { return steps_; }
+
+    void Start() override;
+    void LateUpdate() override;
+
+    static void Reflect(engine::TypeInfo<Footsteps>& t);
+
+  private:
+    void Step(bool running);
+
+    glm::vec3 last_{0.f};
+    bool haveLast_ = false;
+    float travelled_ = 0.f;
+    float lastPhase_ = 0.f;
+    int steps_ = 0;
+    std::uint32_t rng_ = 1;
+};
+
+}  // namespace game

@@ -1,0 +1,325 @@
+// The level "GamePlay", the open world of the quest chain: where its quests and missions
+// put the player and their targets, what starting each quest shows, and its edges.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "feeding/GamePlay.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
+#include "platform/core/Transform.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/WaterSurface.h"
+#include "platform/services/Minimap.h"
+#include "platform/services/MinimapMarker.h"
+#include "platform/store/SavedProgress.h"
+#include "platform/ui/Button.h"
+#include "quest/QuestManager.h"
+#include "scene/FallRecovery.h"
+#include "support/World.h"
+
+namespace {
+
+using engine::SavedProgress;
+using engine::SceneObject;
+using engine::TerrainCollider;
+
+constexpr float kBound = 530.f;     // inside the fence, with room for a body
+constexpr float kClimbable = 38.f;  // degrees between neighbouring samples (the player takes 45)
+constexpr float kStandable = 30.f;  // degrees: a start or target a body can stand on
+constexpr float kWadeable = 0.7f;   // metres of water a walker crosses on foot (the fords)
+
+struct Level {
+    explicit Level(int quest = 0, int level = 1, int mission = -1) {
+        SavedProgress::SetInt("Tutorial", 1);
+        SavedProgress::SetInt("CurrentQuest", quest);
+        SavedProgress::SetInt("Level", level);
+        if (mission >= 0) {
+            SavedProgress::SetInt("DM_Progress", 1);
+            SavedProgress::SetInt("Current_DM", mission);
+        }
+        loaded = w.LoadScene("GamePlay");
+        w.Step(2);
+    }
+    game::QuestManager& qm() const { return *game::QuestManager::ins.get(); }
+    bool Active(const std::string& path) const {
+        auto* o = w.Find(path);
+        return o && o->activeInHierarchy();
+    }
+    wktest::World w;
+    bool loaded = false;
+};
+
+// What a quest or mission root holds for the player to reach: its check points, carcasses
+// and everything it marks on the minimap.
+std::vector<SceneObject*> TargetsOf(SceneObject* root) {
+    std::vector<SceneObject*> out;
+    std::vector<engine::Transform*> open{root->transform()};
+    while (!open.empty()) {
+        engine::Transform* t = open.back();
+        open.pop_back();
+        SceneObject* o = t->gameObject();
+        if (o != root && (o->CompareTag("CheckPoint") || o->CompareTag("DeathBody") ||
+                          o->GetComponent<engine::MinimapMarker>()))
+            out.push_back(o);
+        for (engine::Transform* c : t->children()) open.push_back(c);
+    }
+    return out;
+}
+
+// Walkable samples of the terrain and which of them a walker reaches from a start.
+class Walkability {
+  public:
+    explicit Walkability(const TerrainCollider& t) : t_(t) {
+        n_ = t.resolution();
+        base_ = t.transform()->position();
+        cell_ = t.terrain.size.x / static_cast<float>(n_ - 1);
+        ok_.resize(static_cast<std::size_t>(n_) * n_);
+        for (int j = 0; j < n_; ++j)
+            for (int i = 0; i < n_; ++i) {
+                const glm::vec3 p = World(i, j);
+                const auto surface = engine::WaterSurface::SurfaceAt(p.x, p.z);
+                const bool deep = surface && *surface - p.y > kWadeable;
+                ok_[Index(i, j)] = std::abs(p.x) < kBound && std::abs(p.z) < kBound && !deep;
+            }
+    }
+    [[nodiscard]] glm::vec3 World(int i, int j) const {
+        const float h = t_.heights()[static_cast<std::size_t>(j) * n_ + i];
+        return {base_.x + i * cell_, base_.y + h, base_.z + j * cell_};
+    }
+    // Every sample reached on foot from the one nearest `from`.
+    [[nodiscard]] std::vector<char> Reach(glm::vec3 from) const {
+        std::vector<char> seen(ok_.size(), 0);
+        std::deque<std::pair<int, int>> open{Nearest(from)};
+        seen[Index(open.front().first, open.front().second)] = 1;
+        const float climb = std::tan(glm::radians(kClimbable)) * cell_;
+        while (!open.empty()) {
+            auto [i, j] = open.front();
+            open.pop_front();
+            const float h = World(i, j).y;
+            for (auto [di, dj] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int a = i + di, b = j + dj;
+                if (a < 0 || b < 0 || a >= n_ || b >= n_) continue;
+                const std::size_t k = Index(a, b);
+                if (seen[k] || !ok_[k] || std::abs(World(a, b).y - h) > climb) continue;
+                seen[k] = 1;
+                open.emplace_back(a, b);
+            }
+        }
+        return seen;
+    }
+    // Reached when any corner of the cell holding `p` was.
+    [[nodiscard]] bool Reached(const std::vector<char>& seen, glm::vec3 p) const {
+        const int i = static_cast<int>(std::floor((p.x - base_.x) / cell_));
+        const int j = static_cast<int>(std::floor((p.z - base_.z) / cell_));
+        for (int a = i; a <= i + 1; ++a)
+            for (int b = j; b <= j + 1; ++b)
+                if (a >= 0 && b >= 0 && a < n_ && b < n_ && seen[Index(a, b)]) return true;
+        return false;
+    }
+    [[nodiscard]] std::pair<int, int> Nearest(glm::vec3 p) const {
+        return {static_cast<int>(std::lround((p.x - base_.x) / cell_)),
+                static_cast<int>(std::lround((p.z - base_.z) / cell_))};
+    }
+
+  private:
+    [[nodiscard]] std::size_t Index(int i, int j) const { return static_cast<std::size_t>(j) * n_ + i; }
+    const TerrainCollider& t_;
+    int n_ = 0;
+    float cell_ = 1.f;
+    glm::vec3 base_{0.f};
+    std::vector<char> ok_;
+};
+
+// A place a body stands on: inside the fence, on dry ground no steeper than kStandable.
+::testing::AssertionResult Standable(const TerrainCollider& t, glm::vec3 p) {
+    const float ground = t.transform()->position().y + t.SampleHeight(p.x, p.z);
+    const auto surface = engine::WaterSurface::SurfaceAt(p.x, p.z);
+    const float slope = glm::degrees(std::acos(std::clamp(t.SampleNormal(p.x, p.z).y, -1.f, 1.f)));
+    if (std::abs(p.x) >= kBound || std::abs(p.z) >= kBound)
+        return ::testing::AssertionFailure() << "outside the fence";
+    if (surface && *surface > ground)
+        return ::testing::AssertionFailure() << "under water by " << *surface - ground;
+    if (slope > kStandable) return ::testing::AssertionFailure() << "on a slope of " << slope << " degrees";
+    if (std::abs(p.y - ground) > 1.5f)
+        return ::testing::AssertionFailure() << "at " << p.y << ", the ground at " << ground;
+    return ::testing::AssertionSuccess();
+}
+
+TEST(World, EveryStartAndTargetIsOnDryGroundInsideAndReachableOnFoot) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    auto* terrain = l.w.Get<TerrainCollider>("Terrain");
+    ASSERT_NE(terrain, nullptr);
+    const float across = terrain->terrain.size.x;
+    EXPECT_GE(across, 1000.f) << "at least a kilometre across";
+    const Walkability walk(*terrain);
+    auto& qm = l.qm();
+    ASSERT_GE(qm.Quest.size(), 18u) << "17 playable quests and the closing record";
+    std::vector<std::pair<std::string, SceneObject*>> roots;
+    for (std::size_t q = 0; q + 1 < qm.Quest.size(); ++q)
+        roots.emplace_back("quest " + std::to_string(q), qm.Quest[q].Quest.get());
+    for (std::size_t m = 0; m < qm.DailyMission.size(); ++m)
+        roots.emplace_back("mission " + std::to_string(m), qm.DailyMission[m].Mission.get());
+    for (const auto& [what, root] : roots) {
+        SCOPED_TRACE(what);
+        ASSERT_NE(root, nullptr);
+        const glm::vec3 start = root->transform()->position();
+        EXPECT_TRUE(Standable(*terrain, start)) << "the start";
+        const std::vector<char> seen = walk.Reach(start);
+        for (SceneObject* target : TargetsOf(root)) {
+            const glm::vec3 p = target->transform()->position();
+            EXPECT_TRUE(Standable(*terrain, p)) << target->name;
+            EXPECT_TRUE(walk.Reached(seen, p)) << target->name << " is not reached on foot from the start";
+        }
+    }
+    // The quests that need something to reach have something to reach.
+    for (std::size_t q = 0; q + 1 < qm.Quest.size(); ++q) {
+        const auto& r = qm.Quest[q];
+        const bool care = q == 5 || q == 15;
+        if (!care) {
+            EXPECT_FALSE(TargetsOf(r.Quest.get()).empty()) << "quest " << q;
+        }
+        if (r.CheckPointsInLevel > 0 && !care) {
+            int points = 0;
+            for (SceneObject* t : TargetsOf(r.Quest.get()))
+                points += t->CompareTag("CheckPoint") || t->CompareTag("DeathBody");
+            EXPECT_GE(points, r.CheckPointsInLevel) << "quest " << q;
+        }
+    }
+}
+
+TEST(World, TheChainHoldsItsFixedQuests) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    ASSERT_GE(qm.Quest.size(), 18u);
+    for (std::size_t q = 1; q < qm.Quest.size(); ++q)
+        EXPECT_GT(qm.Quest[q].SetAfterLevel, qm.Quest[q - 1].SetAfterLevel) << "levels rise along the chain";
+    // Quest 3 collects hare carcasses; 5 and 15 are the care quests; races have rivals.
+    int hares = 0;
+    for (SceneObject* t : TargetsOf(qm.Quest[3].Quest.get()))
+        hares += t->CompareTag("DeathBody") && t->name.find("Hare") != std::string::npos;
+    EXPECT_EQ(hares, qm.Quest[3].CheckPointsInLevel);
+    for (int q : {5, 15}) EXPECT_GT(qm.Quest[static_cast<std::size_t>(q)].EatsInLevel, 0) << q;
+    EXPECT_NE(qm.Quest[4].Quest->transform()->Find("Rival1"), nullptr);
+    EXPECT_GT(qm.Unlock_Clan_At, 0);
+    EXPECT_LT(qm.Unlock_Pet_At, static_cast<int>(qm.Quest.size()) - 1);
+    EXPECT_EQ(qm.DailyMission.size(), 6u);
+}
+
+TEST(World, StartingEachQuestPlacesThePlayerAndShowsItsTargets) {
+    std::vector<int> levels;
+    {
+        Level l;
+        for (const auto& r : l.qm().Quest) levels.push_back(r.SetAfterLevel);
+    }
+    for (int q = 0; q + 1 < static_cast<int>(levels.size()); ++q) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        Level l(q, levels[static_cast<std::size_t>(q)]);
+        ASSERT_TRUE(l.loaded);
+        // A cut scene may play first; the instructions follow it.
+        for (int i = 0; i < 40 && !l.Active("UI/InstructionPanel"); ++i) l.w.Run(0.5);
+        ASSERT_TRUE(l.Active("UI/InstructionPanel"));
+        auto& qm = l.qm();
+        SceneObject* root = qm.Quest[static_cast<std::size_t>(q)].Quest.get();
+        const glm::vec3 start = root->transform()->position();
+        const glm::vec3 at = l.w.Find("Player")->transform()->position();
+        EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(start.x, start.z)), 0.5f);
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+        l.w.Step(2);
+        EXPECT_TRUE(root->activeInHierarchy());
+        const auto& r = qm.Quest[static_cast<std::size_t>(q)];
+        if (r.EnemyKillInLevel + r.EatsInLevel + r.CheckPointsInLevel > 0) {
+            EXPECT_TRUE(l.Active("UI/TargetPanel"));
+        }
+        auto* map = engine::Minimap::Main();
+        ASSERT_NE(map, nullptr);
+        std::vector<const SceneObject*> shown;
+        for (const auto& b : map->Blips()) shown.push_back(b.marker->gameObject());
+        for (SceneObject* t : TargetsOf(root)) {
+            const auto* m = t->GetComponent<engine::MinimapMarker>();
+            if (!m || !m->clampToEdge || !t->activeInHierarchy()) continue;  // the quest's own markers
+            EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end())
+                << t->name << " is not on the minimap";
+        }
+    }
+}
+
+TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    SceneObject* player = l.w.Find("Player");
+    auto* cc = player->GetComponent<engine::CharacterController>();
+    auto* terrain = l.w.Get<TerrainCollider>("Terrain");
+    ASSERT_TRUE(cc && terrain);
+    ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+    struct Case {
+        glm::vec3 from, step;
+    };
+    // Straight at the cliffs and the fence, to the east, the north and a corner.
+    for (const Case c : {Case{{470, 0, 20}, {0.4f, 0, 0}}, Case{{-60, 0, 470}, {0, 0, 0.4f}},
+                         Case{{-470, 0, -470}, {-0.3f, 0, -0.3f}}}) {
+        glm::vec3 p = c.from;
+        p.y = terrain->SampleHeight(p.x, p.z) + 0.5f;
+        player->transform()->SetPosition(p);
+        l.w.Step();
+        for (int i = 0; i < 900; ++i) {
+            cc->Move(c.step + glm::vec3(0, -0.5f, 0));
+            if (i % 10 == 0) l.w.Step();
+        }
+        const glm::vec3 end = player->transform()->position();
+        EXPECT_LT(std::max(std::abs(end.x), std::abs(end.z)), 540.f)
+            << "through the fence at " << end.x << ", " << end.z;
+        EXPECT_GT(end.y, terrain->SampleHeight(end.x, end.z) - 1.f) << "not under the ground";
+    }
+    // Dropped under the valley floor, it comes back to where it last stood.
+    auto* fall = player->GetComponent<game::FallRecovery>();
+    ASSERT_NE(fall, nullptr);
+    player->transform()->SetPosition({0.f, terrain->SampleHeight(0.f, -40.f) + 0.5f, -40.f});
+    l.w.Step(30);
+    const int before = fall->recoveries;
+    player->transform()->SetPosition({30.f, terrain->SampleHeight(30.f, -40.f) - 20.f, -40.f});
+    l.w.Step();
+    EXPECT_EQ(fall->recoveries, before + 1);
+    EXPECT_GT(player->transform()->position().y,
+              terrain->SampleHeight(player->transform()->position()) - 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(World, CareQuestsOpenTheKidsCareAndRacesSetTheRivalsOff) {
+    for (int q : {5, 15}) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        Level l(q, q + 1);
+        ASSERT_TRUE(l.loaded);
+        ASSERT_EQ(l.qm().Quest[static_cast<std::size_t>(q)].SetAfterLevel, q + 1);
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+        l.w.Step(2);
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Care")->Click());
+        l.w.Step(2);
+        EXPECT_TRUE(l.Active("CareScreen"));
+        EXPECT_TRUE(l.Active("CareScreen/Canvas"));
+    }
+    for (int q : {4, 12}) {
+        SCOPED_TRACE("quest " + std::to_string(q));
+        Level l(q, q + 1);
+        ASSERT_TRUE(l.loaded);
+        const std::string rival = "Quests/Quest" + std::to_string(q) + "/Rival1";
+        const glm::vec3 from = l.w.Find(rival)->transform()->position();
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+        l.w.Run(2.0);
+        const glm::vec3 to = l.w.Find(rival)->transform()->position();
+        EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 5.f) << "the rival runs";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,1018 @@
+#!/usr/bin/env python3
+"""Builds the level "GamePlay": the open world of the quest chain.
+
+A valley 1.2 km across, ringed by cliffs and a fence: hills, a river from a spring lake
+to the east lake, a reed lake in the west, a pond by the den, forests, meadows and rocks.
+The interface (object "UI"), the quest controller, the player's set-up and the care screen
+come from the quest fixture level (tests/QuestFixture.json) at generation time, so
+panels added there arrive here by running this again. The quest chain, the daily
+missions, the cut scenes and the population are authored below.
+
+Writes content/scenes/GamePlay.json and content/textures/world_terrain.pgm; --check only
+compares them with what is written. Standard library only; deterministic.
+"""
+import copy
+import json
+import math
+import os
+import random
+import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_frontend as fe  # noqa: E402
+import make_care_race_fixtures as fx  # noqa: E402
+
+ROOT = fe.ROOT
+SCENES = fe.SCENES
+TERRAIN_IMAGE = "textures/world_terrain.pgm"
+
+# --- The land ---------------------------------------------------------------------------------
+SIZE = 1200.0        # metres across, centred on the origin
+RES = 257            # height samples per side
+HEIGHT = 110.0       # metres from the lowest to the highest possible sample
+WATER = 10.0         # the level of every lake and of the river
+EDGE = 500.0         # the cliffs rise beyond this distance from the centre (along x or z)
+FENCE = 540.0        # an unseen fence stops anything the cliffs do not
+ORIGIN = -SIZE / 2
+CELL = SIZE / (RES - 1)
+
+RIVER = [(-360, 360), (-300, 300), (-200, 200), (-120, 150), (-40, 112), (60, 92), (160, 40),
+         (230, -60), (250, -160), (300, -250)]
+RIVER_HALF_WIDTH = 9.0
+LAKES = [  # name, centre, radius
+    ("SpringLake", (-360, 360), 55.0),
+    ("EastLake", (300, -250), 85.0),
+    ("ReedLake", (-350, -200), 60.0),
+    ("DenPond", (40, -10), 14.0),
+]
+FORDS = [(10, 101), (-200, 200), (205, -8)]  # shallow crossings of the river
+HILLS = [  # centre, radius, height
+    ((330, 380), 150.0, 42.0), ((0, 390), 120.0, 30.0), ((-260, -390), 140.0, 34.0),
+    ((420, -60), 90.0, 12.0), ((-440, 60), 120.0, 26.0), ((150, -420), 110.0, 22.0),
+]
+MEADOWS = [  # centre, radius: flattened and kept free of trees
+    ("Valley", (0, -40), 110.0), ("NorthMeadow", (-60, 290), 80.0), ("EastPlains", (370, 90), 100.0),
+]
+FORESTS = [  # name, centre, radius, trees, kinds
+    ("WestForest", (-290, 50), 170.0, 1300, ["Pine", "Pine", "Broadleaf"]),
+    ("SouthForest", (40, -330), 150.0, 900, ["Broadleaf", "Pine", "Broadleaf"]),
+    ("NorthEastForest", (250, 290), 150.0, 800, ["Pine", "Pine", "Pine", "Broadleaf"]),
+]
+DEN = (-95, -105)
+
+
+def smoothstep(a, b, x):
+    t = min(1.0, max(0.0, (x - a) / (b - a)))
+    return t * t * (3 - 2 * t)
+
+
+def lerp(a, b, t):
+    return a + (b - a) * t
+
+
+def hash01(ix, iz, seed):
+    n = (ix * 374761393 + iz * 668265263 + seed * 982451653) & 0xFFFFFFFF
+    n = ((n ^ (n >> 13)) * 1274126177) & 0xFFFFFFFF
+    return ((n ^ (n >> 16)) & 0xFFFFFF) / float(0xFFFFFF)
+
+
+def value_noise(x, z, seed):
+    ix, iz = math.floor(x), math.floor(z)
+    fx_, fz = x - ix, z - iz
+    sx, sz = fx_ * fx_ * (3 - 2 * fx_), fz * fz * (3 - 2 * fz)
+    a, b = hash01(ix, iz, seed), hash01(ix + 1, iz, seed)
+    c, d = hash01(ix, iz + 1, seed), hash01(ix + 1, iz + 1, seed)
+    return lerp(lerp(a, b, sx), lerp(c, d, sx), sz)
+
+
+def fbm(x, z):
+    total, amp, freq = 0.0, 1.0, 1.0 / 260.0
+    for octave in range(4):
+        total += amp * (value_noise(x * freq, z * freq, 11 + octave) - 0.5)
+        amp *= 0.45
+        freq *= 2.1
+    return total
+
+
+def seg_distance(p, a, b):
+    ax, az = a
+    bx, bz = b
+    dx, dz = bx - ax, bz - az
+    t = max(0.0, min(1.0, ((p[0] - ax) * dx + (p[1] - az) * dz) / (dx * dx + dz * dz)))
+    return math.hypot(p[0] - (ax + t * dx), p[1] - (az + t * dz))
+
+
+def river_distance(x, z):
+    return min(seg_distance((x, z), RIVER[i], RIVER[i + 1]) for i in range(len(RIVER) - 1))
+
+
+def land_height(x, z):
+    """Metres above the terrain's base at world (x, z), before the water is carved."""
+    h = 17.0 + 16.0 * fbm(x, z)
+    for (cx, cz), r, top in HILLS:
+        d2 = ((x - cx) ** 2 + (z - cz) ** 2) / (r * r)
+        h += top * math.exp(-2.2 * d2)
+    for _, (cx, cz), r in MEADOWS:
+        t = 1.0 - smoothstep(r * 0.6, r * 1.15, math.hypot(x - cx, z - cz))
+        h = lerp(h, 16.0, t * 0.8)
+    h = max(h, WATER + 3.0)
+    # The cliffs: a wall too steep to climb, then the high rim.
+    e = max(abs(x), abs(z))
+    if e > EDGE:
+        h += min(85.0, (e - EDGE) * 2.2)
+    return h
+
+
+def height(x, z):
+    h = land_height(x, z)
+    bed = WATER - 3.5
+    # The river and its banks.
+    # Banks are wide enough to walk down where the land stands high.
+    bank = max(30.0, (h - bed) * 3.0)
+    d = river_distance(x, z) - RIVER_HALF_WIDTH
+    ford = min(math.hypot(x - fx_, z - fz) for fx_, fz in FORDS)
+    river_bed = lerp(WATER - 0.4, bed, smoothstep(6.0, 18.0, ford))
+    land = h
+    if d < bank:
+        h = lerp(river_bed, land, smoothstep(0.0, bank, d))
+    for _, (cx, cz), r in LAKES:
+        d = math.hypot(x - cx, z - cz) - r
+        if d < bank:
+            h = min(h, lerp(bed - (2.0 if r > 30 else 0.5), land, smoothstep(0.0, bank, d)))
+    return h
+
+
+def build_heights():
+    rows = []
+    for j in range(RES):
+        z = ORIGIN + j * CELL
+        rows.append([height(ORIGIN + i * CELL, z) for i in range(RES)])
+    return rows
+
+
+class Land:
+    """The written heightfield, sampled the way the terrain collider samples it."""
+
+    def __init__(self, rows):
+        self.q = [[round(min(1.0, max(0.0, v / HEIGHT)) * 65535) for v in row] for row in rows]
+        self.h = [[v / 65535.0 * HEIGHT for v in row] for row in self.q]
+
+    def at(self, x, z):
+        lx = min(max((x - ORIGIN) / CELL, 0.0), RES - 1.0001)
+        lz = min(max((z - ORIGIN) / CELL, 0.0), RES - 1.0001)
+        i, j = int(lx), int(lz)
+        fx_, fz = lx - i, lz - j
+        h00, h10 = self.h[j][i], self.h[j][i + 1]
+        h01, h11 = self.h[j + 1][i], self.h[j + 1][i + 1]
+        # Two triangles split from (i+1, j) to (i, j+1).
+        if fx_ + fz <= 1.0:
+            return h00 + (h10 - h00) * fx_ + (h01 - h00) * fz
+        return h11 + (h01 - h11) * (1.0 - fx_) + (h10 - h11) * (1.0 - fz)
+
+    def slope(self, x, z):
+        e = 1.5
+        dx = (self.at(x + e, z) - self.at(x - e, z)) / (2 * e)
+        dz = (self.at(x, z + e) - self.at(x, z - e)) / (2 * e)
+        return math.degrees(math.atan(math.hypot(dx, dz)))
+
+    def pgm(self):
+        head = f"P5\n{RES} {RES}\n65535\n".encode()
+        body = b"".join(struct.pack(">" + "H" * RES, *row) for row in self.q)
+        return head + body
+
+
+LAND = None
+
+
+def ground(x, z, lift=0.0):
+    return [round(x, 2), round(LAND.at(x, z) + lift, 2), round(z, 2)]
+
+
+def spot(x, z, reach=60.0):
+    """The nearest place to (x, z) a body stands on: dry, inside the cliffs, not steep."""
+    def good(px, pz):
+        return (max(abs(px), abs(pz)) < EDGE - 15 and LAND.at(px, pz) > WATER + 0.8 and LAND.slope(px, pz) < 20
+                and all(LAND.slope(px + dx, pz + dz) < 24 for dx, dz in ((3, 0), (-3, 0), (0, 3), (0, -3))))
+    if good(x, z):
+        return x, z
+    r = 2.0
+    while r <= reach:
+        for k in range(int(2 * math.pi * r / 2) + 1):
+            a = k / (int(2 * math.pi * r / 2) + 1) * 2 * math.pi
+            px, pz = x + math.cos(a) * r, z + math.sin(a) * r
+            if good(px, pz):
+                return round(px, 1), round(pz, 1)
+        r += 2.0
+    raise SystemExit(f"no place to stand near ({x}, {z})")
+
+
+def placed(x, z, lift=0.0, clear=5.0):
+    """On the nearest place to stand, kept free of trees and rocks."""
+    px, pz = spot(x, z)
+    KEEP_CLEAR.append((px, pz, clear))
+    return ground(px, pz, lift)
+
+
+def yaw_to(a, b):
+    return round(math.degrees(math.atan2(b[0] - a[0], b[1] - a[1])), 1)
+
+
+# --- Scene building blocks ----------------------------------------------------------------------
+def mesh(name, shape, pos, scale, color, rotation=None):
+    o = {"name": name, "position": list(pos), "scale": list(scale),
+         "components": [{"type": "MeshRenderer", "mesh": shape, "material": {"color": list(color)}}]}
+    if rotation:
+        o["rotation"] = list(rotation)
+    return o
+
+
+def marker(color, icon="", clamp=True):
+    m = {"type": "MinimapMarker", "color": list(color), "clampToEdge": clamp}
+    if icon:
+        m["icon"] = icon
+    return m
+
+
+TARGET_MARK = [1.0, 0.85, 0.2, 1.0]
+
+
+def flag(name, x, z, color=(0.9, 0.2, 0.15, 1)):
+    """A check point: a trigger around a pole with a pennant, shown on the minimap."""
+    return {"name": name, "tag": "CheckPoint", "position": placed(x, z),
+            "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [4, 3, 4]},
+                           marker(TARGET_MARK)],
+            "children": [mesh("Pole", "Cylinder", [0, 1.6, 0], [0.12, 1.6, 0.12], [0.55, 0.42, 0.3, 1]),
+                         mesh("Pennant", "Box", [0.45, 2.8, 0], [0.9, 0.5, 0.05], color)]}
+
+
+def animal(prefab, name, x, z, yaw=0.0, components=None, set_=None, active=True):
+    o = {"prefab": "animals/" + prefab, "name": name, "position": placed(x, z, 0.05), "rotation": [0, yaw, 0]}
+    if components:
+        o["components"] = components
+    if set_:
+        o["set"] = set_
+    if not active:
+        o["active"] = False
+    return o
+
+
+def hunt_area(name, x, z):
+    """Where the quest's prey lives: a marker for the minimap."""
+    return {"name": name, "position": placed(x, z), "components": [marker(TARGET_MARK)]}
+
+
+def quest_root(name, start, facing, children):
+    start = spot(*start)
+    KEEP_CLEAR.append((start[0], start[1], 12.0))
+    return {"name": name, "active": False, "position": ground(*start, 0.1), "rotation": [0, yaw_to(start, facing), 0],
+            "children": children}
+
+
+def rel(root_pos, x, z, lift=0.0):
+    """A child position relative to a root placed at root_pos (world x, z), on the ground."""
+    g = ground(x, z, lift)
+    return [round(g[0] - root_pos[0], 2), round(g[1] - root_pos[1], 2), round(g[2] - root_pos[2], 2)]
+
+
+def place_children(root, kids):
+    """Children are authored at world positions; make them relative to their quest root."""
+    base = root["position"]
+    for k in kids:
+        p = k["position"]
+        k["position"] = [round(p[0] - base[0], 2), round(p[1] - base[1], 2), round(p[2] - base[2], 2)]
+    # A root has a rotation: undo it for the children, so what was placed stays put.
+    yaw = math.radians(root.get("rotation", [0, 0, 0])[1])
+    c, s = math.cos(yaw), math.sin(yaw)
+    for k in kids:
+        x, y, z = k["position"]
+        k["position"] = [round(c * x - s * z, 2), y, round(s * x + c * z, 2)]
+        if "rotation" in k:
+            k["rotation"] = [k["rotation"][0], round(k["rotation"][1] - root["rotation"][1], 1), k["rotation"][2]]
+    root["children"] = kids
+    return root
+
+
+# --- The quest chain ----------------------------------------------------------------------------
+def rivals_for(name, start, finish, speeds):
+    """Rivals lined up beside the start, running over the terrain to the finish."""
+    out = []
+    dx, dz = finish[0] - start[0], finish[1] - start[1]
+    length = math.hypot(dx, dz)
+    ux, uz = dx / length, dz / length
+    for i, speed in enumerate(speeds):
+        off = (i - (len(speeds) - 1) / 2.0) * 3.0 + (1.5 if i >= len(speeds) / 2 else -1.5)
+        sx, sz = start[0] - uz * off, start[1] + ux * off
+        ex, ez = finish[0] - uz * off * 0.5, finish[1] + ux * off * 0.5
+        mid = [(sx + ex) / 2 + uz * 6 * (1 if i % 2 else -1), (sz + ez) / 2 - ux * 6 * (1 if i % 2 else -1)]
+        points = [ground(*mid), ground(ex + ux * 4, ez + uz * 4)]
+        r = fx.rival(f"{name}{i + 1}", ground(sx, sz), points, speed)
+        species = ["Deer", "Zebra", "Wolf"][i % 3]
+        r["components"][-1] = {"type": "AnimalModel", "species": species}
+        r["rotation"] = [0, yaw_to((sx, sz), finish), 0]
+        out.append(r)
+    return out
+
+
+def quests():
+    """The records and their root objects, in the order of play."""
+    records, roots = [], []
+
+    def add(level, start, facing, objective, target, kids, kills=0, eats=0, checks=0):
+        root = quest_root(f"Quest{len(records)}", start, facing, [])
+        place_children(root, kids)
+        roots.append(root)
+        records.append({"SetAfterLevel": level, "Quest": {"ref": "Quests/" + root["name"]}, "QuestObjective": objective,
+                        "TargetName": target, "EnemyKillInLevel": kills, "EatsInLevel": eats,
+                        "CheckPointsInLevel": checks})
+
+    # 0: the first hunt, in the valley below the den.
+    add(1, (-20, -70), (40, 10), "Hunt three deer", "Deer",
+        [hunt_area("Herd", 40, 30)] + [animal("Deer", f"ValleyDeer{i}", 30 + 9 * i, 25 + 5 * (i % 2), 200) for i in range(4)],
+        kills=3)
+    # 1: a big cat stalks the edge of the west forest.
+    add(2, (-70, -60), (-170, -10), "Hunt the big cat", "BigCat",
+        [animal("Cougar", "BigCat", -175, -10, 90, components=[marker(TARGET_MARK)])], kills=1)
+    # 2: two lookouts on the northern hills.
+    add(3, (60, 60), (0, 340), "Find the two lookouts", "Lookouts",
+        [flag("NorthLookout", 0, 345), flag("EastLookout", 220, 250)], checks=2)
+    # 3: hare carcasses around the den, for the kid.
+    add(4, (-60, -80), DEN, "Collect three hare carcasses", "Hares",
+        [{"prefab": "animals/HareCarcass", "name": f"HareCarcass{i}", "position": placed(x, z, 0.05),
+          "components": [marker(TARGET_MARK)]}
+         for i, (x, z) in enumerate([(-120, -85), (-70, -140), (-135, -130)])], checks=3)
+    # 4: a race from the valley to the river's ford.
+    race_start, race_end = (-10, -60), (10, 80)
+    add(5, race_start, race_end, "Win the race to the river", "Finish",
+        [dict(flag("FinishLine", *race_end, (1, 1, 1, 1)),
+              components=[{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [16, 3, 2]},
+                          marker(TARGET_MARK)])] +
+        rivals_for("Rival", race_start, race_end, [5.6, 5.0, 4.6]), checks=1)
+    # 5: the first care quest, at the den.
+    add(6, (-80, -92), DEN, "Care for your kid", "Kid", [], eats=2, checks=5)
+    # 6: boars in the west forest; the clan can be called from here on.
+    add(7, (-170, 20), (-260, 40), "Hunt two boars", "Boar",
+        [hunt_area("Wallow", -255, 45)] + [animal("Boar", f"ForestBoar{i}", -250 + 8 * i, 40 + 6 * i, 120) for i in range(3)],
+        kills=2)
+    # 7: the mate waits in the north meadow.
+    add(8, (-30, 190), (-60, 300), "Find your mate", "Mate",
+        [{"name": "MateSpot", "tag": "CheckPoint", "position": placed(-60, 300),
+          "components": [{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [5, 3, 5]},
+                         marker(TARGET_MARK)],
+          "children": [{"name": "Mate", "position": [1.5, 0, 0], "rotation": [0, 200, 0],
+                        "components": [{"type": "FollowPlayer", "enabled": False, "isMate": True, "master": {"ref": "Player"}},
+                                       {"type": "AnimalModel", "species": "Leopard", "look": dict(fe.LEOPARD_LOOK, bodyColor=[0.86, 0.62, 0.34])}]}]}],
+        checks=1)
+    # 8: zebras on the east plains.
+    add(9, (290, 40), (370, 90), "Hunt two zebras", "Zebra",
+        [hunt_area("Herd", 375, 95)] + [animal("Zebra", f"PlainsZebra{i}", 365 + 7 * i, 90 + 5 * (i % 2), 250) for i in range(3)],
+        kills=2)
+    # 9: wolves by the spring lake; the pet can be called from here on.
+    add(10, (-300, 230), (-400, 300), "Drive off two wolves", "Wolf",
+        [hunt_area("Pack", -410, 300)] + [animal("Wolf", f"SpringWolf{i}", -410 + 6 * i, 295 + 5 * i, 120) for i in range(3)],
+        kills=2)
+    # 10: the three lakes.
+    add(11, (-40, 60), (-60, 120), "Visit the three lakes", "Lakes",
+        [flag("SpringShore", -300, 410, (0.2, 0.5, 0.9, 1)), flag("ReedShore", -275, -215, (0.2, 0.5, 0.9, 1)),
+         flag("EastShore", 200, -270, (0.2, 0.5, 0.9, 1))], checks=3)
+    # 11: a bear in the south-west hills.
+    add(12, (-200, -240), (-300, -330), "Hunt the bear", "Bear",
+        [animal("Bear", "HillBear", -300, -330, 40, components=[marker(TARGET_MARK)])], kills=1)
+    # 12: a race over the east plains.
+    race2_start, race2_end = (300, 0), (410, 180)
+    add(13, race2_start, race2_end, "Win the race across the plains", "Finish",
+        [dict(flag("FinishLine", *race2_end, (1, 1, 1, 1)),
+              components=[{"type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [16, 3, 2]},
+                          marker(TARGET_MARK)])] +
+        rivals_for("Rival", race2_start, race2_end, [6.2, 5.6, 5.2]), checks=1)
+    # 13: the tiger south of the east lake.
+    add(14, (250, -120), (420, -390), "Hunt the tiger", "Tiger",
+        [animal("Tiger", "LakeTiger", 420, -390, 300, components=[marker(TARGET_MARK)])], kills=1)
+    # 14: hidden places in the south forest.
+    add(15, (30, -200), (40, -330), "Find three hidden places", "Places",
+        [flag("OldOak", -20, -300, (0.9, 0.8, 0.2, 1)), flag("FoxHole", 95, -350, (0.9, 0.8, 0.2, 1)),
+         flag("Hollow", 20, -400, (0.9, 0.8, 0.2, 1))], checks=3)
+    # 15: the second care quest.
+    add(16, (-80, -92), DEN, "Care for your kid again", "Kid", [], eats=3, checks=6)
+    # 16: the legendary bear at the foot of the south-west cliffs: the last quest.
+    add(17, (-300, -150), (-420, -300), "Hunt the legendary bear", "Legend",
+        [hunt_area("Lair", -420, -300),
+         animal("Bear", "LegendBear", -420, -300, 30, set_={"StatusC": {"maxHealth": 600, "health": 600, "atk": 30}}),
+         # Coming near wakes it and warns of it.
+         {"name": "LegendWatch", "position": ground(-405, -292, 1),
+          "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 60},
+                         {"type": "ActivateOnCollision", "Objects": [{"ref": "Quests/Quest16/LegendBear"}],
+                          "activeDistance": 60, "hasLegendaryAnimal": True}]}], kills=1)
+    # 17: the end of the chain; never played.
+    add(18, (-20, -70), (40, 10), "The journey is over", "End", [])
+    return records, roots
+
+
+def daily_missions():
+    specs = [  # start, facing, objective, target, kills, checks, life, reward, content
+        ((-40, 230), (-60, 300), "Hunt two deer in the north meadow", "Deer", 2, 0, 250, 150,
+         [hunt_area("Herd", -60, 300)] + [animal("Deer", f"MeadowDeer{i}", -62 + 7 * i, 298 + 4 * i, 180) for i in range(3)]),
+        ((30, -230), (40, -320), "Hunt three boars in the south forest", "Boar", 3, 0, 300, 250,
+         [hunt_area("Wallow", 40, -320)] + [animal("Boar", f"SouthBoar{i}", 35 + 6 * i, -318 + 5 * i, 10) for i in range(4)]),
+        ((60, 60), (0, 340), "Reach the two flags on the ridge", "Flags", 0, 2, 250, 200,
+         [flag("RidgeWest", -40, 360), flag("RidgeEast", 50, 370)]),
+        ((-330, 250), (-410, 300), "Hunt a wolf", "Wolf", 1, 0, 400, 300,
+         [animal("Wolf", "MissionWolf", -410, 300, 120, components=[marker(TARGET_MARK)])]),
+        ((300, 50), (375, 95), "Hunt two zebras", "Zebra", 2, 0, 250, 200,
+         [hunt_area("Herd", 375, 95)] + [animal("Zebra", f"MissionZebra{i}", 370 + 6 * i, 92, 250) for i in range(3)]),
+        ((-200, -240), (-300, -330), "Hunt the bear", "Bear", 1, 0, 500, 500,
+         [animal("Bear", "MissionBear", -300, -330, 40, components=[marker(TARGET_MARK)])]),
+    ]
+    records, roots = [], []
+    for i, (start, facing, objective, target, kills, checks, life, reward, kids) in enumerate(specs):
+        root = quest_root(f"Mission{i}", start, facing, [])
+        place_children(root, kids)
+        roots.append(root)
+        records.append({"Mission": {"ref": "Missions/" + root["name"]}, "PlayerMaxLife": life, "Objective": objective,
+                        "TargetName": target, "MissionReward": reward, "EnemyKillInLevel": kills,
+                        "CheckPointsInLevel": checks})
+    return records, roots
+
+
+# Cut scenes: (quest or mission index, for a daily mission, where, looking at, actors, lines)
+CUT_SCENES = [
+    (4, False, (-10, -50), (10, 20), [("Deer", -6, -20), ("Zebra", 0, -18), ("Wolf", 6, -20)], 2),
+    (7, False, (-40, 260), (-60, 300), [("Leopard", -60, 300)], 2),
+    (16, False, (-360, -250), (-420, -300), [("Bear", -420, -300)], 3),
+    (0, True, (-40, 240), (-60, 300), [("Deer", -60, 300), ("Deer", -55, 305)], 1),
+]
+
+
+def cut_scenes():
+    records, roots = [], []
+    for i, (use, dm, eye, look, actors, lines) in enumerate(CUT_SCENES):
+        cam_pos = ground(*eye, 6.0)
+        target = ground(*look, 1.0)
+        dx, dy, dz = target[0] - cam_pos[0], target[1] - cam_pos[1], target[2] - cam_pos[2]
+        pitch = round(-math.degrees(math.atan2(dy, math.hypot(dx, dz))), 1)
+        kids = [{"name": "Camera", "position": cam_pos, "rotation": [pitch, yaw_to(eye, look), 0],
+                 "components": [{"type": "Camera", "fieldOfView": 50, "farClipPlane": 600, "depth": 5}]}]
+        for k, (species, x, z) in enumerate(actors):
+            look_ = dict(fe.LEOPARD_LOOK, bodyColor=[0.86, 0.62, 0.34]) if species == "Leopard" else None
+            model = {"type": "AnimalModel", "species": species}
+            if look_:
+                model["look"] = look_
+            kids.append({"name": f"Actor{k}", "position": ground(x, z, 0.05), "rotation": [0, yaw_to((x, z), eye), 0],
+                         "components": [model]})
+        roots.append({"name": f"CutScene{i}", "active": False, "children": kids})
+        records.append({"UseInLevel": use, "ForDailyMission": dm, "Dialogues": [f"CS_Ins_{i}{j}" for j in range(lines)],
+                        "CutScene": {"ref": f"CutScenes/CutScene{i}"}})
+    return records, roots
+
+
+# --- The world's look and bounds ----------------------------------------------------------------
+def water_objects():
+    """Water tiles on a 100 m grid wherever the ground dips under the water level. The
+    surfaces share one level and abut, so the ground itself draws the shore; each tile has
+    a swimming volume under the surface and a drinking volume across it."""
+    tiles = []
+    step = 100.0
+    n = int(SIZE / step)
+    for tj in range(n):
+        for ti in range(n):
+            x0, z0 = ORIGIN + ti * step, ORIGIN + tj * step
+            wet = any(LAND.at(x0 + a * 5, z0 + b * 5) < WATER + 0.2 for a in range(21) for b in range(21))
+            if not wet:
+                continue
+            cx, cz = x0 + step / 2, z0 + step / 2
+            name = f"Water_{ti}_{tj}"
+            tiles.append({"name": name, "tag": "Water", "position": [cx, WATER, cz],
+                          "components": [{"type": "WaterSurface", "size": [step, step], "waveHeight": 0.05}],
+                          "children": [
+                              {"name": "Swim", "tag": "Swim", "position": [0, -8, 0],
+                               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [step, 16, step]}]},
+                              {"name": "Drink", "tag": "Water", "position": [0, 0.1, 0],
+                               "components": [{"type": "BoxCollider", "isTrigger": True, "size": [step, 2.2, step]}]}]})
+    return {"name": "Water", "children": tiles}
+
+
+def fence():
+    walls = []
+    for name, pos, size in [("North", [0, 60, FENCE], [2 * FENCE, 240, 4]), ("South", [0, 60, -FENCE], [2 * FENCE, 240, 4]),
+                            ("East", [FENCE, 60, 0], [4, 240, 2 * FENCE]), ("West", [-FENCE, 60, 0], [4, 240, 2 * FENCE])]:
+        walls.append({"name": name, "position": pos, "components": [{"type": "BoxCollider", "size": size}]})
+    return {"name": "Fence", "children": walls}
+
+
+def near_water(x, z, margin):
+    if river_distance(x, z) < RIVER_HALF_WIDTH + margin:
+        return True
+    return any(math.hypot(x - cx, z - cz) < r + margin for _, (cx, cz), r in LAKES)
+
+
+def in_meadow(x, z, scale=1.0):
+    return any(math.hypot(x - cx, z - cz) < r * scale for _, (cx, cz), r in MEADOWS)
+
+
+KEEP_CLEAR = []  # (x, z, radius): paths and quest places kept free of trees and rocks
+
+
+def clear_of_paths(x, z):
+    return all(math.hypot(x - cx, z - cz) > r for cx, cz, r in KEEP_CLEAR)
+
+
+def forests():
+    rng = random.Random(22)
+    groups = []
+    for name, (cx, cz), radius, count, kinds in FORESTS:
+        cells = {}
+        placed = tries = 0
+        while placed < count and tries < count * 20:
+            tries += 1
+            a, r = rng.uniform(0, 2 * math.pi), radius * math.sqrt(rng.random())
+            x, z = cx + math.cos(a) * r, cz + math.sin(a) * r
+            if max(abs(x), abs(z)) > EDGE - 10 or near_water(x, z, 8) or in_meadow(x, z, 0.9) or not clear_of_paths(x, z):
+                continue
+            if LAND.slope(x, z) > 28:
+                continue
+            kind = kinds[rng.randrange(len(kinds))]
+            h = rng.uniform(7, 13) if kind == "Pine" else rng.uniform(6, 10)
+            tree = {"name": f"Tree{placed:04d}", "position": ground(x, z, -0.1), "rotation": [0, round(rng.uniform(0, 360)), 0],
+                    "components": [{"type": "Tree", "kind": kind, "seed": placed, "height": round(h, 2),
+                                    "crownRadius": round(h * rng.uniform(0.22, 0.3), 2), "trunkRadius": round(h * 0.028, 2),
+                                    "leafColor": [round(rng.uniform(0.1, 0.2), 3), round(rng.uniform(0.34, 0.48), 3),
+                                                  round(rng.uniform(0.14, 0.22), 3)]},
+                                   {"type": "CapsuleCollider", "radius": round(h * 0.028 + 0.15, 2), "height": 4,
+                                    "center": [0, 2, 0]}]}
+            key = (int((x + 600) // 100), int((z + 600) // 100))
+            cells.setdefault(key, []).append(tree)
+            placed += 1
+        groups.append({"name": name, "children": [{"name": f"Cell_{k[0]}_{k[1]}", "children": v}
+                                                   for k, v in sorted(cells.items())]})
+    # Lone trees over the open land.
+    lone = []
+    while len(lone) < 160:
+        x, z = rng.uniform(-EDGE + 20, EDGE - 20), rng.uniform(-EDGE + 20, EDGE - 20)
+        if near_water(x, z, 10) or in_meadow(x, z, 1.0) or not clear_of_paths(x, z) or LAND.slope(x, z) > 25:
+            continue
+        h = rng.uniform(6, 11)
+        lone.append({"name": f"Tree{len(lone):04d}", "position": ground(x, z, -0.1),
+                     "components": [{"type": "Tree", "kind": "Broadleaf" if len(lone) % 3 else "Pine", "seed": 5000 + len(lone),
+                                     "height": round(h, 2), "crownRadius": round(h * 0.27, 2), "trunkRadius": round(h * 0.03, 2),
+                                     "leafColor": [0.18, 0.44, 0.18]},
+                                    {"type": "CapsuleCollider", "radius": round(h * 0.03 + 0.15, 2), "height": 4, "center": [0, 2, 0]}]})
+    groups.append({"name": "LoneTrees", "children": lone})
+    return {"name": "Forests", "children": groups}
+
+
+def rock(name, x, z, size, seed, color=(0.52, 0.49, 0.46)):
+    return {"name": name, "position": ground(x, z, -size[1] * 0.25), "rotation": [0, (seed * 47) % 360, 0],
+            "components": [{"type": "Rock", "seed": seed, "size": [round(v, 2) for v in size], "color": list(color)},
+                           {"type": "BoxCollider", "size": [round(size[0] * 0.8, 2), round(size[1], 2), round(size[2] * 0.8, 2)]}]}
+
+
+def rocks():
+    rng = random.Random(5)
+    out = []
+    while len(out) < 260:
+        x, z = rng.uniform(-EDGE, EDGE), rng.uniform(-EDGE, EDGE)
+        if near_water(x, z, 4) or in_meadow(x, z, 0.8) or not clear_of_paths(x, z):
+            continue
+        s = rng.uniform(0.8, 3.2)
+        g = rng.uniform(0.42, 0.58)
+        out.append(rock(f"Rock{len(out):03d}", x, z, (s * rng.uniform(0.9, 1.5), s * rng.uniform(0.6, 1.0), s), len(out),
+                        (round(g, 3), round(g * 0.95, 3), round(g * 0.9, 3))))
+    # Boulders below the cliffs.
+    for k in range(80):
+        a = k / 80 * 2 * math.pi
+        x, z = math.cos(a) * 700, math.sin(a) * 700
+        e = max(abs(x), abs(z))
+        x, z = x / e * (EDGE - 6 + rng.uniform(-4, 6)), z / e * (EDGE - 6 + rng.uniform(-4, 6))
+        if near_water(x, z, 4):
+            continue
+        s = rng.uniform(3, 7)
+        out.append(rock(f"Boulder{k:02d}", x, z, (s * 1.3, s * 0.9, s), 300 + k, (0.46, 0.43, 0.41)))
+    return {"name": "Rocks", "children": out}
+
+
+def den():
+    """The family's den: a ring of boulders round a dark hollow under a slab."""
+    x0, z0 = DEN
+    kids = []
+    for k in range(9):
+        a = math.radians(40 + k * 32)
+        kids.append(rock(f"Wall{k}", x0 + math.cos(a) * 6, z0 + math.sin(a) * 6, (3.4, 3.0, 2.6), 900 + k, (0.4, 0.36, 0.33)))
+    kids.append(rock("Roof", x0 + 1, z0 + 1.5, (9, 1.4, 8), 950, (0.38, 0.35, 0.32)))
+    kids[-1]["position"][1] = round(LAND.at(x0, z0) + 3.2, 2)
+    kids.append(mesh("Hollow", "Sphere", ground(x0, z0, 0.2), [5, 1.2, 5], [0.12, 0.1, 0.08, 1]))
+    kids.append(mesh("Bedding", "Cylinder", ground(x0 - 1, z0 - 1, 0.05), [3, 0.1, 3], [0.6, 0.5, 0.28, 1]))
+    return {"name": "Den", "components": [{"type": "MinimapMarker", "color": [0.8, 0.6, 0.3, 1]}], "position": [0, 0, 0],
+            "children": kids}
+
+
+# --- Population -----------------------------------------------------------------------------
+ZONES = [  # name, centre, radius, templates
+    ("ValleyZone", (10, -20), 70.0, ["Deer", "Deer", "Hare"]),
+    ("DenZone", DEN, 32.0, ["Hare"]),
+    ("NorthMeadowZone", (-60, 290), 65.0, ["Deer", "Hare"]),
+    ("PlainsZone", (370, 90), 85.0, ["Zebra", "Zebra", "Deer"]),
+    ("WestForestZone", (-300, 40), 90.0, ["Boar", "Boar", "Deer"]),
+    ("SouthForestZone", (40, -330), 80.0, ["Boar", "Hare"]),
+    ("NorthWestEdge", (-430, 280), 55.0, ["Wolf"]),
+    ("NorthEastEdge", (430, 430), 55.0, ["Cougar"]),
+    ("SouthEastEdge", (440, -420), 50.0, ["Tiger"]),
+    ("SouthWestEdge", (-430, -430), 50.0, ["Bear"]),
+]
+POPULATION = 26  # pooled animals kept in the world at once, over every zone
+HERDS = [  # species, centre, count, spread
+    ("Deer", (30, 0), 4, 18), ("Deer", (-70, 300), 3, 15), ("Hare", (-80, -120), 3, 12), ("Hare", (60, -60), 2, 12),
+    ("Zebra", (390, 110), 4, 18), ("Boar", (-300, 70), 3, 20), ("Boar", (60, -300), 2, 15), ("Wolf", (-440, 250), 2, 10),
+    ("Cougar", (420, 400), 1, 5), ("Tiger", (455, -440), 1, 5), ("Bear", (-440, -440), 1, 5),
+]
+
+
+def wild_animals():
+    rng = random.Random(9)
+    kids = []
+    for name, (x, z), r, templates in ZONES:
+        kids.append({"name": name, "position": ground(x, z, 0.5),
+                     "components": [{"type": "SphereCollider", "isTrigger": True, "radius": r},
+                                    {"type": "SpawnSystem", "SpawnerTag": "Enemy", "maxEnemies": POPULATION,
+                                     "spawnRadiusMin": round(r * 0.25, 1), "spawnRadiusMax": round(r * 0.7, 1),
+                                     "spawnDelay": 0.6, "spawnHeightOffset": 0.3,
+                                     "enemyPrefab": [{"prefab": "animals/" + t} for t in templates]}]})
+    herds = []
+    for k, (species, (cx, cz), count, spread) in enumerate(HERDS):
+        for i in range(count):
+            for _ in range(20):
+                x, z = cx + rng.uniform(-spread, spread), cz + rng.uniform(-spread, spread)
+                if not near_water(x, z, 3) and LAND.slope(x, z) < 25:
+                    break
+            herds.append(animal(species, f"{species}{k}_{i}", x, z, round(rng.uniform(0, 360))))
+    kids.append({"name": "Herds", "children": herds})
+    return {"name": "WildAnimals", "active": False, "children": kids}
+
+
+def carcasses():
+    spots = [("Deer", 70, -40), ("Zebra", 330, 60), ("Boar", -240, 10), ("Deer", -90, 250), ("Boar", 20, -260),
+             ("Deer", -40, -20)]
+    return {"name": "Carcasses", "children": [
+        {"prefab": f"animals/{s}Carcass", "name": f"{s}Carcass{i}", "position": ground(x, z, 0.05),
+         "set": {"DestroyObjectC": {"duration": 600}}}
+        for i, (s, x, z) in enumerate(spots)]}
+
+
+# --- The player and the interface ---------------------------------------------------------------
+def find(children, name):
+    return next((c for c in children if c.get("name") == name), None)
+
+
+# The glow round the player while a special attack is cast.
+STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
+               "components": [{"type": "ParticleEffect", "rate": 80, "loop": True, "lifetimeMin": 0.3, "lifetimeMax": 0.6,
+                               "speedMin": 0.5, "speedMax": 1.5, "radius": 0.9, "gravity": -1, "startSize": 0.18,
+                               "endSize": 0.02, "startColor": [1, 0.4, 0.2, 1], "endColor": [1, 0.1, 0.05, 0]}]}
+
+
+def player_object(fixture_player, start):
+    """The playable leopard: the full character of the species work, with the level's gauges
+    and needs from the quest fixture."""
+    keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC"}
+    extra = [copy.deepcopy(c) for c in fixture_player["components"] if c["type"] in keep]
+    attack = next(c for c in fixture_player["components"] if c["type"] == "AttackTriggerC")
+    kids = [copy.deepcopy(c) for c in fixture_player.get("children", []) if c["name"] not in ("MainCam", "Hat0", "Hat1")]
+    kids += fe.hat_objects()
+    return {"prefab": "animals/Player", "name": "Player", "position": start[0], "rotation": [0, start[1], 0],
+            "set": {"StatusC": {"poisonEffect": {"prefab": "effects/PoisonBubbles"},
+                                "silenceEffect": {"prefab": "effects/SilenceMist"}, "stunEffect": {"prefab": "effects/StunStars"},
+                                "webbedUpEffect": {"prefab": "effects/WebStrands"}},
+                    "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": attack.get("OtherCam", {"ref": "Player/OtherCam"})}},
+            "components": extra + [
+                {"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
+                 "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
+                 "CastEffect": {"ref": "Player/StrikeAura"}, "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}},
+                {"type": "FallRecovery"}],
+            "children": kids + [STRIKE_AURA]}
+
+
+def round_button(name, term, pos, clicks, color, bubble_term, anchor=(1, 0), size=(120, 120)):
+    """A control with the information bubble as its first child (a sentence, then a number)."""
+    b = fx.ui_button(name, pos, size, clicks, term, color=color, anchor=anchor)
+    bubble = {"name": "Bubble", "active": False,
+              "components": [fx.rect((0, size[1] / 2 + 50), (240, 70)),
+                             {"type": "Image", "color": [0.05, 0.08, 0.07, 0.85], "raycastTarget": False},
+                             {"type": "Text", "text": "", "fontSize": 20, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"},
+                             {"type": "Localize", "term": bubble_term}],
+              "children": [fx.ui_text("Number", (0, -44), (120, 30), font=24)]}
+    b["children"] = [bubble] + b["children"]
+    return b
+
+
+def complete_ui(ui, qm):
+    """What the level needs beyond the fixture's interface; anything the fixture already has wins."""
+    kids = ui["children"]
+    by = {c["name"]: c for c in kids}
+    btns = by["GameBtns"]
+    names = {c["name"] for c in btns["children"]}
+    add = []
+    if "Care" not in names and not qm.get("CareBtn"):
+        add.append(round_button("Care", "Care Button", (-187, -420), [fx.call("QuestManager", "OpenCloseCare", True)],
+                                (0.55, 0.4, 0.2, 0.95), "Care Locked", anchor=(1, 1), size=(120, 90)))
+        qm["CareBtn"] = {"ref": "UI/GameBtns/Care"}
+    if "FireBall" not in names and not qm.get("FireBallAttackBtn"):
+        add.append(round_button("FireBall", "SkillFireBall", (-110, 110), [fx.call("QuestManager", "MagicAttack", 0)],
+                                (0.85, 0.35, 0.1, 0.9), "Skill Locked"))
+        add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
+        qm["FireBallAttackBtn"] = {"ref": "UI/GameBtns/FireBall"}
+    if "EnergyBall" not in names and not qm.get("EnergyBallAttackBtn"):
+        add.append(round_button("EnergyBall", "SkillEnergyBall", (-250, 110), [fx.call("QuestManager", "MagicAttack", 1)],
+                                (0.2, 0.45, 0.9, 0.9), "Skill Locked"))
+        add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
+        qm["EnergyBallAttackBtn"] = {"ref": "UI/GameBtns/EnergyBall"}
+    if not qm.get("AttacksLeft") and any(a["name"] in ("FireBall", "EnergyBall") for a in add):
+        qm["AttacksLeft"] = [{"ref": "UI/GameBtns/FireBall/Left"}, {"ref": "UI/GameBtns/EnergyBall/Left"}]
+    if "Special" not in names:
+        add += [fx.ui_button("Special", (-110, 250), (120, 120), [fx.call("Player", "GetTargets")], "SpecialAttack",
+                             color=(0.75, 0.15, 0.2, 0.9), anchor=(1, 0),
+                             children=[fx.ui_text("Count", (0, -44), (60, 36), "1", font=28)]),
+                dict(fx.ui_button("Launch", (-110, 370), (180, 64), [fx.call("Player", "BeginSuperAttack")], "SpecialAttackLaunch",
+                                  color=(0.9, 0.3, 0.1, 0.95), anchor=(1, 0)), active=False),
+                fx.ui_button("Cancel", (-250, 250), (130, 64), [fx.call("Player", "CancelAttack")], "SpecialAttackCancel",
+                             color=(0.3, 0.3, 0.35, 0.9), anchor=(1, 0)),
+                {"name": "Offer", "active": False, "components": [fx.rect((0, 0), (520, 200)),
+                                                                  {"type": "Image", "color": [0.08, 0.08, 0.1, 0.92]}],
+                 "children": [fx.ui_text("Title", (0, 30), (480, 90), term="SpecialAttackOffer", font=24)]}]
+    btns["children"] += add
+    # Names on the clan and pet bubbles say what the number means.
+    if "LegendaryWarning" not in by and not qm.get("legendaryAnimalWarning"):
+        kids.append({"name": "LegendaryWarning", "active": False,
+                     "components": [fx.rect((0, 300), (900, 90)), {"type": "Image", "color": [0.5, 0.08, 0.05, 0.85]}],
+                     "children": [fx.ui_text("Text", (0, 0), (880, 80), term="LegendaryWarning", font=34)]})
+        qm["legendaryAnimalWarning"] = {"ref": "UI/LegendaryWarning"}
+    if not qm.get("dialogPnl"):
+        lines = [fx.ui_text(f"Line{j}", (0, 60 - 50 * j), (1500, 46), font=30) for j in range(3)]
+        for line in lines:
+            line["components"].append({"type": "Localize", "term": ""})
+        panel_kids = lines
+        if has_op("QuestManager", "SkipCutScene"):
+            panel_kids.append(fx.ui_button("Skip", (-110, -90), (180, 56), [fx.call("QuestManager", "SkipCutScene")],
+                                           "SkipCutScene", color=(0.3, 0.33, 0.32, 1), anchor=(1, 1)))
+        kids.append({"name": "DialogPanel", "active": False,
+                     "components": [fx.rect((0, 100), (1600, 220), (0.5, 0)), {"type": "Image", "color": [0, 0, 0, 0.7]}],
+                     "children": panel_kids})
+        qm["dialogPnl"] = {"ref": "UI/DialogPanel"}
+        qm["dialogueText"] = [{"ref": f"UI/DialogPanel/Line{j}"} for j in range(3)]
+
+
+def has_op(component, op):
+    """Whether the game's component offers an operation (content must not bind to a missing one)."""
+    for folder in ("src/quest", "src/frontend", "src/combat"):
+        d = os.path.join(ROOT, folder)
+        for f in os.listdir(d):
+            if f.endswith(".cpp"):
+                with open(os.path.join(d, f)) as fh:
+                    if f'.op("{op}", &Q::' in fh.read() and component == "QuestManager":
+                        return True
+    return False
+
+
+def hand_position(ui, path, panel_offset):
+    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
+    node, origin = ui, [0.0, 0.0]
+    parent_size = [1920.0, 1080.0]
+    centre = [960.0, 540.0]
+    for name in path.split("/")[1:]:
+        node = next(c for c in node["children"] if c["name"] == name)
+        r = next((c for c in node.get("components", []) if c["type"] == "RectTransform"), None)
+        if r is None:  # no rectangle of its own: it spans its parent
+            centre = [origin[i] + 0.5 * parent_size[i] for i in range(2)]
+            continue
+        size = r["sizeDelta"]
+        centre = [origin[i] + r["anchorMin"][i] * parent_size[i] + r["anchoredPosition"][i] + (0.5 - r["pivot"][i]) * size[i]
+                  for i in range(2)]
+        origin = [centre[i] - 0.5 * size[i] for i in range(2)]
+        parent_size = size
+    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
+
+
+def move(ui, path, anchor, pos):
+    node = ui
+    for name in path.split("/"):
+        node = find(node.get("children", []), name)
+        if node is None:
+            return
+    for c in node["components"]:
+        if c["type"] == "RectTransform":
+            c.update({"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos)})
+
+
+def place_map(ui):
+    """The window draws the minimap in the top-right corner: the map panel covers that spot
+    (for the tutorial's hand) and the controls there make way."""
+    mp = find(ui["children"], "MapPanel")
+    for c in mp["components"]:
+        if c["type"] == "Minimap":
+            c["radius"] = 160
+            c["target"] = {"ref": "Player"}
+        elif c["type"] == "RectTransform":
+            c.update({"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [-187, -187],
+                      "sizeDelta": [300, 300]})
+        elif c["type"] == "Image":
+            c["color"] = [0, 0, 0, 0]
+            c["raycastTarget"] = False
+    mp["children"] = [k for k in mp.get("children", []) if k["name"] != "Label"]
+    move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
+    move(ui, "HUD/Score", (1, 1), (-600, -60))
+
+
+def pause_button(ui, qm):
+    """The pause button stands on its own, outside the in-play controls: the quest controller
+    keeps it unusable until play starts, and the tutorial shows it while the controls are away."""
+    btns = find(ui["children"], "GameBtns")
+    pause = find(btns["children"], "Pause")
+    if pause is None:
+        return
+    btns["children"].remove(pause)
+    pause["name"] = "PauseButton"
+    for c in pause["components"]:
+        if c["type"] == "Button" and not c.get("onClick"):
+            c["onClick"] = [fx.call("Pause", "Pause")]
+    ui["children"].insert(ui["children"].index(btns) + 1, pause)
+    qm["pauseBtn"] = {"ref": "UI/PauseButton"}
+
+
+def tutorial_and_hints(ui):
+    """The first-start tutorial and the quests' hints (the stand-in level's, kept)."""
+    ui_kids = {c["name"]: c for c in ui["children"]}
+    pause = ui_kids["PausePanel"]
+    if not find(pause["children"], "Resume"):
+        pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
+            fe.label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
+            {"name": "Controls", "components": [fe.rt([0, -120], [900, 560], "top"),
+                                                {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
+                                                 "raycastTarget": False}]},
+            fe.button("Resume", "Resume", [-300, 50], [260, 64], [fe.click("Pause", "Resume")], "bottom"),
+            fe.button("Settings", "Settings", [0, 50], [260, 64], [fe.click("Pause", "OpenSettings")], "bottom", fe.GREY),
+            fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
+        ]
+        pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
+    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
+             ("UI/MapPanel", "TutMap"), ("UI/PauseButton", "TutPause")]
+    tut = ui_kids["TutorialPanel"]
+    tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+                         {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
+                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
+                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
+    tut["children"] = [
+        fe.panel("Info", [0, 0], [1100, 160], [fe.label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
+                                              for i, (_, term) in enumerate(steps)]),
+        fe.button("Next", "Next", [-150, 10], [260, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
+        fe.button("Skip", "SkipTutorial", [150, 10], [260, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
+    ] + [{"name": "Hand" + str(i), "active": False,
+          "components": [fe.rt(hand_position(ui, path, (0, 260)), [64, 64]),
+                         {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
+         for i, (path, _) in enumerate(steps)]
+    hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
+    ui["children"].append({"name": "Hint", "components": [fe.rt([0, 0], [10, 10]),
+                                                          {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
+                                                           "InfoField": {"ref": "UI/HintPanel/Text"}, "waitTime": 10,
+                                                           "Info": [{"levelNo": q, "instruction": term,
+                                                                     "Hand": {"ref": "UI/HintPanel/Hand"}} for q, term in hints]}]})
+    ui["children"].append(fe.panel("HintPanel", [0, 200], [900, 220], [
+        fe.value_text("Text", [0, 20], [860, 120], 32),
+        {"name": "Hand", "active": False, "components": [fe.rt([-400, 0], [64, 64]), {"type": "Image", "sprite": "ui_hand",
+                                                                                     "raycastTarget": False}]},
+        fe.button("Close", "Close", [0, 20], [220, 56], [fe.click("UI/Hint", "CloseInfo")], "bottom", fe.GREY, 26),
+    ], active=False))
+
+
+# --- Assembly -----------------------------------------------------------------------------------
+def build():
+    global LAND
+    for a, b in [((-10, -60), (10, 80)), ((300, 0), (410, 180))]:  # race tracks
+        for k in range(0, 21):
+            KEEP_CLEAR.append((lerp(a[0], b[0], k / 20), lerp(a[1], b[1], k / 20), 14))
+    KEEP_CLEAR.append((DEN[0], DEN[1], 22))
+    LAND = Land(build_heights())
+
+    with open(os.path.join(SCENES, "tests", "QuestFixture.json")) as f:
+        fixture = json.load(f)
+    fobj = {o["name"]: o for o in fixture["objects"]}
+    ui = copy.deepcopy(fobj["UI"])
+    qm_obj = copy.deepcopy(fobj["QuestManager"])
+    qm = next(c for c in qm_obj["components"] if c["type"] == "QuestManager")
+
+    q_records, q_roots = quests()
+    dm_records, dm_roots = daily_missions()
+    cs_records, cs_roots = cut_scenes()
+    first = q_roots[0]
+    qm.update({"Quest": q_records, "DailyMission": dm_records, "CutScenes": cs_records,
+               "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
+               "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
+               "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
+               "CareSystem": {"ref": "CareScreen"}, "careCanvas": {"ref": "CareScreen/Canvas"},
+               "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8})
+    complete_ui(ui, qm)
+    place_map(ui)
+    pause_button(ui, qm)
+    tutorial_and_hints(ui)
+    # The start buttons of both races set their rivals off.
+    ok = find(find(ui["children"], "InstructionPanel")["children"], "OK")
+    button = next(c for c in ok["components"] if c["type"] == "Button")
+    for q in (4, 12):
+        button["onClick"] += [fx.call(f"Quests/Quest{q}/Rival{i}", "StartRacing") for i in (1, 2, 3)]
+
+    start = (first["position"], first["rotation"][1])
+    player = player_object(fobj["Player"], start)
+    p0 = first["position"]
+
+    def companion(name, species, dx, look, tag="Ally", hp=60):
+        return {"name": name, "tag": tag, "active": False, "position": [p0[0] + dx, p0[1], p0[2] - 2],
+                "components": [{"type": "StatusC", "characterName": species, "maxHealth": hp, "health": hp, "atk": 6},
+                               {"type": "AIfriendC", "master": {"ref": "Player"}},
+                               {"type": "AnimalModel", "species": species, "look": look}]}
+
+    clan = {"name": "Clan", "children": [companion(f"Kin{i}", "Leopard", i - 2, dict(fe.LEOPARD_LOOK, bodyColor=[0.82, 0.6, 0.3]))
+                                         for i in (1, 2, 3)]}
+    pet = companion("Pet", "Wolf", 2, {"bodyLength": 0.7, "bodyHeight": 0.35, "legLength": 0.3, "bodyColor": [0.85, 0.4, 0.1],
+                                       "earShape": "Pointed"}, hp=40)
+    kid = {"name": "Kid", "tag": "Friend", "active": False, "position": [p0[0] - 2, p0[1], p0[2] - 1],
+           "components": [{"type": "FollowPlayer", "master": {"ref": "Player"}},
+                          {"type": "AnimalModel", "species": "Leopard",
+                           "look": dict(fe.LEOPARD_LOOK, bodyLength=0.62, bodyHeight=0.28, legLength=0.26, headSize=0.24)}]}
+
+    camera = {"name": "PlayerCamera", "tag": "MainCamera", "position": [p0[0], p0[1] + 2.5, p0[2] - 5], "rotation": [14, 0, 0],
+              "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 700}, {"type": "AudioListener"},
+                             {"type": "ARPGcameraC", "target": {"ref": "Player"}, "targetBody": {"ref": "Player"},
+                              "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8, "lookAngle": 14,
+                              "rotationDampening": 4},
+                             {"type": "CameraShake", "duration": 0.25, "magnitude": 0.12}]}
+    objects = [
+        {"name": "Terrain", "position": [ORIGIN, 0, ORIGIN],
+         "components": [{"type": "TerrainCollider", "terrain": {"size": [SIZE, HEIGHT, SIZE], "image": TERRAIN_IMAGE}},
+                        {"type": "TerrainLook"}]},
+        {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light"}]},
+        {"name": "Sky", "components": [{"type": "Skybox", "fogStart": 160, "fogEnd": 650}]},
+        {"name": "Director", "components": [{"type": "DayCycle", "sun": {"ref": "Sun"}, "sky": {"ref": "Sky"}}]},
+        camera,
+        player,
+        water_objects(),
+        fence(),
+        forests(),
+        rocks(),
+        den(),
+        {"name": "Quests", "children": q_roots},
+        {"name": "Missions", "children": dm_roots},
+        {"name": "CutScenes", "children": cs_roots},
+        wild_animals(),
+        carcasses(),
+        clan, pet, kid,
+        {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
+        ui,
+        # The care screen stands far above the world so nothing of it shows from the valley.
+        fx.care_screen_objects(position=(0, 900, 0)),
+        qm_obj,
+    ]
+
+    # Whatever pointed at the fixture's camera on the player's back points at the follow camera.
+    def retarget(node):
+        if isinstance(node, dict):
+            if node.get("ref") == "Player/MainCam":
+                node["ref"] = "PlayerCamera"
+            for v in node.values():
+                retarget(v)
+        elif isinstance(node, list):
+            for v in node:
+                retarget(v)
+    retarget(objects)
+    return objects
+
+
+def dump(value, indent=0):
+    """As the repository keeps scenes, but whole small objects on one line: the world has thousands."""
+    flat = json.dumps(value)
+    if len(flat) < 240 or not isinstance(value, (dict, list)):
+        return flat
+    pad = " " * indent
+    if isinstance(value, dict):
+        items = [f'{pad} {json.dumps(k)}: {dump(v, indent + 1)}' for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    items = [f"{pad} {dump(v, indent + 1)}" for v in value]
+    return "[\n" + ",\n".join(items) + "\n" + pad + "]"
+
+
+def main():
+    check = "--check" in sys.argv
+    objects = build()
+    scene = dump({"objects": objects}) + "\n"
+    outputs = {os.path.join(SCENES, "GamePlay.json"): scene.encode(),
+               os.path.join(fe.TEXTURES, "world_terrain.pgm"): LAND.pgm()}
+    bad = False
+    for path, data in outputs.items():
+        if check:
+            if not os.path.exists(path) or open(path, "rb").read() != data:
+                print(f"{path} is out of date; run tools/make_world.py")
+                bad = True
+        else:
+            with open(path, "wb") as f:
+                f.write(data)
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
