@@ -672,8 +672,15 @@ STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
 def player_object(fixture_player, start):
     """The playable leopard: the full character of the species work, with the level's gauges
     and needs from the quest fixture."""
-    keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC"}
+    keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC", "HitOnpoint"}
     extra = [copy.deepcopy(c) for c in fixture_player["components"] if c["type"] in keep]
+    if not any(c["type"] == "HitOnpoint" for c in extra):
+        extra.append({"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
+                      "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
+                      "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}})
+    for c in extra:
+        if c["type"] == "HitOnpoint":
+            c["CastEffect"] = {"ref": "Player/StrikeAura"}
     attack = next(c for c in fixture_player["components"] if c["type"] == "AttackTriggerC")
     kids = [copy.deepcopy(c) for c in fixture_player.get("children", []) if c["name"] not in ("MainCam", "Hat0", "Hat1")]
     kids += fe.hat_objects()
@@ -683,9 +690,6 @@ def player_object(fixture_player, start):
                                 "webbedUpEffect": {"prefab": "effects/WebStrands"}},
                     "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": attack.get("OtherCam", {"ref": "Player/OtherCam"})}},
             "components": extra + [
-                {"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
-                 "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
-                 "CastEffect": {"ref": "Player/StrikeAura"}, "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}},
                 {"type": "FallRecovery"}],
             "children": kids + [STRIKE_AURA]}
 

@@ -48,6 +48,19 @@ struct Level {
         w.Step(2);
     }
     game::QuestManager& qm() const { return *game::QuestManager::ins.get(); }
+    // Confirms the quest's instructions as a player would: a cut scene before the quest is
+    // skipped first, and the panel's button is pressed once its opening has let it go.
+    bool Confirm() {
+        if (Active("UI/DialogPanel/Skip")) {
+            w.Get<engine::Button>("UI/DialogPanel/Skip")->Click();
+        }
+        for (int i = 0; i < 300; ++i) {
+            if (Active("UI/InstructionPanel/OK") && w.Get<engine::Button>("UI/InstructionPanel/OK")->Click())
+                return true;
+            w.Step(1);
+        }
+        return false;
+    }
     bool Active(const std::string& path) const {
         auto* o = w.Find(path);
         return o && o->activeInHierarchy();
@@ -315,7 +328,7 @@ TEST(World, CareQuestsOpenTheKidsCareAndRacesSetTheRivalsOff) {
         ASSERT_TRUE(l.loaded);
         const std::string rival = "Quests/Quest" + std::to_string(q) + "/Rival1";
         const glm::vec3 from = l.w.Find(rival)->transform()->position();
-        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+        ASSERT_TRUE(l.Confirm());
         l.w.Run(2.0);
         const glm::vec3 to = l.w.Find(rival)->transform()->position();
         EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 5.f) << "the rival runs";
