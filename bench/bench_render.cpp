@@ -1,4 +1,4 @@
-// Frame time of the Sandbox at 1280x720 in a real window, split into game update,
+// Frame time of the Sandbox at 1280x720 in a real window (with anti-aliasing, the default, and without), split into game update,
 // scene drawing and UI drawing (each part waits for the GPU, so the split is honest).
 // Without a display it runs itself again under xvfb-run, on Mesa's software renderer.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "app/render/Frontend.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 wildkin::render::Frontend* g_frontend = nullptr;
@@ -38,6 +39,15 @@ void BM_SandboxFrame(benchmark::State& state) {
     state.counters["draws"] = g_frontend->scene().stats().drawCalls;
 }
 BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same frame without anti-aliasing: what multisampling costs on this renderer.
+void BM_SandboxFrameWithoutAntiAliasing(benchmark::State& state) {
+    const bool was = engine::Screen::antiAliasing;
+    engine::Screen::antiAliasing = false;
+    BM_SandboxFrame(state);
+    engine::Screen::antiAliasing = was;
+}
+BENCHMARK(BM_SandboxFrameWithoutAntiAliasing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }  // namespace
 
 int main(int argc, char** argv) {
