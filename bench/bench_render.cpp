@@ -1,5 +1,5 @@
-// Frame time of the Sandbox at 1280x720 in a real window (with anti-aliasing, the default, and without), split into game update,
-// scene drawing and UI drawing (each part waits for the GPU, so the split is honest).
+// Frame time of the Sandbox at 1280x720 in a real window (with anti-aliasing, the default, and without),
+// split into game update, scene drawing and UI drawing (each part waits for the GPU, so the split is honest).
 // Without a display it runs itself again under xvfb-run, on Mesa's software renderer.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -840,7 +840,7 @@ void SceneRenderer::DrawGlows(const View& v) {
         if (const auto* w = o->GetComponent<engine::WaterSurface>()) {
             auto it = waterCache_.find(w->GetInstanceID());
             if (it == waterCache_.end() || it->second.mesh.empty()) continue;
-            Uniform(cur_->Loc("uColor"), glm::vec4(colour * 0.45f, 1.f));
+            Uniform(cur_->Loc("uColor"), glm::vec4(colour * 0.12f, 1.f));
             SetModel(WaterModel(*w));
             glDisable(GL_CULL_FACE);
             it->second.mesh.Draw();

@@ -114,9 +114,10 @@ void main() {
 
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -uLightDir), 0.0);
+    // Wrapped a little past the terminator, so the shaded side keeps its shape.
+    float diffuse = max((dot(n, -uLightDir) + 0.2) / 1.2, 0.0);
     // Sky light from above, light bounced off the ground from below: no face goes black.
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.375 + 0.625);
     vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + uFlash;
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
