@@ -29,7 +29,7 @@ UI_SOUND = {"name": "UiSound", "components": [{"type": "AudioSource"},
                                                {"type": "ClickSound", "clip": "sounds/ui_click"}]}
 # Fields of the player's GamePlay component.
 GAMEPLAY_SOUNDS = {"eatSound": "sounds/eat", "drinkSound": "sounds/drink", "levelUpSound": "sounds/levelup",
-                   "growthSound": "sounds/growth"}
+                   "growthSound": "sounds/growth", "reviveSound": "sounds/revive"}
 
 
 # ---- building blocks -------------------------------------------------------------------------
@@ -268,9 +268,10 @@ def wind(seconds, seed=11):
     # Gusts: a slow random walk of the loudness and the pitch of the whistle.
     gust = contour([(t * seconds / 8, rng.uniform(0.35, 1.0)) for t in range(9)])
     howl = contour([(t * seconds / 6, rng.uniform(350, 900)) for t in range(7)])
-    low = onepole_lp(raw, 420)
-    band = bandpass(raw, howl, 2.5)
-    return [(0.8 * l + 0.35 * b) * gust(i / RATE) for i, (l, b) in enumerate(zip(low, band))]
+    # Three poles: a soft roar of air, no hiss on top.
+    low = onepole_lp(onepole_lp(onepole_lp(raw, 500), 500), 500)
+    band = onepole_lp(bandpass(raw, howl, 2.5), 1500)
+    return [(2.5 * l + 0.35 * b) * gust(i / RATE) for i, (l, b) in enumerate(zip(low, band))]
 
 
 def chirp(rng, seconds, f_from, f_to, fm_ratio, fm_index):
@@ -329,7 +330,7 @@ def crickets(seconds, seed=31):
 def water(seconds, seed=41):
     rng = random.Random(seed)
     n = int(seconds * RATE)
-    bed = onepole_lp(onepole_hp(noise(rng, n), 200), 1600)
+    bed = onepole_lp(onepole_lp(onepole_hp(noise(rng, n), 200), 1400), 2000)
     out = [v * 0.5 for v in bed]
     # Bubbles: short sines whose pitch rises as they burst.
     t = 0.0
@@ -363,7 +364,8 @@ def footstep(seed, run):
         for i in range(min(60, n - at)):
             grains[at + i] += rng.uniform(-1, 1) * math.exp(-i / 12)
     grains = onepole_lp(grains, 4000)
-    return [(4.0 * a + (0.5 if run else 0.3) * b + 0.4 * g) * e for a, b, g, e in zip(thump, crackle, grains, env)]
+    step = [(4.0 * a + (0.5 if run else 0.3) * b + 0.4 * g) * e for a, b, g, e in zip(thump, crackle, grains, env)]
+    return onepole_hp(step, 45)  # no offset left under the thump
 
 
 def hit(seed=51):

@@ -967,6 +967,8 @@ def build():
         carcasses(),
         clan, pet, kid,
         {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
+        # The level's sound beyond what its characters play: ambience and interface clicks.
+        *[copy.deepcopy(fobj[n]) for n in ("Ambience", "UiSound") if n in fobj],
         ui,
         # The care screen stands far above the world so nothing of it shows from the valley.
         fx.care_screen_objects(position=(0, 900, 0)),

@@ -1,5 +1,6 @@
 #include "creatures/PatrollingAiC.h"
 
+#include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
@@ -99,6 +100,8 @@ void PatrollingAiC::Update() {
     }
     AIsetC* a = ai.get();
     if (a && a->followState != AIState::Idle) return;
+    // Stunned, webbed or iced: it neither wanders nor flees until the state ends.
+    if (const auto* st = GetComponent<StatusC>(); st && st->freeze) return;
     const float dt = engine::Time::deltaTime;
     if (state == 1) {
         const glm::vec3 step = transform()->forward() * speed * dt;

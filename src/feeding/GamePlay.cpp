@@ -43,6 +43,7 @@ void GamePlay::Reflect(engine::TypeInfo<GamePlay>& t) {
         .field("drinkSound", &GamePlay::drinkSound)
         .field("levelUpSound", &GamePlay::levelUpSound)
         .field("growthSound", &GamePlay::growthSound)
+        .field("reviveSound", &GamePlay::reviveSound)
         .field("FindParticles", &GamePlay::FindParticles)
         .field("swimEffect", &GamePlay::swimEffect)
         .field("PopUpsPrefab", &GamePlay::PopUpsPrefab)

@@ -30,9 +30,9 @@ class GamePlay : public engine::Behaviour {
     engine::Ref<engine::SceneObject> EatBtn, DrinkBtn;  // the first child carries the progress ring
     engine::Ref<engine::SceneObject> Eatable;           // the carcass within reach
     engine::Ref<engine::SceneObject> C_Effect;          // shown during the growth celebration
-    // Played on the player's sound source: each second of a meal or a drink, at the level-up
-    // and as the growth celebration starts.
-    engine::AudioClip eatSound, drinkSound, levelUpSound, growthSound;
+    // Played on the player's sound source: each second of a meal or a drink, at the level-up,
+    // as the growth celebration starts, and when the player is revived.
+    engine::AudioClip eatSound, drinkSound, levelUpSound, growthSound, reviveSound;
     engine::Ref<engine::SceneObject> FindParticles;  // shown for 1 s when something is found
     engine::Ref<engine::SceneObject> swimEffect;
     engine::Ref<engine::SceneObject> PopUpsPrefab;  // experience pop-up template
@@ -66,6 +66,9 @@ class GamePlay : public engine::Behaviour {
 
     static void Reflect(engine::TypeInfo<GamePlay>& t);
 
+    // Plays `clip` once on the player's sound source (nothing when it is empty).
+    void PlaySound(const engine::AudioClip& clip);
+
   private:
     engine::SceneObject* Model();
     void SetAnimBool(const char* name, bool v);
@@ -74,7 +77,6 @@ class GamePlay : public engine::Behaviour {
     // The progress ring of a button, from empty to full in 4 s of game time.
     // Fills the button's ring over 4 s, playing `sound` (a clip of this component) each second.
     engine::Sequence FillRing(engine::Ref<engine::SceneObject> btn, const engine::AudioClip* sound = nullptr);
-    void PlaySound(const engine::AudioClip& clip);
     void ShowBubble(engine::Button* btn, int unlockAt);
 
     engine::Ref<engine::SceneObject> meal_;  // the carcass of the running meal

@@ -6,6 +6,7 @@
 #include "ads/AdsSequence.h"
 #include "combat/AttackTriggerC.h"
 #include "combat/StatusC.h"
+#include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
@@ -68,6 +69,7 @@ void QuestManager::RevivePlayer(bool useCash) {
     if (auto* b = pauseBtn.get()) b->interactable = true;
     SetActive(RevivePanel, false);
     if (auto* anim = player->GetComponentInChildren<engine::Animator>(true)) anim->SetTrigger("Revive");
+    if (auto* gp = GamePlay::ins.get()) gp->PlaySound(gp->reviveSound);
     SetActive(GameBtns, true);
     SetActive(mapPnl, true);
 }

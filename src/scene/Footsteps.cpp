@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
@@ -20,7 +21,9 @@ void Footsteps::Reflect(engine::TypeInfo<Footsteps>& t) {
         .field("walkVolume", &Footsteps::walkVolume)
         .field("runVolume", &Footsteps::runVolume)
         .field("stepLength", &Footsteps::stepLength)
-        .field("runSpeed", &Footsteps::runSpeed);
+        .field("runSpeed", &Footsteps::runSpeed)
+        .field("minGap", &Footsteps::minGap)
+        .field("hearing", &Footsteps::hearing);
 }
 ENGINE_COMPONENT(Footsteps);
 
@@ -31,7 +34,11 @@ void Footsteps::Start() {
 
 void Footsteps::Step(bool running) {
     const auto& clips = running && !run.empty() ? run : walk;
-    if (clips.empty()) return;
+    if (clips.empty() || engine::Time::time - lastStep_ < minGap) return;
+    lastStep_ = engine::Time::time;
+    if (const auto* ear = engine::AudioListener::Current();
+        ear && glm::distance(ear->transform()->position(), transform()->position()) > hearing)
+        return;
     rng_ = rng_ * 1664525u + 1013904223u;
     const engine::AudioClip& c = clips[(rng_ >> 16) % clips.size()];
     if (auto* s = GetComponent<engine::AudioSource>()) s->PlayOneShot(c, running ? runVolume : walkVolume);

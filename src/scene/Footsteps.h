@@ -19,6 +19,8 @@ class Footsteps : public engine::Behaviour {
     float walkVolume = 0.5f, runVolume = 0.8f;  // 0..1
     float stepLength = 0.8f;                    // metres between footfalls without a model
     float runSpeed = 4.f;                       // metres per second, without a model
+    float minGap = 0.12f;  // seconds at least between two footfalls: a hare's patter is not a buzz
+    float hearing = 20.f;  // metres from the listener beyond which steps are not played at all
 
     [[nodiscard]] int steps() const noexcept { return steps_; }
 
@@ -35,6 +37,7 @@ class Footsteps : public engine::Behaviour {
     float travelled_ = 0.f;
     float lastPhase_ = 0.f;
     int steps_ = 0;
+    double lastStep_ = -1e9;  // game time of the last footfall
     std::uint32_t rng_ = 1;
 };
 

@@ -143,6 +143,25 @@ TEST(WildAnimalTest, PreyTakeFlightInsideTheFlightDistanceKeepOnInTheBandAndNeve
     EXPECT_EQ(w.Get<game::StatusC>("Player")->health, health);
 }
 
+TEST(WildAnimalTest, AStunnedDeerStopsItsFlightAndRunsOnWhenTheStunEnds) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load({{"objects",
+                         {FlatGround(),
+                          Character("Player", "Player", {0, 0, 0}),
+                          {{"prefab", "animals/Deer"}, {"name", "Deer"}, {"position", {8, 0, 0}}}}}}));
+    w.Run(0.5, kDt);
+    ASSERT_TRUE(w.Get<game::PatrollingAiC>("Deer")->Run);
+    w.Get<game::StatusC>("Deer")->ApplyAbnormalStat(2, 2.f);
+    ASSERT_TRUE(w.Get<game::StatusC>("Deer")->stun);
+    w.Step(1, kDt);
+    const glm::vec3 held = At(w, "Deer");
+    w.Run(1.5, kDt);
+    EXPECT_LT(Flat(At(w, "Deer"), held), 1e-3f);
+    w.Run(1.5, kDt);
+    EXPECT_FALSE(w.Get<game::StatusC>("Deer")->stun);
+    EXPECT_GT(Flat(At(w, "Deer"), held), 1.f);
+}
+
 TEST(WildAnimalTest, AFrozenAnimalNeitherMovesNorStrikes) {
     struct Case {
         const char* what;

@@ -8,11 +8,14 @@
 #include "feeding/GainEXPC.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
+#include "platform/anim/Animator.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/AnimalModel.h"
 #include "platform/ui/Image.h"
 #include "quest/QuestFixture.h"
+#include "support/World.h"
 
 using questtest::QuestLevel;
 
@@ -280,4 +283,31 @@ TEST(GainExp, PaysOnceWhenItsObjectFirstRuns) {
     gift->SetActive(true);
     l.w.Step(2);
     EXPECT_EQ(l.Player()->exp - exp, 20);
+}
+
+TEST(Swimming, ThePlayersAnimatorSwimsInTheLakeAndEatsAtAMeal) {
+    wktest::World w;
+    ASSERT_TRUE(w.LoadScene("Sandbox"));
+    w.Step(2);
+    auto* anim = w.Get<engine::Animator>("Player");
+    auto* model = w.Get<engine::AnimalModel>("Player");
+    ASSERT_TRUE(anim->HasParameter("Swiming"));
+    ASSERT_TRUE(anim->HasParameter("isEating"));
+    w.Find("Player")->transform()->SetPosition({80, 2.5f, 95});  // mid-lake
+    w.Run(0.6);
+    ASSERT_TRUE(game::GamePlay::ins->swimming);
+    EXPECT_TRUE(anim->GetBool("Swiming"));
+    EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, "Swim");
+    EXPECT_EQ(model->shownAction(), engine::AnimalAction::Swim);
+    EXPECT_EQ(model->action, engine::AnimalAction::Auto);  // posed by the animator, not forced
+
+    // Drinking there: the eat state (head down) while the ring fills, then back.
+    game::GamePlay::ins->StartSequence(game::GamePlay::ins->StartDrinking());
+    w.Run(1.0);
+    EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, "Eat");
+    EXPECT_EQ(model->shownAction(), engine::AnimalAction::Eat);
+    w.Run(3.5);
+    EXPECT_FALSE(anim->GetBool("isEating"));
+    w.Run(0.5);
+    EXPECT_EQ(anim->GetCurrentAnimatorStateInfo().name, "Swim");
 }

@@ -18,6 +18,7 @@
 #include "platform/services/Localization.h"
 #include "platform/services/Localize.h"
 #include "platform/services/PlayerSettings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "quest/QuestManager.h"
 #include "support/World.h"
@@ -197,4 +198,15 @@ TEST(Terms, ChoosingGermanChangesTheShownTextsAtOnceAndIsKept) {
     w.Step();
     EXPECT_EQ(shown("Loading"), "Wird geladen …");
     ASSERT_TRUE(engine::Localization::SetLanguage("en"));
+    // The language panel of the first start offers German too.
+    ASSERT_TRUE(w.LoadScene("MainMenu"));
+    w.Step();
+    w.Find("SelectionRoot")->SetActive(true);
+    w.Find("SelectionRoot/LanguagePnl")->SetActive(true);
+    auto* german = w.Get<engine::Button>("SelectionRoot/LanguagePnl/Deutsch");
+    ASSERT_NE(german, nullptr);
+    ASSERT_TRUE(german->Click());
+    EXPECT_EQ(engine::Localization::CurrentLanguage(), "de");
+    EXPECT_EQ(shown("Worlds"), "Welten");
+    engine::Localization::SetLanguage("en");
 }

@@ -113,3 +113,20 @@ TEST(CutScenes, DailyMissionsHaveTheirOwn) {
     EXPECT_FALSE(l.Text("UI/DialogPanel/Line0").empty());
     EXPECT_EQ(full.rfind(l.Text("UI/DialogPanel/Line0"), 0), 0u);
 }
+
+TEST(CutScenes, WithoutLinesAtTheFirstQuestOnlyTheLongLastPause) {
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}});
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    qm.CutScenes[0].Dialogues.clear();
+    qm.cutSceneNo = 0;
+    qm.StartSequence(qm.CutSceneController(0));
+    l.w.Step();
+    EXPECT_TRUE(l.Active("UI/DialogPanel"));
+    l.w.Run(4.9);
+    EXPECT_TRUE(qm.inCutScene);
+    l.w.Run(0.15);
+    EXPECT_FALSE(qm.inCutScene);
+    EXPECT_FALSE(l.Active("UI/DialogPanel"));
+    EXPECT_EQ(l.Text("UI/DialogPanel/Line0"), "");
+}

@@ -1,5 +1,5 @@
 // What the game sounds like, through the frame loop with the recording backend: the
-// player's and the animals' voices on their events, meals, drinks, the level-up, clicks,
+// player's and the animals' voices on their events, meals, drinks, the level-up, the revive, clicks,
 // footsteps, calls, the ambience through the day, and the settings' volumes.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "combat/CombatLevel.h"
+#include "combat/PlayerMecanimAnimationC.h"
 #include "creatures/AIsetC.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/audio/AudioSource.h"
@@ -89,7 +90,7 @@ TEST(Sounds, AWildAnimalCallsWalksCriesWhenHurtAndDiesWithItsOwnVoice) {
     EXPECT_EQ(call->calls(), calls);  // the dead are silent
 }
 
-TEST(Sounds, MealsDrinksAndTheLevelUpAreHeard) {
+TEST(Sounds, MealsDrinksTheLevelUpAndTheReviveAreHeard) {
     questtest::QuestLevel l({{"CurrentQuest", 0}, {"MaxExp", 1000}});
     ASSERT_TRUE(l.loaded);
     l.Confirm();
@@ -113,6 +114,12 @@ TEST(Sounds, MealsDrinksAndTheLevelUpAreHeard) {
     up.w.Step(2);
     EXPECT_EQ(Count("sounds/levelup"), 1);
     EXPECT_EQ(Count("sounds/growth"), 1);
+
+    up.Player()->OnDamage(100000, 0);
+    up.w.Step(2);
+    up.qm().RevivePlayer(false);  // as a watched video does
+    up.w.Step(2);
+    EXPECT_EQ(Count("sounds/revive"), 1);
 }
 
 TEST(Sounds, ThePlayersFootfallsFollowTheGait) {
@@ -120,6 +127,8 @@ TEST(Sounds, ThePlayersFootfallsFollowTheGait) {
     ASSERT_TRUE(l.loaded);
     auto* steps = l.w.Get<game::Footsteps>("Player");
     ASSERT_NE(steps, nullptr);
+    l.ClearTheWay();
+    l.w.Find("Deer/Deer3")->transform()->SetPosition({-30, 0, -20});
     l.Run(1.0);
     EXPECT_EQ(steps->steps(), 0);  // standing still
     engine::Input::SetAxisSource(combattest::kSrc, "Vertical", 1.f);
@@ -127,7 +136,16 @@ TEST(Sounds, ThePlayersFootfallsFollowTheGait) {
     engine::Input::SetAxisSource(combattest::kSrc, "Vertical", 0.f);
     const int walking = steps->steps();
     EXPECT_GE(walking, 2);
-    EXPECT_GT(CountPrefix("sounds/step_"), 0);
+    EXPECT_GT(CountPrefix("sounds/step_walk_"), 0);
+    EXPECT_EQ(CountPrefix("sounds/step_run_"), 0);
+    // Running (the walk-or-run toggle): the running steps, quicker than the walking ones.
+    l.w.Get<game::PlayerMecanimAnimationC>("Player")->RunOrWalk();
+    ASSERT_TRUE(game::PlayerMecanimAnimationC::isRunning);
+    engine::Input::SetAxisSource(combattest::kSrc, "Vertical", 1.f);
+    l.Run(2.0);
+    engine::Input::SetAxisSource(combattest::kSrc, "Vertical", 0.f);
+    EXPECT_GT(CountPrefix("sounds/step_run_"), 0);
+    EXPECT_GT(steps->steps() - walking, walking);
 }
 
 TEST(Ambience, BirdsByDayCricketsByNightAndTheLakeLouderAsThePlayerNearsIt) {

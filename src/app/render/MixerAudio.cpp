@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -136,7 +137,8 @@ engine::AudioVoice MixerAudio::Play(const std::string& clip, float volume, bool 
     if (!Load(clip, nullptr)) return 0;
     int ch = Mix_PlayChannel(-1, chunks_[clip], loop ? -1 : 0);
     if (ch < 0 || ch >= kChannels) return 0;
-    Release(ch);  // a channel that had ended is reused
+    Release(ch);                   // a channel that had ended is reused
+    Mix_SetPanning(ch, 255, 255);  // and starts in the middle
     const engine::AudioVoice v = next_++;
     channelVoice_[static_cast<std::size_t>(ch)] = v;
     mix_.Add(v, volume, peaks_[clip]);
@@ -181,6 +183,15 @@ void MixerAudio::SetVolume(engine::AudioVoice voice, float volume) {
         mix_.SetVolume(voice, volume);
         ApplyAll();
         highestPeak_ = std::max(highestPeak_, mix_.Peak());
+    }
+}
+
+void MixerAudio::SetPan(engine::AudioVoice voice, float pan) {
+    if (int ch = ChannelOf(voice); ch >= 0) {
+        const float p = std::clamp(pan, -1.f, 1.f);
+        // A balance, not a power law: the nearer side stays at full level, the other fades.
+        const auto side = [](float v) { return static_cast<Uint8>(std::lround(255.f * std::min(1.f, v))); };
+        Mix_SetPanning(ch, side(1.f - p), side(1.f + p));
     }
 }
 

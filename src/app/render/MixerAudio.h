@@ -25,6 +25,7 @@ class MixerAudio final : public engine::AudioBackend {
     engine::AudioVoice Play(const std::string& clip, float volume, bool loop) override;
     void Stop(engine::AudioVoice voice) override;
     void SetVolume(engine::AudioVoice voice, float volume) override;
+    void SetPan(engine::AudioVoice voice, float pan) override;
     [[nodiscard]] bool IsPlaying(engine::AudioVoice voice) const override;
     void SetMasterVolume(float volume) override;
     void Update(double realSeconds) override;

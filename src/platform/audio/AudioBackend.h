@@ -22,6 +22,12 @@ class AudioBackend {
     virtual AudioVoice Play(const std::string& clip, float volume, bool loop) = 0;
     virtual void Stop(AudioVoice voice) = 0;
     virtual void SetVolume(AudioVoice voice, float volume) = 0;
+    // Where the voice sits between the speakers: -1 left, 0 both, 1 right. Turning a voice
+    // to one side only lowers the other side, so it never adds to the loudest possible mix.
+    virtual void SetPan(AudioVoice voice, float pan) {
+        (void)voice;
+        (void)pan;
+    }
     // False once the voice has ended or was stopped.
     [[nodiscard]] virtual bool IsPlaying(AudioVoice voice) const = 0;
     virtual void SetMasterVolume(float volume) = 0;

@@ -67,8 +67,28 @@ float AudioSource::Attenuation() const {
     return (near / d) * std::clamp((far - d) / (far * 0.33f), 0.f, 1.f);
 }
 
+float AudioSource::Pan() const {
+    if (!spatial) return 0.f;
+    const AudioListener* listener = AudioListener::Current();
+    if (!listener || !gameObject()) return 0.f;
+    const glm::vec3 to = transform()->position() - listener->transform()->position();
+    const float d = glm::length(to);
+    if (!(d > 0.5f) || !std::isfinite(d)) return 0.f;  // on top of the listener: both sides
+    // Not fully to one side even at 90 degrees: a little of each voice stays in both ears.
+    return std::clamp(glm::dot(to / d, listener->transform()->right()) * 0.8f, -0.8f, 0.8f);
+}
+
+void AudioSource::ApplyPan(AudioVoice voice) const {
+    if (voice && spatial) AudioBackend::Current().SetPan(voice, pan_);
+}
+
 void AudioSource::Update() {
     if (!spatial || (!voice_ && oneShots_.empty())) return;
+    if (const float p = Pan(); std::abs(p - pan_) > 0.02f) {
+        pan_ = p;
+        ApplyPan(voice_);
+        for (const OneShot& s : oneShots_) ApplyPan(s.voice);
+    }
     const float a = Attenuation();
     if (std::abs(a - heard_) < 0.01f && (a > 0.f || heard_ == 0.f)) return;
     heard_ = a;
@@ -107,17 +127,24 @@ void AudioSource::Play() {
     AudioBackend& b = AudioBackend::Current();
     if (voice_) b.Stop(voice_);
     heard_ = Attenuation();
+    pan_ = Pan();
     voice_ = b.Play(clip.name, Mixed(volume_), loop);
+    ApplyPan(voice_);
 }
 
 void AudioSource::PlayOneShot(const AudioClip& oneShot, float volumeScale) {
     if (!CanPlay(oneShot, "PlayOneShot")) return;
     Prune();
     const float scale = std::isfinite(volumeScale) ? std::max(0.f, volumeScale) : 0.f;
-    if (!voice_ && oneShots_.empty()) heard_ = Attenuation();
+    if (!voice_ && oneShots_.empty()) {
+        heard_ = Attenuation();
+        pan_ = Pan();
+    }
     if (spatial && heard_ <= 0.f) return;  // too far to be heard: no voice is spent on it
-    if (AudioVoice v = AudioBackend::Current().Play(oneShot.name, Mixed(volume_ * scale), false))
+    if (AudioVoice v = AudioBackend::Current().Play(oneShot.name, Mixed(volume_ * scale), false)) {
+        ApplyPan(v);
         oneShots_.push_back({v, scale});
+    }
 }
 
 void AudioSource::Stop() {

@@ -39,6 +39,8 @@ class AudioSource : public Behaviour {
 
     // 0..1: how much of the source reaches the listener from where it stands.
     [[nodiscard]] float Attenuation() const;
+    // -1..1: how far to the listener's left or right it stands (0 when not spatial).
+    [[nodiscard]] float Pan() const;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -51,6 +53,8 @@ class AudioSource : public Behaviour {
 
     float volume_ = 1.f;
     float heard_ = 1.f;  // the attenuation the playing voices were given
+    float pan_ = 0.f;    // and their place between the speakers
+    void ApplyPan(AudioVoice voice) const;
     AudioVoice voice_ = 0;
     struct OneShot {
         AudioVoice voice;

@@ -78,6 +78,15 @@ void RecordingAudioBackend::SetVolume(AudioVoice voice, float volume) {
     highestPeak_ = std::max(highestPeak_, mix_.Peak());
 }
 
+void RecordingAudioBackend::SetPan(AudioVoice voice, float pan) {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.pan = pan;
+}
+
+float RecordingAudioBackend::Pan(AudioVoice voice) const {
+    auto it = voices_.find(voice);
+    return it == voices_.end() ? 0.f : it->second.pan;
+}
+
 bool RecordingAudioBackend::IsPlaying(AudioVoice voice) const {
     return voices_.count(voice) != 0;
 }

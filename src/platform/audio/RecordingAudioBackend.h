@@ -47,6 +47,9 @@ class RecordingAudioBackend final : public AudioBackend {
     AudioVoice Play(const std::string& clip, float volume, bool loop) override;
     void Stop(AudioVoice voice) override;
     void SetVolume(AudioVoice voice, float volume) override;
+    void SetPan(AudioVoice voice, float pan) override;
+    // The pan last given to a playing voice (0 when none was).
+    [[nodiscard]] float Pan(AudioVoice voice) const;
     [[nodiscard]] bool IsPlaying(AudioVoice voice) const override;
     void SetMasterVolume(float volume) override;
     void Update(double realSeconds) override;
@@ -57,6 +60,7 @@ class RecordingAudioBackend final : public AudioBackend {
         std::string clip;
         double remaining;
         bool loop;
+        float pan = 0.f;
     };
     std::vector<Event> events_;
     std::map<AudioVoice, Voice> voices_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
@@ -105,8 +106,13 @@ std::vector<Canvas*> Canvas::SortedCanvases() {
         if (c->destroyPending() || c->gameObject()->destroyPending()) continue;
         if ((c->isRootCanvas() || c->overrideSorting) && c->inView()) out.push_back(c);
     }
+    // Canvases in the world (an animal's floating bar) lie under the screen's interface
+    // whatever their sorting order; each group is ordered by its sorting order.
+    auto key = [](const Canvas* c) {
+        return std::pair(c->renderMode == RenderMode::WorldSpace ? 0 : 1, c->sortingOrder);
+    };
     std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+                     [&](const Canvas* a, const Canvas* b) { return key(a) < key(b); });
     return out;
 }
 

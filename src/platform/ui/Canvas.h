@@ -50,8 +50,8 @@ class Canvas : public Behaviour {
     // those of nested canvases that sort on their own. Only active and enabled ones.
     [[nodiscard]] std::vector<Graphic*> GraphicsInDrawOrder() const;
 
-    // Root (or override-sorting) canvases that are active and enabled, bottom first:
-    // increasing sortingOrder, then enable order.
+    // Root (or override-sorting) canvases that are active and enabled, bottom first: those
+    // in the world under those on the screen, then increasing sortingOrder, then enable order.
     [[nodiscard]] static std::vector<Canvas*> SortedCanvases();
 
     void OnEnable() override;

@@ -1,5 +1,5 @@
 // The mix: the limiter keeps any number of voices under full scale, a spatial source fades
-// with the distance to the listener.
+// with the distance to the listener and sits to its left or right.
 #include "platform/audio/VoiceMix.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +75,7 @@ TEST(VoiceMix, ManySourcesOfTheGamesOwnSoundsNeverSumPastFullScale) {
     EXPECT_LE(peak, 1.0);
 }
 
-TEST(AudioSourceSpatial, FadesWithTheDistanceToTheListener) {
+TEST(AudioSourceSpatial, FadesWithTheDistanceToTheListenerAndSitsToItsSide) {
     wktest::World world;
     ASSERT_TRUE(world.Load(json::parse(R"({"objects": [
       {"name": "Ear", "components": [{"type": "AudioListener"}]},
@@ -97,6 +97,14 @@ TEST(AudioSourceSpatial, FadesWithTheDistanceToTheListener) {
         EXPECT_LE(wolf->Attenuation(), c.high);
         EXPECT_FLOAT_EQ(menu->Attenuation(), 1.f);  // not spatial
     }
+    // Left and right of the listener, between the speakers.
+    world.Find("Wolf")->transform()->SetPosition({6, 0, 0});
+    EXPECT_GT(wolf->Pan(), 0.5f);
+    world.Find("Wolf")->transform()->SetPosition({-6, 0, 0});
+    EXPECT_LT(wolf->Pan(), -0.5f);
+    world.Find("Wolf")->transform()->SetPosition({0, 0, 6});
+    EXPECT_NEAR(wolf->Pan(), 0.f, 1e-4f);
+    EXPECT_FLOAT_EQ(menu->Pan(), 0.f);
     // A playing voice follows the source as it walks away.
     world.Find("Wolf")->transform()->SetPosition({2, 0, 0});
     wolf->Play();

@@ -60,3 +60,22 @@ TEST_F(WorldCanvas, AWorldCanvasBehindTheCameraIsNeitherDrawnNorHit) {
     EXPECT_TRUE(engine::Canvas::SortedCanvases().empty());
     EXPECT_EQ(engine::ScreenRectOf(w.Find("Bar")).width, 0.f);
 }
+
+TEST_F(WorldCanvas, AWorldCanvasLiesUnderTheScreenInterfaceWhateverItsSortingOrder) {
+    json scene = Scene({0, 0, 5});
+    scene["objects"][1]["components"][0]["sortingOrder"] = 5;
+    scene["objects"].push_back(
+        {{"name", "HUD"}, {"components", {{{"type", "Canvas"}, {"sortingOrder", 0}}}}});
+    ASSERT_TRUE(w.Load(scene));
+    w.Step();
+    // The bar appears after the interface (an animal spawned later), and still goes under it.
+    w.Find("Bar")->SetActive(false);
+    w.Find("Bar")->SetActive(true);
+    const auto order = engine::Canvas::SortedCanvases();
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0]->gameObject()->name, "Bar");
+    EXPECT_EQ(order[1]->gameObject()->name, "HUD");
+    // Even below the world's sorting order, the screen stays on top.
+    w.Find("HUD")->GetComponent<engine::Canvas>()->sortingOrder = -20;
+    EXPECT_EQ(engine::Canvas::SortedCanvases()[0]->gameObject()->name, "Bar");
+}
