@@ -838,13 +838,24 @@ void SceneRenderer::DrawGlows(const View& v) {
             continue;
         }
         if (const auto* w = o->GetComponent<engine::WaterSurface>()) {
+            // The surface where it shows (a lake reaches under the hills around it), and a
+            // bright drop at its nearest shore that shows through everything.
             auto it = waterCache_.find(w->GetInstanceID());
-            if (it == waterCache_.end() || it->second.mesh.empty()) continue;
-            Uniform(cur_->Loc("uColor"), glm::vec4(colour * 0.12f, 1.f));
-            SetModel(WaterModel(*w));
-            glDisable(GL_CULL_FACE);
-            it->second.mesh.Draw();
-            glEnable(GL_CULL_FACE);
+            if (it != waterCache_.end() && !it->second.mesh.empty()) {
+                glEnable(GL_DEPTH_TEST);
+                Uniform(cur_->Loc("uColor"), glm::vec4(colour * 0.12f, 1.f));
+                SetModel(WaterModel(*w));
+                glDisable(GL_CULL_FACE);
+                it->second.mesh.Draw();
+                glEnable(GL_CULL_FACE);
+                glDisable(GL_DEPTH_TEST);
+                ++stats_.drawCalls;
+            }
+            const glm::vec3 at = g.position + glm::vec3(0.f, 0.6f, 0.f);
+            if (!v.Visible(at, 1.f)) continue;
+            Uniform(cur_->Loc("uColor"), glm::vec4(colour, 1.f));
+            SetModel(glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(0.9f)));
+            lowSphere_.Draw();
             ++stats_.drawCalls;
             continue;
         }

@@ -42,7 +42,7 @@ std::vector<SenseGlow> Senses::Select(const std::vector<SenseCandidate>& candida
         const float d = glm::distance(c.position, from);
         const float s = Fade(d, range);
         if (s <= 0.f) continue;
-        auto [it, added] = byId.try_emplace(c.id, Pick{{c.id, c.kind, s}, d});
+        auto [it, added] = byId.try_emplace(c.id, Pick{{c.id, c.kind, s, c.position}, d});
         if (!added && c.kind == SenseKind::Quest) it->second.glow.kind = SenseKind::Quest;
     }
     std::vector<Pick> picks;

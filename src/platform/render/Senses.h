@@ -22,7 +22,8 @@ struct SenseCandidate {
 struct SenseGlow {
     InstanceId id = 0;
     SenseKind kind = SenseKind::Prey;
-    float strength = 0.f;  // 0..1, before the view's own fade in
+    float strength = 0.f;     // 0..1, before the view's own fade in
+    glm::vec3 position{0.f};  // the candidate's (for water, its nearest point)
 };
 
 struct Senses {

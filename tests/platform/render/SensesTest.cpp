@@ -45,6 +45,7 @@ TEST(Senses, SelectionKeepsWhatIsInRangeOnceNearestFirst) {
     EXPECT_EQ(glows[1].id, 2u);
     EXPECT_EQ(glows[1].kind, SenseKind::Predator);
     EXPECT_EQ(glows[2].id, 4u);
+    EXPECT_EQ(glows[2].position, glm::vec3(10.f, 0.f, 20.f)) << "the water's nearest point, for its marker";
     EXPECT_EQ(glows[3].id, 1u);
     EXPECT_EQ(glows[1].strength, 1.f);
     EXPECT_LT(glows[3].strength, 1.f);
