@@ -128,16 +128,17 @@ KID_RIG = [
 def kid():
     def eye(name, x, image, enabled=True):
         return picture(name, image, (x, 0.16, 0), (34, 41), -1, enabled=enabled)
-    head = picture("Head", "care_kid_head", (0, 1.05, 0), (224, 208), -2, children=[
+    head = picture("Head", "care_kid_head", (0, 0.3, 0), (224, 208), -2, children=[
         eye("EyeL", -0.36, "care_kid_eye"), eye("EyeR", 0.36, "care_kid_eye"),
         eye("HappyL", -0.36, "care_kid_eye_happy", False), eye("HappyR", 0.36, "care_kid_eye_happy", False),
         picture("Mouth", "care_kid_mouth", (0, -0.5, 0), (56, 42), -1, enabled=False)])
     # The tail turns about its root: the picture stands on an empty pivot.
-    tail = {"name": "Tail", "position": [1.2, -0.65, 0], "rotation": [0, 0, -40],
+    tail = {"name": "Tail", "position": [0.66, -0.8, 0], "rotation": [0, 0, -40],
             "children": [picture("Picture", "care_kid_tail", (0, 0.36, 0), (48, 112), -4)]}
-    return {"name": "Kid", "position": [0, -0.6, 0],
+    return {"name": "Kid", "position": [0, -0.3, 0], "scale": [1.4, 1.4, 1],
             "components": [{"type": "Animator", "controller": KID_ANIMATOR}, {"type": "SpriteRig", "clips": KID_RIG}],
-            "children": [tail, picture("Body", "care_kid_body", (0, -0.75, 0), (256, 192), -3), head]}
+            "children": [picture("Mat", "care_mat", (0, -1.45, 0.5), (320, 128), -6), tail,
+                         picture("Body", "care_kid_body", (0, -0.75, 0), (256, 192), -3), head]}
 
 
 def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="QuestManager"):
@@ -148,7 +149,8 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
     screen refers to the level's main interface (`main_canvas`, shown again when the guide
     ends) and its quest controller (`quest_manager`, whose OpenCloseCare its Close button
     calls) by path. Put it where the 3D world is never seen behind it (`position`)."""
-    hint = lambda term: [ui_text("Hint", (0, -50), (420, 40), term=term, font=22, active=False)]
+    # Each counter sits under its item, its hint above the item.
+    hint = lambda term: [ui_text("Hint", (0, 175), (420, 40), term=term, font=24, active=False)]
     canvas = {"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
         ui_text("HungerLabel", (-700, 480), (300, 40), term="Care Hunger", font=26),
         {"name": "HungerBack", "components": [rect((-700, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
@@ -160,9 +162,9 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
         {"name": "Mood", "components": [rect((-300, 440), (300, 24)),
                                         {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
                                          "fillAmount": 0.0, "color": [0.3, 0.8, 0.4, 1]}]},
-        ui_text("BonesLeft", (-750, -330), (200, 40), "0 : 0", children=hint("Care More Bones")),
-        ui_text("ToysLeft", (-750, -410), (200, 40), "0 : 0", children=hint("Care More Toys")),
-        ui_text("WashLeft", (-750, -490), (200, 40), "0 : 0", children=hint("Care More Wash")),
+        ui_text("BonesLeft", (-497, -507), (200, 40), "0 : 0", children=hint("Care More Bones")),
+        ui_text("ToysLeft", (-302, -507), (200, 40), "0 : 0", children=hint("Care More Toys")),
+        ui_text("WashLeft", (497, -507), (200, 40), "0 : 0", children=hint("Care More Wash")),
         ui_button("GetCake", (800, 150), (200, 64), [call("CareScreen", "watchVideoToGetItems", 0)], "Care Get Cake"),
         ui_button("GetBone", (800, 70), (200, 64), [call("CareScreen", "watchVideoToGetItems", 1)], "Care Get Bone"),
         ui_button("GetMilk", (800, -10), (200, 64), [call("CareScreen", "watchVideoToGetItems", 2)], "Care Get Milk"),
@@ -172,10 +174,10 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
         {"name": "GuidePanel", "components": [rect((0, 300), (900, 150)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.85]}],
          "children": [ui_text("Text", (-80, 0), (700, 130), term="Care Guide 0", font=28),
                       ui_button("Next", (360, 0), (140, 64), [call("CareScreen", "nextStep")], "Care Guide Next")]},
-        {"name": "Hand0", "components": [rect((620, 70), (80, 50)), {"type": "Image", "color": [1, 0.9, 0.6, 1]}],
-         "children": [ui_text("Label", (0, 0), (80, 50), "->", font=30)]},
-        {"name": "Hand1", "active": False, "components": [rect((-560, -60), (80, 50)), {"type": "Image", "color": [1, 0.9, 0.6, 1]}],
-         "children": [ui_text("Label", (0, 0), (80, 50), "<-", font=30)]},
+        # The guide's hands: at the Bones button, then down at the bone.
+        {"name": "Hand0", "components": [rect((630, 70), (112, 88)), {"type": "Image", "sprite": "care_hand_right"}]},
+        {"name": "Hand1", "active": False,
+         "components": [rect((-497, -315), (88, 112)), {"type": "Image", "sprite": "care_hand_down"}]},
     ]}
     children = [
         {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
@@ -183,25 +185,25 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
                          "clearFlags": "SolidColor", "backgroundColor": [0.55, 0.78, 0.9, 1]}]},
         sprite("Backdrop", (0, 0, 1), (20, 11), (0.6, 0.82, 0.92, 1), -10),
         sprite("Floor", (0, -3.8, 1), (20, 3.4), (0.45, 0.7, 0.35, 1), -9),
-        picture("Mat", "care_mat", (0, -2.15, 0.5), (320, 128), -6),
         kid(),
-        {"name": "FeedArea", "tag": "ForFood", "position": [0, -0.05, 0],
-         "components": [{"type": "BoxCollider2D", "size": [1.3, 0.8], "isTrigger": True}],
-         "children": [picture("Highlight", "care_glow", (0, 0, 0), (192, 150), 0, active=False)]},
-        {"name": "PlayArea", "tag": "ForToys", "position": [0, -1.35, 0],
-         "components": [{"type": "BoxCollider2D", "size": [2.6, 1.6], "isTrigger": True}],
-         "children": [picture("Highlight", "care_glow", (0, 0, 0), (384, 260), 0, active=False)]},
-        picture("EatEffect", "care_sparkle", (1.5, 1.3, 0), (80, 80), 4, active=False, rotation=-15),
-        picture("JoyEffect", "care_heart", (-1.5, 1.3, 0), (80, 80), 4, active=False, rotation=12),
-        picture("WashEffect", "care_bubbles", (0, -0.8, 0), (320, 213), 4, active=False),
-        picture("BoneBeingEaten", "care_bone", (0.15, -0.15, 0), (112, 45), 4, active=False, rotation=20),
-        picture("ToyBeingPlayedWith", "care_toy", (1.7, -1.7, 0), (96, 96), 4, active=False),
-        picture("Bowl", "care_bowl", (-4.6, -3.85, 0.5), (192, 96), 0),
-        item("Bone", "Bones", "care_bone", (-4.6, -3.55, 0), (160, 64)),
-        item("Toy", "Toy", "care_toy", (-2.8, -3.6, 0), (112, 112)),
-        item("Cake", "Cake", "care_cake", (2.8, -3.6, 0), (120, 112)),
-        item("Soap", "Wash", "care_soap", (4.6, -3.6, 0), (128, 110)),
-        item("Milk", "Milk", "care_milk", (6.3, -3.55, 0), (80, 120)),
+        # The kid's mouth and body, where bones and toys or soap are dropped.
+        {"name": "FeedArea", "tag": "ForFood", "position": [0, -0.5, 0],
+         "components": [{"type": "BoxCollider2D", "size": [1.4, 0.7], "isTrigger": True}],
+         "children": [picture("Highlight", "care_glow", (0, 0, 0), (220, 150), 0, active=False)]},
+        {"name": "PlayArea", "tag": "ForToys", "position": [0, -1.55, 0],
+         "components": [{"type": "BoxCollider2D", "size": [2.8, 1.2], "isTrigger": True}],
+         "children": [picture("Highlight", "care_glow", (0, 0, 0), (420, 240), 0, active=False)]},
+        picture("EatEffect", "care_sparkle", (1.7, 1.0, 0), (96, 96), 4, active=False, rotation=-15),
+        picture("JoyEffect", "care_heart", (-1.7, 1.0, 0), (96, 96), 4, active=False, rotation=12),
+        picture("WashEffect", "care_bubbles", (0, -1.3, 0), (400, 266), 4, active=False),
+        picture("BoneBeingEaten", "care_bone", (0.2, -0.56, 0), (120, 48), 4, active=False, rotation=20),
+        picture("ToyBeingPlayedWith", "care_toy", (2.1, -2.0, 0), (112, 112), 4, active=False),
+        picture("Bowl", "care_bowl", (-4.6, -4.05, 0.5), (192, 96), 0),
+        item("Bone", "Bones", "care_bone", (-4.6, -3.75, 0), (160, 64)),
+        item("Toy", "Toy", "care_toy", (-2.8, -3.8, 0), (112, 112)),
+        item("Cake", "Cake", "care_cake", (2.8, -3.8, 0), (120, 112)),
+        item("Soap", "Wash", "care_soap", (4.6, -3.8, 0), (128, 110)),
+        item("Milk", "Milk", "care_milk", (6.3, -3.75, 0), (80, 120)),
         canvas,
     ]
     kcs = {"type": "KidCareSystem",
@@ -338,9 +340,9 @@ def race_fixture(base, samples):
                          "components": [{"type": "MeshRenderer", "mesh": "Cylinder",
                                          "material": {"color": [0.85, 0.25, 0.2, 1]}}]}
                         for i, x in enumerate((-7, 7))]]})
-    # The player runs the race on its own legs, facing the finish from the start.
+    # The player runs the race on its own legs from the rivals' start line, facing the finish.
     player = find(d["objects"], "Player")
-    px, _, pz = player["position"]
+    px, pz = -7.5, -12
     player["position"] = [px, round(ground(samples, px, pz) + 0.05, 2), pz]
     player["rotation"] = [0, round(math.degrees(math.atan2(fx - px, fz - pz)), 1), 0]
     player["components"][1:1] = [
@@ -350,9 +352,10 @@ def race_fixture(base, samples):
         {"type": "PlayerInputControllerC", "walkSpeed": 5, "walkBackSpeed": 4, "sprintSpeed": 11}]
     on_ground = lambda x, z, up=0.0: [x, round(ground(samples, x, z) + up, 2), z]
     rivals = {"name": "Rivals", "active": True, "children": [
-        rival("Rival1", on_ground(-11, -12), [on_ground(-11, 18)], 6.0),
-        rival("Rival2", on_ground(-4, -12), [on_ground(-2, 0), on_ground(-4, 18)], 5.0),
-        rival("Rival3", on_ground(-7, -14, 5), [on_ground(-7, 2, 7), on_ground(-7, 18, 5)], 4.0, flying=True)]}
+        # A little slower than the player's 5 units a second, so a straight run wins.
+        rival("Rival1", on_ground(-11, -12), [on_ground(-11, 18)], 4.0),
+        rival("Rival2", on_ground(-4, -12), [on_ground(-2, 0), on_ground(-4, 18)], 3.6),
+        rival("Rival3", on_ground(-7, -14, 5), [on_ground(-7, 2, 7), on_ground(-7, 18, 5)], 3.2, flying=True)]}
     d["objects"].append(rivals)
     ui = find(d["objects"], "UI")
     panel = find(ui["children"], "InstructionPanel")

@@ -318,11 +318,47 @@ def bubbles():
                                              (160, 30, 14), (20, 28, 12))])
 
 
+def hand_right():
+    """The guide's pointing hand, index finger to the right."""
+    skin = (255, 230, 190, 255)
+    fingers = [capsule(30, y, 52, y, 7) for y in (44, 56, 67)]
+    return render(112, 88, [
+        layer(union(box(34, 50, 22, 24, 12), capsule(40, 30, 96, 30, 9), *fingers, capsule(22, 30, 34, 18, 7)),
+              skin, shade=LIGHT),
+        *[layer(capsule(44, y - 5, 52, y - 5, 0.5), skin, width=1.5) for y in (56, 67)],
+        layer(box(8, 50, 8, 22, 4), (90, 150, 230, 255)),  # the cuff
+    ])
+
+
+def mirrored(draw):
+    def flipped():
+        w, h, px = draw()
+        rows = [px[y * w * 4:(y + 1) * w * 4] for y in range(h)]
+        out = b"".join(b"".join(row[x * 4:x * 4 + 4] for x in reversed(range(w))) for row in rows)
+        return w, h, out
+    return flipped
+
+
+def turned_down(draw):
+    """A quarter turn clockwise: a hand pointing right then points down."""
+    def turned():
+        w, h, px = draw()
+        out = bytearray(w * h * 4)
+        for y in range(w):  # rows of the turned picture, h wide and w high
+            for x in range(h):
+                src, dst = ((h - 1 - x) * w + y) * 4, (y * h + x) * 4
+                out[dst:dst + 4] = px[src:src + 4]
+        return h, w, bytes(out)
+    return turned
+
+
 PICTURES = {
     "care_kid_body": kid_body, "care_kid_tail": kid_tail, "care_kid_head": kid_head, "care_kid_eye": kid_eye,
     "care_kid_eye_happy": kid_eye_happy, "care_kid_mouth": kid_mouth,
     "care_bone": bone, "care_toy": toy, "care_soap": soap, "care_cake": cake, "care_milk": milk,
     "care_bowl": bowl, "care_mat": mat, "care_glow": glow,
+    "care_hand_right": hand_right, "care_hand_left": mirrored(hand_right),
+    "care_hand_down": turned_down(hand_right),
     "care_heart": heart_fx, "care_sparkle": sparkle, "care_bubbles": bubbles,
 }
 

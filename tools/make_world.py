@@ -436,17 +436,18 @@ def daily_missions():
 
 # Cut scenes: (quest or mission index, for a daily mission, where, looking at, actors, lines)
 CUT_SCENES = [
-    (4, False, (-10, -50), (10, 20), [("Deer", -6, -20), ("Zebra", 0, -18), ("Wolf", 6, -20)], 2),
-    (7, False, (-40, 260), (-60, 300), [("Leopard", -60, 300)], 2),
-    (16, False, (-360, -250), (-420, -300), [("Bear", -420, -300)], 3),
-    (0, True, (-40, 240), (-60, 300), [("Deer", -60, 300), ("Deer", -55, 305)], 1),
+    (4, False, (-4, -42), (0, -20), [("Deer", -6, -20), ("Zebra", 0, -18), ("Wolf", 6, -20)], 2),
+    (7, False, (-52, 284), (-60, 300), [("Leopard", -60, 300)], 2),
+    (16, False, (-408, -284), (-420, -300), [("Bear", -420, -300)], 3),
+    (0, True, (-50, 286), (-60, 300), [("Deer", -60, 300), ("Deer", -55, 305)], 1),
 ]
 
 
 def cut_scenes():
     records, roots = [], []
     for i, (use, dm, eye, look, actors, lines) in enumerate(CUT_SCENES):
-        cam_pos = ground(*eye, 6.0)
+        eye = spot(*eye)
+        cam_pos = ground(*eye, 3.0)
         target = ground(*look, 1.0)
         dx, dy, dz = target[0] - cam_pos[0], target[1] - cam_pos[1], target[2] - cam_pos[2]
         pitch = round(-math.degrees(math.atan2(dy, math.hypot(dx, dz))), 1)
@@ -598,7 +599,7 @@ def den():
         a = math.radians(40 + k * 32)
         kids.append(rock(f"Wall{k}", x0 + math.cos(a) * 6, z0 + math.sin(a) * 6, (3.4, 3.0, 2.6), 900 + k, (0.4, 0.36, 0.33)))
     kids.append(rock("Roof", x0 + 1, z0 + 1.5, (9, 1.4, 8), 950, (0.38, 0.35, 0.32)))
-    kids[-1]["position"][1] = round(LAND.at(x0, z0) + 3.2, 2)
+    kids[-1]["position"][1] = round(LAND.at(x0, z0) + 1.3, 2)  # resting on the walls
     kids.append(mesh("Hollow", "Sphere", ground(x0, z0, 0.2), [5, 1.2, 5], [0.12, 0.1, 0.08, 1]))
     kids.append(mesh("Bedding", "Cylinder", ground(x0 - 1, z0 - 1, 0.05), [3, 0.1, 3], [0.6, 0.5, 0.28, 1]))
     return {"name": "Den", "components": [{"type": "MinimapMarker", "color": [0.8, 0.6, 0.3, 1]}], "position": [0, 0, 0],
@@ -742,37 +743,11 @@ def complete_ui(ui, qm):
                                                                   {"type": "Image", "color": [0.08, 0.08, 0.1, 0.92]}],
                  "children": [fx.ui_text("Title", (0, 30), (480, 90), term="SpecialAttackOffer", font=24)]}]
     btns["children"] += add
-    # Names on the clan and pet bubbles say what the number means.
     if "LegendaryWarning" not in by and not qm.get("legendaryAnimalWarning"):
         kids.append({"name": "LegendaryWarning", "active": False,
                      "components": [fx.rect((0, 300), (900, 90)), {"type": "Image", "color": [0.5, 0.08, 0.05, 0.85]}],
                      "children": [fx.ui_text("Text", (0, 0), (880, 80), term="LegendaryWarning", font=34)]})
         qm["legendaryAnimalWarning"] = {"ref": "UI/LegendaryWarning"}
-    if not qm.get("dialogPnl"):
-        lines = [fx.ui_text(f"Line{j}", (0, 60 - 50 * j), (1500, 46), font=30) for j in range(3)]
-        for line in lines:
-            line["components"].append({"type": "Localize", "term": ""})
-        panel_kids = lines
-        if has_op("QuestManager", "SkipCutScene"):
-            panel_kids.append(fx.ui_button("Skip", (-110, -90), (180, 56), [fx.call("QuestManager", "SkipCutScene")],
-                                           "SkipCutScene", color=(0.3, 0.33, 0.32, 1), anchor=(1, 1)))
-        kids.append({"name": "DialogPanel", "active": False,
-                     "components": [fx.rect((0, 100), (1600, 220), (0.5, 0)), {"type": "Image", "color": [0, 0, 0, 0.7]}],
-                     "children": panel_kids})
-        qm["dialogPnl"] = {"ref": "UI/DialogPanel"}
-        qm["dialogueText"] = [{"ref": f"UI/DialogPanel/Line{j}"} for j in range(3)]
-
-
-def has_op(component, op):
-    """Whether the game's component offers an operation (content must not bind to a missing one)."""
-    for folder in ("src/quest", "src/frontend", "src/combat"):
-        d = os.path.join(ROOT, folder)
-        for f in os.listdir(d):
-            if f.endswith(".cpp"):
-                with open(os.path.join(d, f)) as fh:
-                    if f'.op("{op}", &Q::' in fh.read() and component == "QuestManager":
-                        return True
-    return False
 
 
 def hand_position(ui, path, panel_offset):
@@ -822,6 +797,7 @@ def place_map(ui):
     mp["children"] = [k for k in mp.get("children", []) if k["name"] != "Label"]
     move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
     move(ui, "HUD/Score", (1, 1), (-600, -60))
+    move(ui, "GameBtns/Care", (1, 1), (-187, -420))
 
 
 def pause_button(ui, qm):

@@ -53,6 +53,13 @@ void PlayerInputControllerC::Update() {
 
     CharacterMotorC* m = motor.get();
     if (!m) return;
+    // Out of play (a panel up, a lost race, eating) the on-screen controls are hidden; keys
+    // and pads must not move the animal on either, or it could still run over a finish line.
+    if (!gameObject()->CompareTag("Player")) {
+        m->inputMoveDirection = glm::vec3(0.f);
+        m->inputJump = false;
+        return;
+    }
     if (engine::Input::GetButtonDown("Jump") && !m->grounded && doubleJump) StartSequence(DoubleJumping());
 
     // Squared response: half the stick gives a quarter of the speed, for fine steps.

@@ -107,10 +107,10 @@ TEST(KidCare, ReleaseOutsideAnyAreaGlidesBackToTheExactStart) {
 TEST(KidCare, TwoItemsCannotBeDraggedAtOnce) {
     CareLevel l;
     l.Open();
-    const glm::vec3 cakeHome = l.Local("Cake");
+    const glm::vec3 cakeHome = l.Local("Cake"), toyHome = l.Local("Toy");
     l.DragTo("Toy", {150.f, 600.f}, 0);
     l.DragTo("Cake", {1200.f, 650.f}, 1);
-    EXPECT_GT(glm::distance(l.Local("Toy"), glm::vec3(-2.8f, -3.6f, 0.f)), 3.f);
+    EXPECT_GT(glm::distance(l.Local("Toy"), toyHome), 3.f);
     EXPECT_LT(glm::distance(l.Local("Cake"), cakeHome), 1e-3f);
 }
 

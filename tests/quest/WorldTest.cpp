@@ -6,9 +6,11 @@
 #include <cmath>
 #include <deque>
 #include <glm/glm.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "combat/StatusC.h"
 #include "feeding/GamePlay.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
@@ -227,44 +229,6 @@ TEST(World, TheChainHoldsItsFixedQuests) {
     EXPECT_EQ(qm.DailyMission.size(), 6u);
 }
 
-TEST(World, StartingEachQuestPlacesThePlayerAndShowsItsTargets) {
-    std::vector<int> levels;
-    {
-        Level l;
-        for (const auto& r : l.qm().Quest) levels.push_back(r.SetAfterLevel);
-    }
-    for (int q = 0; q + 1 < static_cast<int>(levels.size()); ++q) {
-        SCOPED_TRACE("quest " + std::to_string(q));
-        Level l(q, levels[static_cast<std::size_t>(q)]);
-        ASSERT_TRUE(l.loaded);
-        // A cut scene may play first; the instructions follow it.
-        for (int i = 0; i < 40 && !l.Active("UI/InstructionPanel"); ++i) l.w.Run(0.5);
-        ASSERT_TRUE(l.Active("UI/InstructionPanel"));
-        auto& qm = l.qm();
-        SceneObject* root = qm.Quest[static_cast<std::size_t>(q)].Quest.get();
-        const glm::vec3 start = root->transform()->position();
-        const glm::vec3 at = l.w.Find("Player")->transform()->position();
-        EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(start.x, start.z)), 0.5f);
-        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
-        l.w.Step(2);
-        EXPECT_TRUE(root->activeInHierarchy());
-        const auto& r = qm.Quest[static_cast<std::size_t>(q)];
-        if (r.EnemyKillInLevel + r.EatsInLevel + r.CheckPointsInLevel > 0) {
-            EXPECT_TRUE(l.Active("UI/TargetPanel"));
-        }
-        auto* map = engine::Minimap::Main();
-        ASSERT_NE(map, nullptr);
-        std::vector<const SceneObject*> shown;
-        for (const auto& b : map->Blips()) shown.push_back(b.marker->gameObject());
-        for (SceneObject* t : TargetsOf(root)) {
-            const auto* m = t->GetComponent<engine::MinimapMarker>();
-            if (!m || !m->clampToEdge || !t->activeInHierarchy()) continue;  // the quest's own markers
-            EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end())
-                << t->name << " is not on the minimap";
-        }
-    }
-}
-
 TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
     Level l;
     ASSERT_TRUE(l.loaded);
@@ -272,7 +236,7 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
     auto* cc = player->GetComponent<engine::CharacterController>();
     auto* terrain = l.w.Get<TerrainCollider>("Terrain");
     ASSERT_TRUE(cc && terrain);
-    ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
+    ASSERT_TRUE(l.Confirm());
     struct Case {
         glm::vec3 from, step;
     };
@@ -305,34 +269,156 @@ TEST(World, TheFenceHoldsThePlayerAndAFallPutsItBack) {
               terrain->SampleHeight(player->transform()->position()) - 0.5f);
 }
 
-}  // namespace
-
-namespace {
-
-TEST(World, CareQuestsOpenTheKidsCareAndRacesSetTheRivalsOff) {
-    for (int q : {5, 15}) {
-        SCOPED_TRACE("quest " + std::to_string(q));
-        Level l(q, q + 1);
-        ASSERT_TRUE(l.loaded);
-        ASSERT_EQ(l.qm().Quest[static_cast<std::size_t>(q)].SetAfterLevel, q + 1);
-        ASSERT_TRUE(l.w.Get<engine::Button>("UI/InstructionPanel/OK")->Click());
-        l.w.Step(2);
-        ASSERT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Care")->Click());
-        l.w.Step(2);
-        EXPECT_TRUE(l.Active("CareScreen"));
-        EXPECT_TRUE(l.Active("CareScreen/Canvas"));
+TEST(World, TheLakesAreForSwimmingAndTheirShoresForDrinking) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    ASSERT_TRUE(l.Confirm());
+    SceneObject* player = l.w.Find("Player");
+    auto* terrain = l.w.Get<TerrainCollider>("Terrain");
+    auto* gp = player->GetComponent<game::GamePlay>();
+    ASSERT_TRUE(terrain && gp);
+    // Out from the east lake's middle to the first dry ground just above the water.
+    const glm::vec2 centre{300.f, -250.f};
+    const auto surface = engine::WaterSurface::SurfaceAt(centre.x, centre.y);
+    ASSERT_TRUE(surface.has_value());
+    glm::vec3 shore{0.f};
+    for (float d = 0.f; d < 200.f; d += 0.5f) {
+        const float x = centre.x - d, z = centre.y;
+        const float h = terrain->SampleHeight(x, z);
+        if (h > *surface + 0.2f) {
+            shore = {x, h + 0.1f, z};
+            break;
+        }
     }
-    for (int q : {4, 12}) {
-        SCOPED_TRACE("quest " + std::to_string(q));
-        Level l(q, q + 1);
-        ASSERT_TRUE(l.loaded);
-        const std::string rival = "Quests/Quest" + std::to_string(q) + "/Rival1";
-        const glm::vec3 from = l.w.Find(rival)->transform()->position();
-        ASSERT_TRUE(l.Confirm());
-        l.w.Run(2.0);
-        const glm::vec3 to = l.w.Find(rival)->transform()->position();
-        EXPECT_GT(glm::distance(glm::vec2(from.x, from.z), glm::vec2(to.x, to.z)), 5.f) << "the rival runs";
+    ASSERT_GT(shore.y, 0.f);
+    player->transform()->SetPosition(shore);
+    l.w.Step(5);
+    EXPECT_FALSE(gp->swimming);
+    EXPECT_TRUE(gp->DrinkBtn.get() && gp->DrinkBtn->activeInHierarchy()) << "the drink button on the shore";
+    player->transform()->SetPosition({centre.x, *surface - 0.6f, centre.y});
+    l.w.Step(5);
+    EXPECT_TRUE(gp->swimming) << "in the lake";
+}
+
+TEST(World, TheSpawnZonesFillTheWorldWithEverySpecies) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    ASSERT_TRUE(l.Confirm());
+    l.w.Run(30.0, 1.0 / 20.0);
+    int pooled = 0;
+    std::set<std::string> species;
+    for (SceneObject* o : engine::FindGameObjectsWithTag("Enemy")) {
+        if (o->name.find("_Pooled") != std::string::npos) ++pooled;
+        if (const auto* s = o->GetComponent<game::StatusC>()) species.insert(s->characterName);
+    }
+    EXPECT_GE(pooled, 20) << "the zones keep a population";
+    for (const char* name : {"Deer", "Zebra", "Hare", "Boar", "Wolf", "Cougar", "Tiger", "Bear"})
+        EXPECT_TRUE(species.count(name)) << name;
+}
+
+// What a player does for a quest or mission: touch its check points and carcasses, and slay
+// `kills` of its animals whose names hold the target's.
+void DoTargets(Level& l, SceneObject* root, int kills, const std::string& target) {
+    SceneObject* player = l.w.Find("Player");
+    for (SceneObject* t : TargetsOf(root)) {
+        if (t->CompareTag("CheckPoint") || t->CompareTag("DeathBody")) {
+            player->transform()->SetPosition(t->transform()->position() + glm::vec3(0.f, 0.3f, 0.f));
+            l.w.Step(3);
+            continue;
+        }
+        auto* status = t->GetComponent<game::StatusC>();
+        if (status && kills > 0 && t->name.find(target) != std::string::npos) {
+            status->OnDamage(100000, 0);
+            --kills;
+            l.w.Step();
+        }
     }
 }
+
+// Each quest started from the saved progress: the player at its start, its targets on the
+// minimap, and then done by the game's own rules: its prey slain, its check points and
+// carcasses touched by the player (the care quests open the kid's care, whose screen has
+// its own tests; the races set their rivals off first).
+class WorldQuest : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorldQuest, StartsAtItsPointShowsItsTargetsAndCompletes) {
+    const int q = GetParam();
+    Level l(q, q + 1);  // each quest opens at the level after its index
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    const auto& r = qm.Quest[static_cast<std::size_t>(q)];
+    ASSERT_EQ(r.SetAfterLevel, q + 1);
+    const int last = static_cast<int>(qm.Quest.size()) - 2;
+    ASSERT_TRUE(l.Confirm());
+    l.w.Step(2);
+    SceneObject* root = r.Quest.get();
+    SceneObject* player = l.w.Find("Player");
+    const glm::vec3 start = root->transform()->position();
+    const glm::vec3 at = player->transform()->position();
+    EXPECT_LT(glm::distance(glm::vec2(at.x, at.z), glm::vec2(start.x, start.z)), 0.5f);
+    EXPECT_TRUE(root->activeInHierarchy());
+    EXPECT_TRUE(l.Active("UI/TargetPanel"));
+    auto* map = engine::Minimap::Main();
+    ASSERT_NE(map, nullptr);
+    std::vector<const SceneObject*> shown;
+    for (const auto& b : map->Blips()) shown.push_back(b.marker->gameObject());
+    for (SceneObject* t : TargetsOf(root)) {
+        const auto* m = t->GetComponent<engine::MinimapMarker>();
+        if (!m || !m->clampToEdge || !t->activeInHierarchy()) continue;  // the quest's own markers
+        EXPECT_NE(std::find(shown.begin(), shown.end(), t), shown.end())
+            << t->name << " is not on the minimap";
+    }
+    if (q == 5 || q == 15) {
+        ASSERT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Care")->Click());
+        l.w.Step(2);
+        EXPECT_TRUE(l.Active("CareScreen/Canvas"));
+        return;
+    }
+    if (auto* rival = root->transform()->Find("Rival1")) {
+        const glm::vec3 from = rival->position();
+        l.w.Run(1.0);
+        EXPECT_GT(
+            glm::distance(glm::vec2(from.x, from.z), glm::vec2(rival->position().x, rival->position().z)),
+            2.f)
+            << "the rivals run";
+    }
+
+    DoTargets(l, root, r.EnemyKillInLevel, r.TargetName);
+    EXPECT_EQ(qm.enemyDead, r.EnemyKillInLevel);
+    EXPECT_EQ(qm.checkPoints, r.CheckPointsInLevel);
+    const std::string panel = q == last ? "UI/QuestEndPanel" : "UI/SuccessPanel";
+    for (int i = 0; i < 40 && !l.Active(panel); ++i) l.w.Run(0.5, 1.0 / 20.0);
+    EXPECT_TRUE(l.Active(panel));
+    EXPECT_FALSE(l.Active("UI/FailurePanel"));
+}
+
+INSTANTIATE_TEST_SUITE_P(World, WorldQuest, ::testing::Range(0, 17), ::testing::PrintToStringParamName());
+
+// Each daily mission, played from the main menu's start: the player at its start with the
+// mission's life, and done with its own targets for the success panel.
+class WorldMission : public ::testing::TestWithParam<int> {};
+
+TEST_P(WorldMission, StartsWithItsLifeAndCompletes) {
+    const int m = GetParam();
+    Level l(0, 1, m);
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    ASSERT_TRUE(qm.isInDailyMission);
+    const auto& r = qm.DailyMission[static_cast<std::size_t>(m)];
+    ASSERT_TRUE(l.Confirm());
+    l.w.Step(2);
+    SceneObject* root = r.Mission.get();
+    const glm::vec3 at = l.w.Find("Player")->transform()->position();
+    EXPECT_LT(glm::distance(at, root->transform()->position()), 0.6f);
+    EXPECT_EQ(l.w.Get<game::StatusC>("Player")->maxHealth, r.PlayerMaxLife);
+    DoTargets(l, root, r.EnemyKillInLevel, r.TargetName);
+    EXPECT_EQ(qm.enemyDead, r.EnemyKillInLevel);
+    EXPECT_EQ(qm.checkPoints, r.CheckPointsInLevel);
+    for (int i = 0; i < 40 && !l.Active("UI/SuccessPanel"); ++i) l.w.Run(0.5, 1.0 / 20.0);
+    EXPECT_TRUE(l.Active("UI/SuccessPanel"));
+    EXPECT_EQ(SavedProgress::GetInt("DM_Progress"), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(World, WorldMission, ::testing::Range(0, 6), ::testing::PrintToStringParamName());
 
 }  // namespace

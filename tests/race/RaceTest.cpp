@@ -3,6 +3,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/services/PathFollower.h"
 #include "platform/store/SavedProgress.h"
@@ -51,9 +52,9 @@ TEST(Race, RivalArrivingFirstLosesTheRaceWithoutPay) {
     RaceLevel l;
     ASSERT_TRUE(l.loaded);
     for (int i = 1; i <= 3; ++i) EXPECT_TRUE(l.Path(i)->moving()) << i;
-    l.w.Run(4);
+    l.w.Run(7);
     EXPECT_FALSE(l.Active("UI/FailurePanel"));
-    l.w.Run(1.5);  // the fastest rival covers its 30 units in 5 s
+    l.w.Run(1.5);  // the fastest rival covers its 30 units in 7.5 s
     EXPECT_FALSE(l.Path(1)->moving());
     EXPECT_TRUE(l.Active("UI/FailurePanel"));
     EXPECT_FALSE(l.Active("UI/GameBtns"));
@@ -81,6 +82,25 @@ TEST(Race, PlayerAtTheFinishFirstWinsAndLateRivalsOnlyStop) {
     EXPECT_GT(SavedProgress::GetCoins(), 0);
 }
 
+// Run on foot, pushing the stick from `start` seconds: straight away the player is home first;
+// set off late, the race is lost on the way, and running on over the line wins nothing.
+TEST(Race, RunOnFootWinsFromTheStartAndALostRaceCannotBeRunOn) {
+    constexpr std::uint64_t kStick = 7101;
+    for (const double start : {0.0, 6.0}) {
+        SCOPED_TRACE(start);
+        RaceLevel l;
+        l.w.Run(start);
+        engine::Input::SetAxisSource(kStick, "Vertical", 1.f);
+        l.w.Run(14.0 - start);
+        engine::Input::ClearAxisSource(kStick, "Vertical");
+        const bool won = start == 0.0;
+        EXPECT_EQ(l.qm().isCompleted, won);
+        EXPECT_EQ(l.Active("UI/FailurePanel"), !won);
+        EXPECT_EQ(l.qm().checkPoints, won ? 1 : 0);
+        EXPECT_EQ(SavedProgress::GetCoins() > 0, won);
+    }
+}
+
 TEST(Race, RunnersKeepToTheGroundFliersFlyAndFaceTheirWay) {
     RaceLevel l;
     auto* runner = l.w.Find("Rivals/Rival1");
@@ -99,7 +119,7 @@ TEST(Race, RunnersKeepToTheGroundFliersFlyAndFaceTheirWay) {
         EXPECT_GT(runner->transform()->forward().z, 0.99f);
     }
     EXPECT_GT(flier->transform()->position().y, 4.f);
-    l.w.Run(7);
+    l.w.Run(9);  // the flier, slowest on the longest way, is home after 10 s
     EXPECT_FALSE(flyAnim->GetBool("fly"));
     EXPECT_FALSE(flyAnim->GetBool("run"));
     EXPECT_FALSE(runAnim->GetBool("run"));

@@ -37,9 +37,11 @@ FrameTimes Frontend::RunFrame(double dt, bool finish) {
     scene_.Render(w, h);
     if (finish || overlay_.open) glFinish();
     const auto t2 = Clock::now();
-    ui_.Begin(w, h, static_cast<float>(dt));
-    overlay_.Draw(scene_.stats().drawCalls);
-    ui_.End();
+    if (drawInterface) {
+        ui_.Begin(w, h, static_cast<float>(dt));
+        overlay_.Draw(scene_.stats().drawCalls);
+        ui_.End();
+    }
     if (finish || overlay_.open) glFinish();
     const auto t3 = Clock::now();
     t.update = Ms(t0, t1);

@@ -20,6 +20,8 @@ class Frontend {
     // `finish` waits for the GPU after each part, so the times are what each part costs
     // (benchmarks and the overlay); otherwise the work overlaps and only `total` means much.
     FrameTimes RunFrame(double dt, bool finish);
+    // Off: frames without the 2D layer (the benchmark weighs the interface by what it adds).
+    bool drawInterface = true;
     void Present();
     // The frame just drawn, as a PNG.
     bool Screenshot(const std::filesystem::path& file, std::string* error);
@@ -27,6 +29,7 @@ class Frontend {
     Window& window() noexcept { return window_; }
     DevOverlay& overlay() noexcept { return overlay_; }
     SceneRenderer& scene() noexcept { return scene_; }
+    UiRenderer& ui() noexcept { return ui_; }
 
   private:
     Window window_;

@@ -60,7 +60,8 @@ void GpuMesh::Release() {
     count_ = 0;
 }
 
-void GpuMesh::Upload(const MeshData& data) {
+void GpuMesh::Upload(const MeshData& data, bool stream) {
+    const GLenum usage = stream ? GL_STREAM_DRAW : GL_STATIC_DRAW;
     if (!vao_) {
         glGenVertexArrays(1, &vao_);
         glGenBuffers(1, &vbo_);
@@ -68,7 +69,7 @@ void GpuMesh::Upload(const MeshData& data) {
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
-                 data.vertices.data(), GL_STATIC_DRAW);
+                 data.vertices.data(), usage);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, position)));
@@ -87,7 +88,7 @@ void GpuMesh::Upload(const MeshData& data) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
+                     data.indices.data(), usage);
         count_ = static_cast<GLsizei>(data.indices.size());
     } else {
         count_ = static_cast<GLsizei>(data.vertices.size());

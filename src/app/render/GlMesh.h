@@ -34,7 +34,8 @@ class GpuMesh {
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
 
-    void Upload(const MeshData& data);
+    // `stream`: the data changes every frame (a batch), not once.
+    void Upload(const MeshData& data, bool stream = false);
     void Draw() const;
     [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
 

@@ -79,21 +79,28 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     const engine::TerrainCollider* terrain = engine::TerrainCollider::activeTerrain();
     if (!target || !terrain || terrain->resolution() < 2) return;
 
-    // Repaint when the terrain, the water or the forest changes.
+    // Repaint when the terrain, the water or the forest changes. Looking through a world of
+    // thousands of trees each frame would cost more than the map's drawing: a new terrain is
+    // seen at once, a felled tree within half a second.
     const glm::vec3 base = terrain->transform()->position();
-    float water = -1e9f;
-    for (const engine::WaterSurface* w : engine::Scene::Active().FindObjectsOfType<engine::WaterSurface>())
-        water = std::max(water, w->transform()->position().y - base.y);
-    std::vector<glm::vec2> trees;
-    for (const engine::Tree* t : engine::Scene::Active().FindObjectsOfType<engine::Tree>())
-        if (t->kind != engine::TreeKind::Bush)
-            trees.push_back({t->transform()->position().x, t->transform()->position().z});
-    std::size_t key = std::hash<const void*>{}(terrain) ^ (terrain->heights().size() * 31u) ^
-                      (trees.size() * 7919u) ^ std::hash<float>{}(water) ^
-                      std::hash<float>{}(terrain->terrain.size.x);
-    if (!map_ || key != key_) {
-        map_ = textures.Put("__minimap", PaintMap(*terrain, water, trees));
-        key_ = key;
+    if (!map_ || terrain != terrain_ || ++sinceCheck_ >= 30) {
+        sinceCheck_ = 0;
+        terrain_ = terrain;
+        float water = -1e9f;
+        for (const engine::WaterSurface* w :
+             engine::Scene::Active().FindObjectsOfType<engine::WaterSurface>())
+            water = std::max(water, w->transform()->position().y - base.y);
+        std::vector<glm::vec2> trees;
+        for (const engine::Tree* t : engine::Scene::Active().FindObjectsOfType<engine::Tree>())
+            if (t->kind != engine::TreeKind::Bush)
+                trees.push_back({t->transform()->position().x, t->transform()->position().z});
+        std::size_t key = std::hash<const void*>{}(terrain) ^ (terrain->heights().size() * 31u) ^
+                          (trees.size() * 7919u) ^ std::hash<float>{}(water) ^
+                          std::hash<float>{}(terrain->terrain.size.x);
+        if (!map_ || key != key_) {
+            map_ = textures.Put("__minimap", PaintMap(*terrain, water, trees));
+            key_ = key;
+        }
     }
 
     const float r = std::round(static_cast<float>(std::min(width, height)) * 0.14f);
@@ -105,9 +112,11 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     const float radius = std::max(map->radius, 1.f);
     const glm::vec3 size = terrain->terrain.size;
 
-    dl->AddCircleFilled(c, r + 4.f, IM_COL32(12, 16, 14, 200), 64);
+    // Every triangle of the 2D layer costs on a software renderer: the dark rim is a ring
+    // around the map (not a disc under it), and circles get as many sides as their size needs.
+    dl->AddCircle(c, r + 2.f, IM_COL32(12, 16, 14, 200), 48, 4.f);
     // The map disc: a fan whose texture coordinates are the world under each rim point.
-    const int n = 64;
+    const int n = 48;
     dl->PushTextureID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(map_)));
     dl->PrimReserve(n * 3, n + 1);
     const auto first = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
@@ -138,6 +147,11 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
         if (icon) {
             dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), {p.x - 8, p.y - 8},
                          {p.x + 8, p.y + 8}, {0, 0}, {1, 1}, col);
+        } else if (haveDot_) {
+            const ImTextureID font = ImGui::GetIO().Fonts->TexID;
+            dl->AddImage(font, {p.x - 5.5f, p.y - 5.5f}, {p.x + 5.5f, p.y + 5.5f}, dot_.uv0, dot_.uv1,
+                         IM_COL32(20, 20, 20, 220));
+            dl->AddImage(font, {p.x - 4.2f, p.y - 4.2f}, {p.x + 4.2f, p.y + 4.2f}, dot_.uv0, dot_.uv1, col);
         } else {
             dl->AddCircleFilled(p, 5.f, IM_COL32(20, 20, 20, 220), 12);
             dl->AddCircleFilled(p, 3.8f, col, 12);
@@ -152,10 +166,10 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
         rr(c.x - d.x * s - side.x * s, c.y - d.y * s - side.y * s);
     dl->AddTriangleFilled(tip, rr, l, IM_COL32(255, 240, 120, 255));
     dl->AddTriangle(tip, rr, l, IM_COL32(30, 25, 10, 255), 1.5f);
-    dl->AddCircle(c, r + 1.f, IM_COL32(235, 230, 210, 230), 64, 3.f);
+    dl->AddCircle(c, r + 1.f, IM_COL32(235, 230, 210, 230), 48, 3.f);
     // North on the rim.
     const ImVec2 north(c.x - std::sin(-turn) * (r - 11.f), c.y - std::cos(-turn) * (r - 11.f));
-    dl->AddCircleFilled(north, 10.f, IM_COL32(20, 24, 22, 210), 16);
+    dl->AddCircleFilled(north, 10.f, IM_COL32(20, 24, 22, 210), 12);
     const char* label = "N";
     ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(16.f, FLT_MAX, 0.f, label);
     dl->AddText(ImGui::GetFont(), 16.f, {north.x - ts.x * 0.5f, north.y - ts.y * 0.5f},

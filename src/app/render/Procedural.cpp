@@ -287,8 +287,10 @@ MeshData Flatten(const MeshData& m) {
     return out;
 }
 
-MeshData TreeMesh(const engine::Tree& t) {
+MeshData TreeMesh(const engine::Tree& t, int detail) {
     using engine::TreeKind;
+    // The distant build keeps the silhouette (same tiers and blobs) with fewer facets.
+    const bool coarse = detail > 0;
     MeshData out;
     const int seed = t.seed;
     auto jitter = [&](int i, float amount) { return 1.f + (Hash01(seed, i) - 0.5f) * 2.f * amount; };
@@ -300,7 +302,7 @@ MeshData TreeMesh(const engine::Tree& t) {
     float trunkTop =
         t.kind == TreeKind::Pine ? h * 0.35f : (t.kind == TreeKind::Bush ? h * 0.15f : h * 0.55f);
     {
-        MeshData trunk = CylinderMesh(7);
+        MeshData trunk = CylinderMesh(coarse ? 4 : 7);
         Tint(trunk, t.kind == TreeKind::Birch ? Rgb({0.88f, 0.86f, 0.8f}) : bark);
         glm::mat4 m = glm::translate(glm::mat4(1.f), {0, trunkTop * 0.5f, 0});
         m = glm::scale(m, {tr * 2.f, trunkTop + cr * 0.3f, tr * 2.f});
@@ -313,7 +315,7 @@ MeshData TreeMesh(const engine::Tree& t) {
             float y = trunkTop * 0.8f;
             float tierH = (h - y) / (tiers - 0.8f);
             for (int i = 0; i < tiers; ++i) {
-                MeshData cone = ConeMesh(8);
+                MeshData cone = ConeMesh(coarse ? 5 : 8);
                 Tint(cone, leaf(i));
                 float r = cr * (1.f - 0.25f * static_cast<float>(i)) * jitter(i, 0.1f);
                 glm::mat4 m = glm::translate(glm::mat4(1.f), {0, y + tierH * 0.5f, 0});
@@ -330,7 +332,7 @@ MeshData TreeMesh(const engine::Tree& t) {
             const int blobs = t.kind == TreeKind::Bush ? 3 : 4;
             float centreY = t.kind == TreeKind::Bush ? h * 0.5f : h - cr * 0.95f;
             for (int i = 0; i < blobs; ++i) {
-                MeshData blob = Icosphere(1);
+                MeshData blob = Icosphere(coarse ? 0 : 1);
                 for (auto& v : blob.vertices)
                     v.position *=
                         1.f + (Hash01(seed, i, static_cast<int>(&v - blob.vertices.data())) - 0.5f) * 0.25f;
@@ -351,8 +353,8 @@ MeshData TreeMesh(const engine::Tree& t) {
     return Flatten(out);
 }
 
-MeshData RockMesh(const engine::Rock& r) {
-    MeshData m = Icosphere(1);
+MeshData RockMesh(const engine::Rock& r, int detail) {
+    MeshData m = Icosphere(detail > 0 ? 0 : 1);
     const float rough = std::clamp(r.roughness, 0.f, 0.6f);
     for (std::size_t i = 0; i < m.vertices.size(); ++i) {
         auto& v = m.vertices[i];
@@ -428,7 +430,7 @@ std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int res
             chunk.min = glm::vec3(1e30f);
             chunk.max = glm::vec3(-1e30f);
             const int c1i = std::min(cells, c0i + chunkCells), c1j = std::min(cells, c0j + chunkCells);
-            for (int lod = 0; lod < 2; ++lod) {
+            for (int lod = 0; lod < kTerrainLods; ++lod) {
                 MeshData& m = chunk.lods[lod];
                 const int k = 1 << lod;  // cells of the full grid per cell of this level
                 for (int cj = c0j; cj < c1j; cj += k)

@@ -34,8 +34,9 @@ void AppendGroundShadow(MeshData& out, glm::vec3 centre, float radius, float alp
 // Every triangle gets its own vertices and face normal: the faceted low-poly look.
 MeshData Flatten(const MeshData& m);
 
-MeshData TreeMesh(const engine::Tree& t);
-MeshData RockMesh(const engine::Rock& r);
+// `detail` 0 is the full build; 1 the distant one, same outline with fewer facets.
+MeshData TreeMesh(const engine::Tree& t, int detail = 0);
+MeshData RockMesh(const engine::Rock& r, int detail = 0);
 
 struct TerrainColours {
     glm::vec3 grass{0.36f, 0.55f, 0.24f};
@@ -58,9 +59,10 @@ float SmoothNoise(float x, float z, int seed);
 // corner, coloured by height and slope, in square chunks of `chunkCells` cells so the
 // parts out of view can be skipped and distant ones drawn coarser. `waterLevel` (relative to the base) gives
 // the sandy shore and the darker bed; `maxCells` bounds the grid on a side.
+inline constexpr int kTerrainLods = 3;
 struct TerrainChunk {
-    MeshData lods[2];    // full detail, and half for the distance
-    glm::vec3 min, max;  // bounds, relative to the base corner
+    MeshData lods[kTerrainLods];  // full detail, then half and a quarter for the distance
+    glm::vec3 min, max;           // bounds, relative to the base corner
 };
 std::vector<TerrainChunk> TerrainMesh(const std::vector<float>& heights, int resolution, glm::vec3 size,
                                       float waterLevel, const TerrainColours& colours, int maxCells,

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <limits>
 
+#include "app/render/Culling.h"
 #include "app/render/Procedural.h"
 #include "app/render/Shaders.h"
 #include "platform/core/Log.h"
@@ -59,13 +60,14 @@ struct SceneRenderer::Scene {
 struct SceneRenderer::View {
     glm::mat4 view, proj, viewProj;
     glm::vec3 eye;
-    glm::vec4 planes[6];
+    Frustum frustum;
+    float viewDistance = 300.f;  // props, animals and meshes further off are not drawn
     int mask = -1;
 
-    [[nodiscard]] bool Visible(glm::vec3 c, float r) const {
-        for (const glm::vec4& p : planes)
-            if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
-        return true;
+    [[nodiscard]] bool Visible(glm::vec3 c, float r) const { return frustum.SphereVisible(c, r); }
+    // In the frustum and within the view distance.
+    [[nodiscard]] bool InView(glm::vec3 c, float r) const {
+        return glm::length(c - eye) - r <= viewDistance && frustum.SphereVisible(c, r);
     }
     [[nodiscard]] bool Drawn(const engine::SceneObject* o) const {
         return (mask & (1 << (o->layer & 31))) != 0;
@@ -99,6 +101,24 @@ std::size_t HashVec(std::size_t h, glm::vec3 v) {
 float MaxScale(const glm::mat4& m) {
     return std::max(
         {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+}
+
+glm::u8vec4 Byte4(glm::vec4 c) {
+    c = glm::clamp(c, 0.f, 1.f) * 255.f + 0.5f;
+    return glm::u8vec4(c);
+}
+
+// Props are grouped in square cells this wide: small enough that a cell's detail fits
+// all its trees, large enough that the forest is a few dozen draws.
+constexpr float kPropCell = 48.f;
+// Nearer than this (to a cell's bounds) trees and rocks get their full build.
+constexpr float kPropNear = 70.f;
+// Contact shadows fade out over the last part of this distance.
+constexpr float kShadowDistance = 90.f;
+
+std::uint64_t CellId(glm::ivec2 c) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32) |
+           static_cast<std::uint32_t>(c.y);
 }
 }  // namespace
 
@@ -152,15 +172,16 @@ bool SceneRenderer::Init(std::string* error) {
     box_.Upload(BoxMesh());
     sphere_.Upload(SphereMesh(20, 12));
     lowSphere_.Upload(SphereMesh(10, 7));
-    farSphere_.Upload(SphereMesh(7, 5));
     limb_.Upload(CylinderMesh(7));
-    farLimb_.Upload(CylinderMesh(5));
-    farCone_.Upload(ConeMesh(5));
     cylinder_.Upload(CylinderMesh(10));
     cone_.Upload(ConeMesh(10));
     capsule_.Upload(CapsuleMesh(16, 8));
     plane_.Upload(PlaneMesh());
-    disc_.Upload(ShadowDiscMesh(16));
+    farSphereData_ = SphereMesh(7, 5);
+    farLimbData_ = CylinderMesh(5);
+    farConeData_ = ConeMesh(5);
+    boxData_ = BoxMesh();
+    discData_ = ShadowDiscMesh(16);
     glGenVertexArrays(1, &emptyVao_);
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -173,8 +194,7 @@ bool SceneRenderer::Init(std::string* error) {
 void SceneRenderer::DropCaches() {
     terrainCache_.clear();
     waterCache_.clear();
-    props_ = GpuMesh();
-    propShadows_ = GpuMesh();
+    propCells_.clear();
 }
 
 void SceneRenderer::Collect() {
@@ -280,14 +300,8 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     v.viewProj = v.proj * v.view;
     v.eye = cam.transform()->position();
     v.mask = cam.cullingMask;
-    const glm::mat4 m = glm::transpose(v.viewProj);
-    v.planes[0] = m[3] + m[0];
-    v.planes[1] = m[3] - m[0];
-    v.planes[2] = m[3] + m[1];
-    v.planes[3] = m[3] - m[1];
-    v.planes[4] = m[3] + m[2];
-    v.planes[5] = m[3] - m[2];
-    for (glm::vec4& p : v.planes) p /= std::max(glm::length(glm::vec3(p)), 1e-6f);
+    v.frustum = Frustum::FromViewProj(v.viewProj);
+    v.viewDistance = ViewDistance(cam.farClipPlane, scene_->light.sky.fogEnd);
 
     switch (cam.clearFlags) {
         case engine::CameraClearFlags::Skybox:
@@ -463,19 +477,20 @@ void SceneRenderer::DrawTerrain(const View& v) {
         TerrainCached& cached = terrainCache_[t->GetInstanceID()];
         if (cached.key != key || cached.chunks.empty()) {
             cached.chunks.clear();
-            for (TerrainChunk& c : TerrainMesh(heights, res, t->terrain.size, water, colours, 160, 32))
-                cached.chunks.push_back({{GpuMesh(c.lods[0]), GpuMesh(c.lods[1])}, c.min, c.max});
+            // Full detail up to 256 cells a side: near the player the drawn ground is the collider's.
+            for (TerrainChunk& c : TerrainMesh(heights, res, t->terrain.size, water, colours, 256, 32))
+                cached.chunks.push_back(
+                    {{GpuMesh(c.lods[0]), GpuMesh(c.lods[1]), GpuMesh(c.lods[2])}, c.min, c.max});
             cached.key = key;
         }
         const glm::vec3 base = t->transform()->position();
         SetModel(glm::translate(glm::mat4(1.f), base));
         for (const TerrainCached::Chunk& c : cached.chunks) {
-            const glm::vec3 centre = base + (c.min + c.max) * 0.5f;
-            const float radius = glm::length(c.max - c.min) * 0.5f;
-            if (!v.Visible(centre, radius)) continue;
-            // Far chunks have cells smaller than a few pixels at full detail.
-            const bool far = glm::length(centre - v.eye) - radius > 20.f;
-            c.lods[far ? 1 : 0].Draw();
+            if (!v.frustum.BoxVisible(base + c.min, base + c.max)) continue;
+            // Far chunks have cells smaller than a few pixels at full detail. The ground is
+            // drawn to the far plane: cut at the fog it would leave a hole in the hills.
+            const float d = DistanceToBox(v.eye, base + c.min, base + c.max);
+            c.lods[d <= 40.f ? 0 : d <= 160.f ? 1 : 2].Draw();
             ++stats_.drawCalls;
         }
     }
@@ -492,7 +507,7 @@ void SceneRenderer::DrawMeshes(const View& v, bool transparent) {
         if ((r->material.color.a < 0.999f) != transparent || !v.Drawn(r->gameObject())) continue;
         const glm::mat4 m = r->transform()->localToWorldMatrix();
         const float radius = MaxScale(m) * (r->mesh == engine::PrimitiveMesh::Plane ? 7.1f : 1.1f);
-        if (!v.Visible(glm::vec3(m[3]), radius)) continue;
+        if (!v.InView(glm::vec3(m[3]), radius)) continue;
         order.push_back({glm::length(glm::vec3(m[3]) - v.eye), r});
     }
     // See-through surfaces go back to front.
@@ -569,56 +584,136 @@ void SceneRenderer::DrawParticles(const View& v) {
 
 void SceneRenderer::DrawProps(const View& v) {
     // Trees and rocks rarely move, and the software renderer pays dearly per draw call:
-    // they go into one world-space mesh, rebuilt only when one of them changes.
+    // each cell of the ground holds its props as one world-space mesh, at full detail and
+    // at a coarse one, rebuilt only when one of them changes (a felled tree, a new scene).
     auto hashMatrix = [](std::size_t h, const glm::mat4& m) {
         for (int c = 0; c < 4; ++c) h = HashVec(HashFloat(h, m[c][3]), glm::vec3(m[c]));
         return h;
     };
-    std::size_t key = static_cast<std::size_t>(v.mask);
-    std::vector<const engine::Tree*> trees;
-    std::vector<const engine::Rock*> rocks;
+    for (auto& [id, w] : propWork_) {
+        w.key = static_cast<std::size_t>(v.mask);
+        w.trees.clear();
+        w.rocks.clear();
+    }
+    auto work = [&](const engine::Transform* t) -> PropCellWork& {
+        const glm::vec3 p = t->position();
+        return propWork_[CellId(GridCell(p.x, p.z, kPropCell))];
+    };
     for (const engine::Tree* t : scene_->trees) {
         if (!v.Drawn(t->gameObject())) continue;
         std::size_t k = HashMix(static_cast<std::size_t>(t->kind), static_cast<std::size_t>(t->seed));
         k = HashVec(HashVec(k, t->trunkColor), t->leafColor);
         k = HashFloat(HashFloat(HashFloat(k, t->height), t->crownRadius), t->trunkRadius);
-        key = hashMatrix(HashMix(key, k), t->transform()->localToWorldMatrix());
-        trees.push_back(t);
+        PropCellWork& w = work(t->transform());
+        w.key = hashMatrix(HashMix(w.key, k), t->transform()->localToWorldMatrix());
+        w.trees.push_back(t);
     }
     for (const engine::Rock* r : scene_->rocks) {
         if (!v.Drawn(r->gameObject())) continue;
         std::size_t k =
             HashFloat(HashVec(HashVec(static_cast<std::size_t>(r->seed), r->size), r->color), r->roughness);
-        key = hashMatrix(HashMix(key, k), r->transform()->localToWorldMatrix());
-        rocks.push_back(r);
+        PropCellWork& w = work(r->transform());
+        w.key = hashMatrix(HashMix(w.key, k), r->transform()->localToWorldMatrix());
+        w.rocks.push_back(r);
     }
-    if (trees.empty() && rocks.empty()) return;
-    if (key != propsKey_ || props_.empty()) {
-        MeshData all;
-        for (const engine::Tree* t : trees) all.Append(TreeMesh(*t), t->transform()->localToWorldMatrix());
-        for (const engine::Rock* r : rocks) all.Append(RockMesh(*r), r->transform()->localToWorldMatrix());
-        props_.Upload(all);
-        propsKey_ = key;
-    }
+    // Cells that lost all their props go, with their meshes.
+    std::erase_if(propWork_,
+                  [](const auto& kv) { return kv.second.trees.empty() && kv.second.rocks.empty(); });
+    std::erase_if(propCells_, [this](const auto& kv) { return !propWork_.contains(kv.first); });
+    if (propWork_.empty()) return;
     SetModel(glm::mat4(1.f));
-    props_.Draw();
-    ++stats_.drawCalls;
+    const LodRanges ranges{kPropNear, v.viewDistance};
+    for (const auto& [id, w] : propWork_) {
+        PropCell& cell = propCells_[id];
+        if (cell.key != w.key || (cell.lods[0].empty() && cell.lods[1].empty())) {
+            for (int lod = 0; lod < 2; ++lod) {
+                MeshData all;
+                for (const engine::Tree* t : w.trees)
+                    all.Append(TreeMesh(*t, lod), t->transform()->localToWorldMatrix());
+                for (const engine::Rock* r : w.rocks)
+                    all.Append(RockMesh(*r, lod), r->transform()->localToWorldMatrix());
+                if (lod == 0) {
+                    cell.min = glm::vec3(1e30f);
+                    cell.max = glm::vec3(-1e30f);
+                    for (const Vertex& vx : all.vertices) {
+                        cell.min = glm::min(cell.min, vx.position);
+                        cell.max = glm::max(cell.max, vx.position);
+                    }
+                }
+                cell.lods[lod].Upload(all);
+            }
+            cell.key = w.key;
+        }
+        if (!v.frustum.BoxVisible(cell.min, cell.max)) continue;
+        const int lod = SelectLod(DistanceToBox(v.eye, cell.min, cell.max), ranges);
+        if (lod < 0) continue;
+        cell.lods[lod].Draw();
+        ++stats_.drawCalls;
+        ++stats_.propCells;
+    }
 }
 
 void SceneRenderer::DrawAnimals(const View& v) {
     using Paint = engine::AnimalPart::Paint;
     using Shape = engine::AnimalPart::Shape;
+    // Near animals are drawn part by part with their coat patterns; far ones, where a
+    // pattern is a pixel or two, go into one batch of coarse parts in plain colours.
+    // Every draw call and triangle costs on a software renderer.
+    batchScratch_.vertices.clear();
+    batchScratch_.indices.clear();
     for (engine::AnimalModel* a : scene_->animals) {
         if (!v.Drawn(a->gameObject())) continue;
         const engine::AnimalLook& look = a->look;
         const glm::mat4 world = a->transform()->localToWorldMatrix();
         const float reach = look.bodyLength + look.neckLength + look.headLength + look.legLength;
-        if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
-        const GLuint coatTex = textures_.Get(look.bodyTexture);
-        // Every triangle costs on a software renderer: distant animals get coarser parts.
-        const bool far = glm::length(glm::vec3(world[3]) - v.eye) > 30.f * std::max(1.f, look.bodyLength);
+        const glm::vec3 at(world[3]);
+        const float radius = reach * MaxScale(world);
+        if (!v.Visible(at, radius)) continue;
+        // Small animals leave the view sooner: a hare at 150 m is a speck.
+        const LodRanges ranges{30.f * std::max(1.f, look.bodyLength),
+                               std::min(v.viewDistance, 120.f + 50.f * look.bodyLength)};
+        const int lod = SelectLod(std::max(0.f, glm::length(at - v.eye) - radius), ranges);
+        if (lod < 0) continue;
         const float flash = a->hurtFlash();
-        Uniform(cur_->Loc("uFlash"), glm::vec3(0.55f, 0.06f, 0.04f) * flash + a->tint);
+        const glm::vec3 glow = glm::vec3(0.55f, 0.06f, 0.04f) * flash + a->tint;
+        if (lod > 0) {
+            ++stats_.farAnimals;
+            for (const engine::AnimalPart& part : a->Pose()) {
+                glm::vec3 colour = look.bodyColor;
+                switch (part.paint) {
+                    case Paint::Coat:
+                        break;
+                    case Paint::Belly:
+                        colour = look.bellyColor;
+                        break;
+                    case Paint::Hoof:
+                        colour = look.hoofColor;
+                        break;
+                    case Paint::Eye:
+                    case Paint::Nose:
+                        colour = glm::vec3(0.07f, 0.05f, 0.05f);
+                        break;
+                    case Paint::Horn:
+                        colour = glm::vec3(0.82f, 0.76f, 0.64f);
+                        break;
+                    case Paint::Inner:
+                        colour = glm::vec3(0.85f, 0.6f, 0.58f);
+                        break;
+                    case Paint::Mane:
+                        colour = look.patternColor;
+                        break;
+                }
+                const MeshData& shape = part.shape == Shape::Ellipsoid  ? farSphereData_
+                                        : part.shape == Shape::Cylinder ? farLimbData_
+                                        : part.shape == Shape::Cone     ? farConeData_
+                                                                        : boxData_;
+                batchScratch_.Append(shape, world * part.matrix, Byte4(glm::vec4(colour + glow, 1.f)));
+            }
+            continue;
+        }
+        ++stats_.nearAnimals;
+        const GLuint coatTex = textures_.Get(look.bodyTexture);
+        Uniform(cur_->Loc("uFlash"), glow);
         int index = 0;
         for (const engine::AnimalPart& part : a->Pose()) {
             ++index;
@@ -679,13 +774,13 @@ void SceneRenderer::DrawAnimals(const View& v) {
             SetModel(world * part.matrix);
             switch (part.shape) {
                 case Shape::Ellipsoid:
-                    (far ? farSphere_ : lowSphere_).Draw();
+                    lowSphere_.Draw();
                     break;
                 case Shape::Cylinder:
-                    (far ? farLimb_ : limb_).Draw();
+                    limb_.Draw();
                     break;
                 case Shape::Cone:
-                    (far ? farCone_ : cone_).Draw();
+                    cone_.Draw();
                     break;
                 case Shape::Box:
                     box_.Draw();
@@ -695,11 +790,27 @@ void SceneRenderer::DrawAnimals(const View& v) {
         }
     }
     ResetSurface();
+    Uniform(cur_->Loc("uFlash"), glm::vec3(0.f));
+    if (!batchScratch_.vertices.empty()) {
+        SetModel(glm::mat4(1.f));
+        animalBatch_.Upload(batchScratch_, true);
+        animalBatch_.Draw();
+        ++stats_.drawCalls;
+    }
 }
 
 void SceneRenderer::DrawShadows(const View& v) {
     const float strength = scene_->light.shadow;
     if (strength <= 0.f) return;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.f, -2.f);
+    glUniform1i(cur_->Loc("uUnlit"), 1);
+    // Every blob in view goes into one batch: thousands of trees must not be thousands of draws.
+    batchScratch_.vertices.clear();
+    batchScratch_.indices.clear();
     const glm::vec3 light = scene_->light.dir;
     // A sun low in the sky stretches and pushes shadows away from it.
     const glm::vec2 push = glm::vec2(light.x, light.z) / std::max(0.35f, -light.y);
@@ -709,10 +820,14 @@ void SceneRenderer::DrawShadows(const View& v) {
         return Ground({x, 0.f, z}, h, n) ? h : std::numeric_limits<float>::quiet_NaN();
     };
     // Each shadow is laid over the ground it falls on, so past a crest it bends down
-    // behind the hill (hidden there by the hill itself) instead of sticking out flat.
-    auto blob = [&](MeshData& out, const engine::SceneObject* o, glm::vec3 at, float radius, float height,
-                    float alpha, bool cull) {
+    // behind the hill (hidden there by the hill itself) instead of sticking out flat; the
+    // stencil keeps it off everything that is not ground.
+    auto blob = [&](const engine::SceneObject* o, glm::vec3 at, float radius, float height, float alpha) {
         if (!v.Drawn(o)) return;
+        // Distant shadows fade out instead of popping.
+        const float away = glm::length(at - v.eye) - radius;
+        alpha *= std::clamp((kShadowDistance - away) / (kShadowDistance * 0.3f), 0.f, 1.f);
+        if (alpha <= 0.f) return;
         float groundY;
         glm::vec3 n;
         if (!Ground(at, groundY, n)) groundY = at.y;
@@ -720,70 +835,40 @@ void SceneRenderer::DrawShadows(const View& v) {
         const float fade = std::clamp(1.f - lift / 4.f, 0.f, 1.f);
         if (fade <= 0.f) return;
         const glm::vec3 centre(at.x + push.x * height * 0.25f, groundY, at.z + push.y * height * 0.25f);
-        if (cull && !v.Visible(centre, radius * 1.5f)) return;
-        AppendGroundShadow(out, centre, radius, alpha * fade, groundAt);
+        if (!v.Visible(centre, radius * 1.5f)) return;
+        AppendGroundShadow(batchScratch_, centre, radius, strength * alpha * fade, groundAt);
     };
-
-    // Trees and rocks stand still: their shadows are rebuilt only when one of them, the
-    // ground or the sun (in steps too small to see) moves.
-    std::size_t key = HashVec(0, glm::vec3(std::round(push.x * 40.f), std::round(push.y * 40.f), 0.f));
-    for (const auto& [id, c] : terrainCache_) key = HashMix(key, c.key);
+    // Props beyond the shadow distance are skipped before their matrices are worked out.
+    auto near = [&](const engine::Component* c) {
+        return glm::length(c->transform()->position() - v.eye) < kShadowDistance + 20.f;
+    };
     for (const engine::Tree* t : scene_->trees) {
-        const glm::mat4 m = t->transform()->localToWorldMatrix();
-        key = HashFloat(HashFloat(HashVec(HashMix(key, t->GetInstanceID()), glm::vec3(m[3])), MaxScale(m)),
-                        t->crownRadius + t->height);
+        if (!near(t)) continue;
+        const float s = MaxScale(t->transform()->localToWorldMatrix());
+        blob(t->gameObject(), t->transform()->position(), t->crownRadius * 1.15f * s, t->height * s, 0.9f);
     }
     for (const engine::Rock* r : scene_->rocks) {
-        const glm::mat4 m = r->transform()->localToWorldMatrix();
-        key = HashFloat(HashVec(HashVec(HashMix(key, r->GetInstanceID()), glm::vec3(m[3])), r->size),
-                        MaxScale(m));
+        if (!near(r)) continue;
+        const float s = MaxScale(r->transform()->localToWorldMatrix());
+        blob(r->gameObject(), r->transform()->position(), std::max(r->size.x, r->size.z) * 0.75f * s,
+             r->size.y * s, 0.8f);
     }
-    key = HashMix(key, static_cast<std::size_t>(v.mask));
-    if (key != propShadowsKey_) {
-        MeshData still;
-        for (const engine::Tree* t : scene_->trees) {
-            const float s = MaxScale(t->transform()->localToWorldMatrix());
-            blob(still, t->gameObject(), t->transform()->position(), t->crownRadius * 1.15f * s,
-                 t->height * s, 0.9f, false);
-        }
-        for (const engine::Rock* r : scene_->rocks) {
-            const float s = MaxScale(r->transform()->localToWorldMatrix());
-            blob(still, r->gameObject(), r->transform()->position(),
-                 std::max(r->size.x, r->size.z) * 0.75f * s, r->size.y * s, 0.8f, false);
-        }
-        propShadows_.Upload(still);
-        propShadowsKey_ = key;
-    }
-    MeshData moving;
     for (const engine::AnimalModel* a : scene_->animals) {
         const float s = MaxScale(a->transform()->localToWorldMatrix());
         const float len = a->look.bodyLength + a->look.neckLength * 0.5f;
-        blob(moving, a->gameObject(), a->transform()->position(), len * 0.62f * s, a->look.legLength * s, 1.f,
-             true);
+        blob(a->gameObject(), a->transform()->position(), len * 0.62f * s, a->look.legLength * s, 1.f);
     }
     for (const engine::MeshRenderer* r : scene_->meshes) {
         if (!r->castShadows || r->mesh == engine::PrimitiveMesh::Plane) continue;
         const glm::mat4 m = r->transform()->localToWorldMatrix();
         const float s = std::max(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[2])));
-        blob(moving, r->gameObject(), glm::vec3(m[3]), s * 0.65f, glm::length(glm::vec3(m[1])), 0.8f, true);
+        blob(r->gameObject(), glm::vec3(m[3]), s * 0.65f, glm::length(glm::vec3(m[1])), 0.8f);
     }
-    if (!moving.vertices.empty()) movingShadows_.Upload(moving);
-    if (propShadows_.empty() && moving.vertices.empty()) return;
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1.f, -2.f);
-    glUniform1i(cur_->Loc("uUnlit"), 1);
-    Uniform(cur_->Loc("uColor"), glm::vec4(0.05f, 0.06f, 0.04f, strength));
-    SetModel(glm::mat4(1.f));
-    if (!propShadows_.empty()) {
-        propShadows_.Draw();
-        ++stats_.drawCalls;
-    }
-    if (!moving.vertices.empty()) {
-        movingShadows_.Draw();
+    if (!batchScratch_.vertices.empty()) {
+        Uniform(cur_->Loc("uColor"), glm::vec4(0.05f, 0.06f, 0.04f, 1.f));
+        SetModel(glm::mat4(1.f));
+        shadowBatch_.Upload(batchScratch_, true);
+        shadowBatch_.Draw();
         ++stats_.drawCalls;
     }
     glUniform1i(cur_->Loc("uUnlit"), 0);
@@ -802,38 +887,34 @@ void SceneRenderer::DrawGlows(const View& v) {
     const float amount = std::clamp(engine::Senses::amount, 0.f, 1.f);
     if (amount <= 0.f || engine::Senses::glows.empty()) return;
     // Seen through everything: no depth test, added light, a rim brighter at the outline.
-    glDisable(GL_DEPTH_TEST);
+    // Bodies and markers go into one batch coloured per vertex.
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     glUniform1i(cur_->Loc("uGlow"), 1);
+    batchScratch_.vertices.clear();
+    batchScratch_.indices.clear();
+    auto marker = [&](glm::vec3 at, float size, glm::vec3 colour) {
+        if (!v.Visible(at, size)) return;
+        batchScratch_.Append(farSphereData_, glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(size)),
+                             Byte4(glm::vec4(colour, 1.f)));
+    };
     for (const engine::SenseGlow& g : engine::Senses::glows) {
         auto* o = dynamic_cast<engine::SceneObject*>(engine::detail::LookupObject(g.id));
         if (!o || !o->activeInHierarchy() || !v.Drawn(o)) continue;
-        const glm::vec3 colour = engine::Senses::ColourOf(g.kind) * (g.strength * amount);
+        const glm::vec3 colour =
+            glm::min(engine::Senses::ColourOf(g.kind) * (g.strength * amount), glm::vec3(1.f));
         if (const auto* a = o->GetComponent<engine::AnimalModel>()) {
             const glm::mat4 world = a->transform()->localToWorldMatrix();
             const float reach =
                 a->look.bodyLength + a->look.neckLength + a->look.headLength + a->look.legLength;
             if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
-            Uniform(cur_->Loc("uColor"), glm::vec4(colour, 1.f));
             for (const engine::AnimalPart& part : a->Pose()) {
-                SetModel(world * part.matrix);
-                switch (part.shape) {
-                    case engine::AnimalPart::Shape::Ellipsoid:
-                        farSphere_.Draw();
-                        break;
-                    case engine::AnimalPart::Shape::Cylinder:
-                        farLimb_.Draw();
-                        break;
-                    case engine::AnimalPart::Shape::Cone:
-                        farCone_.Draw();
-                        break;
-                    case engine::AnimalPart::Shape::Box:
-                        box_.Draw();
-                        break;
-                }
-                ++stats_.drawCalls;
+                const MeshData& shape = part.shape == engine::AnimalPart::Shape::Ellipsoid  ? farSphereData_
+                                        : part.shape == engine::AnimalPart::Shape::Cylinder ? farLimbData_
+                                        : part.shape == engine::AnimalPart::Shape::Cone     ? farConeData_
+                                                                                            : boxData_;
+                batchScratch_.Append(shape, world * part.matrix, Byte4(glm::vec4(colour, 1.f)));
             }
             continue;
         }
@@ -842,34 +923,30 @@ void SceneRenderer::DrawGlows(const View& v) {
             // bright drop at its nearest shore that shows through everything.
             auto it = waterCache_.find(w->GetInstanceID());
             if (it != waterCache_.end() && !it->second.mesh.empty()) {
-                glEnable(GL_DEPTH_TEST);
                 Uniform(cur_->Loc("uColor"), glm::vec4(colour * 0.12f, 1.f));
                 SetModel(WaterModel(*w));
                 glDisable(GL_CULL_FACE);
                 it->second.mesh.Draw();
                 glEnable(GL_CULL_FACE);
-                glDisable(GL_DEPTH_TEST);
                 ++stats_.drawCalls;
             }
-            const glm::vec3 at = g.position + glm::vec3(0.f, 0.6f, 0.f);
-            if (!v.Visible(at, 1.f)) continue;
-            Uniform(cur_->Loc("uColor"), glm::vec4(colour, 1.f));
-            SetModel(glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(0.9f)));
-            lowSphere_.Draw();
-            ++stats_.drawCalls;
+            marker(g.position + glm::vec3(0.f, 0.6f, 0.f), 0.9f, colour);
             continue;
         }
         // Anything else (a check point, a carcass without a body): a glowing ball where it is.
-        const glm::vec3 at = o->transform()->position() + glm::vec3(0.f, 1.f, 0.f);
-        if (!v.Visible(at, 1.f)) continue;
-        Uniform(cur_->Loc("uColor"), glm::vec4(colour, 1.f));
-        SetModel(glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(1.4f)));
-        lowSphere_.Draw();
+        marker(o->transform()->position() + glm::vec3(0.f, 1.f, 0.f), 1.4f, colour);
+    }
+    if (!batchScratch_.vertices.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        Uniform(cur_->Loc("uColor"), glm::vec4(1.f));
+        SetModel(glm::mat4(1.f));
+        glowBatch_.Upload(batchScratch_, true);
+        glowBatch_.Draw();
         ++stats_.drawCalls;
+        glEnable(GL_DEPTH_TEST);
     }
     ResetSurface();
     glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }
 
@@ -893,7 +970,7 @@ void SceneRenderer::DrawWater(const View& v) {
     for (engine::WaterSurface* w : scene_->water) {
         if (!v.Drawn(w->gameObject())) continue;
         const glm::vec3 p = w->transform()->position();
-        if (!v.Visible(p, glm::length(w->size) * 0.5f + 1.f)) continue;
+        if (!v.InView(p, glm::length(w->size) * 0.5f + 1.f)) continue;
         const float yaw = glm::radians(w->transform()->eulerAngles().y);
         const glm::mat4 model = WaterModel(*w);
         // Depth under each vertex from the terrain, baked once: shallow edges, foam, deep middle.

@@ -4,6 +4,7 @@
 // then water and other see-through surfaces, and the senses view's glows on top.
 // With anti-aliasing on, the world is drawn multisampled offscreen and resolved into
 // the window.
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <memory>
@@ -20,6 +21,8 @@ class Camera;
 class TerrainCollider;
 class SceneObject;
 class WaterSurface;
+class Tree;
+class Rock;
 }  // namespace engine
 
 namespace wildkin::render {
@@ -39,6 +42,9 @@ class SceneRenderer {
     struct Stats {
         int cameras = 0;
         int drawCalls = 0;
+        int propCells = 0;    // cells of trees and rocks drawn (near + far)
+        int nearAnimals = 0;  // animals drawn part by part
+        int farAnimals = 0;   // animals drawn in the one batch
     };
     [[nodiscard]] const Stats& stats() const noexcept { return stats_; }
     TextureCache& textures() noexcept { return textures_; }
@@ -80,31 +86,44 @@ class SceneRenderer {
 
     Program lit_, plain_, sky_, water_;
     Program* cur_ = &lit_;
-    GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_, disc_;
-    GpuMesh lowSphere_, farSphere_, limb_, farLimb_, farCone_;  // animal parts, near and far
+    GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_;
+    GpuMesh lowSphere_, limb_;  // near animal parts
+    // Far animal parts and the shadow disc, on the CPU for the per-frame batches.
+    MeshData farSphereData_, farLimbData_, farConeData_, boxData_, discData_;
+    GpuMesh animalBatch_, shadowBatch_, glowBatch_;  // rebuilt every frame from what is in view
+    MeshData batchScratch_;
     GLuint emptyVao_ = 0;
     TextureCache textures_;
     struct TerrainCached {
         std::size_t key = 0;
         struct Chunk {
-            GpuMesh lods[2];
+            GpuMesh lods[3];
             glm::vec3 min, max;
         };
         std::vector<Chunk> chunks;
     };
     std::unordered_map<engine::InstanceId, TerrainCached> terrainCache_;
     std::unordered_map<engine::InstanceId, Cached> waterCache_;
-    GpuMesh props_;  // every tree and rock, in world space
-    std::size_t propsKey_ = 0;
-    GpuMesh propShadows_;  // the trees' and rocks' shadows, laid on the ground in world space
-    std::size_t propShadowsKey_ = 0;
-    GpuMesh movingShadows_;  // everything else's, rebuilt every frame
     struct Target {
         GLuint fbo = 0, color = 0, depth = 0;
         int width = 0, height = 0;
     } msaa_;
     int samples_ = 0;  // 0: no multisampling
     float desaturate_ = 0.f;
+    // Trees and rocks in square cells of the ground, each a world-space mesh at two
+    // details, rebuilt only when one of its props changes.
+    struct PropCell {
+        std::size_t key = 0;
+        GpuMesh lods[2];
+        glm::vec3 min{0.f}, max{0.f};
+    };
+    struct PropCellWork {
+        std::size_t key = 0;
+        std::vector<const engine::Tree*> trees;
+        std::vector<const engine::Rock*> rocks;
+    };
+    std::unordered_map<std::uint64_t, PropCell> propCells_;
+    std::unordered_map<std::uint64_t, PropCellWork> propWork_;
     Stats stats_;
     long frames_ = 0;
     bool ready_ = false;

@@ -91,7 +91,7 @@ void main() {
     if (uGlow != 0) {
         vec3 g = normalize(vNormal);
         float facing = abs(dot(g, normalize(uCameraPos - vWorld)));
-        fragColor = vec4(uColor.rgb * (0.22 + 1.3 * pow(1.0 - facing, 2.0)), 1.0);
+        fragColor = vec4((uColor * vColor).rgb * (0.22 + 1.3 * pow(1.0 - facing, 2.0)), 1.0);
         return;
     }
     if (uUseTexture != 0) base *= texture(uTexture, vUV);

@@ -162,6 +162,24 @@ struct Line {
     float width = 0.f, height = 0.f;
 };
 
+namespace {
+struct Layout {
+    std::vector<Token> tokens;
+    std::vector<Line> lines;
+};
+}  // namespace
+
+struct UiRenderer::CachedLayout {
+    std::string text;
+    bool rich = false, wrap = false, bold = false;
+    float size = 0.f, sizeScale = 0.f, width = 0.f, lineSpacing = 0.f;
+    unsigned color = 0;
+    long lastUsed = 0;
+    Layout layout;
+};
+
+UiRenderer::UiRenderer() = default;
+
 UiRenderer::~UiRenderer() {
     if (ready_) {
         ImGui_ImplOpenGL3_Shutdown();
@@ -197,6 +215,27 @@ bool UiRenderer::Init(TextureCache& textures, std::string* error) {
         return false;
     }
     io.FontDefault = overlay_;
+    // A soft white dot in the font atlas: minimap markers are two textured quads on the same
+    // texture as the text around them, not two many-sided circles each.
+    constexpr int kDot = 16;
+    const int dotRect = io.Fonts->AddCustomRectRegular(kDot, kDot);
+    unsigned char* pixels = nullptr;
+    int atlasW = 0, atlasH = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &atlasW, &atlasH);
+    if (const ImFontAtlasCustomRect* r = io.Fonts->GetCustomRectByIndex(dotRect); pixels && r->IsPacked()) {
+        for (int y = 0; y < kDot; ++y)
+            for (int x = 0; x < kDot; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - kDot * 0.5f,
+                            dy = static_cast<float>(y) + 0.5f - kDot * 0.5f;
+                const float cover = std::clamp(kDot * 0.5f - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+                unsigned char* p = pixels + (static_cast<std::size_t>(r->Y + y) * atlasW + r->X + x) * 4;
+                p[0] = p[1] = p[2] = 255;
+                p[3] = static_cast<unsigned char>(cover * 255.f);
+            }
+        MinimapView::Dot dot;
+        io.Fonts->CalcCustomRectUV(r, &dot.uv0, &dot.uv1);
+        minimap_.SetDot(dot);
+    }
     ImGui::StyleColorsDark();
     ImGuiStyle& style = ImGui::GetStyle();
     style.WindowRounding = 4.f;
@@ -280,15 +319,22 @@ void UiRenderer::Begin(int width, int height, float dt) {
 void UiRenderer::End() {
     if (!ready_) return;
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    ImDrawData* data = ImGui::GetDrawData();
+    drawCalls_ = 0;
+    for (int i = 0; i < data->CmdListsCount; ++i) drawCalls_ += data->CmdLists[i]->CmdBuffer.Size;
+    triangles_ = data->TotalIdxCount / 3;
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    // Layouts of texts gone from the screen for a while are let go.
+    if (++frame_ % 600 == 0)
+        std::erase_if(layouts_, [this](const auto& kv) { return kv.second->lastUsed < frame_ - 600; });
 }
 
 // Flat 2D screens (the kid care screen) are seen through their own orthographic camera, under
 // the interface: back to front by sorting order, then by depth.
 void UiRenderer::DrawSprites(ImDrawList* dl) {
     std::vector<engine::SpriteRenderer*> sprites;
-    for (auto* s : engine::FindObjectsOfType<engine::SpriteRenderer>())
-        if (s->isActiveAndEnabled() && s->color.a > 0.f) sprites.push_back(s);
+    for (auto* s : engine::SpriteRenderer::Live())
+        if (s->color.a > 0.f) sprites.push_back(s);
     if (sprites.empty()) return;
     std::stable_sort(sprites.begin(), sprites.end(), [](auto* a, auto* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
@@ -386,7 +432,12 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
     if (c.a <= 0.f) return;
     const ImU32 col = Colour(c);
     GLuint tex = img.sprite.empty() ? 0 : textures_->Get(img.sprite.name);
-    if (!tex) tex = textures_->White();
+    // A plain rectangle takes the font atlas's white texel, so bars, panels and their
+    // labels share one texture and ImGui draws runs of them in one call.
+    const bool plain = tex == 0;
+    const ImTextureID id = plain ? ImGui::GetIO().Fonts->TexID : TexId(tex);
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    auto uvOf = [&](ImVec2 u) { return plain ? white : u; };
     Box b = ToBox(r, height_);
     if (img.preserveAspect && !img.sprite.empty()) {
         GLint tw = 0, th = 0;
@@ -406,7 +457,7 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
     }
     const float fill = img.fillAmount();
     if (img.type != engine::Image::Type::Filled || fill >= 1.f) {
-        dl->AddImage(TexId(tex), b.min, b.max, {0, 0}, {1, 1}, col);
+        dl->AddImage(id, b.min, b.max, uvOf({0, 0}), uvOf({1, 1}), col);
         return;
     }
     if (fill <= 0.f) return;
@@ -417,15 +468,15 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
             const bool fromRight = img.fillOrigin == 1;
             float x0 = fromRight ? b.max.x - w * fill : b.min.x,
                   x1 = fromRight ? b.max.x : b.min.x + w * fill;
-            dl->AddImage(TexId(tex), {x0, b.min.y}, {x1, b.max.y}, {(x0 - b.min.x) / w, 0},
-                         {(x1 - b.min.x) / w, 1}, col);
+            dl->AddImage(id, {x0, b.min.y}, {x1, b.max.y}, uvOf({(x0 - b.min.x) / w, 0}),
+                         uvOf({(x1 - b.min.x) / w, 1}), col);
             return;
         }
         case FM::Vertical: {
             const bool fromTop = img.fillOrigin == 1;
             float y0 = fromTop ? b.min.y : b.max.y - h * fill, y1 = fromTop ? b.min.y + h * fill : b.max.y;
-            dl->AddImage(TexId(tex), {b.min.x, y0}, {b.max.x, y1}, {0, (y0 - b.min.y) / h},
-                         {1, (y1 - b.min.y) / h}, col);
+            dl->AddImage(id, {b.min.x, y0}, {b.max.x, y1}, uvOf({0, (y0 - b.min.y) / h}),
+                         uvOf({1, (y1 - b.min.y) / h}), col);
             return;
         }
         default:
@@ -481,9 +532,9 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
         return ImVec2(pivot.x + d.x * t, pivot.y + d.y * t);
     };
     const int steps = std::max(2, static_cast<int>(std::ceil(std::abs(a1 - a0) / (2.f * kPi) * 64.f)));
-    dl->PushTextureID(TexId(tex));
+    dl->PushTextureID(id);
     dl->PrimReserve(steps * 3, steps + 2);
-    auto uv = [&](ImVec2 p) { return ImVec2((p.x - b.min.x) / w, (p.y - b.min.y) / h); };
+    auto uv = [&](ImVec2 p) { return uvOf(ImVec2((p.x - b.min.x) / w, (p.y - b.min.y) / h)); };
     const auto base = static_cast<ImDrawIdx>(dl->_VtxCurrentIdx);
     dl->PrimWriteVtx(pivot, uv(pivot), col);
     for (int i = 0; i <= steps; ++i) {
@@ -499,11 +550,6 @@ void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint,
 }
 
 namespace {
-struct Layout {
-    std::vector<Token> tokens;
-    std::vector<Line> lines;
-};
-
 Layout LayoutTokens(std::vector<Token> tokens, const std::function<ImFont*(float, bool)>& pick,
                     float maxWidth, bool wrap, float lineSpacing) {
     Layout l{std::move(tokens), {}};
@@ -573,9 +619,36 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
     base.bold =
         text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
-    std::vector<Token> tokens = Tokenise(text.text, text.richText, base, scale);
-    Layout l = LayoutTokens(std::move(tokens), pick, r.width, true, text.lineSpacing);
-    DrawLayout(dl, l, pick, ToBox(r, height_), static_cast<int>(text.alignment));
+    const CachedLayout& l =
+        LayoutFor(&text, text.text, text.richText, base, scale, r.width, true, text.lineSpacing);
+    DrawLayout(dl, l.layout, pick, ToBox(r, height_), static_cast<int>(text.alignment));
+}
+
+const UiRenderer::CachedLayout& UiRenderer::LayoutFor(const void* owner, const std::string& text, bool rich,
+                                                      const TextStyle& base, float sizeScale, float width,
+                                                      bool wrap, float lineSpacing) {
+    // Most texts on screen stay the same from frame to frame: splitting them into words and
+    // measuring every word again each frame would be most of the interface's work.
+    std::unique_ptr<CachedLayout>& slot = layouts_[owner];
+    if (!slot) slot = std::make_unique<CachedLayout>();
+    CachedLayout& c = *slot;
+    c.lastUsed = frame_;
+    if (c.layout.lines.empty() || c.text != text || c.rich != rich || c.wrap != wrap || c.bold != base.bold ||
+        c.size != base.size || c.sizeScale != sizeScale || c.width != width || c.lineSpacing != lineSpacing ||
+        c.color != base.color) {
+        c.text = text;
+        c.rich = rich;
+        c.wrap = wrap;
+        c.bold = base.bold;
+        c.size = base.size;
+        c.sizeScale = sizeScale;
+        c.width = width;
+        c.lineSpacing = lineSpacing;
+        c.color = base.color;
+        auto pick = [this](float s, bool bold) { return Pick(s, bold); };
+        c.layout = LayoutTokens(Tokenise(text, rich, base, sizeScale), pick, width, wrap, lineSpacing);
+    }
+    return c;
 }
 
 void UiRenderer::DrawGuiList(ImDrawList* dl) {
@@ -627,12 +700,14 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
             s.color = Colour(c->style.normal.textColor * c->color);
             s.bold = c->style.fontStyle == engine::FontStyle::Bold ||
                      c->style.fontStyle == engine::FontStyle::BoldAndItalic;
-            Layout l = LayoutTokens(Tokenise(c->text, true, s, 1.f), pick, b.max.x - b.min.x,
-                                    c->style.wordWrap, 1.f);
+            // GUI commands are made afresh each frame: their slot in the list stands for them.
+            const std::size_t slot = static_cast<std::size_t>(c - list.data());
+            const CachedLayout& l = LayoutFor(reinterpret_cast<const void*>(~slot), c->text, true, s, 1.f,
+                                              b.max.x - b.min.x, c->style.wordWrap, 1.f);
             int anchor = static_cast<int>(c->style.alignment);
             if (c->kind == engine::GUIDrawCommand::Kind::Box)
                 anchor = 1;  // boxes centre their title at the top
-            DrawLayout(dl, l, pick, b, anchor);
+            DrawLayout(dl, l.layout, pick, b, anchor);
         }
     }
 }

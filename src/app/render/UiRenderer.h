@@ -2,7 +2,9 @@
 // The 2D layer over the 3D view, through Dear ImGui draw lists: every canvas with
 // its images, texts and buttons, the immediate-mode GUI list and the minimap. The
 // developer overlay draws its windows in the same ImGui frame.
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/render/MinimapView.h"
@@ -24,7 +26,7 @@ class TextureCache;
 
 class UiRenderer {
   public:
-    UiRenderer() = default;
+    UiRenderer();
     ~UiRenderer();
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
@@ -41,6 +43,9 @@ class UiRenderer {
 
     // Fonts for the overlay.
     [[nodiscard]] ImFont* overlayFont() const noexcept { return overlay_; }
+    // Draw calls of the last frame's 2D layer (one per run of the same texture).
+    [[nodiscard]] int drawCalls() const noexcept { return drawCalls_; }
+    [[nodiscard]] int triangles() const noexcept { return triangles_; }
 
   private:
     void DrawSprites(ImDrawList* dl);
@@ -50,12 +55,20 @@ class UiRenderer {
     void DrawText(ImDrawList* dl, const engine::Text& text, float scale, float alpha);
     void DrawGuiList(ImDrawList* dl);
     ImFont* Pick(float pixelSize, bool bold) const;
+    struct CachedLayout;
+    // The laid-out lines of `text` for these inputs, worked out again only when one changes.
+    const CachedLayout& LayoutFor(const void* owner, const std::string& text, bool rich,
+                                  const struct TextStyle& base, float sizeScale, float width, bool wrap,
+                                  float lineSpacing);
 
     TextureCache* textures_ = nullptr;
     MinimapView minimap_;
     std::vector<std::pair<float, ImFont*>> regular_, bold_;
     ImFont* overlay_ = nullptr;
+    std::unordered_map<const void*, std::unique_ptr<CachedLayout>> layouts_;
+    long frame_ = 0;
     int width_ = 0, height_ = 0;
+    int drawCalls_ = 0, triangles_ = 0;
     bool ready_ = false;
 };
 

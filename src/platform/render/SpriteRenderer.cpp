@@ -1,5 +1,6 @@
 #include "platform/render/SpriteRenderer.h"
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
@@ -18,6 +19,16 @@ void SpriteRenderer::Reflect(TypeInfo<SpriteRenderer>& t) {
         .field("flipY", &SpriteRenderer::flipY);
 }
 ENGINE_COMPONENT(SpriteRenderer);
+
+std::vector<SpriteRenderer*> SpriteRenderer::Live() {
+    return EnableOrder<SpriteRenderer>::Live();
+}
+void SpriteRenderer::OnEnable() {
+    EnableOrder<SpriteRenderer>::Add(this);
+}
+void SpriteRenderer::OnDisable() {
+    EnableOrder<SpriteRenderer>::Remove(this);
+}
 
 std::array<glm::vec3, 4> SpriteRenderer::WorldCorners() const {
     const glm::mat4 m = transform()->localToWorldMatrix();

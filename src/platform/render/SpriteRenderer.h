@@ -6,6 +6,7 @@
 // reads sortingOrder, so the item drawn in front is the one a press takes.
 #include <array>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
@@ -35,6 +36,12 @@ class SpriteRenderer : public Behaviour {
     [[nodiscard]] std::array<glm::vec3, 4> WorldCorners() const;
 
     static void Reflect(TypeInfo<SpriteRenderer>& t);
+    // The enabled ones, without looking through every object of the scene (the renderer
+    // asks each frame, and a large world has thousands of objects and no sprites).
+    static std::vector<SpriteRenderer*> Live();
+
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine
