@@ -85,9 +85,10 @@ TEST(Sounds, AWildAnimalCallsWalksCriesWhenHurtAndDiesWithItsOwnVoice) {
     status->OnDamage(100000, 0);
     w.Step(2);
     EXPECT_EQ(Count("sounds/deer_death"), 1);
-    const int calls = call->calls();
+    // The dead deer leaves the scene (its carcass stays), so its calls are counted by what was heard.
+    const int calls = Count("sounds/deer_call");
     w.Run(120.0);
-    EXPECT_EQ(call->calls(), calls);  // the dead are silent
+    EXPECT_EQ(Count("sounds/deer_call"), calls);  // the dead are silent
 }
 
 TEST(Sounds, MealsDrinksTheLevelUpAndTheReviveAreHeard) {
