@@ -33,7 +33,8 @@ constexpr const char* kDefaultBindings = R"({
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
     "LeftShift": ["Left Shift"]
   },
-  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"]},
+  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
+              "Senses": ["V", "Left Alt", "Pad rightstick"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},
