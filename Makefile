@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check world world-check sanitize fuzz fuzz-build fuzz-smoke content
+.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check world world-check sanitize fuzz fuzz-build fuzz-smoke content autoplay
 
 all: build
 
@@ -26,6 +26,11 @@ test: build
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && "$$b" --benchmark_min_time=0.2 || exit 1; done
+
+# The bot through the whole quest chain and the first daily mission, one fresh data folder a seed.
+SEEDS ?= 1 2 3 4 5
+autoplay: build
+	@scripts/autoplay.sh $(BUILD) "$(SEEDS)"
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, in its own build folder.
 SANITIZE_BUILD ?= build-sanitize

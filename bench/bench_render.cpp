@@ -20,6 +20,7 @@
 #include "app/render/Gl.h"
 #include "platform/core/Engine.h"
 #include "platform/core/SceneManager.h"
+#include "platform/ui/Screen.h"
 
 namespace {
 wildkin::render::Frontend* g_frontend = nullptr;
@@ -87,6 +88,16 @@ BENCHMARK_CAPTURE(BM_Frame, RenderStress, std::string("tests/RenderStress"))
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Frame, GamePlay, std::string("GamePlay"))->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The Sandbox without anti-aliasing (on by default): what multisampling costs on this renderer.
+void BM_FrameWithoutAntiAliasing(benchmark::State& state, const std::string& scene) {
+    const bool was = engine::Screen::antiAliasing;
+    engine::Screen::antiAliasing = false;
+    BM_Frame(state, scene);
+    engine::Screen::antiAliasing = was;
+}
+BENCHMARK_CAPTURE(BM_FrameWithoutAntiAliasing, Sandbox, std::string("Sandbox"))
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_CAPTURE(BM_Pipelined, Sandbox_with_ui, std::string("Sandbox"), true)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "app/Autoplay.h"
 #include "app/Observe.h"
 #include "app/Script.h"
 
@@ -83,7 +85,9 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
         }
     }
     const double dt = 1.0 / o.fps;
-    double seconds = o.seconds ? *o.seconds : std::max(10.0, o.input.empty() ? 0.0 : script.lastTime + 1.0);
+    double seconds = o.seconds    ? *o.seconds
+                     : o.autoplay ? kAutoplaySeconds
+                                  : std::max(10.0, o.input.empty() ? 0.0 : script.lastTime + 1.0);
     long frames = o.frames ? *o.frames : static_cast<long>(std::llround(seconds * o.fps));
     if (!ScriptFitsRun(script, o.input, static_cast<double>(frames) * dt, &error)) {
         err << "wildkin: " << error << "\n";
@@ -112,10 +116,16 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     ScheduleScript(script);
+    std::unique_ptr<Autoplay> bot;
+    if (o.autoplay) bot = std::make_unique<Autoplay>(o.seed);
 
     std::vector<bool> met(script.waits.size(), false);
     int status = 0;
     for (long i = 0; i < frames && !engine::Engine::QuitRequested() && status == 0; ++i) {
+        if (bot) {
+            bot->Tick();
+            if (bot->finished()) break;
+        }
         engine::Engine::Frame(dt);
         if (!traced.empty() && (i + 1) % o.traceEvery == 0) {
             nlohmann::json line;
@@ -143,6 +153,15 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
                 << script.waits[w].value << " not met before the run ended\n";
             status = 3;
         }
+    }
+    if (bot) {
+        out << "autoplay: " << (bot->finished() ? "finished" : "not finished") << " after "
+            << static_cast<long>(engine::Time::unscaledTime) << " s of game time; quests completed "
+            << bot->questsDone() << ", daily missions completed " << bot->missionsDone()
+            << ", quests given up " << bot->questsGivenUp() << ", coins " << engine::SavedProgress::GetCoins()
+            << "\n";
+        if (!bot->finished() && status == 0) status = 3;
+        bot.reset();
     }
     engine::SavedProgress::CommitFrame();
     if (const auto* rec = engine::RecordingAudioBackend::Installed()) {

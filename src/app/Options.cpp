@@ -29,7 +29,8 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--ads-base URL] [--input FILE] [--trace NAMES] [--dump-store [FILE]] "
+           "[--data-dir DIR] [--ads-base URL] [--input FILE] [--autoplay] [--trace NAMES] [--dump-store "
+           "[FILE]] "
            "[--state-hash] "
            "[--check-content] "
            "[--help]";
@@ -67,6 +68,10 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --input FILE        play a script of timed input (one command a line:
                       hold, key, press, click, tap, pointer, send, wait-until; see below)
                         wildkin --headless --scene tests/QuestFixture --input play.txt
+  --autoplay          a bot plays through the input service like a person: the quest chain,
+                      then the daily mission (headless: the run ends when it is done; in the
+                      window: an attract mode, any key or click takes over)
+                        wildkin --headless --autoplay --seed 3 --fps 30 --seconds 7200
   --trace NAMES       headless: one JSON line per frame with these values, comma-separated:
                       a component's field (the first such component, or the one on an object)
                         wildkin --headless --trace QuestManager.currentScore,StatusC@Player.health
@@ -115,7 +120,8 @@ Input script lines (times in seconds of run time from the start, up to the end o
                                           its arguments (true/false, whole numbers, numbers, words)
 
 Exit status: 0 done, 1 the scene failed to load, 2 bad arguments or a bad script,
-3 a wait-until was not met in time.
+3 a wait-until was not met in time, or the bot (--autoplay) did not finish before the run ended
+(headless, it runs for at most 4 hours of game time unless --seconds or --frames says otherwise).
 )";
 }
 
@@ -173,6 +179,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             if (!value(o.logLevel)) return fail("--log-level needs a level");
         } else if (a == "--input") {
             if (!value(o.input) || o.input.empty()) return fail("--input needs a script file");
+        } else if (a == "--autoplay") {
+            o.autoplay = true;
         } else if (a == "--trace") {
             if (!value(v) || v.empty())
                 return fail("--trace needs value names, e.g. QuestManager.currentScore");
@@ -219,6 +227,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
         }
     }
     if (o.seconds && o.frames) return fail("give --seconds or --frames, not both");
+    if (o.autoplay && !o.input.empty()) return fail("give --autoplay or --input, not both");
     return true;
 }
 

@@ -8,6 +8,8 @@ namespace wildkin {
 
 // The longest run (--seconds) and the latest script time, in seconds: 11.5 days of frames.
 constexpr double kMaxRunSeconds = 1e6;
+// A headless --autoplay run without --seconds or --frames: 4 hours of game time at most.
+constexpr double kAutoplaySeconds = 4 * 3600.0;
 
 struct Options {
     bool headless = false;
@@ -25,6 +27,7 @@ struct Options {
     std::string logLevel = "info";
     int initialCoins = 0;
     std::string input;               // headless input script
+    bool autoplay = false;           // the bot plays (app/Autoplay.h)
     std::vector<std::string> trace;  // value names, one JSON line of them per traced frame
     int traceEvery = 1;
     std::string traceOut;  // empty: stdout

@@ -139,7 +139,12 @@ std::string Check(const std::vector<std::string>& w) {
         if (!Key(w[1])) return "unknown key \"" + w[1] + "\"";
         return {};
     }
-    if (c == "press") return w.size() == 2 ? "" : "expected: TIME press BUTTON";
+    if (c == "press") {
+        if (w.size() == 2) return {};
+        if (w.size() != 4 || w[2] != "for" || !Float(w[3], f) || f < 0)
+            return "expected: TIME press BUTTON [for SECONDS]";
+        return {};
+    }
     if (c == "click")
         return w.size() == 2 ? "" : "expected: TIME click UI/PATH (in quotes when it has spaces)";
     if (c == "tap") {
@@ -282,7 +287,10 @@ void ScheduleScript(const Script& s) {
             else
                 ScriptedInput::KeyUp(k, t);
         } else if (w[0] == "press") {
-            ScriptedInput::Press(w[1], t);
+            if (w.size() == 4)
+                ScriptedInput::HoldButton(w[1], t, num(w[3]));
+            else
+                ScriptedInput::Press(w[1], t);
         } else if (w[0] == "click") {
             ScriptedInput::Click(w[1], t);
         } else if (w[0] == "tap") {

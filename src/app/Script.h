@@ -6,6 +6,7 @@
 //   1.0 key A down                   logical key A (also by number: key 97 down)
 //   1.2 key A up
 //   2 press Jump                     button down for one frame
+//   2 press Senses for 3             button held down for 3 s
 //   4 click UI/InstructionPanel/Confirm   a click on a UI object by path, through the event system
 //   6 tap 640 360                    a tap at a screen point (pixels, bottom-left origin)
 //   6.5 pointer 100 200 down         finger 0 to a point, down, move or up (for drags)

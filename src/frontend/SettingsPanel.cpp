@@ -183,7 +183,7 @@ void SettingsPanel::OnGUI() {
 
 void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     PlayerSettings& s = PlayerSettings::Current();
-    const float rowH = 56.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
+    const float rowH = 52.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
     int row = 0;
     auto label = [&](const char* term) {
         GUI::Label(Rect{x + 40.f * k, y + rowH * static_cast<float>(row), labelW, bh},
@@ -219,6 +219,7 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     stepper("MusicVolume", s.musicVolume, 0.1f, Percent(s.musicVolume));
     stepper("EffectsVolume", s.effectsVolume, 0.1f, Percent(s.effectsVolume));
     toggle("FullScreen", s.fullScreen);
+    toggle("AntiAliasing", s.antiAliasing);
     stepper("MouseSensitivity", s.lookSensitivity, 0.1f, OneDecimal(s.lookSensitivity));
     toggle("InvertLook", s.invertLook);
     stepper("TextSize", s.textScale, 0.125f, Percent(s.textScale));

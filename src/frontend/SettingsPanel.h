@@ -1,5 +1,6 @@
 #pragma once
-// The settings panel: volumes, full screen, look, text size, language, key and controller bindings.
+// The settings panel: volumes, full screen, anti-aliasing, look, text size, language, key and
+// controller bindings.
 // The choices apply at once and are kept in the data folder (see PlayerSettings).
 #include <string>
 #include <vector>

@@ -25,6 +25,12 @@ namespace {
 void SetText(const engine::Ref<engine::Text>& t, std::string s) {
     if (auto* p = t.get()) p->text = std::move(s);
 }
+// A record's target name in the player's language: its "Target_<name>" term where there is one,
+// otherwise the name as the record gives it.
+std::string TargetLabel(const std::string& name) {
+    const std::string term = "Target_" + name;
+    return engine::Localization::Has(term) ? engine::Localization::Get(term) : name;
+}
 }  // namespace
 
 void QuestManager::CheckQuestProgress() {
@@ -37,7 +43,7 @@ void QuestManager::CheckQuestProgress() {
         engine::Transform* panel = TargetPnl.get()->transform();
         if (panel->childCount() > 0) {
             if (auto* label = panel->GetChild(0)->gameObject()->GetComponent<engine::Text>())
-                label->text = mission ? mission->TargetName : quest->TargetName;
+                label->text = TargetLabel(mission ? mission->TargetName : quest->TargetName);
         }
         int count = 0, target = 0;
         bool shown = true;

@@ -1,7 +1,10 @@
 #pragma once
-// Steps the sandbox through the times of day: moves the sun, recolours the sky and
-// the light, and shows the time and the daylight left on its text and bar. Bound to
-// a button ("NextTimeOfDay"), so a click visibly changes the world.
+// The running day: game time moves the sun (the moon by night) across the sky and
+// recolours the light, the ambient, the sky and the fog; morning turns to night over
+// a few minutes, and the night into the next morning. Its text shows the time of day
+// and its bar the daylight left. "NextTimeOfDay" (a button) jumps ahead to the next one.
+#include <glm/glm.hpp>
+
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
 
@@ -14,24 +17,52 @@ class Image;
 
 namespace game {
 
+// How the world looks at one hour of the day.
+struct DayLook {
+    float sunPitch = 0.f, sunYaw = 0.f;  // degrees; the light's euler angles
+    glm::vec3 light{1.f};
+    float intensity = 1.f;
+    glm::vec3 ambientSky{0.f}, ambientGround{0.f};
+    glm::vec3 zenith{0.f}, horizon{0.f};
+    float sunSize = 1.f;   // 0 hides the disc
+    float daylight = 0.f;  // 0..1 of the day's light left
+};
+
 class DayCycle : public engine::Behaviour {
   public:
+    enum class Period { Morning, Noon, Evening, Night };
+
     engine::Ref<engine::Light> sun;
     engine::Ref<engine::Skybox> sky;
     engine::Ref<engine::Text> label;
     engine::Ref<engine::Image> daylightBar;
-    int phase = 0;  // index into the times of day: Morning, Noon, Evening, Night
+    float hour = 8.5f;            // 0..24, the time of day now
+    float secondsPerHour = 20.f;  // game seconds per hour of the day: 8 minutes a day; 0 stops it
+
+    // The look at an hour (any value; it wraps at midnight), blended between the hours the
+    // day is drawn at.
+    [[nodiscard]] static DayLook LookAt(float hour);
+    [[nodiscard]] static Period PeriodAt(float hour);
+    [[nodiscard]] static const char* PeriodName(Period p);  // "Morning" ..
+    [[nodiscard]] Period period() const { return PeriodAt(hour); }
+    [[nodiscard]] int day() const noexcept { return day_; }  // mornings passed since the start
 
     void Start() override;
+    void Update() override;
+    // Moves the clock on by `hours` (wrapping at midnight) and shows it.
+    void Advance(float hours);
     void NextTimeOfDay();
-    [[nodiscard]] const char* phaseName() const;
+    [[nodiscard]] const char* phaseName() const { return PeriodName(period()); }
     // How much daylight there is now: 1 in full day, 0 at night (the ambience follows it).
-    [[nodiscard]] float daylight() const;
+    [[nodiscard]] float daylight() const { return DaylightAt(hour); }
+    [[nodiscard]] static float DaylightAt(float hour);
 
     static void Reflect(engine::TypeInfo<DayCycle>& t);
 
   private:
     void Apply();
+    int day_ = 0;
+    int shownPeriod_ = -1;
 };
 
 }  // namespace game

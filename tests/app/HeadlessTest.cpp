@@ -134,6 +134,7 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
         {"1 key Banana down\n", {}, "play.txt:1: unknown key \"Banana\""},
         {"1 hold Vertical 1 during 3\n", {}, "play.txt:1: expected: TIME hold AXIS VALUE for SECONDS"},
         {"1 dance\n", {}, "play.txt:1: unknown command \"dance\""},
+        {"1 press Senses for -2\n", {}, "play.txt:1: expected: TIME press BUTTON [for SECONDS]"},
         {"1 wait-until Nope.field\n", {}, "play.txt:1: \"Nope.field\": unknown component type"},
         {"", {"--trace", "ScriptProbe.clickz"}, "ScriptProbe has no field \"clickz\""},
         {"", {"--trace", "NoSuchThing.x"}, "unknown component type \"NoSuchThing\""},

@@ -171,6 +171,11 @@ TEST(Terms, EveryTermTheGameShowsHasATextInEveryLanguage) {
                 terms["B_Ins" + std::to_string(i)].insert(where);
             for (std::size_t i = 0; i < qm->DailyMission.size(); ++i)
                 terms["DM" + std::to_string(i)].insert(where);
+            // The quest tray names the target through its "Target_" term.
+            for (const auto& q : qm->Quest)
+                if (!q.TargetName.empty()) terms["Target_" + q.TargetName].insert(where);
+            for (const auto& m : qm->DailyMission)
+                if (!m.TargetName.empty()) terms["Target_" + m.TargetName].insert(where);
         }
     }
     for (const auto& l : engine::Localization::Languages()) {

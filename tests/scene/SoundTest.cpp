@@ -85,9 +85,10 @@ TEST(Sounds, AWildAnimalCallsWalksCriesWhenHurtAndDiesWithItsOwnVoice) {
     status->OnDamage(100000, 0);
     w.Step(2);
     EXPECT_EQ(Count("sounds/deer_death"), 1);
-    const int calls = call->calls();
+    // The dead deer leaves the scene (its carcass stays), so its calls are counted by what was heard.
+    const int calls = Count("sounds/deer_call");
     w.Run(120.0);
-    EXPECT_EQ(call->calls(), calls);  // the dead are silent
+    EXPECT_EQ(Count("sounds/deer_call"), calls);  // the dead are silent
 }
 
 TEST(Sounds, MealsDrinksTheLevelUpAndTheReviveAreHeard) {
@@ -173,7 +174,7 @@ TEST(Ambience, BirdsByDayCricketsByNightAndTheLakeLouderAsThePlayerNearsIt) {
     for (const Case& c :
          {Case{0, true, false}, Case{1, true, false}, Case{3, false, true}, Case{0, true, false}}) {
         SCOPED_TRACE(day->phaseName());
-        while (day->phase != c.phase) day->NextTimeOfDay();
+        while (static_cast<int>(day->period()) != c.phase) day->NextTimeOfDay();
         w.Run(2.5);  // the beds fade over
         EXPECT_EQ(BedVolume(w, "Birds") > 0.1f, c.birds);
         EXPECT_EQ(BedVolume(w, "Crickets") > 0.1f, c.crickets);

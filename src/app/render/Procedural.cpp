@@ -229,6 +229,42 @@ MeshData ShadowDiscMesh(int slices) {
     return m;
 }
 
+void AppendGroundShadow(MeshData& out, glm::vec3 centre, float radius, float alpha,
+                        const std::function<float(float x, float z)>& groundAt) {
+    constexpr int kSlices = 12;
+    constexpr float kRings[] = {0.f, 0.32f, 0.6f, 0.82f, 1.f};
+    constexpr float kAlpha[] = {1.f, 0.93f, 0.72f, 0.38f, 0.f};
+    constexpr float kLift = 0.05f;
+    const auto first = static_cast<std::uint32_t>(out.vertices.size());
+    const float a = std::clamp(alpha, 0.f, 1.f) * 255.f;
+    auto put = [&](float x, float z, float shade) {
+        float y = groundAt(x, z);
+        if (!std::isfinite(y)) y = centre.y;
+        out.vertices.push_back({{x, y + kLift, z},
+                                {0, 1, 0},
+                                {0, 0},
+                                {255, 255, 255, static_cast<std::uint8_t>(std::lround(a * shade))}});
+    };
+    put(centre.x, centre.z, kAlpha[0]);
+    for (int ring = 1; ring < 5; ++ring) {
+        for (int s = 0; s < kSlices; ++s) {
+            const float ang = static_cast<float>(s) / static_cast<float>(kSlices) * 2.f * kPi;
+            const float r = kRings[ring] * radius;
+            put(centre.x + r * std::cos(ang), centre.z + r * std::sin(ang), kAlpha[ring]);
+        }
+    }
+    const auto n = static_cast<std::uint32_t>(kSlices);
+    for (std::uint32_t s = 0; s < n; ++s) {
+        const std::uint32_t a0 = first + 1 + s, b0 = first + 1 + (s + 1) % n;
+        Tri(out, first, b0, a0);
+        for (std::uint32_t ring = 0; ring + 1 < 4; ++ring) {
+            const std::uint32_t a1 = a0 + ring * n, b1 = b0 + ring * n;
+            Tri(out, a1, b1, a1 + n);
+            Tri(out, b1, b1 + n, a1 + n);
+        }
+    }
+}
+
 MeshData Flatten(const MeshData& m) {
     MeshData out;
     auto emit = [&](const Vertex& a, const Vertex& b, const Vertex& c) {

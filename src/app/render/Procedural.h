@@ -25,6 +25,12 @@ MeshData PlaneMesh();                          // 10 m square facing +Y
 // A soft contact shadow: a disc of radius 0.5 on y = 0 whose alpha fades to the rim.
 MeshData ShadowDiscMesh(int slices);
 
+// A soft contact shadow laid over the ground: a disc of `radius` around `centre` whose
+// vertices follow `groundAt(x, z)` (a height, or NaN off the ground: the centre's height),
+// lifted a little above it. Its alpha is `alpha` in the middle and fades to the rim.
+void AppendGroundShadow(MeshData& out, glm::vec3 centre, float radius, float alpha,
+                        const std::function<float(float x, float z)>& groundAt);
+
 // Every triangle gets its own vertices and face normal: the faceted low-poly look.
 MeshData Flatten(const MeshData& m);
 

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 
 #include "app/App.h"
+#include "app/Autoplay.h"
 #include "app/Script.h"
 #include "app/render/Frontend.h"
 #include "app/render/MixerAudio.h"
@@ -16,6 +18,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/input/DeviceInput.h"
+#include "platform/input/Input.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
@@ -112,6 +116,10 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
         return 1;
     }
     ScheduleScript(script);
+    // Attract mode: the bot plays until the person presses anything.
+    std::unique_ptr<Autoplay> bot;
+    std::uint64_t presses = engine::Input::Device().presses();
+    if (o.autoplay) bot = std::make_unique<Autoplay>(o.seed);
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -135,6 +143,14 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
             fe.window().PollEvents({});
             last = Clock::now();
             continue;
+        }
+        if (bot && !bot->stopped()) {
+            if (engine::Input::Device().presses() != presses) {
+                bot->Stop();
+                engine::Log::Info("autoplay: the player takes over");
+            } else {
+                bot->Tick();
+            }
         }
         fe.RunFrame(dt, false);
         if (recording && frame + 1 == *o.frames && !o.screenshot.empty()) {

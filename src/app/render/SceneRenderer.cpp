@@ -5,10 +5,12 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 
 #include "app/render/Culling.h"
 #include "app/render/Procedural.h"
 #include "app/render/Shaders.h"
+#include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -18,11 +20,13 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Rock.h"
+#include "platform/render/Senses.h"
 #include "platform/render/Skybox.h"
 #include "platform/render/TerrainLook.h"
 #include "platform/render/Tree.h"
 #include "platform/render/WaterSurface.h"
 #include "platform/ui/Camera.h"
+#include "platform/ui/Screen.h"
 
 namespace wildkin::render {
 
@@ -122,6 +126,42 @@ SceneRenderer::SceneRenderer() = default;
 
 SceneRenderer::~SceneRenderer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
+    ReleaseTarget();
+}
+
+void SceneRenderer::ReleaseTarget() {
+    if (msaa_.fbo) glDeleteFramebuffers(1, &msaa_.fbo);
+    if (msaa_.color) glDeleteRenderbuffers(1, &msaa_.color);
+    if (msaa_.depth) glDeleteRenderbuffers(1, &msaa_.depth);
+    msaa_ = {};
+}
+
+bool SceneRenderer::EnsureTarget(int width, int height) {
+    if (samples_ <= 0) return false;
+    if (msaa_.fbo && msaa_.width == width && msaa_.height == height) return true;
+    ReleaseTarget();
+    glGenFramebuffers(1, &msaa_.fbo);
+    glGenRenderbuffers(1, &msaa_.color);
+    glGenRenderbuffers(1, &msaa_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        engine::Log::Warning("anti-aliasing is not available on this graphics driver; drawing without it");
+        ReleaseTarget();
+        samples_ = 0;
+        return false;
+    }
+    msaa_.width = width;
+    msaa_.height = height;
+    return true;
 }
 
 bool SceneRenderer::Init(std::string* error) {
@@ -146,6 +186,9 @@ bool SceneRenderer::Init(std::string* error) {
     boxData_ = BoxMesh();
     discData_ = ShadowDiscMesh(16);
     glGenVertexArrays(1, &emptyVao_);
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = maxSamples >= 2 ? std::min(4, static_cast<int>(maxSamples)) : 0;
     scene_ = std::make_unique<Scene>();
     ready_ = true;
     return true;
@@ -216,10 +259,15 @@ void SceneRenderer::Render(int width, int height) {
         std::erase_if(terrainCache_, gone);
         std::erase_if(waterCache_, gone);
     }
+    desaturate_ = std::clamp(engine::Senses::amount, 0.f, 1.f) * 0.85f;
+    const bool multisampled =
+        engine::Screen::antiAliasing && width > 0 && height > 0 && EnsureTarget(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? msaa_.fbo : 0);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     for (engine::Camera* cam : engine::Camera::allCameras()) {
         DrawCamera(*cam, width, height);
         ++stats_.cameras;
@@ -227,6 +275,13 @@ void SceneRenderer::Render(int width, int height) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glBindVertexArray(0);
+    if (multisampled) {
+        // Resolve into the window; the interface draws over it there.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
 }
 
 void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height) {
@@ -253,15 +308,15 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
 
     switch (cam.clearFlags) {
         case engine::CameraClearFlags::Skybox:
-            glClear(GL_DEPTH_BUFFER_BIT);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             break;
         case engine::CameraClearFlags::SolidColor:
             glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b,
                          cam.backgroundColor.a);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             break;
         case engine::CameraClearFlags::Depth:
-            glClear(GL_DEPTH_BUFFER_BIT);
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             break;
         case engine::CameraClearFlags::Nothing:
             break;
@@ -276,20 +331,31 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     glFrontFace(GL_CW);
     glDisable(GL_BLEND);
 
+    // The stencil marks the ground (1) where the opaque world shows it, so the contact
+    // shadows fall on it and nowhere else: not on the sky past a hill, not on bodies.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
     BeginLit(v, plain_);
     DrawTerrain(v);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
     DrawProps(v);
     BeginLit(v, lit_);
     DrawMeshes(v, false);
     DrawAnimals(v);  // leaves lit_ current
     // The sky goes after the opaque world, so it is only shaded where it shows.
     if (cam.clearFlags == engine::CameraClearFlags::Skybox) DrawSky(v);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
     BeginLit(v, plain_);
     DrawShadows(v);
+    glDisable(GL_STENCIL_TEST);
     DrawWater(v);
     BeginLit(v, lit_);
     DrawMeshes(v, true);
     DrawParticles(v);
+    DrawGlows(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -305,6 +371,7 @@ void SceneRenderer::DrawSky(const View& v) {
     Uniform(sky_.Loc("uSunDir"), -l.dir);
     Uniform(sky_.Loc("uSunColor"), glm::min(l.color, glm::vec3(1.2f)));
     glUniform1f(sky_.Loc("uSunSize"), l.sky.sunSize);
+    glUniform1f(sky_.Loc("uDesaturate"), desaturate_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -329,6 +396,7 @@ void SceneRenderer::BeginLit(const View& v, Program& p) {
     Uniform(cur_->Loc("uFogColor"), l.sky.horizonColor);
     glUniform2f(cur_->Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
     glUniform1i(cur_->Loc("uTexture"), 0);
+    glUniform1f(cur_->Loc("uDesaturate"), desaturate_);
     ResetSurface();
 }
 
@@ -340,6 +408,7 @@ void SceneRenderer::ResetSurface() {
     glUniform2i(cur_->Loc("uCoat"), 0, 0);
     Uniform(cur_->Loc("uFlash"), glm::vec3(0.f));
     glUniform1i(cur_->Loc("uUnlit"), 0);
+    glUniform1i(cur_->Loc("uGlow"), 0);
     Uniform(cur_->Loc("uPartNormal"), glm::mat3(1.f));
     Uniform(cur_->Loc("uPartSize"), glm::vec3(1.f));
     Uniform(cur_->Loc("uPartSeed"), glm::vec3(0.f));
@@ -476,9 +545,12 @@ void SceneRenderer::DrawMeshes(const View& v, bool transparent) {
                 break;
             }
             case engine::PrimitiveMesh::Plane:
+                // A floor: the ground the shadows fall on.
+                if (!transparent) glStencilFunc(GL_ALWAYS, 1, 0xFF);
                 glDisable(GL_CULL_FACE);
                 plane_.Draw();
                 glEnable(GL_CULL_FACE);
+                if (!transparent) glStencilFunc(GL_ALWAYS, 0, 0xFF);
                 break;
         }
         ++stats_.drawCalls;
@@ -691,6 +763,14 @@ void SceneRenderer::DrawShadows(const View& v) {
     const glm::vec3 light = scene_->light.dir;
     // A sun low in the sky stretches and pushes shadows away from it.
     const glm::vec2 push = glm::vec2(light.x, light.z) / std::max(0.35f, -light.y);
+    auto groundAt = [this](float x, float z) {
+        float h;
+        glm::vec3 n;
+        return Ground({x, 0.f, z}, h, n) ? h : std::numeric_limits<float>::quiet_NaN();
+    };
+    // Each shadow is laid over the ground it falls on, so past a crest it bends down
+    // behind the hill (hidden there by the hill itself) instead of sticking out flat; the
+    // stencil keeps it off everything that is not ground.
     auto blob = [&](const engine::SceneObject* o, glm::vec3 at, float radius, float height, float alpha) {
         if (!v.Drawn(o)) return;
         // Distant shadows fade out instead of popping.
@@ -699,24 +779,13 @@ void SceneRenderer::DrawShadows(const View& v) {
         if (alpha <= 0.f) return;
         float groundY;
         glm::vec3 n;
-        if (!Ground(at, groundY, n)) {
-            groundY = at.y;
-            n = {0, 1, 0};
-        }
-        float lift = at.y - groundY;
-        float fade = std::clamp(1.f - lift / 4.f, 0.f, 1.f);
+        if (!Ground(at, groundY, n)) groundY = at.y;
+        const float lift = at.y - groundY;
+        const float fade = std::clamp(1.f - lift / 4.f, 0.f, 1.f);
         if (fade <= 0.f) return;
-        glm::vec3 centre(at.x + push.x * height * 0.25f, groundY + 0.04f, at.z + push.y * height * 0.25f);
+        const glm::vec3 centre(at.x + push.x * height * 0.25f, groundY, at.z + push.y * height * 0.25f);
         if (!v.Visible(centre, radius * 1.5f)) return;
-        glm::vec3 y = glm::normalize(n);
-        glm::vec3 x = glm::normalize(glm::cross(y, glm::vec3(0, 0, 1)));
-        glm::vec3 z = glm::cross(x, y);
-        glm::mat4 m(1.f);
-        m[0] = glm::vec4(x * radius * 2.f, 0);
-        m[1] = glm::vec4(y, 0);
-        m[2] = glm::vec4(z * radius * 2.f, 0);
-        m[3] = glm::vec4(centre, 1);
-        batchScratch_.Append(discData_, m, Byte4(glm::vec4(1.f, 1.f, 1.f, strength * alpha * fade)));
+        AppendGroundShadow(batchScratch_, centre, radius, strength * alpha * fade, groundAt);
     };
     // Props beyond the shadow distance are skipped before their matrices are worked out.
     auto near = [&](const engine::Component* c) {
@@ -758,6 +827,78 @@ void SceneRenderer::DrawShadows(const View& v) {
     ResetSurface();
 }
 
+glm::mat4 SceneRenderer::WaterModel(const engine::WaterSurface& w) const {
+    const float yaw = glm::radians(w.transform()->eulerAngles().y);
+    return glm::rotate(glm::translate(glm::mat4(1.f), w.transform()->position()), yaw, {0, 1, 0});
+}
+
+void SceneRenderer::DrawGlows(const View& v) {
+    const float amount = std::clamp(engine::Senses::amount, 0.f, 1.f);
+    if (amount <= 0.f || engine::Senses::glows.empty()) return;
+    // Seen through everything: no depth test, added light, a rim brighter at the outline.
+    // Bodies and markers go into one batch coloured per vertex.
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glUniform1i(cur_->Loc("uGlow"), 1);
+    batchScratch_.vertices.clear();
+    batchScratch_.indices.clear();
+    auto marker = [&](glm::vec3 at, float size, glm::vec3 colour) {
+        if (!v.Visible(at, size)) return;
+        batchScratch_.Append(farSphereData_, glm::scale(glm::translate(glm::mat4(1.f), at), glm::vec3(size)),
+                             Byte4(glm::vec4(colour, 1.f)));
+    };
+    for (const engine::SenseGlow& g : engine::Senses::glows) {
+        auto* o = dynamic_cast<engine::SceneObject*>(engine::detail::LookupObject(g.id));
+        if (!o || !o->activeInHierarchy() || !v.Drawn(o)) continue;
+        const glm::vec3 colour =
+            glm::min(engine::Senses::ColourOf(g.kind) * (g.strength * amount), glm::vec3(1.f));
+        if (const auto* a = o->GetComponent<engine::AnimalModel>()) {
+            const glm::mat4 world = a->transform()->localToWorldMatrix();
+            const float reach =
+                a->look.bodyLength + a->look.neckLength + a->look.headLength + a->look.legLength;
+            if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
+            for (const engine::AnimalPart& part : a->Pose()) {
+                const MeshData& shape = part.shape == engine::AnimalPart::Shape::Ellipsoid  ? farSphereData_
+                                        : part.shape == engine::AnimalPart::Shape::Cylinder ? farLimbData_
+                                        : part.shape == engine::AnimalPart::Shape::Cone     ? farConeData_
+                                                                                            : boxData_;
+                batchScratch_.Append(shape, world * part.matrix, Byte4(glm::vec4(colour, 1.f)));
+            }
+            continue;
+        }
+        if (const auto* w = o->GetComponent<engine::WaterSurface>()) {
+            // The surface where it shows (a lake reaches under the hills around it), and a
+            // bright drop at its nearest shore that shows through everything.
+            auto it = waterCache_.find(w->GetInstanceID());
+            if (it != waterCache_.end() && !it->second.mesh.empty()) {
+                Uniform(cur_->Loc("uColor"), glm::vec4(colour * 0.12f, 1.f));
+                SetModel(WaterModel(*w));
+                glDisable(GL_CULL_FACE);
+                it->second.mesh.Draw();
+                glEnable(GL_CULL_FACE);
+                ++stats_.drawCalls;
+            }
+            marker(g.position + glm::vec3(0.f, 0.6f, 0.f), 0.9f, colour);
+            continue;
+        }
+        // Anything else (a check point, a carcass without a body): a glowing ball where it is.
+        marker(o->transform()->position() + glm::vec3(0.f, 1.f, 0.f), 1.4f, colour);
+    }
+    if (!batchScratch_.vertices.empty()) {
+        glDisable(GL_DEPTH_TEST);
+        Uniform(cur_->Loc("uColor"), glm::vec4(1.f));
+        SetModel(glm::mat4(1.f));
+        glowBatch_.Upload(batchScratch_, true);
+        glowBatch_.Draw();
+        ++stats_.drawCalls;
+        glEnable(GL_DEPTH_TEST);
+    }
+    ResetSurface();
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
 void SceneRenderer::DrawWater(const View& v) {
     if (scene_->water.empty()) return;
     const Lighting& l = scene_->light;
@@ -770,6 +911,7 @@ void SceneRenderer::DrawWater(const View& v) {
     Uniform(water_.Loc("uSkyColor"), glm::mix(l.sky.horizonColor, l.sky.zenithColor, 0.35f));
     Uniform(water_.Loc("uFogColor"), l.sky.horizonColor);
     glUniform2f(water_.Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
+    glUniform1f(water_.Loc("uDesaturate"), desaturate_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -779,7 +921,7 @@ void SceneRenderer::DrawWater(const View& v) {
         const glm::vec3 p = w->transform()->position();
         if (!v.InView(p, glm::length(w->size) * 0.5f + 1.f)) continue;
         const float yaw = glm::radians(w->transform()->eulerAngles().y);
-        const glm::mat4 model = glm::rotate(glm::translate(glm::mat4(1.f), p), yaw, {0, 1, 0});
+        const glm::mat4 model = WaterModel(*w);
         // Depth under each vertex from the terrain, baked once: shallow edges, foam, deep middle.
         std::size_t key = HashFloat(HashFloat(HashVec(0, p), w->size.x), w->size.y);
         key = HashFloat(key, yaw);

@@ -1,7 +1,9 @@
 #pragma once
 // Draws the 3D world for every enabled camera, in increasing depth: sky, terrain,
-// primitive meshes, trees and rocks, animals, contact shadows, then water and
-// other see-through surfaces.
+// primitive meshes, trees and rocks, animals, contact shadows (on the ground only),
+// then water and other see-through surfaces, and the senses view's glows on top.
+// With anti-aliasing on, the world is drawn multisampled offscreen and resolved into
+// the window.
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
@@ -19,6 +21,7 @@ namespace engine {
 class Camera;
 class TerrainCollider;
 class SceneObject;
+class WaterSurface;
 class Tree;
 class Rock;
 }  // namespace engine
@@ -67,6 +70,12 @@ class SceneRenderer {
     void DrawAnimals(const View& v);
     void DrawShadows(const View& v);
     void DrawWater(const View& v);
+    void DrawGlows(const View& v);
+    // The multisampled target at this size; false (and no multisampling from then on) when
+    // the driver cannot make one.
+    bool EnsureTarget(int width, int height);
+    void ReleaseTarget();
+    [[nodiscard]] glm::mat4 WaterModel(const engine::WaterSurface& w) const;
     // Makes `p` (lit_ or plain_) the program the drawing calls below set uniforms on.
     void BeginLit(const View& v, Program& p);
     void SetModel(const glm::mat4& model);
@@ -83,8 +92,8 @@ class SceneRenderer {
     // Animal parts near and far and the shadow disc, on the CPU for the per-frame batches.
     MeshData nearSphereData_, nearLimbData_, nearConeData_;
     MeshData farSphereData_, farLimbData_, farConeData_, boxData_, discData_;
-    GpuMesh animalBatch_, shadowBatch_;  // rebuilt every frame from what is in view
-    std::vector<GpuMesh> nearBatches_;   // one per coat texture, rebuilt every frame
+    GpuMesh animalBatch_, shadowBatch_, glowBatch_;  // rebuilt every frame from what is in view
+    std::vector<GpuMesh> nearBatches_;               // one per coat texture, rebuilt every frame
     AnimalBatches nearScratch_;
     MeshData batchScratch_;
     GLuint emptyVao_ = 0;
@@ -99,6 +108,12 @@ class SceneRenderer {
     };
     std::unordered_map<engine::InstanceId, TerrainCached> terrainCache_;
     std::unordered_map<engine::InstanceId, Cached> waterCache_;
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    } msaa_;
+    int samples_ = 0;  // 0: no multisampling
+    float desaturate_ = 0.f;
     // Trees and rocks in square cells of the ground, each a world-space mesh at two
     // details, rebuilt only when one of its props changes.
     struct PropCell {

@@ -94,7 +94,13 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFog;           // start, end
 uniform int uUnlit;
+uniform int uGlow;           // the senses view: a see-through rim in uColor
+uniform float uDesaturate;   // the senses view: 0 full colour .. 1 grey
 out vec4 fragColor;
+
+vec3 Desaturate(vec3 c) {
+    return mix(c, vec3(dot(c, vec3(0.3, 0.59, 0.11))) * 0.8, uDesaturate);
+}
 
 float hash(vec3 p) {
     p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
@@ -130,10 +136,16 @@ void main() {
     vec3 flash = uFlash;
 #endif
 #ifndef PLAIN
+    if (uGlow != 0) {
+        vec3 g = normalize(vNormal);
+        float facing = abs(dot(g, normalize(uCameraPos - vWorld)));
+        fragColor = vec4((uColor * vColor).rgb * (0.22 + 1.3 * pow(1.0 - facing, 2.0)), 1.0);
+        return;
+    }
     if (textured) base *= texture(uTexture, vUV);
 #endif
     if (uUnlit != 0) {
-        fragColor = base;
+        fragColor = vec4(Desaturate(base.rgb), base.a);
         return;
     }
 #ifndef PLAIN
@@ -150,12 +162,14 @@ void main() {
 
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    float diffuse = max(dot(n, -uLightDir), 0.0);
-    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    // Wrapped a little past the terminator, so the shaded side keeps its shape.
+    float diffuse = max((dot(n, -uLightDir) + 0.2) / 1.2, 0.0);
+    // Sky light from above, light bounced off the ground from below: no face goes black.
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.375 + 0.625);
     vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + flash;
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog * fog * 0.85), base.a);
+    fragColor = vec4(Desaturate(mix(lit, uFogColor, fog * fog * 0.85)), base.a);
 }
 )";
 
@@ -178,6 +192,7 @@ uniform vec3 uGround;
 uniform vec3 uSunDir;      // towards the sun
 uniform vec3 uSunColor;
 uniform float uSunSize;
+uniform float uDesaturate;
 out vec4 fragColor;
 void main() {
     vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
@@ -187,7 +202,7 @@ void main() {
     vec3 c = up > 0.0 ? mix(uHorizon, uZenith, pow(up, 0.6)) : mix(uHorizon, uGround, pow(min(-up * 4.0, 1.0), 0.5));
     float s = max(dot(d, uSunDir), 0.0);
     c += uSunColor * (pow(s, 900.0 / max(uSunSize, 0.01)) * 2.0 + pow(s, 12.0) * 0.18) * step(0.001, uSunSize);
-    fragColor = vec4(c, 1.0);
+    fragColor = vec4(mix(c, vec3(dot(c, vec3(0.3, 0.59, 0.11))) * 0.8, uDesaturate), 1.0);
 }
 )";
 
@@ -229,6 +244,7 @@ uniform vec3 uCameraPos;
 uniform vec3 uSkyColor;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform float uDesaturate;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
@@ -244,7 +260,8 @@ void main() {
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     float alpha = max(body.a, fresnel * 0.9) * smoothstep(0.0, 0.03, vDepth + 0.01);
-    fragColor = vec4(mix(c, uFogColor, fog * fog * 0.85), alpha);
+    c = mix(c, uFogColor, fog * fog * 0.85);
+    fragColor = vec4(mix(c, vec3(dot(c, vec3(0.3, 0.59, 0.11))) * 0.8, uDesaturate), alpha);
 }
 )";
 

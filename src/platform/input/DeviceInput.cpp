@@ -33,7 +33,8 @@ constexpr const char* kDefaultBindings = R"({
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
     "LeftShift": ["Left Shift"]
   },
-  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"]},
+  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
+              "Senses": ["V", "Left Alt", "Pad rightstick"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},
@@ -209,6 +210,7 @@ void DeviceInput::Physical(const std::string& name, bool down) {
     if (down) {
         held_.insert(n);
         lastPressed_ = n;
+        ++presses_;
     } else {
         held_.erase(n);
     }
@@ -273,6 +275,7 @@ void DeviceInput::OnTouch(int fingerId, glm::vec2 position, bool down, bool move
     if (it == fingers_.end()) {
         if (!down) return;  // a finger we never saw land
         if (fingers_.size() >= kMaxFingers) return;
+        ++presses_;
         int slot = 1;
         while (
             std::any_of(fingers_.begin(), fingers_.end(), [slot](const auto& f) { return f.second == slot; }))

@@ -74,6 +74,9 @@ class DeviceInput {
 
     // --- for the Input module --------------------------------------------------
     [[nodiscard]] bool PhysicalHeld(std::string_view name) const;
+    // Presses so far (keys, mouse and pad buttons, sticks pushed past half, fingers landing):
+    // the attract mode hands control back to the person when this moves.
+    [[nodiscard]] std::uint64_t presses() const noexcept { return presses_; }
     // The physical input (lower case) last pressed since the previous call, or "" (rebinding).
     std::string TakeLastPressed();
     // Replaces the bindings with ones already checked (the player's rebinding).
@@ -88,6 +91,7 @@ class DeviceInput {
   private:
     void Physical(const std::string& name, bool down);
     Bindings bindings_;
+    std::uint64_t presses_ = 0;
     std::set<std::string, std::less<>> held_;        // lower-case physical names
     std::map<std::string, float, std::less<>> pad_;  // "pad leftx" -> value
     glm::vec2 mousePos_{0.f}, mouseDelta_{0.f};

@@ -83,6 +83,13 @@ void ScriptedInput::Press(std::string_view button, float time) {
     });
 }
 
+void ScriptedInput::HoldButton(std::string_view button, float time, float seconds) {
+    if (!ValidTime(time, "HoldButton") || !ValidTime(time + seconds, "HoldButton")) return;
+    std::string b(button);
+    Add(time, [b] { Input::PressButton(Input::kScriptSource, b); });
+    Add(time + seconds, [b] { Input::ReleaseButton(Input::kScriptSource, b); });
+}
+
 void ScriptedInput::Tap(float x, float y, float time) {
     if (!ValidTime(time, "Tap")) return;
     Add(time, [x, y] {

@@ -12,6 +12,7 @@
 //   KeyDown(code, time) / KeyUp(code, time)   a logical key goes down / up
 //   Press(button, time)                       a button ("Jump", "Fire2") down at
 //                                             `time`, up the next frame
+//   HoldButton(button, time, seconds)         a button held down from `time` for `seconds`
 //   Tap(x, y, time)                           finger 0 down at (x, y) (pixels, bottom-left
 //                                             origin), up the next frame; reaches the UI
 //                                             and the world like a real tap
@@ -39,6 +40,7 @@ class ScriptedInput {
     static void KeyDown(KeyCode code, float time);
     static void KeyUp(KeyCode code, float time);
     static void Press(std::string_view button, float time);
+    static void HoldButton(std::string_view button, float time, float seconds);
     static void Tap(float x, float y, float time);
     static void Pointer(float x, float y, bool down, float time);
     static void Click(std::string_view uiPath, float time);

@@ -415,9 +415,15 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
                 b.Blob(Shape::Ellipsoid, Paint::Coat, ear, {0, e * 0.35f, 0},
                        {e * 0.9f, e * 0.9f, e * 0.35f});
                 break;
-            case EarShape::Long:
-                b.Blob(Shape::Ellipsoid, Paint::Coat, ear, {0, e * 0.9f, 0}, {e * 0.45f, e * 2.f, e * 0.25f});
+            case EarShape::Long: {
+                // Long ears lean back and apart, with their pink inside towards the front.
+                glm::mat4 lean = glm::rotate(glm::rotate(ear, -0.45f, {1, 0, 0}), side * 0.2f, {0, 0, 1});
+                b.Blob(Shape::Ellipsoid, Paint::Coat, lean, {0, e * 0.7f, 0},
+                       {e * 0.42f, e * 1.6f, e * 0.2f});
+                b.Blob(Shape::Ellipsoid, Paint::Inner, lean, {0, e * 0.72f, e * 0.05f},
+                       {e * 0.26f, e * 1.3f, e * 0.12f});
                 break;
+            }
         }
         if (k.tuskLength > 0.f) {
             const glm::vec3 root(side * hs * 0.22f, -hs * 0.3f, hl * 0.5f + k.snoutLength * 0.6f);
@@ -436,13 +442,46 @@ std::vector<AnimalPart> AnimalModel::Pose() const {
         }
     }
 
-    // Tail.
+    // Tail: a puff when short, else a chain that bends along its length and sways more
+    // towards the tip. Thick tails are bushy (wolves); thin long ones hang and curl up at
+    // the end (the big cats).
     if (k.tailLength > 0.f) {
         float up = (k.tailAngle * kPi / 180.f) + tailLift;
-        glm::mat4 tail =
-            glm::rotate(glm::translate(body, {0.f, H * 0.15f, -L * 0.46f}), tailSwing, {0, 1, 0});
-        glm::vec3 tip(0.f, std::sin(up) * k.tailLength, -std::cos(up) * k.tailLength);
-        b.Segment(Shape::Ellipsoid, Paint::Coat, tail, tip * -0.08f, tip, k.tailThickness * 2.f);
+        glm::mat4 tail = glm::translate(body, {0.f, H * 0.15f, -L * 0.46f});
+        if (k.tailLength < 0.25f) {
+            tail = glm::rotate(tail, tailSwing, {0, 1, 0});
+            glm::vec3 tip(0.f, std::sin(up) * k.tailLength, -std::cos(up) * k.tailLength);
+            b.Segment(Shape::Ellipsoid, Paint::Coat, tail, tip * -0.08f, tip, k.tailThickness * 2.f);
+        } else {
+            const bool bushy = k.tailThickness >= 0.1f;
+            constexpr int kMaxSegments = 5;
+            const int segments = bushy ? 3 : kMaxSegments;
+            // Bend of each segment from the one before: thin tails droop, then curl up.
+            const float thinBend[kMaxSegments] = {0.f, -0.2f, -0.15f, 0.15f, 0.45f + 0.3f * tailLift};
+            const float bushyBend[kMaxSegments] = {0.f, -0.12f, 0.08f, 0.f, 0.f};
+            const float seg = k.tailLength / static_cast<float>(segments);
+            glm::vec3 at(0.f);
+            float pitchNow = up, yawNow = 0.f;
+            for (int i = 0; i < segments; ++i) {
+                pitchNow += bushy ? bushyBend[i] : thinBend[i];
+                yawNow += tailSwing * (0.25f + 0.12f * static_cast<float>(i));
+                const glm::vec3 dir(std::cos(pitchNow) * -std::sin(yawNow), std::sin(pitchNow),
+                                    -std::cos(pitchNow) * std::cos(yawNow));
+                const glm::vec3 next = at + dir * seg;
+                const float taper = 1.f - 0.09f * static_cast<float>(i);
+                if (bushy) {
+                    // Long overlapping puffs read as one brush.
+                    const float width = k.tailThickness * (i == 0 ? 1.5f : i == 1 ? 2.1f : 1.8f);
+                    b.Segment(Shape::Ellipsoid, Paint::Coat, tail, at - dir * (seg * 0.45f),
+                              next + dir * (seg * 0.45f), width);
+                } else {
+                    const float width = k.tailThickness * 1.55f * taper;
+                    b.Segment(Shape::Cylinder, Paint::Coat, tail, at, next, width);
+                    b.Blob(Shape::Ellipsoid, Paint::Coat, tail, next, glm::vec3(width));
+                }
+                at = next;
+            }
+        }
     }
     return parts;
 }

@@ -103,6 +103,7 @@ bool PlayerSettings::Load(std::string* error) {
             num("musicVolume", s.musicVolume);
             num("effectsVolume", s.effectsVolume);
             flag("fullScreen", s.fullScreen);
+            flag("antiAliasing", s.antiAliasing);
             num("lookSensitivity", s.lookSensitivity);
             flag("invertLook", s.invertLook);
             num("textScale", s.textScale);
@@ -134,6 +135,7 @@ bool PlayerSettings::Save(std::string* error) {
     j["musicVolume"] = g_settings.musicVolume;
     j["effectsVolume"] = g_settings.effectsVolume;
     j["fullScreen"] = g_settings.fullScreen;
+    j["antiAliasing"] = g_settings.antiAliasing;
     j["lookSensitivity"] = g_settings.lookSensitivity;
     j["invertLook"] = g_settings.invertLook;
     j["textScale"] = g_settings.textScale;
@@ -162,6 +164,7 @@ void PlayerSettings::Apply() {
     const PlayerSettings& s = g_settings;
     AudioListener::SetMix(s.masterVolume, s.musicVolume, s.effectsVolume);
     Screen::fullScreen = s.fullScreen;
+    Screen::antiAliasing = s.antiAliasing;
     Input::SetLook(s.lookSensitivity, s.invertLook);
     Text::textScale = s.textScale;
     ApplyBindings();

@@ -1,5 +1,5 @@
 #pragma once
-// The player's settings: volumes, full screen, look, bindings and text size. They live in
+// The player's settings: volumes, full screen, anti-aliasing, look, bindings and text size. They live in
 // <data folder>/settings.json, apart from the saved progress, and apply at once.
 // Bindings the player never changed follow content/input.json.
 // Frame thread only.
@@ -13,6 +13,7 @@ namespace engine {
 struct PlayerSettings {
     float masterVolume = 1.f, musicVolume = 1.f, effectsVolume = 1.f;  // 0..1
     bool fullScreen = false;
+    bool antiAliasing = true;     // smooth edges (multisampling)
     float lookSensitivity = 1.f;  // 0.1..5
     bool invertLook = false;
     float textScale = 1.f;  // 0.75..1.75
@@ -27,7 +28,7 @@ struct PlayerSettings {
     // Writes Current() to File() through a temporary file and a rename, so a crash never
     // leaves half a file.
     static bool Save(std::string* error = nullptr);
-    // Puts Current() into effect: audio mix, full screen, look, bindings, text size.
+    // Puts Current() into effect: audio mix, full screen, anti-aliasing, look, bindings, text size.
     static void Apply();
     static void ResetToDefaults();  // and applies them
 

@@ -12,6 +12,8 @@ struct Screen {
     static inline ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
     // Whether the game asks for the whole screen; the front end follows it every frame.
     static inline bool fullScreen = false;
+    // Whether the window smooths the edges of the world (multisampling); followed every frame.
+    static inline bool antiAliasing = true;
 
     // Ignores sizes below 1 pixel (a minimised window reports 0).
     static void SetSize(int w, int h);

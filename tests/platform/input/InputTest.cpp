@@ -247,6 +247,24 @@ TEST(DeviceInputTest, KeyRepeatGivesOneDownAndFocusLossReleases) {
     EXPECT_FALSE(Input::GetKey(KeyCode::Space));
 }
 
+// The attract mode hands over when this count moves: presses only, never repeats or releases.
+TEST(DeviceInputTest, PressesCountKeysButtonsAndLandingFingers) {
+    wktest::World w{1, false};
+    DeviceInput& d = Input::Device();
+    const auto start = d.presses();
+    d.OnKey("Space", true);
+    d.OnKey("Space", true);  // auto-repeat
+    d.OnKey("Space", false);
+    d.OnMouseMove({10.f, 10.f}, {3.f, 0.f});
+    EXPECT_EQ(d.presses(), start + 1);
+    d.OnMouseButton(1, true);
+    d.OnTouch(7, {5.f, 5.f}, true, false);
+    d.OnTouch(7, {6.f, 5.f}, true, true);  // the same finger moving
+    EXPECT_EQ(d.presses(), start + 3);
+    d.OnFocusLost();
+    EXPECT_EQ(d.presses(), start + 3);
+}
+
 TEST(DeviceInputTest, ControllerStickHasADeadZoneAndMouseMotionIsADeltaAxis) {
     wktest::World w{1, false};
     DeviceInput& d = Input::Device();

@@ -34,6 +34,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     s.masterVolume = 0.5f;
     s.musicVolume = 0.25f;
     s.fullScreen = true;
+    s.antiAliasing = false;
     s.lookSensitivity = 2.f;
     s.invertLook = true;
     s.textScale = 1.25f;
@@ -43,6 +44,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     ASSERT_TRUE(PlayerSettings::Save());
     EXPECT_EQ(engine::AudioListener::masterVolume(), 0.5f);
     EXPECT_TRUE(engine::Screen::fullScreen);
+    EXPECT_FALSE(engine::Screen::antiAliasing);
     EXPECT_EQ(engine::Input::lookSensitivity(), 2.f);
     EXPECT_EQ(engine::Text::textScale, 1.25f);
     EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
@@ -53,6 +55,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     PlayerSettings::Apply();
     EXPECT_EQ(PlayerSettings::Current().musicVolume, 0.25f);
     EXPECT_TRUE(engine::Input::invertLook());
+    EXPECT_FALSE(engine::Screen::antiAliasing) << "anti-aliasing off came back";
     EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
     engine::Input::Device().OnKey("F", true);
     w.Step();
@@ -63,6 +66,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     PlayerSettings::ResetToDefaults();
     EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"space", "pad a"}));
     EXPECT_FALSE(engine::Screen::fullScreen);
+    EXPECT_TRUE(engine::Screen::antiAliasing) << "on by default";
 }
 
 TEST(PlayerSettings, AnInputAnotherActionUsesIsRefused) {
@@ -83,7 +87,7 @@ TEST(PlayerSettings, AnInputAnotherActionUsesIsRefused) {
 TEST(PlayerSettings, ABrokenFileGivesTheDefaultsAndIsLeftAlone) {
     wktest::World w;
     const std::vector<std::string> broken = {"{not json", "[1, 2]", R"({"masterVolume": "loud"})",
-                                             R"({"bindings": {"Jump": [3]}})"};
+                                             R"({"antiAliasing": "yes"})", R"({"bindings": {"Jump": [3]}})"};
     for (const std::string& text : broken) {
         SCOPED_TRACE(text);
         { std::ofstream(PlayerSettings::File()) << text; }
@@ -92,6 +96,7 @@ TEST(PlayerSettings, ABrokenFileGivesTheDefaultsAndIsLeftAlone) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(PlayerSettings::Current().masterVolume, 1.f);
         EXPECT_TRUE(PlayerSettings::Current().bindings.empty());
+        EXPECT_TRUE(PlayerSettings::Current().antiAliasing);
         EXPECT_EQ(ReadFile(PlayerSettings::File()), text);
     }
     // Values out of range are brought back into it.
