@@ -947,7 +947,10 @@ def build():
         *[copy.deepcopy(fobj[n]) for n in ("Ambience", "UiSound") if n in fobj],
         ui,
         # The care screen stands far above the world so nothing of it shows from the valley.
-        fx.care_screen_objects(position=(0, 900, 0)),
+        # The in-play controls sit straight under "UI", so the end of the care guide must not bring
+        # "UI" back over the care screen: what it shows again is the screen's own canvas. Closing the
+        # screen brings the controls back.
+        fx.care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas"),
         qm_obj,
     ]
 
