@@ -15,6 +15,9 @@ import struct
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from generated import write_or_check  # noqa: E402
+
 ROOT = Path(__file__).resolve().parent.parent
 SCENES = ROOT / "content" / "scenes" / "tests"
 
@@ -371,16 +374,7 @@ def main():
     out = {SCENES / "CareFixture.json": (json.dumps(care_fixture(base), indent=1) + "\n").encode(),
            SCENES / "RaceFixture.json": (json.dumps(race_fixture(base, samples), indent=1) + "\n").encode(),
            ROOT / "content" / HILLS: hills_pgm(samples)}
-    check = "--check" in sys.argv
-    bad = False
-    for path, data in out.items():
-        if check:
-            if not path.exists() or path.read_bytes() != data:
-                print(f"{path} is out of date; run tools/make_care_race_fixtures.py")
-                bad = True
-        else:
-            path.write_bytes(data)
-    return 1 if bad else 0
+    return write_or_check(out, "tools/make_care_race_fixtures.py")
 
 
 if __name__ == "__main__":

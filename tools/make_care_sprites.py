@@ -12,6 +12,9 @@ import sys
 import zlib
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from generated import write_or_check  # noqa: E402
+
 OUT = Path(__file__).resolve().parent.parent / "content" / "textures"
 INK = (60, 36, 22, 255)  # the outline of everything drawn here
 
@@ -364,19 +367,9 @@ PICTURES = {
 
 
 def main():
-    check = "--check" in sys.argv
-    bad = False
     OUT.mkdir(parents=True, exist_ok=True)
-    for name, draw in PICTURES.items():
-        data = png(draw())
-        path = OUT / (name + ".png")
-        if check:
-            if not path.exists() or path.read_bytes() != data:
-                print(f"{path} is out of date; run tools/make_care_sprites.py")
-                bad = True
-        else:
-            path.write_bytes(data)
-    return 1 if bad else 0
+    return write_or_check({OUT / (name + ".png"): png(draw()) for name, draw in PICTURES.items()},
+                          "tools/make_care_sprites.py")
 
 
 if __name__ == "__main__":

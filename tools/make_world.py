@@ -21,6 +21,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_frontend as fe  # noqa: E402
+from generated import write_or_check  # noqa: E402
 import make_care_race_fixtures as fx  # noqa: E402
 
 ROOT = fe.ROOT
@@ -947,7 +948,10 @@ def build():
         *[copy.deepcopy(fobj[n]) for n in ("Ambience", "UiSound") if n in fobj],
         ui,
         # The care screen stands far above the world so nothing of it shows from the valley.
-        fx.care_screen_objects(position=(0, 900, 0)),
+        # The in-play controls sit straight under "UI", so the end of the care guide must not bring
+        # "UI" back over the care screen: what it shows again is the screen's own canvas. Closing the
+        # screen brings the controls back.
+        fx.care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas"),
         qm_obj,
     ]
 
@@ -979,21 +983,11 @@ def dump(value, indent=0):
 
 
 def main():
-    check = "--check" in sys.argv
     objects = build()
     scene = dump({"objects": objects}) + "\n"
     outputs = {os.path.join(SCENES, "GamePlay.json"): scene.encode(),
                os.path.join(fe.TEXTURES, "world_terrain.pgm"): LAND.pgm()}
-    bad = False
-    for path, data in outputs.items():
-        if check:
-            if not os.path.exists(path) or open(path, "rb").read() != data:
-                print(f"{path} is out of date; run tools/make_world.py")
-                bad = True
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-    return 1 if bad else 0
+    return write_or_check(outputs, "tools/make_world.py")
 
 
 if __name__ == "__main__":
