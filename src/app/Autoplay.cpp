@@ -327,7 +327,9 @@ bool Autoplay::PanelTick(const std::vector<Seen>& seen) {
         {"pause", qm->pausePanel.get()},     {"dialogue", qm->dialogPnl.get()},
     };
     std::string panel, firstShown;
-    for (const auto& [name, root] : panels) {
+    for (const auto& entry : panels) {
+        const char* name = entry.first;
+        SceneObject* root = entry.second;
         if (!root || !root->activeInHierarchy()) continue;
         if (firstShown.empty()) firstShown = name;
         const bool reachable = std::any_of(seen.begin(), seen.end(), [&](const Seen& s) {
