@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libglm-dev libsqlite3-dev
+  nlohmann-json3-dev libglm-dev libsqlite3-dev sqlite3
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libpng-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev
   fonts-dejavu-core python3
