@@ -423,6 +423,9 @@ void Scene::RunStarts() {
         if (!b) continue;
         b->startQueued_ = false;
         if (b->started_ || !b->listed_) continue;  // disabled again before its first frame
+        // Removed before its first frame (a second copy of a persistent service removing itself in
+        // Awake): it never starts, so it does none of its start-up work.
+        if (b->destroyPending() || b->gameObject()->destroyPending()) continue;
         b->started_ = true;
         b->Start();
         if (b->listed_) AddToLists(b);

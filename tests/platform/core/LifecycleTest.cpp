@@ -95,6 +95,14 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(world.Find("B"), nullptr);
 }
 
+TEST_F(Lifecycle, RemovedBeforeItsFirstFrameNeverStarts) {
+    // A second copy of a persistent service removes itself at once; its start-up work must not run.
+    world.Load({{"objects", {{{"name", "A"}, {"components", {{{"type", "Probe"}}}}}}}});
+    Destroy(world.Find("A"));
+    world.Step();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnDestroy"}));
+}
+
 TEST_F(Lifecycle, DelayedDestroyCountsGameTime) {
     world.Load({{"objects", {{{"name", "Carcass"}, {"components", {{{"type", "Probe"}}}}}}}});
     Ref<SceneObject> c = world.Find("Carcass");
