@@ -74,6 +74,14 @@ SPECIES = {
         "hoofColor": [0.7, 0.55, 0.38]}),
 }
 
+# How each species hunts or is hunted, beyond its body and stats: herd animals that take
+# flight alarm the mates of their kind within `herd` metres; the heavy predators are
+# `stable` (a blow does not stop them mid-strike).
+BEHAVIOUR = {
+    "Deer": dict(herd=30), "Zebra": dict(herd=30), "Boar": dict(herd=20),
+    "Bear": dict(stable=True), "Tiger": dict(stable=True),
+}
+
 # Attack objects the species strike with that no other part of the game defines.
 ATTACKS = {
     "TigerMaul": dict(radius=1.0, damage=14, damageMax=25),
@@ -125,14 +133,19 @@ def species_prefab(name, s):
     idle, clip_list = clips(s)
     ai = {"type": "AIsetC", "Agressive": not s["prey"], "movingAnimation": "Run", "walkAnimation": "Walk",
           "idleAnimation": idle, "hurtAnimation": "Hurt", "attackPoint": {"ref": "AttackPoint"}}
+    how = BEHAVIOUR.get(name, {})
     if s["prey"]:
         ai.update({"FleeAwayDistance": s["flee"]})
+        if how.get("herd"):
+            ai.update({"herdRadius": how["herd"]})
     else:
         # The last of two clips is never picked: "Bite" is there for the content rule, not played.
         ai.update({"detectRange": s["detect"], "approachDistance": s["approach"], "speed": s["chase"],
                    "lostSight": 60, "attackAnimation": ["Attack", "Bite"],
                    "bulletPrefab": {"prefab": "attacks/" + s["attack"]},
                    "attackCast": s["cast"], "attackDelay": s["recover"]})
+        if how.get("stable"):
+            ai.update({"stability": True})
     voice = "sounds/" + name.lower() + "_"
     ai.update({"hurtVoice": voice + "hurt"})
     if not s["prey"]:

@@ -1,10 +1,12 @@
 #include "creatures/AIsetC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "platform/core/Reflect.h"
 
 #include "combat/BulletStatusC.h"
+#include "combat/PlayerInputControllerC.h"
 #include "combat/StatusC.h"
 #include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
@@ -72,6 +74,8 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
         .field("HealthCanvas", &A::HealthCanvas)
         .field("isPatrolling", &A::isPatrolling)
         .field("distance1", &A::distance1)
+        .field("herdRadius", &A::herdRadius)
+        .field("herdAlarm", &A::herdAlarm)
         .op("FindPlayer", &A::FindPlayer)
         .op("FindClosestEnemy", &A::FindClosestEnemy)
         .op("CheckDistance", &A::CheckDistance)
@@ -297,14 +301,22 @@ void AIsetC::FindPlayer() {
     }
     if (Agressive || !measured_) return;
     PatrollingAiC* p = patrol_.get();
-    if (distance1 < FleeAwayDistance) {
+    alarmed_ = std::max(0.f, alarmed_ - engine::Time::deltaTime);
+    // A stalking player is noticed at half the distance.
+    const float notice = PlayerInputControllerC::stalking ? FleeAwayDistance * 0.5f : FleeAwayDistance;
+    if (distance1 < notice) {
         if (p) {
             if (!isPatrolling && !p->enabled()) p->SetEnabled(true);
+            const bool started = !p->Run;
             p->Run = true;
+            if (auto* player = gos.get()) {
+                p->FleeFrom(player->transform()->position());
+                if (started) AlarmHerd(player->transform()->position());
+            }
         }
         ShowHealthCanvas(true);
     }
-    if (distance1 > FleeAwayDistance + 5.f) {
+    if (distance1 > FleeAwayDistance + 5.f && alarmed_ <= 0.f) {
         if (p) {
             if (isPatrolling) {
                 p->Run = false;
@@ -314,6 +326,37 @@ void AIsetC::FindPlayer() {
             }
         }
         ShowHealthCanvas(false);
+    }
+}
+
+bool AIsetC::Wary() const {
+    const PatrollingAiC* p = patrol_.get();
+    return !Agressive && p && p->Run;
+}
+
+void AIsetC::Alarm(glm::vec3 threat) {
+    const StatusC* st = status_.get();
+    PatrollingAiC* p = patrol_.get();
+    if (Agressive || !p || p->Run || (st && st->dead) || !isActiveAndEnabled()) return;
+    if (!isPatrolling && !p->enabled()) p->SetEnabled(true);
+    p->Run = true;
+    p->FleeFrom(threat);
+    alarmed_ = herdAlarm;
+    ShowHealthCanvas(true);
+}
+
+void AIsetC::AlarmHerd(glm::vec3 threat) {
+    if (herdRadius <= 0.f) return;
+    const StatusC* own = status_.get();
+    std::vector<engine::Collider*> near;
+    engine::Physics::OverlapSphere(transform()->position(), herdRadius, near, engine::Physics::kAllLayers,
+                                   engine::QueryTriggerInteraction::Ignore);
+    for (engine::Collider* c : near) {
+        engine::SceneObject* o = c->gameObject();
+        if (o == gameObject() || !o->CompareTag("Enemy")) continue;
+        auto* mate = o->GetComponent<AIsetC>();
+        const auto* st = o->GetComponent<StatusC>();
+        if (mate && st && own && st->characterName == own->characterName) mate->Alarm(threat);
     }
 }
 
