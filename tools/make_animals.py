@@ -76,10 +76,11 @@ SPECIES = {
 
 # How each species hunts or is hunted, beyond its body and stats: herd animals that take
 # flight alarm the mates of their kind within `herd` metres; the heavy predators are
-# `stable` (a blow does not stop them mid-strike).
+# `stable` (a blow does not stop them mid-strike); an `ambush` predator springs its first
+# strike at once and twice as hard.
 BEHAVIOUR = {
     "Deer": dict(herd=30), "Zebra": dict(herd=30), "Boar": dict(herd=20),
-    "Bear": dict(stable=True), "Tiger": dict(stable=True),
+    "Bear": dict(stable=True), "Tiger": dict(stable=True), "Cougar": dict(ambush=True),
 }
 
 # Attack objects the species strike with that no other part of the game defines.
@@ -146,6 +147,8 @@ def species_prefab(name, s):
                    "attackCast": s["cast"], "attackDelay": s["recover"]})
         if how.get("stable"):
             ai.update({"stability": True})
+        if how.get("ambush"):
+            ai.update({"ambush": True})
     voice = "sounds/" + name.lower() + "_"
     ai.update({"hurtVoice": voice + "hurt"})
     if not s["prey"]:

@@ -76,6 +76,7 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
         .field("distance1", &A::distance1)
         .field("herdRadius", &A::herdRadius)
         .field("herdAlarm", &A::herdAlarm)
+        .field("ambush", &A::ambush)
         .op("FindPlayer", &A::FindPlayer)
         .op("FindClosestEnemy", &A::FindClosestEnemy)
         .op("CheckDistance", &A::CheckDistance)
@@ -196,6 +197,7 @@ void AIsetC::Update() {
         return;
     }
     if (!followTarget.get()) {
+        pounced_ = false;  // it lies in wait again
         if (followState == AIState::Moving || followState == AIState::Pausing) {
             followState = AIState::Idle;
             PlayIdle();
@@ -225,6 +227,7 @@ void AIsetC::Update() {
             } else {
                 if (st) st->health = st->maxHealth;
                 followState = AIState::Idle;
+                pounced_ = false;
                 ShowHealthCanvas(false);
                 PlayIdle();
             }
@@ -404,16 +407,20 @@ void AIsetC::AimAttackPoint() {
     point->LookAt(p);
 }
 
-void AIsetC::Launch(engine::SceneObject* tpl, bool allCarriers) {
+void AIsetC::Launch(engine::SceneObject* tpl, bool allCarriers, float strength) {
     const engine::Transform* at = attackPoint.get();
     if (!tpl || !at) return;
     engine::SceneObject* hit = engine::Instantiate(tpl, at->position(), at->rotation());
     if (!hit) return;
-    if (allCarriers) {
-        for (BulletStatusC* carrier : hit->GetComponentsInChildren<BulletStatusC>(true))
-            carrier->Setting(atk, matk, "Enemy", gameObject());
-    } else if (auto* carrier = hit->GetComponent<BulletStatusC>()) {
+    const auto set = [&](BulletStatusC* carrier) {
         carrier->Setting(atk, matk, "Enemy", gameObject());
+        if (strength != 1.f)
+            carrier->totalDamage = static_cast<int>(static_cast<float>(carrier->totalDamage) * strength);
+    };
+    if (allCarriers) {
+        for (BulletStatusC* carrier : hit->GetComponentsInChildren<BulletStatusC>(true)) set(carrier);
+    } else if (auto* carrier = hit->GetComponent<BulletStatusC>()) {
+        set(carrier);
     }
 }
 
@@ -439,7 +446,10 @@ engine::Sequence AIsetC::Attack() {
     const int pick = n > 1 ? engine::Random::Range(0, n - 1) : 0;
     if (n > 0) PlayNow(attackAnimation[static_cast<std::size_t>(pick)]);
     AimAttackPoint();
-    co_await engine::Wait(attackCast);
+    // An ambusher's first strike on its target springs at once.
+    const bool pounce = ambush && !pounced_;
+    pounced_ = true;
+    if (!pounce) co_await engine::Wait(attackCast);
     if (cancelAttack) {
         freeze = false;
         attacking = false;
@@ -447,7 +457,7 @@ engine::Sequence AIsetC::Attack() {
     }
     if (attackVoice && !flinch)
         if (auto* v = voice_.get()) v->PlayOneShot(attackVoice);
-    Launch(bulletPrefab.get(), true);
+    Launch(bulletPrefab.get(), true, pounce ? 2.f : 1.f);
     if (engine::Transform* fx = CastEffect.get()) {
         fx->gameObject()->SetActive(true);
         co_await engine::Wait(kCastEffectTime);

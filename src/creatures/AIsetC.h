@@ -77,6 +77,9 @@ class AIsetC : public engine::Behaviour {
     // alone), which flee with it for herdAlarm seconds however far the player is.
     float herdRadius = 0.f;
     float herdAlarm = 4.f;
+    // A predator that lies in wait: the first strike on a new target comes without a wind-up
+    // and lands twice as hard.
+    bool ambush = false;
 
     // A prey animal that has noticed the player: in flight, or alarmed by its herd.
     [[nodiscard]] bool Wary() const;
@@ -114,7 +117,7 @@ class AIsetC : public engine::Behaviour {
     void ShowHealthCanvas(bool show);
     void AimAttackPoint();
     void PlayNow(const std::string& clip);
-    void Launch(engine::SceneObject* tpl, bool allCarriers);
+    void Launch(engine::SceneObject* tpl, bool allCarriers, float strength = 1.f);
     [[nodiscard]] float StraightDistance() const;
     engine::ClipPlayer* Clips() const;
     [[nodiscard]] bool DeepWaterAt(glm::vec3 feet, float* depth) const;
@@ -130,6 +133,7 @@ class AIsetC : public engine::Behaviour {
     bool movedThisFrame_ = false;
     bool measured_ = false;  // distance1 has been measured once: prey do not flee from a player never seen
     float alarmed_ = 0.f;    // seconds a herd alarm still holds the flight
+    bool pounced_ = false;   // the ambush's strike is spent on the current target
     void AlarmHerd(glm::vec3 threat);
     std::vector<engine::Collider*> found_;  // reused by the target search
 };

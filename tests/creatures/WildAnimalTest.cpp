@@ -372,3 +372,20 @@ TEST(WildAnimalTest, TheHeavyPredatorsKeepStrikingUnderSteadyBlows) {
         EXPECT_LT(w.Get<game::StatusC>("Player")->health, 1000) << "it never struck";
     }
 }
+
+TEST(WildAnimalTest, AnAmbusherSpringsItsFirstStrikeAtOnce) {
+    for (const bool ambush : {false, true}) {
+        SCOPED_TRACE(ambush ? "ambush" : "no ambush");
+        wktest::World w;
+        ASSERT_TRUE(w.Load({{"objects",
+                             {FlatGround(), Character("Player", "Player", {0, 0, 1.5f}, 1000),
+                              Predator("Cat", {0, 0, 0}, {{"attackCast", 1.0}, {"ambush", ambush}})}}}));
+        w.Run(0.4, kDt);
+        const int first = 1000 - w.Get<game::StatusC>("Player")->health;
+        EXPECT_EQ(first > 0, ambush) << "struck within 0.4 s of a 1 s wind-up";
+        if (!ambush) continue;
+        // The next strike winds up as usual: after the recovery, a whole wind-up.
+        w.Run(0.9, kDt);
+        EXPECT_EQ(1000 - w.Get<game::StatusC>("Player")->health, first);
+    }
+}
