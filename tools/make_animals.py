@@ -74,6 +74,15 @@ SPECIES = {
         "hoofColor": [0.7, 0.55, 0.38]}),
 }
 
+# How each species hunts or is hunted, beyond its body and stats: herd animals that take
+# flight alarm the mates of their kind within `herd` metres; the heavy predators are
+# `stable` (a blow does not stop them mid-strike); an `ambush` predator springs its first
+# strike at once and twice as hard.
+BEHAVIOUR = {
+    "Deer": dict(herd=30), "Zebra": dict(herd=30), "Boar": dict(herd=20),
+    "Bear": dict(stable=True), "Tiger": dict(stable=True), "Cougar": dict(ambush=True),
+}
+
 # Attack objects the species strike with that no other part of the game defines.
 ATTACKS = {
     "TigerMaul": dict(radius=1.0, damage=14, damageMax=25),
@@ -125,14 +134,21 @@ def species_prefab(name, s):
     idle, clip_list = clips(s)
     ai = {"type": "AIsetC", "Agressive": not s["prey"], "movingAnimation": "Run", "walkAnimation": "Walk",
           "idleAnimation": idle, "hurtAnimation": "Hurt", "attackPoint": {"ref": "AttackPoint"}}
+    how = BEHAVIOUR.get(name, {})
     if s["prey"]:
         ai.update({"FleeAwayDistance": s["flee"]})
+        if how.get("herd"):
+            ai.update({"herdRadius": how["herd"]})
     else:
         # The last of two clips is never picked: "Bite" is there for the content rule, not played.
         ai.update({"detectRange": s["detect"], "approachDistance": s["approach"], "speed": s["chase"],
                    "lostSight": 60, "attackAnimation": ["Attack", "Bite"],
                    "bulletPrefab": {"prefab": "attacks/" + s["attack"]},
                    "attackCast": s["cast"], "attackDelay": s["recover"]})
+        if how.get("stable"):
+            ai.update({"stability": True})
+        if how.get("ambush"):
+            ai.update({"ambush": True})
     voice = "sounds/" + name.lower() + "_"
     ai.update({"hurtVoice": voice + "hurt"})
     if not s["prey"]:
