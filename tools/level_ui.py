@@ -13,7 +13,6 @@ Writes content/prefabs/ui/LevelUI.json and content/prefabs/ui/CareScreen.json; -
 compares them with what is written. Standard library only; deterministic.
 """
 import copy
-import json
 import os
 import sys
 
@@ -472,8 +471,7 @@ def base_interface():
              [ui_text("Text", (0, 0), (880, 80), term="LegendaryWarning", font=34)], active=False)])
 
 
-# The quest controller's fields that point into the interface (place_map and pause_button move
-# the pause button: see there).
+# The quest controller's fields that point into the interface (pause_button moves the pause button).
 QUEST_MANAGER_FIELDS = {
     "mapPnl": "UI/MapPanel", "mapScript": "UI/MapPanel", "LevelMsg": "UI/LevelMsg",
     "InstructionPanel": "UI/InstructionPanel", "QuestBtn": "UI/QuestBtn", "SuccessPanel": "UI/SuccessPanel",
@@ -548,19 +546,14 @@ def pause_button(ui, qm):
     keeps it unusable until play starts, and the tutorial shows it while the controls are away."""
     btns = find(ui["children"], "GameBtns")
     pause = find(btns["children"], "Pause")
-    if pause is None:
-        return
     btns["children"].remove(pause)
     pause["name"] = "PauseButton"
-    for c in pause["components"]:
-        if c["type"] == "Button" and not c.get("onClick"):
-            c["onClick"] = [call("Pause", "Pause")]
     ui["children"].insert(ui["children"].index(btns) + 1, pause)
     qm["pauseBtn"] = "UI/PauseButton"
 
 
 def tutorial_and_hints(ui):
-    """The first-start tutorial and the quests' hints (the stand-in level's, kept)."""
+    """The first-start tutorial (a hand at each gauge and control in turn) and the quests' hints."""
     ui_kids = {c["name"]: c for c in ui["children"]}
     pause = ui_kids["PausePanel"]
     if not find(pause["children"], "Resume"):

@@ -12,7 +12,6 @@ Run `python3 tools/make_care_race_fixtures.py` after changing this file or the i
 --check only compares the written files.
 """
 import copy
-import json
 import math
 import struct
 import sys
@@ -21,7 +20,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from generated import generated_json, write_or_check  # noqa: E402
 import level_ui as lui  # noqa: E402
-from level_ui import call, rect  # noqa: E402
+from level_ui import call  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 SCENES = ROOT / "content" / "scenes" / "tests"

@@ -10,7 +10,6 @@ missions, the cut scenes and the population are authored below.
 Writes content/scenes/GamePlay.json and content/textures/world_terrain.pgm; --check only
 compares them with what is written. Standard library only; deterministic.
 """
-import json
 import math
 import os
 import random

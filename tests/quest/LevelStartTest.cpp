@@ -76,7 +76,7 @@ TEST(LevelStart, BelowTheQuestLevelIsFreePlay) {
         EXPECT_FALSE(l.Active("Player/OtherCam"));
         EXPECT_TRUE(l.Active("UI/GameBtns"));
         EXPECT_TRUE(l.Active("UI/MapPanel"));
-        EXPECT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+        EXPECT_TRUE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
         EXPECT_EQ(l.w.Get<engine::Minimap>("UI/MapPanel")->target.get(), l.Obj("Player")->transform());
     }
 }
