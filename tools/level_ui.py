@@ -54,11 +54,7 @@ def ui_button(name, pos, size, calls, term, color=(0.2, 0.45, 0.25, 0.95), ancho
     return o
 
 
-def call(target, op, arg=None):
-    c = {"target": {"ref": target}, "op": op}
-    if arg is not None:
-        c["arg"] = arg
-    return c
+call = fe.click  # a button's or an animation event's call: {"target": {"ref": path}, "op": name, "arg": value}
 
 
 def node(name, components, children=None, **keys):
@@ -89,6 +85,21 @@ def localize(term=None):
 
 def button(*calls):
     return {"type": "Button", "onClick": list(calls)}
+
+
+def labelled_button(name, pos, size, color, calls, label, font, term=None, anchor=(0.5, 0.5), label_color=(1, 1, 1, 1),
+                    label_pos=(0, 0), label_size=None, children=(), **keys):
+    """A button: a coloured rectangle that calls `calls` when clicked, with its text as the last child."""
+    text_ = [rect(label_pos, label_size or size), text(label, font, color=label_color, align="MiddleCenter")]
+    if term is not None:
+        text_.append(localize(term))
+    return node(name, [rect(pos, size, anchor), image(color), button(*calls)], list(children) + [node("Label", text_)], **keys)
+
+
+def slide(name, start, end, seconds):
+    """A clip that moves a control from `start` to `end` (anchored positions)."""
+    return {"name": name, "tracks": [{"property": "AnchoredPosition",
+                                      "keys": [{"time": 0, "value": list(start)}, {"time": seconds, "value": list(end)}]}]}
 
 
 def pop_in(seconds, wait=False):
@@ -134,35 +145,28 @@ def base_interface():
         node("QuestTray", [
              rect((230, -345), (420, 90), (0, 1)),
              image((0.05, 0.08, 0.1, 0.7)),
-             {"type": "PropertyAnimation", "clips": [{"name": "QuestSlide", "tracks": [{"property": "AnchoredPosition", "keys": [{"time": 0, "value": [230, -345]}, {"time": 0.5, "value": [-170, -345]}]}]}, {"name": "QuestSlideR", "tracks": [{"property": "AnchoredPosition", "keys": [{"time": 0, "value": [-170, -345]}, {"time": 0.5, "value": [230, -345]}]}]}]},
+             {"type": "PropertyAnimation", "clips": [slide("QuestSlide", (230, -345), (-170, -345), 0.5),
+                                                     slide("QuestSlideR", (-170, -345), (230, -345), 0.5)]},
              {"type": "questOpenClose", "openCloseBtn": {"ref": "UI/QuestTray/Toggle"}}], [
             node("Objective", [
                  rect((-30, 0), (340, 80)),
                  text("", 24, align="MiddleLeft"),
                  localize("QuestChain")]),
-            node("Toggle", [
-                 rect((180, 0), (50, 80)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("UI/QuestTray", "OpenClose"))], [
-                node("Label", [
-                     rect((0, 0), (50, 80)),
-                     text("", 26, align="MiddleCenter"),
-                     localize("QuestTrayToggle")])])]),
+            labelled_button("Toggle", (180, 0), (50, 80), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/QuestTray", "OpenClose")], label="", font=26,
+                            term="QuestTrayToggle")]),
         node("MapPanel", [
              rect((-130, 130), (220, 220), (1, 0)),
              image((0.05, 0.08, 0.1, 0.85)),
              {"type": "Minimap", "radius": 60}], [
-            node("Label", [rect((0, 0), (200, 40)), text("Map", 24, align="MiddleCenter"), localize("Map")])]),
+            node("Label", [
+                 rect((0, 0), (200, 40)),
+                 text("Map", 24, align="MiddleCenter"),
+                 localize("Map")])]),
         node("InstructionPanel", [rect((0, 0), (900, 500)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Description", [rect((0, 80), (800, 200)), text("", 34, align="MiddleCenter"), localize()]),
-            node("OK", [
-                 rect((0, -160), (260, 80)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "StartGame"))], [
-                node("Label", [
-                     rect((0, 0), (260, 80)),
-                     text("Start", 28, align="MiddleCenter"),
-                     localize("Start")])])], active=False),
+            labelled_button("OK", (0, -160), (260, 80), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "StartGame")], label="Start", font=28, term="Start")], active=False),
         node("TargetPanel", [rect((180, 300), (320, 100), (0, 0.5)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Label", [rect((0, 20), (300, 40)), text("", 26, align="MiddleCenter")]),
             node("Count", [rect((0, -20), (300, 40)), text("", 26, align="MiddleCenter")])], active=False),
@@ -183,14 +187,9 @@ def base_interface():
                      rect((0, 0), (260, 80)),
                      text("Next", 28, align="MiddleCenter"),
                      localize("Next")])]),
-            node("Double", [
-                 rect((150, -150), (260, 80)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "WatchVideoForReviveAndReward", 2))], [
-                node("Label", [
-                     rect((0, 0), (260, 80)),
-                     text("Double reward", 28, align="MiddleCenter"),
-                     localize("DoubleReward")])])], active=False),
+            labelled_button("Double", (150, -150), (260, 80), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "WatchVideoForReviveAndReward", 2)],
+                            label="Double reward", font=28, term="DoubleReward")], active=False),
         node("QuestEndPanel", [
              rect((0, 0), (900, 500)),
              image((0.05, 0.08, 0.1, 0.85)),
@@ -199,14 +198,9 @@ def base_interface():
                  rect((0, 120), (600, 60)),
                  text("Every quest done!", 48, color=(1, 0.9, 0.3, 1), align="MiddleCenter"),
                  localize("QuestChainDone")]),
-            node("Reset", [
-                 rect((0, -150), (260, 80)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "ResetGame"))], [
-                node("Label", [
-                     rect((0, 0), (260, 80)),
-                     text("Start over", 28, align="MiddleCenter"),
-                     localize("StartOver")])])], active=False),
+            labelled_button("Reset", (0, -150), (260, 80), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "ResetGame")], label="Start over", font=28,
+                            term="StartOver")], active=False),
         node("RevivePanel", [
              rect((0, 0), (900, 500)),
              image((0.05, 0.08, 0.1, 0.85)),
@@ -215,30 +209,15 @@ def base_interface():
                  rect((0, 120), (600, 60)),
                  text("Revive?", 48, align="MiddleCenter"),
                  localize("ReviveTitle")]),
-            node("Coins", [
-                 rect((-200, -30), (340, 90)),
-                 image((0.65, 0.5, 0.12, 0.95)),
-                 button(call("QuestManager", "RevivePlayer", True))], [
-                node("Label", [
-                     rect((0, 0), (340, 90)),
-                     text("", 28, align="MiddleCenter"),
-                     localize("ReviveCoins")])]),
-            node("Video", [
-                 rect((200, -30), (340, 90)),
-                 image((0.18, 0.32, 0.6, 0.95)),
-                 button(call("QuestManager", "WatchVideoForReviveAndReward", 1))], [
-                node("Label", [
-                     rect((0, 0), (340, 90)),
-                     text("", 28, align="MiddleCenter"),
-                     localize("ReviveVideo")])]),
-            node("Decline", [
-                 rect((0, -170), (260, 80)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "QuestFail"))], [
-                node("Label", [
-                     rect((0, 0), (260, 80)),
-                     text("Give up", 28, align="MiddleCenter"),
-                     localize("ReviveDecline")])])], active=False),
+            labelled_button("Coins", (-200, -30), (340, 90), color=(0.65, 0.5, 0.12, 0.95),
+                            calls=[call("QuestManager", "RevivePlayer", True)], label="", font=28,
+                            term="ReviveCoins"),
+            labelled_button("Video", (200, -30), (340, 90), color=(0.18, 0.32, 0.6, 0.95),
+                            calls=[call("QuestManager", "WatchVideoForReviveAndReward", 1)], label="", font=28,
+                            term="ReviveVideo"),
+            labelled_button("Decline", (0, -170), (260, 80), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "QuestFail")], label="Give up", font=28,
+                            term="ReviveDecline")], active=False),
         node("FailurePanel", [
              rect((0, 0), (900, 500)),
              image((0.05, 0.08, 0.1, 0.85)),
@@ -248,14 +227,8 @@ def base_interface():
                  text("Quest failed", 48, color=(1, 0.4, 0.3, 1), align="MiddleCenter"),
                  localize("QuestFailed")]),
             node("Score", [rect((0, 40), (600, 60)), text("0", 40, align="MiddleCenter")]),
-            node("Retry", [
-                 rect((0, -150), (260, 80)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "RetryQuest"))], [
-                node("Label", [
-                     rect((0, 0), (260, 80)),
-                     text("Retry", 28, align="MiddleCenter"),
-                     localize("Retry")])])], active=False),
+            labelled_button("Retry", (0, -150), (260, 80), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "RetryQuest")], label="Retry", font=28, term="Retry")], active=False),
         node("YouDiedPanel", [
              rect((0, 0), (900, 500)),
              image((0.05, 0.08, 0.1, 0.85)),
@@ -283,19 +256,10 @@ def base_interface():
                      rect((0, 0), (260, 64)),
                      text("", 28, align="MiddleCenter"),
                      localize("Resume")])]),
-            node("Settings", [
-                 rect((0, 50), (260, 64), (0.5, 0)),
-                 image((0.3, 0.32, 0.36, 0.95)),
-                 button(call("UI/PauseKeys", "OpenSettings"))], [
-                node("Label", [
-                     rect((0, 0), (260, 64)),
-                     text("", 28, align="MiddleCenter"),
-                     localize("Settings")])]),
-            node("Home", [
-                 rect((300, 50), (260, 64), (0.5, 0)),
-                 image((0.3, 0.32, 0.36, 0.95)),
-                 button(call("QuestManager", "GotoHome"))], [
-                node("Label", [rect((0, 0), (260, 64)), text("", 28, align="MiddleCenter"), localize("Home")])])], active=False),
+            labelled_button("Settings", (0, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
+                            calls=[call("UI/PauseKeys", "OpenSettings")], label="", font=28, term="Settings"),
+            labelled_button("Home", (300, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
+                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home")], active=False),
         node("LevelMsg", [rect((0, 200), (850, 90)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Text", [
                  rect((0, 0), (800, 60)),
@@ -308,35 +272,22 @@ def base_interface():
                  localize("Tutorial")])], active=False),
         node("GameBtns", [
              {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [0, 0], "sizeDelta": [0, 0]}], [
-            node("Pause", [
-                 rect((-80, -60), (90, 90), (1, 1)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "Pause"))], [
-                node("Label", [rect((0, 0), (90, 90)), text("II", 28, align="MiddleCenter")])]),
-            node("Clan", [
-                 rect((-580, 330), (160, 160), (1, 0)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "CallyourClan"))], [
+            labelled_button("Pause", (-80, -60), (90, 90), anchor=(1, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "Pause")], label="II", font=28),
+            labelled_button("Clan", (-580, 330), (160, 160), anchor=(1, 0), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "CallyourClan")], label="Eat", font=28, term="hud.clan",
+                            children=[
                 node("Bubble", [rect((0, 140), (320, 90)), text("", 22, align="UpperCenter")], [
                     node("Number", [
                          rect((0, -20), (200, 40)),
-                         text("", 26, color=(1, 0.9, 0.4, 1), align="MiddleCenter")])], active=False),
-                node("Label", [
-                     rect((0, 0), (160, 160)),
-                     text("Eat", 28, align="MiddleCenter"),
-                     localize("hud.clan")])]),
-            node("Pet", [
-                 rect((-400, 330), (160, 160), (1, 0)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "CallyourPet"))], [
+                         text("", 26, color=(1, 0.9, 0.4, 1), align="MiddleCenter")])], active=False)]),
+            labelled_button("Pet", (-400, 330), (160, 160), anchor=(1, 0), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "CallyourPet")], label="Eat", font=28, term="hud.pet",
+                            children=[
                 node("Bubble", [rect((0, 140), (320, 90)), text("", 22, align="UpperCenter")], [
                     node("Number", [
                          rect((0, -20), (200, 40)),
-                         text("", 26, color=(1, 0.9, 0.4, 1), align="MiddleCenter")])], active=False),
-                node("Label", [
-                     rect((0, 0), (160, 160)),
-                     text("Eat", 28, align="MiddleCenter"),
-                     localize("hud.pet")])]),
+                         text("", 26, color=(1, 0.9, 0.4, 1), align="MiddleCenter")])], active=False)]),
             node("Special", [
                  rect((-760, 330), (160, 160), (1, 0)),
                  image((0.75, 0.15, 0.2, 0.95)),
@@ -348,42 +299,27 @@ def base_interface():
                 node("Count", [
                      rect((0, -38), (60, 36)),
                      text("1", 28, color=(1, 0.9, 0.4, 1), align="MiddleCenter")])]),
-            node("Care", [
-                 rect((-80, -180), (120, 90), (1, 1)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "OpenCloseCare", True))], [
+            labelled_button("Care", (-80, -180), (120, 90), anchor=(1, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "OpenCloseCare", True)], label="", font=26,
+                            term="Care Button",
+                            children=[
                 node("Bubble", [
                      rect((-40, -110), (320, 90)),
                      text("", 22, align="UpperCenter"),
                      localize("Care Locked")], [
-                    node("Number", [rect((0, -30), (160, 30)), text("", 24, align="MiddleCenter")])], active=False),
-                node("Label", [
-                     rect((0, 0), (120, 90)),
-                     text("", 26, align="MiddleCenter"),
-                     localize("Care Button")])]),
-            node("FireBall", [
-                 rect((-580, 110), (140, 140), (1, 0)),
-                 image((0.7, 0.3, 0.1, 0.95)),
-                 button(call("QuestManager", "MagicAttack", 0))], [
-                node("Bubble", [rect((0, 120), (320, 90)), text("", 22, align="UpperCenter")], active=False),
-                node("Label", [
-                     rect((0, 0), (140, 140)),
-                     text("", 24, align="MiddleCenter"),
-                     localize("SkillFireBall")])]),
-            node("EnergyBall", [
-                 rect((-400, 110), (140, 140), (1, 0)),
-                 image((0.3, 0.3, 0.75, 0.95)),
-                 button(call("QuestManager", "MagicAttack", 1))], [
-                node("Bubble", [rect((0, 120), (320, 90)), text("", 22, align="UpperCenter")], active=False),
-                node("Label", [
-                     rect((0, 0), (140, 140)),
-                     text("", 24, align="MiddleCenter"),
-                     localize("SkillEnergyBall")])])], active=False),
-        node("QuestBtn", [rect((150, -200), (200, 70), (0, 0.5)), image((0.2, 0.45, 0.25, 0.95)), button()], [
-            node("Label", [
-                 rect((0, 0), (200, 70)),
-                 text("Quest", 28, align="MiddleCenter"),
-                 localize("QuestButton")])]),
+                    node("Number", [rect((0, -30), (160, 30)), text("", 24, align="MiddleCenter")])], active=False)]),
+            labelled_button("FireBall", (-580, 110), (140, 140), anchor=(1, 0), color=(0.7, 0.3, 0.1, 0.95),
+                            calls=[call("QuestManager", "MagicAttack", 0)], label="", font=24,
+                            term="SkillFireBall",
+                            children=[
+                node("Bubble", [rect((0, 120), (320, 90)), text("", 22, align="UpperCenter")], active=False)]),
+            labelled_button("EnergyBall", (-400, 110), (140, 140), anchor=(1, 0), color=(0.3, 0.3, 0.75, 0.95),
+                            calls=[call("QuestManager", "MagicAttack", 1)], label="", font=24,
+                            term="SkillEnergyBall",
+                            children=[
+                node("Bubble", [rect((0, 120), (320, 90)), text("", 22, align="UpperCenter")], active=False)])], active=False),
+        labelled_button("QuestBtn", (150, -200), (200, 70), anchor=(0, 0.5), color=(0.2, 0.45, 0.25, 0.95),
+                        calls=[], label="Quest", font=28, term="QuestButton"),
         node("Growth", [], [
             node("LevelUp", [
                  rect((0, 250), (600, 60)),
@@ -396,75 +332,48 @@ def base_interface():
                  rect((0, 110), (600, 60)),
                  text("", 40, color=(0.3, 0.6, 1, 1), align="MiddleCenter")], active=False)]),
         node("Actions", [], [
-            node("Eat", [
-                 rect((-400, 150), (160, 160), (1, 0)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "EatAnAnimal"))], [
+            labelled_button("Eat", (-400, 150), (160, 160), anchor=(1, 0), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "EatAnAnimal")], label="Eat", font=28, term="hud.eat",
+                            children=[
                 node("Ring", [
                      rect((0, 0), (170, 170)),
-                     {"type": "Image", "fillAmount": 0.0, "color": [1, 1, 1, 0.6], "imageType": "Filled", "fillMethod": "Radial360"}]),
-                node("Label", [
-                     rect((0, 0), (160, 160)),
-                     text("Eat", 28, align="MiddleCenter"),
-                     localize("hud.eat")])], active=False),
-            node("Drink", [
-                 rect((-600, 150), (160, 160), (1, 0)),
-                 image((0.2, 0.45, 0.25, 0.95)),
-                 button(call("QuestManager", "DrinkWater"))], [
+                     {"type": "Image", "fillAmount": 0.0, "color": [1, 1, 1, 0.6], "imageType": "Filled", "fillMethod": "Radial360"}])],
+                            active=False),
+            labelled_button("Drink", (-600, 150), (160, 160), anchor=(1, 0), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("QuestManager", "DrinkWater")], label="Drink", font=28,
+                            term="hud.drink",
+                            children=[
                 node("Ring", [
                      rect((0, 0), (170, 170)),
-                     {"type": "Image", "fillAmount": 0.0, "color": [1, 1, 1, 0.6], "imageType": "Filled", "fillMethod": "Radial360"}]),
-                node("Label", [
-                     rect((0, 0), (160, 160)),
-                     text("Drink", 28, align="MiddleCenter"),
-                     localize("hud.drink")])], active=False)]),
-        node("SpecialLaunch", [
-             rect((-760, 500), (200, 70), (1, 0)),
-             image((0.9, 0.3, 0.1, 0.95)),
-             button(call("Player", "BeginSuperAttack"))], [
-            node("Label", [
-                 rect((0, 0), (200, 70)),
-                 text("", 22, align="MiddleCenter"),
-                 localize("SpecialAttackLaunch")])], active=False),
-        node("SpecialCancel", [
-             rect((-960, 330), (160, 70), (1, 0)),
-             image((0.3, 0.3, 0.35, 0.9)),
-             button(call("Player", "CancelAttack"))], [
-            node("Label", [
-                 rect((0, 0), (160, 70)),
-                 text("", 22, align="MiddleCenter"),
-                 localize("SpecialAttackCancel")])], active=False),
+                     {"type": "Image", "fillAmount": 0.0, "color": [1, 1, 1, 0.6], "imageType": "Filled", "fillMethod": "Radial360"}])],
+                            active=False)]),
+        labelled_button("SpecialLaunch", (-760, 500), (200, 70), anchor=(1, 0), color=(0.9, 0.3, 0.1, 0.95),
+                        calls=[call("Player", "BeginSuperAttack")], label="", font=22,
+                        term="SpecialAttackLaunch", active=False),
+        labelled_button("SpecialCancel", (-960, 330), (160, 70), anchor=(1, 0), color=(0.3, 0.3, 0.35, 0.9),
+                        calls=[call("Player", "CancelAttack")], label="", font=22, term="SpecialAttackCancel",
+                        active=False),
         node("SpecialOffer", [rect((0, 0), (560, 240)), image((0.08, 0.08, 0.1, 0.92))], [
             node("Title", [
                  rect((0, 55), (520, 80)),
                  text("", 26, align="MiddleCenter"),
                  localize("SpecialAttackOffer")]),
-            node("Watch", [
-                 rect((0, -55), (260, 64)),
-                 image((0.2, 0.6, 0.25, 1)),
-                 button(call("Player", "OfferVideo"))], [
-                node("Label", [
-                     rect((0, 0), (260, 64)),
-                     text("", 22, align="MiddleCenter"),
-                     localize("WatchVideo")])])], active=False),
+            labelled_button("Watch", (0, -55), (260, 64), color=(0.2, 0.6, 0.25, 1),
+                            calls=[call("Player", "OfferVideo")], label="", font=22, term="WatchVideo")], active=False),
         node("DialogPanel", [
              rect((0, 190), (1400, 300), (0.5, 0)),
              image((0.02, 0.03, 0.05, 0.8)),
-             {"type": "PropertyAnimation", "playOnEnable": "Open", "clips": [{"name": "Open", "tracks": [{"property": "AnchoredPosition", "keys": [{"time": 0, "value": [0, -200]}, {"time": 0.3, "value": [0, 190]}]}]}]}], [
+             {"type": "PropertyAnimation", "playOnEnable": "Open", "clips": [slide("Open", (0, -200), (0, 190), 0.3)]}], [
             node("Line0", [rect((-60, 110), (1200, 56)), text("", 30, align="MiddleLeft"), localize("")]),
             node("Line1", [rect((-60, 50), (1200, 56)), text("", 30, align="MiddleLeft"), localize("")]),
             node("Line2", [rect((-60, -10), (1200, 56)), text("", 30, align="MiddleLeft"), localize("")]),
             node("Line3", [rect((-60, -70), (1200, 56)), text("", 30, align="MiddleLeft"), localize("")]),
-            node("Skip", [
-                 rect((-110, -45), (180, 60), (1, 1)),
-                 image((0.3, 0.32, 0.36, 0.95)),
-                 button(call("QuestManager", "SkipCutScene"))], [
-                node("Label", [
-                     rect((0, 0), (180, 60)),
-                     text("", 26, align="MiddleCenter"),
-                     localize("CutSceneSkip")])])], active=False),
+            labelled_button("Skip", (-110, -45), (180, 60), anchor=(1, 1), color=(0.3, 0.32, 0.36, 0.95),
+                            calls=[call("QuestManager", "SkipCutScene")], label="", font=26,
+                            term="CutSceneSkip")], active=False),
         node("PauseKeys", [
-             {"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"}, "controlsText": {"ref": "UI/PausePanel/Controls"}, "settingsPanel": {"ref": "UI/LevelSettings"}}]),
+             {"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"}, "controlsText": {"ref": "UI/PausePanel/Controls"},
+              "settingsPanel": {"ref": "UI/LevelSettings"}}]),
         node("LevelSettings", [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]),
         # Coming near a legendary animal warns of it.
         node("LegendaryWarning", [rect((0, 300), (900, 90)), image((0.5, 0.08, 0.05, 0.85))],
