@@ -369,8 +369,8 @@ void CarrySceneRefs(const SceneObject* tmpl, SceneObject* o, const SetFields& se
         Component* c = NthComponent(owner, r.type, r.nth);
         if (!c) continue;  // the instance cannot lose a component; kept safe all the same
         const FieldInfo* f = &r.type->fields[r.field];
-        if (std::find(setFields.begin(), setFields.end(), std::pair<const Component*, const FieldInfo*>(c, f)) !=
-            setFields.end())
+        if (std::find(setFields.begin(), setFields.end(),
+                      std::pair<const Component*, const FieldInfo*>(c, f)) != setFields.end())
             continue;
         RefBase* target = nullptr;
         std::size_t n = 0;

@@ -10,8 +10,8 @@
 // script that wrote it ("generator": "tools/make_world.py").
 // References are {"ref": "Path/From/Root"} ("." is a prefab's own root; in a prefab, "/Path" is an
 // object of the scene an instance is placed in, bound when a scene file places it, checked like
-// the scene's own) and templates {"prefab": "name"}. Any error fails the whole load with one message naming the file
-// and the JSON path; nothing of a broken file is created.
+// the scene's own) and templates {"prefab": "name"}. Any error fails the whole load with one message naming
+// the file and the JSON path; nothing of a broken file is created.
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <string>

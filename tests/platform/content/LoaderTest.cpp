@@ -206,12 +206,16 @@ TEST(Content, PrefabReferencesToTheSceneBindInEachInstance) {
                             {"other", {{"ref", "/Controller"}}},
                             {"peer", {{"ref", "/Controller"}}},
                             {"list", {{{"ref", "."}}, {{"ref", "/Controller"}}}}}}}};
-    ASSERT_TRUE(world.DefinePrefab("Panel", {{"generator", "tools/test.py"}, {"root", {{"name", "Panel"}, {"children", {button}}}}}));
-    ASSERT_TRUE(world.DefinePrefab("Hud", {{"root", {{"name", "Hud"}, {"children", {{{"prefab", "Panel"}}}}}}}));
+    ASSERT_TRUE(world.DefinePrefab(
+        "Panel", {{"generator", "tools/test.py"}, {"root", {{"name", "Panel"}, {"children", {button}}}}}));
+    ASSERT_TRUE(
+        world.DefinePrefab("Hud", {{"root", {{"name", "Hud"}, {"children", {{{"prefab", "Panel"}}}}}}}));
     ASSERT_TRUE(world.Load({{"generator", "tools/test.py"},
                             {"objects",
                              {{{"prefab", "Panel"}, {"name", "P1"}},
-                              {{"prefab", "Panel"}, {"name", "P2"}, {"set", {{"Button:Probe", {{"other", {{"ref", "Other"}}}}}}}},
+                              {{"prefab", "Panel"},
+                               {"name", "P2"},
+                               {"set", {{"Button:Probe", {{"other", {{"ref", "Other"}}}}}}}},
                               {{"prefab", "Hud"}, {"name", "H"}},
                               {{"name", "Controller"}, {"components", {{{"type", "Probe"}}}}},
                               {{"name", "Other"}}}}}));
@@ -228,7 +232,8 @@ TEST(Content, PrefabReferencesToTheSceneBindInEachInstance) {
     }
 
     std::string err;
-    EXPECT_FALSE(content::LoadSceneJson({{"objects", {{{"prefab", "Hud"}, {"name", "H2"}}}}}, "lonely", &err));
+    EXPECT_FALSE(
+        content::LoadSceneJson({{"objects", {{{"prefab", "Hud"}, {"name", "H2"}}}}}, "lonely", &err));
     EXPECT_NE(err.find("no object at \"Controller\""), std::string::npos) << err;
     EXPECT_NE(err.find("(prefab Hud, Panel/Button Probe."), std::string::npos) << err;
     EXPECT_EQ(world.Find("H2"), nullptr);
