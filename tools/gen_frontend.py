@@ -11,9 +11,12 @@ import math
 import os
 import random
 import struct
+import sys
 import zlib
 
-from make_sounds import UI_SOUND
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
+from make_sounds import UI_SOUND  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -49,9 +52,12 @@ def dump(value, indent=0):
     return json.dumps(value)
 
 
+TOOL = "tools/gen_frontend.py"
+OUTPUTS = {}  # path: bytes, written (or checked) at the end
+
+
 def write_scene(name, objects):
-    with open(os.path.join(SCENES, name + ".json"), "w") as f:
-        f.write(dump({"objects": objects}) + "\n")
+    OUTPUTS[os.path.join(SCENES, name + ".json")] = (dump({"generator": TOOL, "objects": objects}) + "\n").encode()
 
 
 # --- PNG ---------------------------------------------------------------------------------------
@@ -63,8 +69,7 @@ def write_png(path, width, height, pixel):
 
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    OUTPUTS[path] = png
 
 
 def mix(a, b, t):
@@ -504,8 +509,7 @@ def selection_scene(name, title, levels):
 def build_list():
     scenes = ["MainMenu", "Loading", "GamePlay", "LevelSelection", "StuntsSelection", "JungleLevelSelection",
               "CityLevelSelection", "Sandbox"]
-    with open(os.path.join(SCENES, "build.json"), "w") as f:
-        f.write(dump({"scenes": scenes}) + "\n")
+    OUTPUTS[os.path.join(SCENES, "build.json")] = (dump({"generator": TOOL, "scenes": scenes}) + "\n").encode()
 
 
 if __name__ == "__main__":
@@ -519,3 +523,4 @@ if __name__ == "__main__":
     selection_scene("JungleLevelSelection", "JungleSelectionTitle", 8)
     selection_scene("CityLevelSelection", "CitySelectionTitle", 4)
     build_list()
+    sys.exit(write_or_check(OUTPUTS, TOOL))

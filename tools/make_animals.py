@@ -3,9 +3,12 @@
 their attacks, the animals' test level (content/scenes/tests/AnimalsFixture.json) and the
 teleporters' default target (content/scenes/Level1.json) from the table below."""
 import os
+import sys
 
-from make_combat_fixture import dumps
-from make_sounds import AMBIENCE, UI_SOUND
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
+from make_combat_fixture import dumps  # noqa: E402
+from make_sounds import AMBIENCE, UI_SOUND  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
@@ -292,10 +295,12 @@ def level1():
     return {"objects": objects}
 
 
+TOOL = "tools/make_animals.py"
+OUTPUTS = {}
+
+
 def write(rel, value):
-    with open(os.path.join(ROOT, rel), "w") as f:
-        f.write(dumps(value))
-        f.write("\n")
+    OUTPUTS[os.path.join(ROOT, rel)] = (dumps({"generator": TOOL, **value}) + "\n").encode()
 
 
 def main():
@@ -306,7 +311,8 @@ def main():
         write("prefabs/attacks/%s.json" % name, attack_prefab(name, a))
     write("scenes/tests/AnimalsFixture.json", fixture())
     write("scenes/Level1.json", level1())
+    return write_or_check(OUTPUTS, TOOL)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

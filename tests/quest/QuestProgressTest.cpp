@@ -38,7 +38,7 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     l.w.Run(0.2);
     ASSERT_TRUE(l.Active("UI/SuccessPanel"));
     EXPECT_FALSE(l.Active("Quests/Quest0"));
-    EXPECT_FALSE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+    EXPECT_FALSE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 1);
     EXPECT_EQ(SavedProgress::GetCoins(), qm.currentScore);
     EXPECT_EQ(l.Text("UI/SuccessPanel/Score"), std::to_string(qm.currentScore));
@@ -201,7 +201,7 @@ TEST(QuestProgress, PlayerDeathFailsUnlessTheQuestIsCompleting) {
         EXPECT_EQ(l.Player()->OnDamage(500, 0), "500");
         EXPECT_TRUE(l.Player()->dead);
         EXPECT_TRUE(l.Active("UI/RevivePanel"));
-        EXPECT_FALSE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+        EXPECT_FALSE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
         EXPECT_EQ(l.Text("UI/HUD/HealthText"), "");
     }
     {
