@@ -123,7 +123,7 @@ TEST(Eating, AFiveSecondMealRefillsHungerAndHealthAndSpendsTheCarcass) {
     l.w.Run(2.0);
     EXPECT_NEAR(Fill(l, "UI/Actions/Eat/Ring"), 0.5f, 0.06f);
     EXPECT_TRUE(l.Active("UI/Actions/Eat"));  // the ring fills on a visible button
-    l.w.Run(3.6);                             // each 0.2 s step lasts whole frames
+    l.w.Run(3.05);                            // the meal takes 5 s
     EXPECT_FALSE(gp->inAction);
     EXPECT_FALSE(l.Active("UI/Actions/Eat"));
     EXPECT_EQ(l.Obj("Player")->tag, "Player");
