@@ -63,12 +63,10 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
 TEST(QuestProgress, TheGrowthCelebrationGivesTheControlsBackAtSevenAndAHalfSeconds) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 45}, {"MaxExp", 50}});
     ASSERT_TRUE(l.loaded);
-    auto& qm = l.qm();
     l.Confirm();
-    l.Kill("Deer1");
-    l.Kill("Deer2");
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
     const double killed = engine::Time::timeAsDouble();
-    l.Kill("Deer3");
+    auto& qm = l.qm();
     ASSERT_TRUE(qm.isCompleted);
     bool celebrated = false;
     for (int i = 0; i < 600 && !(celebrated && !qm.inLevelUp); ++i) {
