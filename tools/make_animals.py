@@ -99,7 +99,7 @@ def health_canvas(name, height):
                 "pivot": [0.5, 0.5], "anchoredPosition": list(pos), "sizeDelta": list(size)}
     return {"name": "HealthCanvas", "position": [0, height + 0.5, 0], "components": [
         {"type": "Canvas", "renderMode": "WorldSpace", "worldScale": 0.008, "sortingOrder": -10},
-        {"type": "RectTransform", "sizeDelta": [140, 36]}],
+        {"type": "RectTransform", "sizeDelta": [140, 60]}],
         "children": [
             {"name": "Back", "components": [rect((0.5, 0), (10, 8), (110, 16)),
                                             {"type": "Image", "color": [0.05, 0.05, 0.05, 0.8]}],
@@ -109,7 +109,12 @@ def health_canvas(name, height):
                   "fillMethod": "Horizontal", "fillOrigin": 0}]}]},
             {"name": "Level", "components": [rect((0, 0), (18, 16), (32, 32)),
                                              {"type": "Text", "text": "1", "fontSize": 22,
-                                              "color": [1, 0.9, 0.4, 1], "alignment": "MiddleCenter"}]}]}
+                                              "color": [1, 0.9, 0.4, 1], "alignment": "MiddleCenter"}]},
+            # The species as the player's language names it, above the bar and its level.
+            {"name": "Name", "components": [rect((0.5, 1), (10, -12), (150, 24)),
+                                            {"type": "Text", "fontSize": 18, "color": [1, 1, 1, 0.95],
+                                             "alignment": "MiddleCenter"},
+                                            {"type": "Localize", "term": "Species_" + name}]}]}
 
 
 def clips(s):

@@ -58,6 +58,26 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     EXPECT_EQ(SavedProgress::GetCoins(), paid);
 }
 
+// From the last kill: two seconds of completion, then the celebration's 5.5 s until the
+// player is back in play (at 60 fps every wait falls on a frame).
+TEST(QuestProgress, TheGrowthCelebrationGivesTheControlsBackAtSevenAndAHalfSeconds) {
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 45}, {"MaxExp", 50}});
+    ASSERT_TRUE(l.loaded);
+    l.Confirm();
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+    const double killed = engine::Time::timeAsDouble();
+    auto& qm = l.qm();
+    ASSERT_TRUE(qm.isCompleted);
+    bool celebrated = false;
+    for (int i = 0; i < 600 && !(celebrated && !qm.inLevelUp); ++i) {
+        l.w.Step();
+        celebrated |= qm.inLevelUp;
+    }
+    ASSERT_TRUE(celebrated);
+    EXPECT_NEAR(engine::Time::timeAsDouble() - killed, 7.5, 1e-4);
+    EXPECT_TRUE(l.Active("UI/GameBtns"));
+}
+
 TEST(QuestProgress, CappedExperienceWaitsForTheGrowthCelebration) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 45}, {"MaxExp", 50}});
     ASSERT_TRUE(l.loaded);
