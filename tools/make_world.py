@@ -8,8 +8,9 @@ come from the quest fixture level (tests/QuestFixture.json) at generation time, 
 panels added there arrive here by running this again. The quest chain, the daily
 missions, the cut scenes and the population are authored below.
 
-Writes content/scenes/GamePlay.json and content/textures/world_terrain.pgm; --check only
-compares them with what is written. Standard library only; deterministic.
+Writes content/scenes/GamePlay.json, content/textures/world_terrain.pgm and the tree and rock
+prefabs its forests scatter (content/prefabs/props/); --check only compares them with what is
+written. Standard library only; deterministic.
 """
 import copy
 import json
