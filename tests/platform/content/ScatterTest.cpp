@@ -162,6 +162,32 @@ TEST(Scatter, APolygonWithABandPlacesOnlyNearItsEdge) {
     }
 }
 
+// A grove as a prefab: the asset itself places nothing, each instance places its own, and an
+// instance's overrides are checked like the prefab's own fields.
+TEST(Scatter, APrefabGrovePlacesPerInstanceAndItsOverridesAreChecked) {
+    wktest::World w;
+    ASSERT_TRUE(w.DefinePrefab("Pine", kPine));
+    ASSERT_TRUE(w.DefinePrefab("Grove", json::parse(R"({"root": {"name": "Grove", "components": [
+        {"type": "Scatter", "seed": 1, "density": 3000, "radius": 6, "mix": [{"prefab": {"prefab": "Pine"}}]}]}})")));
+    EXPECT_TRUE(content::GetPrefab("Grove")->transform()->children().empty());
+    ASSERT_TRUE(w.Load(json::parse(R"({"objects": [{"prefab": "Grove", "name": "A"},
+        {"prefab": "Grove", "name": "B", "position": [50, 2, 0]}]})")));
+    const auto& a = w.Find("A")->transform()->children();
+    const auto& b = w.Find("B")->transform()->children();
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(b.front()->position(), a.front()->position() + glm::vec3(50, 2, 0));  // flat at its height
+
+    std::string err;
+    EXPECT_FALSE(content::LoadSceneJson(
+        json::parse(
+            R"({"objects": [{"prefab": "Grove", "name": "C", "set": {"Scatter": {"density": -3}}}]})"),
+        "grove.json", &err));
+    EXPECT_NE(err.find("grove.json: /objects/0/set/Scatter: density must be zero or more"), std::string::npos)
+        << err;
+    EXPECT_EQ(w.Find("C"), nullptr);
+}
+
 struct BadScatter {
     const char* what;
     json scatter;
