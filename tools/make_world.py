@@ -555,8 +555,9 @@ def meadow_clearings(scale):
 RACE_PATHS = []  # (a, b, width): race tracks kept free of trees and rocks
 
 
-def scatter(name, seed, centre, rules, mix, count, radius=None, polygon=None, band=0.0):
-    """A Scatter object whose density gives about `count` objects after its rules."""
+def scatter(name, seed, centre, rules, mix, count, radius=None, polygon=None, band=0.0, spacing=0.0, density=None):
+    """A Scatter object whose density gives about `count` objects after its rules (or `density`
+    itself, where a spacing thins the candidates further)."""
     cx, cz = centre
     reach = radius if radius else max(max(abs(x), abs(z)) for x, z in polygon) * 1.5
     clearings = [(x - cx, z - cz, r) for x, z, r in meadow_clearings(rules["meadow"]) + KEEP_CLEAR
@@ -602,7 +603,8 @@ def scatter(name, seed, centre, rules, mix, count, radius=None, polygon=None, ba
                 total += 1
                 keep += kept(x, z)
     area_ha = total * (hi[0] - lo[0]) * (hi[1] - lo[1]) / (n * n) / 10000.0
-    density = round(count / (area_ha * keep / total), 2)
+    if density is None:
+        density = round(count / (area_ha * keep / total), 2)
     comp = {"type": "Scatter", "seed": seed, "density": density}
     if radius:
         comp["radius"] = radius
@@ -610,6 +612,8 @@ def scatter(name, seed, centre, rules, mix, count, radius=None, polygon=None, ba
         comp["polygon"] = [list(p) for p in polygon]
     if band:
         comp["band"] = band
+    if spacing:
+        comp["spacing"] = spacing
     comp.update({"terrain": {"ref": "Terrain"}, "maxSlope": rules["slope"], "avoidWater": True, "waterLevel": WATER,
                  "waterMargin": rules["water"], "mix": mix,
                  "clearings": [[round(x, 2), round(z, 2), round(r, 2)] for x, z, r in clearings], "paths": paths})
@@ -652,7 +656,9 @@ def rocks():
     return {"name": "Rocks", "children": [
         scatter("Stones", 5, (0, 0), {"meadow": 0.8, "slope": 90, "water": 2}, [field], 260, polygon=square),
         # Boulders below the cliffs.
-        scatter("Boulders", 6, (0, 0), {"meadow": 0.0, "slope": 90, "water": 2}, [boulders], 78, polygon=square, band=10)]}
+        # Boulders below the cliffs, in a loose row: many candidates, kept some 32 m apart.
+        scatter("Boulders", 6, (0, 0), {"meadow": 0.0, "slope": 90, "water": 2}, [boulders], 0, polygon=square, band=10,
+                spacing=32, density=200)]}
 
 
 def rock(name, x, z, size, seed, color=(0.52, 0.49, 0.46)):

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -42,6 +43,7 @@ void Scatter::Reflect(TypeInfo<Scatter>& t) {
         .field("radius", &Scatter::radius)
         .field("polygon", &Scatter::polygon)
         .field("band", &Scatter::band)
+        .field("spacing", &Scatter::spacing)
         .field("mix", &Scatter::mix)
         .field("terrain", &Scatter::terrain)
         .field("maxSlope", &Scatter::maxSlope)
@@ -183,6 +185,7 @@ std::string Scatter::CheckContent() const {
             if (!Finite(p.x) || !Finite(p.y)) return "a polygon corner is not a number";
     }
     if (!Finite(band) || band < 0.f) return "band must be zero or more, got " + num(band);
+    if (!Finite(spacing) || spacing < 0.f) return "spacing must be zero or more, got " + num(spacing);
     if (!Finite(maxSlope) || maxSlope < 0.f) return "maxSlope must be zero or more, got " + num(maxSlope);
     if (!Finite(waterLevel) || !Finite(waterMargin) || waterMargin < 0.f)
         return "waterLevel must be a number and waterMargin zero or more";
@@ -286,6 +289,24 @@ void Scatter::Expand() {
         return true;
     };
 
+    // Kept points by spacing-sized cell, for the spacing rule.
+    std::unordered_map<std::uint64_t, std::vector<glm::vec2>> near;
+    auto cellOf = [&](glm::vec2 p, int dx, int dz) {
+        const auto cx = static_cast<std::int64_t>(std::floor(p.x / spacing)) + dx;
+        const auto cz = static_cast<std::int64_t>(std::floor(p.y / spacing)) + dz;
+        return (static_cast<std::uint64_t>(cx) << 32) ^ static_cast<std::uint64_t>(cz & 0xFFFFFFFF);
+    };
+    auto crowded = [&](glm::vec2 p) {
+        if (spacing <= 0.f) return false;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (auto it = near.find(cellOf(p, dx, dz)); it != near.end())
+                    for (glm::vec2 q : it->second)
+                        if (glm::length(p - q) < spacing) return true;
+        near[cellOf(p, 0, 0)].push_back(p);
+        return false;
+    };
+
     Scene& scene = Scene::Active();
     Scene::Batch* batch = scene.BeginBatch();
     const std::uint64_t base =
@@ -293,7 +314,7 @@ void Scatter::Expand() {
     for (std::uint64_t k = 0; k < candidates; ++k) {
         Draw d(base ^ (k * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull));
         glm::vec2 p;
-        if (!area.Pick(d, p) || !kept(p)) continue;
+        if (!area.Pick(d, p) || !kept(p) || crowded(p)) continue;
         float w = d.Unit() * totalWeight;
         std::size_t which = 0;
         while (which + 1 < mix.size() && w >= mix[which].weight) w -= mix[which++].weight;

@@ -14,6 +14,7 @@
 // `waterMargin` metres of water below `waterLevel` (with `avoidWater`), in a clearing (x, z,
 // radius, relative to the object) or on a path (a polyline `width` metres wide). Each kept
 // candidate becomes a copy of one `mix` entry, picked by weight, standing on the terrain.
+// With a `spacing`, a candidate too near one kept before it is dropped too (boulders in a row).
 //
 // The same seed and settings give the same objects on every machine: the scatter has its own
 // generator, so it never draws from the game's Random. Each candidate draws from a generator
@@ -71,6 +72,7 @@ class Scatter : public Behaviour {
     float radius = 0.f;              // the area: a circle ...
     std::vector<glm::vec2> polygon;  // ... or these corners (x, z), at least three
     float band = 0.f;                // > 0: only this many metres inside the area's edge
+    float spacing = 0.f;             // > 0: no two objects closer than this (metres)
     std::vector<ScatterSpecies> mix;
 
     Ref<TerrainCollider> terrain;  // ground height and slope; none: flat at the object's height

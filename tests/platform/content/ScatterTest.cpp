@@ -147,7 +147,7 @@ TEST(Scatter, StaticCollidersAreReadOnceAndAgainOnlyWhenReEnabled) {
     EXPECT_NEAR(c->bounds().center.x, was.x + 50.f, 1e-3f);
 }
 
-TEST(Scatter, APolygonWithABandPlacesOnlyNearItsEdge) {
+TEST(Scatter, APolygonWithABandPlacesOnlyNearItsEdgeAndASpacingKeepsThemApart) {
     const std::vector<Placed> ring = Expand({{"radius", 0},
                                              {"polygon", {{-60, -60}, {60, -60}, {60, 60}, {-60, 60}}},
                                              {"band", 6},
@@ -160,6 +160,20 @@ TEST(Scatter, APolygonWithABandPlacesOnlyNearItsEdge) {
         EXPECT_LE(std::max(std::abs(x), std::abs(z)), 60.f + 1e-3f);
         EXPECT_GE(std::max(std::abs(x), std::abs(z)), 54.f - 1e-3f);
     }
+    const std::vector<Placed> row = Expand({{"radius", 0},
+                                            {"polygon", {{-60, -60}, {60, -60}, {60, 60}, {-60, 60}}},
+                                            {"band", 6},
+                                            {"density", 800},
+                                            {"spacing", 12},
+                                            {"maxSlope", 90},
+                                            {"avoidWater", false}});
+    ASSERT_GT(row.size(), 10u);
+    EXPECT_LT(row.size(), ring.size());
+    for (std::size_t i = 0; i < row.size(); ++i)
+        for (std::size_t j = i + 1; j < row.size(); ++j)
+            EXPECT_GE(glm::length(glm::vec2(row[i].position.x - row[j].position.x,
+                                            row[i].position.z - row[j].position.z)),
+                      12.f);
 }
 
 // A grove as a prefab: the asset itself places nothing, each instance places its own, and an
@@ -220,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"mix", {{{"prefab", {{"prefab", "Pine"}}}, {"scale", {2, 1}}}}}},
                    "scale must be [low, high]"},
         BadScatter{"no area", {{"radius", 0}}, "the area needs a radius above zero or a polygon"},
+        BadScatter{"negative spacing", {{"spacing", -2}}, "spacing must be zero or more, got -2"},
         BadScatter{"two corners", {{"polygon", {{0, 0}, {1, 1}}}}, "a polygon needs at least 3 corners"},
         BadScatter{"unknown field to vary",
                    {{"mix",
