@@ -7,8 +7,9 @@ The interface and the care screen are the prefabs of tools/level_ui.py, which al
 quest controller's references into them and the player's gauges. The quest chain, the daily
 missions, the cut scenes and the population are authored below.
 
-Writes content/scenes/GamePlay.json and content/textures/world_terrain.pgm; --check only
-compares them with what is written. Standard library only; deterministic.
+Writes content/scenes/GamePlay.json, content/textures/world_terrain.pgm and the tree and rock
+prefabs its forests scatter (content/prefabs/props/); --check only compares them with what is
+written. Standard library only; deterministic.
 """
 import math
 import os
@@ -505,89 +506,163 @@ def near_water(x, z, margin):
     return any(math.hypot(x - cx, z - cz) < r + margin for _, (cx, cz), r in LAKES)
 
 
-def in_meadow(x, z, scale=1.0):
-    return any(math.hypot(x - cx, z - cz) < r * scale for _, (cx, cz), r in MEADOWS)
-
-
 KEEP_CLEAR = []  # (x, z, radius): paths and quest places kept free of trees and rocks
 
 
-def clear_of_paths(x, z):
-    return all(math.hypot(x - cx, z - cz) > r for cx, cz, r in KEEP_CLEAR)
+# Forests and rock fields are Scatter components: the engine places their trees and rocks at
+# load from a seed, an area, a density and rules, so the level holds a few lines per forest.
+# The rules here mirror the engine's closely enough to choose densities that give the numbers
+# of trees the valley was designed with.
+PROPS = {  # prefab: its root
+    "props/Pine": {"name": "Tree", "components": [
+        {"type": "Tree", "kind": "Pine", "height": 10, "crownRadius": 2.6, "trunkRadius": 0.28,
+         "leafColor": [0.15, 0.41, 0.18]},
+        {"type": "CapsuleCollider", "radius": 0.43, "height": 4, "center": [0, 2, 0]}]},
+    "props/Broadleaf": {"name": "Tree", "components": [
+        {"type": "Tree", "kind": "Broadleaf", "height": 8, "crownRadius": 2.08, "trunkRadius": 0.22,
+         "leafColor": [0.15, 0.41, 0.18]},
+        {"type": "CapsuleCollider", "radius": 0.37, "height": 4, "center": [0, 2, 0]}]},
+    # Size 1: a copy's scale is its size. The collider is a little narrower than the stone.
+    "props/Rock": {"name": "Rock", "components": [
+        {"type": "Rock", "size": [1, 1, 1], "color": [0.5, 0.475, 0.45]},
+        {"type": "BoxCollider", "size": [0.8, 1, 0.8]}]},
+}
+PROP_HEIGHT = {"props/Pine": 10.0, "props/Broadleaf": 8.0}
+LEAVES = {"field": "Tree.leafColor", "from": [0.1, 0.34, 0.14], "to": [0.2, 0.48, 0.22]}
+SHAPE_SEED = {"field": "Tree.seed", "from": [0], "to": [99999]}
+
+
+def tree_species(prefab, weight, low, high, crown=(0.22, 0.3), trunk=None, leaves=None, yaw=True):
+    """A kind of tree `low`..`high` metres tall."""
+    h = PROP_HEIGHT[prefab]
+    vary = [SHAPE_SEED, {"field": "Tree.crownRadius", "from": [round(h * crown[0], 3)], "to": [round(h * crown[1], 3)]}]
+    if trunk:
+        vary.append({"field": "Tree.trunkRadius", "from": [round(h * trunk, 3)], "to": [round(h * trunk, 3)]})
+    vary.append(leaves or LEAVES)
+    out = {"prefab": {"prefab": prefab}, "weight": weight, "scale": [round(low / h, 4), round(high / h, 4)], "sink": 0.1,
+           "vary": vary}
+    if not yaw:
+        out["randomYaw"] = False
+    return out
+
+
+def meadow_clearings(scale):
+    return [(cx, cz, r * scale) for _, (cx, cz), r in MEADOWS]
+
+
+RACE_PATHS = []  # (a, b, width): race tracks kept free of trees and rocks
+
+
+def scatter(name, seed, centre, rules, mix, count, radius=None, polygon=None, band=0.0, spacing=0.0, density=None):
+    """A Scatter object whose density gives about `count` objects after its rules (or `density`
+    itself, where a spacing thins the candidates further)."""
+    cx, cz = centre
+    reach = radius if radius else max(max(abs(x), abs(z)) for x, z in polygon) * 1.5
+    clearings = [(x - cx, z - cz, r) for x, z, r in meadow_clearings(rules["meadow"]) + KEEP_CLEAR
+                 if r > 0 and math.hypot(x - cx, z - cz) < reach + r]
+    paths = [{"points": [[a[0] - cx, a[1] - cz], [b[0] - cx, b[1] - cz]], "width": w} for a, b, w in RACE_PATHS]
+
+    def inside(x, z):
+        if radius:
+            d = math.hypot(x, z)
+            return d <= radius and (band <= 0 or d >= radius - band)
+        xs = [p[0] for p in polygon]
+        zs = [p[1] for p in polygon]  # the polygons here are axis-aligned boxes
+        if not (min(xs) <= x <= max(xs) and min(zs) <= z <= max(zs)):
+            return False
+        return band <= 0 or min(x - min(xs), max(xs) - x, z - min(zs), max(zs) - z) <= band
+
+    def kept(x, z):
+        if any(math.hypot(x - a, z - b) < r for a, b, r in clearings):
+            return False
+        if any(seg_distance((x, z), (p["points"][0][0], p["points"][0][1]), (p["points"][1][0], p["points"][1][1])) < p["width"] / 2
+               for p in paths):
+            return False
+        wx, wz = cx + x, cz + z
+        if LAND.slope(wx, wz) > rules["slope"]:
+            return False
+        m = rules["water"]
+        return all(LAND.at(wx + m * math.cos(k * math.pi / 4), wz + m * math.sin(k * math.pi / 4)) >= WATER
+                   for k in range(8)) and LAND.at(wx, wz) >= WATER
+
+    # The share of the area the rules keep, counted on a grid.
+    if radius:
+        lo, hi = (-radius, -radius), (radius, radius)
+    else:
+        lo = (min(p[0] for p in polygon), min(p[1] for p in polygon))
+        hi = (max(p[0] for p in polygon), max(p[1] for p in polygon))
+    n = 120
+    total = keep = 0
+    for j in range(n):
+        for i in range(n):
+            x = lo[0] + (hi[0] - lo[0]) * (i + 0.5) / n
+            z = lo[1] + (hi[1] - lo[1]) * (j + 0.5) / n
+            if inside(x, z):
+                total += 1
+                keep += kept(x, z)
+    area_ha = total * (hi[0] - lo[0]) * (hi[1] - lo[1]) / (n * n) / 10000.0
+    if density is None:
+        density = round(count / (area_ha * keep / total), 2)
+    comp = {"type": "Scatter", "seed": seed, "density": density}
+    if radius:
+        comp["radius"] = radius
+    else:
+        comp["polygon"] = [list(p) for p in polygon]
+    if band:
+        comp["band"] = band
+    if spacing:
+        comp["spacing"] = spacing
+    comp.update({"terrain": {"ref": "Terrain"}, "maxSlope": rules["slope"], "avoidWater": True, "waterLevel": WATER,
+                 "waterMargin": rules["water"], "mix": mix,
+                 "clearings": [[round(x, 2), round(z, 2), round(r, 2)] for x, z, r in clearings], "paths": paths})
+    return {"name": name, "position": [cx, 0, cz], "components": [comp]}
 
 
 def forests():
-    rng = random.Random(22)
     groups = []
-    for name, (cx, cz), radius, count, kinds in FORESTS:
-        cells = {}
-        placed = tries = 0
-        while placed < count and tries < count * 20:
-            tries += 1
-            a, r = rng.uniform(0, 2 * math.pi), radius * math.sqrt(rng.random())
-            x, z = cx + math.cos(a) * r, cz + math.sin(a) * r
-            if max(abs(x), abs(z)) > EDGE - 10 or near_water(x, z, 8) or in_meadow(x, z, 0.9) or not clear_of_paths(x, z):
-                continue
-            if LAND.slope(x, z) > 28:
-                continue
-            kind = kinds[rng.randrange(len(kinds))]
-            h = rng.uniform(7, 13) if kind == "Pine" else rng.uniform(6, 10)
-            tree = {"name": f"Tree{placed:04d}", "position": ground(x, z, -0.1), "rotation": [0, round(rng.uniform(0, 360)), 0],
-                    "components": [{"type": "Tree", "kind": kind, "seed": placed, "height": round(h, 2),
-                                    "crownRadius": round(h * rng.uniform(0.22, 0.3), 2), "trunkRadius": round(h * 0.028, 2),
-                                    "leafColor": [round(rng.uniform(0.1, 0.2), 3), round(rng.uniform(0.34, 0.48), 3),
-                                                  round(rng.uniform(0.14, 0.22), 3)]},
-                                   {"type": "CapsuleCollider", "radius": round(h * 0.028 + 0.15, 2), "height": 4,
-                                    "center": [0, 2, 0]}]}
-            key = (int((x + 600) // 100), int((z + 600) // 100))
-            cells.setdefault(key, []).append(tree)
-            placed += 1
-        groups.append({"name": name, "children": [{"name": f"Cell_{k[0]}_{k[1]}", "children": v}
-                                                   for k, v in sorted(cells.items())]})
+    for k, (name, centre, radius, count, kinds) in enumerate(FORESTS):
+        pines = kinds.count("Pine")
+        mix = [tree_species("props/Pine", pines, 7, 13)] if pines else []
+        if len(kinds) > pines:
+            mix.append(tree_species("props/Broadleaf", len(kinds) - pines, 6, 10))
+        groups.append(scatter(name, 22 + k, centre, {"meadow": 0.9, "slope": 28, "water": 4}, mix, count, radius=radius))
     # Lone trees over the open land.
-    lone = []
-    while len(lone) < 160:
-        x, z = rng.uniform(-EDGE + 20, EDGE - 20), rng.uniform(-EDGE + 20, EDGE - 20)
-        if near_water(x, z, 10) or in_meadow(x, z, 1.0) or not clear_of_paths(x, z) or LAND.slope(x, z) > 25:
-            continue
-        h = rng.uniform(6, 11)
-        lone.append({"name": f"Tree{len(lone):04d}", "position": ground(x, z, -0.1),
-                     "components": [{"type": "Tree", "kind": "Broadleaf" if len(lone) % 3 else "Pine", "seed": 5000 + len(lone),
-                                     "height": round(h, 2), "crownRadius": round(h * 0.27, 2), "trunkRadius": round(h * 0.03, 2),
-                                     "leafColor": [0.18, 0.44, 0.18]},
-                                    {"type": "CapsuleCollider", "radius": round(h * 0.03 + 0.15, 2), "height": 4, "center": [0, 2, 0]}]})
-    groups.append({"name": "LoneTrees", "children": lone})
+    plain = {"field": "Tree.leafColor", "from": [0.18, 0.44, 0.18], "to": [0.18, 0.44, 0.18]}
+    lone = [tree_species("props/Broadleaf", 2, 6, 11, (0.27, 0.27), 0.03, plain, yaw=False),
+            tree_species("props/Pine", 1, 6, 11, (0.27, 0.27), 0.03, plain, yaw=False)]
+    e = EDGE - 20
+    groups.append(scatter("LoneTrees", 27, (0, 0), {"meadow": 1.0, "slope": 25, "water": 8}, lone, 160,
+                          polygon=[(-e, -e), (e, -e), (e, e), (-e, e)]))
     return {"name": "Forests", "children": groups}
+
+
+def rock_species(name, scale, stretch_min, stretch_max, grey_from, grey_to):
+    def color(g):
+        return [round(g, 3), round(g * 0.95, 3), round(g * 0.9, 3)]
+    return {"prefab": {"prefab": "props/Rock"}, "name": name, "scale": list(scale), "stretchMin": stretch_min,
+            "stretchMax": stretch_max, "sink": 0.25,
+            "vary": [{"field": "Rock.seed", "from": [0], "to": [99999]},
+                     {"field": "Rock.color", "from": color(grey_from), "to": color(grey_to)}]}
+
+
+def rocks():
+    field = rock_species("Rock", (0.8, 3.2), [0.9, 0.6, 1], [1.5, 1.0, 1], 0.42, 0.58)
+    boulders = rock_species("Boulder", (3, 7), [1.3, 0.9, 1], [1.3, 0.9, 1], 0.46, 0.46)
+    boulders["vary"][1] = {"field": "Rock.color", "from": [0.46, 0.43, 0.41], "to": [0.46, 0.43, 0.41]}
+    e = EDGE
+    square = [(-e, -e), (e, -e), (e, e), (-e, e)]
+    return {"name": "Rocks", "children": [
+        scatter("Stones", 5, (0, 0), {"meadow": 0.8, "slope": 90, "water": 2}, [field], 260, polygon=square),
+        # Boulders below the cliffs.
+        # Boulders below the cliffs, in a loose row: many candidates, kept some 32 m apart.
+        scatter("Boulders", 6, (0, 0), {"meadow": 0.0, "slope": 90, "water": 2}, [boulders], 0, polygon=square, band=10,
+                spacing=32, density=200)]}
 
 
 def rock(name, x, z, size, seed, color=(0.52, 0.49, 0.46)):
     return {"name": name, "position": ground(x, z, -size[1] * 0.25), "rotation": [0, (seed * 47) % 360, 0],
             "components": [{"type": "Rock", "seed": seed, "size": [round(v, 2) for v in size], "color": list(color)},
                            {"type": "BoxCollider", "size": [round(size[0] * 0.8, 2), round(size[1], 2), round(size[2] * 0.8, 2)]}]}
-
-
-def rocks():
-    rng = random.Random(5)
-    out = []
-    while len(out) < 260:
-        x, z = rng.uniform(-EDGE, EDGE), rng.uniform(-EDGE, EDGE)
-        if near_water(x, z, 4) or in_meadow(x, z, 0.8) or not clear_of_paths(x, z):
-            continue
-        s = rng.uniform(0.8, 3.2)
-        g = rng.uniform(0.42, 0.58)
-        out.append(rock(f"Rock{len(out):03d}", x, z, (s * rng.uniform(0.9, 1.5), s * rng.uniform(0.6, 1.0), s), len(out),
-                        (round(g, 3), round(g * 0.95, 3), round(g * 0.9, 3))))
-    # Boulders below the cliffs.
-    for k in range(80):
-        a = k / 80 * 2 * math.pi
-        x, z = math.cos(a) * 700, math.sin(a) * 700
-        e = max(abs(x), abs(z))
-        x, z = x / e * (EDGE - 6 + rng.uniform(-4, 6)), z / e * (EDGE - 6 + rng.uniform(-4, 6))
-        if near_water(x, z, 4):
-            continue
-        s = rng.uniform(3, 7)
-        out.append(rock(f"Boulder{k:02d}", x, z, (s * 1.3, s * 0.9, s), 300 + k, (0.46, 0.43, 0.41)))
-    return {"name": "Rocks", "children": out}
 
 
 def den():
@@ -686,8 +761,7 @@ def player_object(start):
 def build():
     global LAND
     for a, b in [((-10, -60), (10, 80)), ((300, 0), (410, 180))]:  # race tracks
-        for k in range(0, 21):
-            KEEP_CLEAR.append((lerp(a[0], b[0], k / 20), lerp(a[1], b[1], k / 20), 14))
+        RACE_PATHS.append((a, b, 28))
     KEEP_CLEAR.append((DEN[0], DEN[1], 22))
     LAND = Land(build_heights())
 
@@ -767,6 +841,9 @@ def main():
     objects = build()
     outputs = {os.path.join(SCENES, "GamePlay.json"): generated_json({"objects": objects}, "tools/make_world.py"),
                os.path.join(fe.TEXTURES, "world_terrain.pgm"): LAND.pgm()}
+    os.makedirs(os.path.join(ROOT, "content", "prefabs", "props"), exist_ok=True)
+    for name, root in PROPS.items():
+        outputs[os.path.join(ROOT, "content", "prefabs", name + ".json")] = generated_json({"root": root}, "tools/make_world.py")
     return write_or_check(outputs, "tools/make_world.py")
 
 

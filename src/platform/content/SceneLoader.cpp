@@ -264,6 +264,11 @@ void LoadFields(Component* c, const json& j, FileContext& ctx, const char* skipK
     }
 }
 
+void DeferTypeCheck(const Component* c, FileContext& ctx) {
+    if (const TypeInfoBase* type = c->type(); type && type->check)
+        ctx.DeferCheck([c, type] { return type->check(c); });
+}
+
 // Called inside the "components" path scope. A component is {"type": "Name", fields...}, or
 // {"component": "Name", fields...} when one of its fields is itself called "type".
 void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
@@ -282,6 +287,7 @@ void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
             ctx.Fail("component type \"" + typeName + "\" cannot be added");
         Component* c = o->AddComponent(*type);
         LoadFields(c, cj, ctx, typeKey);
+        DeferTypeCheck(c, ctx);
     }
 }
 
@@ -349,6 +355,7 @@ void ApplySet(SceneObject* o, const json& set, FileContext& ctx, SetFields& setF
         if (!c) ctx.Fail("\"" + target->name + "\" has no " + typeName + " to set");
         if (!it->is_object()) ctx.Fail("expected an object of fields, got " + JsonTypeName(*it));
         LoadFields(c, *it, ctx, nullptr, &setFields);
+        DeferTypeCheck(c, ctx);
     }
 }
 

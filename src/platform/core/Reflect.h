@@ -340,6 +340,12 @@ class TypeInfo : public TypeInfoBase {
         return *this;
     }
 
+    // A content check for loaded components (see TypeInfoBase::check).
+    TypeInfo& check(std::string (T::*method)() const) {
+        TypeInfoBase::check = [method](const Component* c) { return (static_cast<const T*>(c)->*method)(); };
+        return *this;
+    }
+
     // Takes over the fields and operations registered for a base class.
     template <class B>
     requires std::is_base_of_v<B, T> TypeInfo& base() {

@@ -108,6 +108,9 @@ class TypeInfoBase {
     std::function<Component*()> create;
     std::function<void*(Component*)> self;
     std::function<bool(const Component*)> isInstance;
+    // Components only, optional: what is wrong with a loaded instance ("" when nothing), asked once
+    // its file is built and every reference bound; an answer fails the load at the component.
+    std::function<std::string(const Component*)> check;
 
     [[nodiscard]] const FieldInfo* FindField(std::string_view n) const;
     [[nodiscard]] const OpInfo* FindOp(std::string_view n) const;
