@@ -353,7 +353,7 @@ void Scatter::Expand() {
                 for (std::size_t i = 0; i < now.size(); ++i) next.push_back(value(i, now[i]));
             }
             struct Quiet final : LoadContext {
-                void DeferRef(const std::string&, std::function<std::string(SceneObject*)>) override {}
+                void DeferRef(const std::string&, RefBase&, RefBinder) override {}
                 SceneObject* Prefab(const std::string&) override { return nullptr; }
             } ctx;
             f->load(self, next, ctx);
