@@ -76,20 +76,25 @@ set(CPACK_PACKAGE_VENDOR "The Wildkin developers")
 set(CPACK_PACKAGE_CONTACT "The Wildkin developers <maintainers@wildkin.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "wild-animal family game in an open 3D world")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # wildkin_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The long description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "wild-animal family game in an open 3D world
-You are a young predator that walks, runs, swims and fights in an open world,
+    "You are a young predator that walks, runs, swims and fights in an open world,
 follows a chain of quests, hunts, eats and drinks to grow, takes on a daily
 mission, and raises a clan, a pet and a kid. In English and German.")
-# The libraries come from dpkg-shlibdeps; the font is read by its path, so it is named here.
+# The libraries the program links come from dpkg-shlibdeps. Named here are what it opens at run
+# time, which dpkg-shlibdeps cannot see: the font, read by its path, and libGL, which SDL loads
+# for the window's OpenGL context (it brings Mesa's drivers).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
-# Debug symbols go to wildkin-dbgsym_<version>_<arch>.ddeb; the program itself is stripped.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
+# CPack strips the program and moves its debug symbols to wildkin-dbgsym_<version>_<arch>.ddeb
+# (found by build id under /usr/lib/debug), which a player does not need.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+# Debian's layout for games, applied to what CPack installed before it packs it.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/DebianLayout.cmake)
+set(CPACK_THREADS 4)
 include(CPack)
