@@ -84,6 +84,7 @@ fuzz-smoke: fuzz-build
 # Generated content (menus, loading screen, selection scenes, textures); the level is `make world`.
 content:
 	python3 tools/gen_frontend.py
+	python3 tools/make_icons.py
 	python3 tools/make_care_sprites.py
 
 clean:
