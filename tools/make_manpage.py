@@ -38,7 +38,8 @@ FILES = [
      "looks for it at ../share/wildkin/content beside itself; --content or WILDKIN_CONTENT "
      "names another folder."),
     ("$DATA", "The data folder: $XDG_DATA_HOME/wildkin, or ~/.local/share/wildkin when "
-     "XDG_DATA_HOME is not set; --data-dir names another. The game writes nowhere else."),
+     "XDG_DATA_HOME is not set; --data-dir names another. Apart from the files named with "
+     "--screenshot, --trace-out and --dump-store, the game writes nowhere else."),
     ("$DATA/progress.db", "The saved progress and the coin balance (SQLite)."),
     ("$DATA/settings.json", "Volumes, full screen, look, key bindings, text size and language."),
     ("$DATA/wildkin.log", "The log of the last runs."),
@@ -74,7 +75,7 @@ def roff(text):
 
 
 def bold_options(text):
-    return re.sub(r"(\\-\\-[a-z][a-z-]*)", r"\\fB\1\\fR", text)
+    return re.sub(r"(\\-\\-[a-z]+(?:\\-[a-z]+)*)", r"\\fB\1\\fR", text)
 
 
 def parse_help(help_text):
