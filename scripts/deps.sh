@@ -2,7 +2,8 @@
 # The Debian packages Wildkin needs, in two lists:
 #   scripts/deps.sh          what building and playing the game need (make play, cmake --install)
 #   scripts/deps.sh --dev    that and what only development needs: tests, sanitizers, fuzzing,
-#                            formatting, benchmarks, the Debian package and its checks
+#                            formatting, benchmarks, the art scripts (Blender), the Debian
+#                            package and its checks
 #                            (make test, make sanitize, make fuzz, make format-check, make bench,
 #                            make package, .ci/run)
 # Installs the missing ones when we are root (or can sudo); otherwise prints the
