@@ -53,19 +53,20 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
 add_custom_target(wildkin-changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The manual page, written from `wildkin --help` once the program is built (a sanitizer build
-# makes none: it is never installed).
+# The manual page, written from `wildkin --help` once the program is built (in a sanitizer build
+# too, where the leak check is off for that run: the tests check the installed files).
 find_package(Python3 COMPONENTS Interpreter)
-if(Python3_Interpreter_FOUND AND NOT WILDKIN_SANITIZE)
+if(Python3_Interpreter_FOUND)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/wildkin.6 ${CMAKE_BINARY_DIR}/wildkin.6.gz
-                     COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/tools/make_manpage.py
+                     COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                             $<TARGET_FILE:Python3::Interpreter> ${PROJECT_SOURCE_DIR}/tools/make_manpage.py
                              $<TARGET_FILE:wildkin> ${CMAKE_BINARY_DIR}/wildkin.6
                      DEPENDS wildkin ${PROJECT_SOURCE_DIR}/tools/make_manpage.py
                              ${PROJECT_SOURCE_DIR}/packaging/changelog
                      COMMENT "Writing the manual page wildkin.6 from wildkin --help")
   add_custom_target(wildkin-manual ALL DEPENDS ${CMAKE_BINARY_DIR}/wildkin.6)
   install(FILES ${CMAKE_BINARY_DIR}/wildkin.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-elseif(NOT WILDKIN_SANITIZE)
+else()
   message(NOTICE "wildkin: no python3: the manual page is not built")
 endif()
 
