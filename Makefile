@@ -29,9 +29,10 @@ dev-configure: deps-dev $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The program alone (and what it links), without the tests and benchmarks.
+# The program alone (and what it links), without the tests and benchmarks, and the files
+# cmake --install adds to it (the manual page, the changelog).
 game: configure
-	cmake --build $(BUILD) -j $(JOBS) --target wildkin
+	cmake --build $(BUILD) -j $(JOBS) --target wildkin wildkin-manual wildkin-changelog
 
 play: game
 	./$(BUILD)/wildkin

@@ -68,6 +68,7 @@ if(Python3_Interpreter_FOUND)
   install(FILES ${CMAKE_BINARY_DIR}/wildkin.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 else()
   message(NOTICE "wildkin: no python3: the manual page is not built")
+  add_custom_target(wildkin-manual)
 endif()
 
 # --- the Debian package ------------------------------------------------------------------
