@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-dev configure dev-configure build game play test bench package package-check clean format format-check fixtures fixtures-check world world-check sanitize fuzz fuzz-build fuzz-smoke content autoplay
+.PHONY: all deps deps-dev configure dev-configure build game play test bench package package-check clean format format-check fixtures world sanitize fuzz fuzz-build fuzz-smoke content content-check autoplay
 
 all: build
 
@@ -82,11 +82,19 @@ fuzz: fuzz-build
 fuzz-smoke: fuzz-build
 	FUZZ_RUNS=5000 FUZZ_SECONDS=30 bash fuzz/run.sh $(FUZZ_BUILD)
 
-# Generated content (menus, loading screen, selection scenes, textures); the level is `make world`.
+# Generated content: every file a script writes, from the script alone (the list is in the order to
+# run them). `make content` writes them all, `make content-check` only compares them with what is
+# committed (CI). A generated file is never edited or merged: run its script.
+GENERATORS = tools/gen_frontend.py tools/make_care_sprites.py tools/make_gauge_textures.py tools/make_house_ads.py \
+	scripts/make_promo_images.py tools/make_sounds.py tools/make_animals.py tools/make_combat_fixture.py \
+	tools/make_render_stress.py tools/level_ui.py tools/make_world.py tools/make_care_race_fixtures.py \
+	tools/make_icons.py
+
 content:
-	python3 tools/gen_frontend.py
-	python3 tools/make_icons.py
-	python3 tools/make_care_sprites.py
+	@for g in $(GENERATORS); do echo "python3 $$g"; python3 $$g || exit 1; done
+
+content-check:
+	@status=0; for g in $(GENERATORS); do python3 $$g --check || status=1; done; exit $$status
 
 clean:
 	rm -rf $(BUILD)
@@ -100,19 +108,12 @@ package: dev-configure
 package-check: package
 	bash scripts/check_package.sh $(BUILD)
 
-# The care and race fixture levels are built from the quest fixture level.
+# The quest, care and race test levels, and the level "GamePlay" (the open world) with its terrain.
 fixtures:
 	python3 tools/make_care_race_fixtures.py
 
-fixtures-check:
-	python3 tools/make_care_race_fixtures.py --check
-
-# The level "GamePlay" (the open world) and its terrain, built around the quest fixture's interface.
 world:
 	python3 tools/make_world.py
-
-world-check:
-	python3 tools/make_world.py --check
 
 # Layout follows .clang-format; CI refuses a tree that does not.
 FORMAT_FILES = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h' 'fuzz/*.cpp' 'fuzz/*.h')

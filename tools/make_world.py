@@ -3,16 +3,13 @@
 
 A valley 1.2 km across, ringed by cliffs and a fence: hills, a river from a spring lake
 to the east lake, a reed lake in the west, a pond by the den, forests, meadows and rocks.
-The interface (object "UI"), the quest controller, the player's set-up and the care screen
-come from the quest fixture level (tests/QuestFixture.json) at generation time, so
-panels added there arrive here by running this again. The quest chain, the daily
+The interface and the care screen are the prefabs of tools/level_ui.py, which also gives the
+quest controller's references into them and the player's gauges. The quest chain, the daily
 missions, the cut scenes and the population are authored below.
 
 Writes content/scenes/GamePlay.json and content/textures/world_terrain.pgm; --check only
 compares them with what is written. Standard library only; deterministic.
 """
-import copy
-import json
 import math
 import os
 import random
@@ -21,7 +18,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_frontend as fe  # noqa: E402
-from generated import write_or_check  # noqa: E402
+from generated import generated_json, write_or_check  # noqa: E402
+import level_ui as lui  # noqa: E402
 import make_care_race_fixtures as fx  # noqa: E402
 
 ROOT = fe.ROOT
@@ -660,10 +658,6 @@ def carcasses():
 
 
 # --- The player and the interface ---------------------------------------------------------------
-def find(children, name):
-    return next((c for c in children if c.get("name") == name), None)
-
-
 # The glow round the player while a special attack is cast.
 STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
                "components": [{"type": "ParticleEffect", "rate": 80, "loop": True, "lifetimeMin": 0.3, "lifetimeMax": 0.6,
@@ -671,195 +665,21 @@ STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
                                "endSize": 0.02, "startColor": [1, 0.4, 0.2, 1], "endColor": [1, 0.1, 0.05, 0]}]}
 
 
-def player_object(fixture_player, start):
-    """The playable leopard: the full character of the species work, with the level's gauges
-    and needs from the quest fixture."""
-    keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC", "HitOnpoint"}
-    extra = [copy.deepcopy(c) for c in fixture_player["components"] if c["type"] in keep]
-    if not any(c["type"] == "HitOnpoint" for c in extra):
-        extra.append({"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
-                      "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
-                      "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}})
-    for c in extra:
-        if c["type"] == "HitOnpoint":
-            c["CastEffect"] = {"ref": "Player/StrikeAura"}
-    attack = next(c for c in fixture_player["components"] if c["type"] == "AttackTriggerC")
-    kids = [copy.deepcopy(c) for c in fixture_player.get("children", []) if c["name"] not in ("MainCam", "Hat0", "Hat1")]
-    kids += fe.hat_objects()
+def player_object(start):
+    """The playable leopard: the full character of the species work, with the level's gauges,
+    needs and effects (tools/level_ui.py)."""
+    parts = lui.player_components()
+    extra = [parts[t] for t in ("PlayerStatus", "GamePlay", "HealthBarCanvasC", "HitOnpoint")]
+    parts["HitOnpoint"]["CastEffect"] = {"ref": "Player/StrikeAura"}
+    kids = lui.player_effects() + fe.hat_objects()
     return {"prefab": "animals/Player", "name": "Player", "position": start[0], "rotation": [0, start[1], 0],
             "set": {"StatusC": {"poisonEffect": {"prefab": "effects/PoisonBubbles"},
                                 "silenceEffect": {"prefab": "effects/SilenceMist"}, "stunEffect": {"prefab": "effects/StunStars"},
                                 "webbedUpEffect": {"prefab": "effects/WebStrands"}},
-                    "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": attack.get("OtherCam", {"ref": "Player/OtherCam"})}},
+                    "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"}}},
             "components": extra + [
                 {"type": "FallRecovery"}],
             "children": kids + [STRIKE_AURA]}
-
-
-def round_button(name, term, pos, clicks, color, bubble_term, anchor=(1, 0), size=(120, 120)):
-    """A control with the information bubble as its first child (a sentence, then a number)."""
-    b = fx.ui_button(name, pos, size, clicks, term, color=color, anchor=anchor)
-    bubble = {"name": "Bubble", "active": False,
-              "components": [fx.rect((0, size[1] / 2 + 50), (240, 70)),
-                             {"type": "Image", "color": [0.05, 0.08, 0.07, 0.85], "raycastTarget": False},
-                             {"type": "Text", "text": "", "fontSize": 20, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"},
-                             {"type": "Localize", "term": bubble_term}],
-              "children": [fx.ui_text("Number", (0, -44), (120, 30), font=24)]}
-    b["children"] = [bubble] + b["children"]
-    return b
-
-
-def complete_ui(ui, qm):
-    """What the level needs beyond the fixture's interface; anything the fixture already has wins."""
-    kids = ui["children"]
-    by = {c["name"]: c for c in kids}
-    btns = by["GameBtns"]
-    names = {c["name"] for c in btns["children"]}
-    add = []
-    if "Care" not in names and not qm.get("CareBtn"):
-        add.append(round_button("Care", "Care Button", (-187, -420), [fx.call("QuestManager", "OpenCloseCare", True)],
-                                (0.55, 0.4, 0.2, 0.95), "Care Locked", anchor=(1, 1), size=(120, 90)))
-        qm["CareBtn"] = {"ref": "UI/GameBtns/Care"}
-    if "FireBall" not in names and not qm.get("FireBallAttackBtn"):
-        add.append(round_button("FireBall", "SkillFireBall", (-110, 110), [fx.call("QuestManager", "MagicAttack", 0)],
-                                (0.85, 0.35, 0.1, 0.9), "Skill Locked"))
-        add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
-        qm["FireBallAttackBtn"] = {"ref": "UI/GameBtns/FireBall"}
-    if "EnergyBall" not in names and not qm.get("EnergyBallAttackBtn"):
-        add.append(round_button("EnergyBall", "SkillEnergyBall", (-250, 110), [fx.call("QuestManager", "MagicAttack", 1)],
-                                (0.2, 0.45, 0.9, 0.9), "Skill Locked"))
-        add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
-        qm["EnergyBallAttackBtn"] = {"ref": "UI/GameBtns/EnergyBall"}
-    if not qm.get("AttacksLeft") and any(a["name"] in ("FireBall", "EnergyBall") for a in add):
-        qm["AttacksLeft"] = [{"ref": "UI/GameBtns/FireBall/Left"}, {"ref": "UI/GameBtns/EnergyBall/Left"}]
-    if "Special" not in names:
-        add += [fx.ui_button("Special", (-110, 250), (120, 120), [fx.call("Player", "GetTargets")], "SpecialAttack",
-                             color=(0.75, 0.15, 0.2, 0.9), anchor=(1, 0),
-                             children=[fx.ui_text("Count", (0, -44), (60, 36), "1", font=28)]),
-                dict(fx.ui_button("Launch", (-110, 370), (180, 64), [fx.call("Player", "BeginSuperAttack")], "SpecialAttackLaunch",
-                                  color=(0.9, 0.3, 0.1, 0.95), anchor=(1, 0)), active=False),
-                fx.ui_button("Cancel", (-250, 250), (130, 64), [fx.call("Player", "CancelAttack")], "SpecialAttackCancel",
-                             color=(0.3, 0.3, 0.35, 0.9), anchor=(1, 0)),
-                {"name": "Offer", "active": False, "components": [fx.rect((0, 0), (520, 200)),
-                                                                  {"type": "Image", "color": [0.08, 0.08, 0.1, 0.92]}],
-                 "children": [fx.ui_text("Title", (0, 30), (480, 90), term="SpecialAttackOffer", font=24)]}]
-    btns["children"] += add
-    if "LegendaryWarning" not in by and not qm.get("legendaryAnimalWarning"):
-        kids.append({"name": "LegendaryWarning", "active": False,
-                     "components": [fx.rect((0, 300), (900, 90)), {"type": "Image", "color": [0.5, 0.08, 0.05, 0.85]}],
-                     "children": [fx.ui_text("Text", (0, 0), (880, 80), term="LegendaryWarning", font=34)]})
-        qm["legendaryAnimalWarning"] = {"ref": "UI/LegendaryWarning"}
-
-
-def hand_position(ui, path, panel_offset):
-    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
-    node, origin = ui, [0.0, 0.0]
-    parent_size = [1920.0, 1080.0]
-    centre = [960.0, 540.0]
-    for name in path.split("/")[1:]:
-        node = next(c for c in node["children"] if c["name"] == name)
-        r = next((c for c in node.get("components", []) if c["type"] == "RectTransform"), None)
-        if r is None:  # no rectangle of its own: it spans its parent
-            centre = [origin[i] + 0.5 * parent_size[i] for i in range(2)]
-            continue
-        size = r["sizeDelta"]
-        centre = [origin[i] + r["anchorMin"][i] * parent_size[i] + r["anchoredPosition"][i] + (0.5 - r["pivot"][i]) * size[i]
-                  for i in range(2)]
-        origin = [centre[i] - 0.5 * size[i] for i in range(2)]
-        parent_size = size
-    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
-
-
-def move(ui, path, anchor, pos):
-    node = ui
-    for name in path.split("/"):
-        node = find(node.get("children", []), name)
-        if node is None:
-            return
-    for c in node["components"]:
-        if c["type"] == "RectTransform":
-            c.update({"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos)})
-
-
-def place_map(ui):
-    """The window draws the minimap in the top-right corner: the map panel covers that spot
-    (for the tutorial's hand) and the controls there make way."""
-    mp = find(ui["children"], "MapPanel")
-    for c in mp["components"]:
-        if c["type"] == "Minimap":
-            c["radius"] = 160
-            c["target"] = {"ref": "Player"}
-        elif c["type"] == "RectTransform":
-            c.update({"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [-187, -187],
-                      "sizeDelta": [300, 300]})
-        elif c["type"] == "Image":
-            c["color"] = [0, 0, 0, 0]
-            c["raycastTarget"] = False
-    mp["children"] = [k for k in mp.get("children", []) if k["name"] != "Label"]
-    move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
-    move(ui, "HUD/Score", (1, 1), (-600, -60))
-    move(ui, "GameBtns/Care", (1, 1), (-187, -420))
-
-
-def pause_button(ui, qm):
-    """The pause button stands on its own, outside the in-play controls: the quest controller
-    keeps it unusable until play starts, and the tutorial shows it while the controls are away."""
-    btns = find(ui["children"], "GameBtns")
-    pause = find(btns["children"], "Pause")
-    if pause is None:
-        return
-    btns["children"].remove(pause)
-    pause["name"] = "PauseButton"
-    for c in pause["components"]:
-        if c["type"] == "Button" and not c.get("onClick"):
-            c["onClick"] = [fx.call("Pause", "Pause")]
-    ui["children"].insert(ui["children"].index(btns) + 1, pause)
-    qm["pauseBtn"] = {"ref": "UI/PauseButton"}
-
-
-def tutorial_and_hints(ui):
-    """The first-start tutorial and the quests' hints (the stand-in level's, kept)."""
-    ui_kids = {c["name"]: c for c in ui["children"]}
-    pause = ui_kids["PausePanel"]
-    if not find(pause["children"], "Resume"):
-        pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
-            fe.label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
-            {"name": "Controls", "components": [fe.rt([0, -120], [900, 560], "top"),
-                                                {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
-                                                 "raycastTarget": False}]},
-            fe.button("Resume", "Resume", [-300, 50], [260, 64], [fe.click("Pause", "Resume")], "bottom"),
-            fe.button("Settings", "Settings", [0, 50], [260, 64], [fe.click("Pause", "OpenSettings")], "bottom", fe.GREY),
-            fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
-        ]
-        pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
-    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
-             ("UI/MapPanel", "TutMap"), ("UI/PauseButton", "TutPause")]
-    tut = ui_kids["TutorialPanel"]
-    tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
-                         {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
-                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
-                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
-    tut["children"] = [
-        fe.panel("Info", [0, 0], [1100, 160], [fe.label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
-                                              for i, (_, term) in enumerate(steps)]),
-        fe.button("Next", "Next", [-150, 10], [260, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
-        fe.button("Skip", "SkipTutorial", [150, 10], [260, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
-    ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [fe.rt(hand_position(ui, path, (0, 260)), [64, 64]),
-                         {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
-         for i, (path, _) in enumerate(steps)]
-    hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
-    ui["children"].append({"name": "Hint", "components": [fe.rt([0, 0], [10, 10]),
-                                                          {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
-                                                           "InfoField": {"ref": "UI/HintPanel/Text"}, "waitTime": 10,
-                                                           "Info": [{"levelNo": q, "instruction": term,
-                                                                     "Hand": {"ref": "UI/HintPanel/Hand"}} for q, term in hints]}]})
-    ui["children"].append(fe.panel("HintPanel", [0, 200], [900, 220], [
-        fe.value_text("Text", [0, 20], [860, 120], 32),
-        {"name": "Hand", "active": False, "components": [fe.rt([-400, 0], [64, 64]), {"type": "Image", "sprite": "ui_hand",
-                                                                                     "raycastTarget": False}]},
-        fe.button("Close", "Close", [0, 20], [220, 56], [fe.click("UI/Hint", "CloseInfo")], "bottom", fe.GREY, 26),
-    ], active=False))
 
 
 # --- Assembly -----------------------------------------------------------------------------------
@@ -871,35 +691,24 @@ def build():
     KEEP_CLEAR.append((DEN[0], DEN[1], 22))
     LAND = Land(build_heights())
 
-    with open(os.path.join(SCENES, "tests", "QuestFixture.json")) as f:
-        fixture = json.load(f)
-    fobj = {o["name"]: o for o in fixture["objects"]}
-    ui = copy.deepcopy(fobj["UI"])
-    qm_obj = copy.deepcopy(fobj["QuestManager"])
-    qm = next(c for c in qm_obj["components"] if c["type"] == "QuestManager")
-
     q_records, q_roots = quests()
     dm_records, dm_roots = daily_missions()
     cs_records, cs_roots = cut_scenes()
     first = q_roots[0]
-    qm.update({"Quest": q_records, "DailyMission": dm_records, "CutScenes": cs_records,
-               "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
-               "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
-               "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
-               "CareSystem": {"ref": "CareScreen"}, "careCanvas": {"ref": "CareScreen/Canvas"},
-               "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8})
-    complete_ui(ui, qm)
-    place_map(ui)
-    pause_button(ui, qm)
-    tutorial_and_hints(ui)
+    qm = {"type": "QuestManager", "Player": [{"ref": "Player"}], "Quest": q_records, "DailyMission": dm_records,
+          "CutScenes": cs_records, "WildAnimals": {"ref": "WildAnimals"}, "Clans": {"ref": "Clan"},
+          "Pet": {"ref": "Pet"}, "Kid": {"ref": "Kid"}, "BasicInstructions": ["B_Ins0", "B_Ins1", "B_Ins2"],
+          "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
+          "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
+          "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
+          "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8,
+          **lui.quest_manager_fields()}
+    qm_obj = {"name": "QuestManager", "components": [qm]}
     # The start buttons of both races set their rivals off.
-    ok = find(find(ui["children"], "InstructionPanel")["children"], "OK")
-    button = next(c for c in ok["components"] if c["type"] == "Button")
-    for q in (4, 12):
-        button["onClick"] += [fx.call(f"Quests/Quest{q}/Rival{i}", "StartRacing") for i in (1, 2, 3)]
+    ui, care = lui.interface_instance([lui.call(f"Quests/Quest{q}/Rival{i}", "StartRacing") for q in (4, 12) for i in (1, 2, 3)])
 
     start = (first["position"], first["rotation"][1])
-    player = player_object(fobj["Player"], start)
+    player = player_object(start)
     p0 = first["position"]
 
     def companion(name, species, dx, look, tag="Ally", hp=60):
@@ -945,47 +754,18 @@ def build():
         clan, pet, kid,
         {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
         # The level's sound beyond what its characters play: ambience and interface clicks.
-        *[copy.deepcopy(fobj[n]) for n in ("Ambience", "UiSound") if n in fobj],
+        *lui.sound_objects(),
+        # The interface and the care screen (tools/level_ui.py).
         ui,
-        # The care screen stands far above the world so nothing of it shows from the valley.
-        # The in-play controls sit straight under "UI", so the end of the care guide must not bring
-        # "UI" back over the care screen: what it shows again is the screen's own canvas. Closing the
-        # screen brings the controls back.
-        fx.care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas"),
+        care,
         qm_obj,
     ]
-
-    # Whatever pointed at the fixture's camera on the player's back points at the follow camera.
-    def retarget(node):
-        if isinstance(node, dict):
-            if node.get("ref") == "Player/MainCam":
-                node["ref"] = "PlayerCamera"
-            for v in node.values():
-                retarget(v)
-        elif isinstance(node, list):
-            for v in node:
-                retarget(v)
-    retarget(objects)
     return objects
-
-
-def dump(value, indent=0):
-    """As the repository keeps scenes, but whole small objects on one line: the world has thousands."""
-    flat = json.dumps(value)
-    if len(flat) < 240 or not isinstance(value, (dict, list)):
-        return flat
-    pad = " " * indent
-    if isinstance(value, dict):
-        items = [f'{pad} {json.dumps(k)}: {dump(v, indent + 1)}' for k, v in value.items()]
-        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
-    items = [f"{pad} {dump(v, indent + 1)}" for v in value]
-    return "[\n" + ",\n".join(items) + "\n" + pad + "]"
 
 
 def main():
     objects = build()
-    scene = dump({"objects": objects}) + "\n"
-    outputs = {os.path.join(SCENES, "GamePlay.json"): scene.encode(),
+    outputs = {os.path.join(SCENES, "GamePlay.json"): generated_json({"objects": objects}, "tools/make_world.py"),
                os.path.join(fe.TEXTURES, "world_terrain.pgm"): LAND.pgm()}
     return write_or_check(outputs, "tools/make_world.py")
 

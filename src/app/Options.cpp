@@ -29,7 +29,8 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--ads-base URL] [--input FILE] [--autoplay] [--trace NAMES] [--dump-store "
+           "[--data-dir DIR] [--ads-base URL] [--today YYYY-MM-DD] [--input FILE] [--autoplay] [--trace "
+           "NAMES] [--dump-store "
            "[FILE]] "
            "[--state-hash] "
            "[--check-content] "
@@ -64,6 +65,9 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                       "" for none: the game starts offline); the source tree's wildkin-adserver
                       serves one
                         wildkin --ads-base http://127.0.0.1:8089
+  --today YYYY-MM-DD  for testing: take this date for today (the daily missions' day change),
+                      instead of the local calendar date
+                        wildkin --headless --today 2027-01-02
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
   --input FILE        play a script of timed input (one command a line:
@@ -181,6 +185,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             if (!base.empty() && !engine::Application::CheckURL(base).empty())
                 return fail("--ads-base: " + engine::Application::CheckURL(base));
             o.adsBase = base;
+        } else if (a == "--today") {
+            if (!value(v)) return fail("--today needs a date, YYYY-MM-DD");
+            o.today = engine::Clock::ParseIsoDate(v);
+            if (!o.today)
+                return fail("--today: \"" + v +
+                            "\" is not a calendar date written YYYY-MM-DD (e.g. 2027-01-02)");
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return fail("--log-level needs a level");
         } else if (a == "--input") {
