@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the front-end content: the menu scenes, the loading screen, the world and level
-selection scenes, the coat textures, the sound icons and the program icon. The level
-"GamePlay" is built by tools/make_world.py.
+selection scenes, the coat textures and the sound icons. The level "GamePlay" is built by
+tools/make_world.py, the program icon by tools/make_icons.py.
 
 Run from the repository root: python3 tools/gen_frontend.py (or make content).
 Standard library only; the output is committed.
@@ -148,19 +148,6 @@ def icons():
         return (0, 0, 0, 0)
 
     write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, hand)
-
-    def app_icon(x, y):
-        # The program's icon: a leopard's paw on a green disc.
-        r = math.hypot(x - 128, y - 128)
-        if r > 120:
-            return (0, 0, 0, 0)
-        for px_, py_, pr in ((128, 150, 38), (84, 100, 17), (112, 78, 17), (144, 78, 17), (172, 100, 17)):
-            if math.hypot(x - px_, y - py_) < pr:
-                return (248, 208, 120, 255)
-        return mix((70, 140, 80), (30, 80, 50), r / 120) + (255,)
-
-    os.makedirs(os.path.join(ROOT, "packaging"), exist_ok=True)
-    write_png(os.path.join(ROOT, "packaging", "wildkin.png"), 256, 256, app_icon)
 
 
 # --- UI building blocks ------------------------------------------------------------------------
