@@ -37,9 +37,8 @@ void Footsteps::Step(bool running) {
     const auto& clips = running && !run.empty() ? run : walk;
     if (clips.empty() || engine::Time::time - lastStep_ < minGap) return;
     lastStep_ = engine::Time::time;
-    if (const auto* ear = engine::AudioListener::Current();
-        ear && glm::distance(ear->transform()->position(), transform()->position()) > hearing)
-        return;
+    const auto* ear = engine::AudioListener::Current();
+    if (!ear || glm::distance(ear->transform()->position(), transform()->position()) > hearing) return;
     rng_ = rng_ * 1664525u + 1013904223u;
     const engine::AudioClip& c = clips[(rng_ >> 16) % clips.size()];
     float volume = running ? runVolume : walkVolume;
