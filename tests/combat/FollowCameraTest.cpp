@@ -6,6 +6,7 @@
 #include "combat/AttackTriggerC.h"
 #include "combat/SwitchAimModeC.h"
 #include "platform/input/Input.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -66,6 +67,9 @@ struct WallCase {
     const char* tag;
     float behind;  // camera distance behind the look point
 };
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.tag;
+}
 
 class WallPullIn : public ::testing::TestWithParam<WallCase> {};
 
