@@ -6,13 +6,13 @@
 
 #include "combat/CharacterMotorC.h"
 #include "combat/DamagePopupC.h"
+#include "combat/GameEvents.h"
 #include "combat/HealthBarCanvasC.h"
 #include "combat/PlayerMecanimAnimationC.h"
 #include "creatures/AIfriendC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
-#include "creatures/SpawnSystem.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/anim/AnimationState.h"
@@ -379,7 +379,7 @@ void StatusC::DieAsEnemy() {
     }
     SetEnabled(false);
     if (qm) qm->CheckQuestProgress();
-    if (auto* spawns = SpawnSystem::ins.get()) spawns->CheckEnemiesLeft();
+    GameEvents::enemyDied.Raise(*this);
 }
 
 void StatusC::CountKill() {
