@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "combat/BulletStatusC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/audio/AudioSource.h"

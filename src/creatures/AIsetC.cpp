@@ -5,8 +5,8 @@
 #include "platform/core/Reflect.h"
 
 #include "combat/BulletStatusC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
-#include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
 #include "creatures/WorldLookup.h"
 #include "platform/anim/Animator.h"

@@ -1,8 +1,8 @@
 #include "creatures/PatrollingAiC.h"
 
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"

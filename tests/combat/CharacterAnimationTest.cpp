@@ -4,10 +4,10 @@
 
 #include "combat/AttackTriggerC.h"
 #include "combat/CharacterMotorC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/PlayerAnimationC.h"
 #include "combat/PlayerMecanimAnimationC.h"
 #include "combat/UpperBodyAnimationMixC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/input/Input.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "creatures/GlobalConditionC.h"
+#include "combat/GlobalConditionC.h"
 #include "creatures/MyPatrollingAIScript.h"
 #include "support/Cases.h"
 #include "support/World.h"
