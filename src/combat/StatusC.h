@@ -4,12 +4,18 @@
 // death all go through here; death is where a kill reaches the quest flow.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
+
+namespace engine {
+class Animator;
+}  // namespace engine
 
 namespace game {
 
@@ -106,6 +112,12 @@ class StatusC : public engine::Behaviour {
     bool useMecanim = false;
     std::string sendMsgWhenDead;
 
+    // Told on this character's death as an ally ("Ally") or a wild animal ("Enemy"), before
+    // its body stops moving: the animal's own AI switches itself off here.
+    engine::Event<StatusC&, std::string_view> onDeath;
+    // Told when the ice takes hold: a patrolling animal stands still.
+    engine::Event<StatusC&> onIced;
+
     void Start() override;
 
     void CalculateStatus();
@@ -116,6 +128,8 @@ class StatusC : public engine::Behaviour {
     void gainEXP(int gain);
     void LevelUp(int remainingEXP);
     void Death();
+    // The animator that poses this character's body (its model's, else its own).
+    engine::Animator* BodyAnimator() const;
 
     // Timed abnormal states and buffs. Each runs on this character and undoes itself; one
     // that is already running is neither stacked nor refreshed. Death ends them all.

@@ -70,6 +70,25 @@ void AIfriendC::Reflect(engine::TypeInfo<AIfriendC>& t) {
         .op("Flinch", &A::Flinch);
 }
 
+// A fallen companion stops; a posed body lies a while, then goes.
+void AIfriendC::StopAtDeath(StatusC& s) {
+    SetEnabled(false);
+    if (!useMecanim) return;
+    if (auto* a = s.BodyAnimator()) a->SetTrigger("isDead");
+    followTarget.reset();
+    gameObject()->tag = "Untagged";
+    engine::Destroy(gameObject(), 5.f);
+}
+
+// Subscribed at once: an animal may die in the frame it appears, before it starts.
+void AIfriendC::Awake() {
+    auto* st = GetComponent<StatusC>();
+    if (!st) return;
+    death_ = st->onDeath.Subscribe([self = engine::Ref<AIfriendC>(this)](StatusC& s, std::string_view side) {
+        if (auto* a = self.get(); a && side == "Ally") a->StopAtDeath(s);
+    });
+}
+
 void AIfriendC::Start() {
     engine::SceneObject* self = gameObject();
     if (auto* p = engine::FindWithTag("Player")) Mate = p->transform();

@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
@@ -66,6 +67,7 @@ class AIfriendC : public engine::Behaviour {
     engine::Ref<engine::SceneObject> castEffect;
     engine::Ref<QuestManager> Quest;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -81,6 +83,7 @@ class AIfriendC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<AIfriendC>& t);
 
   private:
+    void StopAtDeath(StatusC& s);
     void PlayIdle();
     void PlayMoving();
     void PlayNow(const std::string& clip);
@@ -96,6 +99,7 @@ class AIfriendC : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller_;
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
+    engine::Subscription death_;
 };
 
 }  // namespace game

@@ -78,6 +78,30 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
         .op("Flinch", &A::Flinch);
 }
 
+// A slain animal stops; a posed body lies a while, then goes. Its health panel goes quiet.
+void AIsetC::StopAtDeath(StatusC& s) {
+    SetEnabled(false);
+    if (useMecanim) {
+        if (auto* a = s.BodyAnimator()) a->SetTrigger("isDead");
+        followTarget.reset();
+        gameObject()->tag = "Untagged";
+        engine::Destroy(gameObject(), 10.f);
+    }
+    if (auto* canvas = HealthCanvas.get()) {
+        canvas->SetEnabled(false);
+        if (auto* sound = canvas->GetComponent<engine::AudioSource>()) sound->SetEnabled(false);
+    }
+}
+
+// Subscribed at once: an animal may die in the frame it appears, before it starts.
+void AIsetC::Awake() {
+    auto* st = GetComponent<StatusC>();
+    if (!st) return;
+    death_ = st->onDeath.Subscribe([self = engine::Ref<AIsetC>(this)](StatusC& s, std::string_view side) {
+        if (auto* a = self.get(); a && side == "Enemy") a->StopAtDeath(s);
+    });
+}
+
 void AIsetC::Start() {
     engine::SceneObject* self = gameObject();
     self->tag = "Enemy";

@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -74,6 +75,7 @@ class AIsetC : public engine::Behaviour {
     bool isPatrolling = false;
     float distance1 = 0.f;  // to the player, measured by prey
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
@@ -100,6 +102,7 @@ class AIsetC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<AIsetC>& t);
 
   private:
+    void StopAtDeath(StatusC& s);
     void FaceTarget();
     void FacePoint(glm::vec3 p);
     void ShowHealthCanvas(bool show);
@@ -117,6 +120,7 @@ class AIsetC : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller_;
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
+    engine::Subscription death_;
     float fallSpeed_ = 0.f;
     bool movedThisFrame_ = false;
     bool measured_ = false;  // distance1 has been measured once: prey do not flee from a player never seen

@@ -50,6 +50,23 @@ void PatrollingAiC::Reflect(engine::TypeInfo<PatrollingAiC>& t) {
         .op("RandomTurning", &P::RandomTurning);
 }
 
+void PatrollingAiC::Awake() {
+    if (auto* st = GetComponent<StatusC>()) {
+        const engine::Ref<PatrollingAiC> self(this);
+        // A slain animal patrols no more; an iced one stands.
+        death_ = st->onDeath.Subscribe([self](StatusC&, std::string_view side) {
+            if (auto* p = self.get(); p && side == "Enemy") p->SetEnabled(false);
+        });
+        iced_ = st->onIced.Subscribe([self](StatusC&) {
+            if (auto* p = self.get()) {
+                p->Run = false;
+                p->idleDuration = 6.f;
+                p->moveDuration = 0.f;
+            }
+        });
+    }
+}
+
 void PatrollingAiC::Start() {
     if (auto* marker = Target.get()) marker->SetActive(false);
     ai = GetComponent<AIsetC>();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -42,6 +43,7 @@ class PatrollingAiC : public engine::Behaviour {
     engine::Ref<engine::SceneObject> Player;
     int i = 0;  // 1 once a flight has started
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void RandomTurning();
@@ -53,6 +55,8 @@ class PatrollingAiC : public engine::Behaviour {
     void Stand();
     void Turn(int range);  // to a random yaw of 0..range-1 degrees
     void Animate(const std::string& clip, bool run, bool walk);
+
+    engine::Subscription death_, iced_;
 };
 
 }  // namespace game
