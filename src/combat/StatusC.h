@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
@@ -117,6 +119,9 @@ class StatusC : public engine::Behaviour {
     engine::Event<StatusC&, std::string_view> onDeath;
     // Told when the ice takes hold: a patrolling animal stands still.
     engine::Event<StatusC&> onIced;
+    // Told when a shot makes this wild animal ("Enemy") or ally ("Ally") flinch, with the
+    // direction from the shooter: the animal's own AI reacts.
+    engine::Event<glm::vec3, std::string_view> onShotFlinch;
 
     void Start() override;
 

@@ -84,8 +84,14 @@ void AIfriendC::StopAtDeath(StatusC& s) {
 void AIfriendC::Awake() {
     auto* st = GetComponent<StatusC>();
     if (!st) return;
-    death_ = st->onDeath.Subscribe([self = engine::Ref<AIfriendC>(this)](StatusC& s, std::string_view side) {
+    const engine::Ref<AIfriendC> self(this);
+    death_ = st->onDeath.Subscribe([self](StatusC& s, std::string_view side) {
         if (auto* a = self.get(); a && side == "Ally") a->StopAtDeath(s);
+    });
+    // A companion flinches from a shot only while its mind runs; the whole body hears it.
+    flinch_ = st->onShotFlinch.Subscribe([self](glm::vec3 dir, std::string_view side) {
+        if (auto* a = self.get(); a && side == "Ally" && a->enabled())
+            a->gameObject()->SendMessage("Flinch", dir);
     });
 }
 

@@ -99,7 +99,7 @@ class AIfriendC : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller_;
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
-    engine::Subscription death_;
+    engine::Subscription death_, flinch_;
 };
 
 }  // namespace game

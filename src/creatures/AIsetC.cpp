@@ -97,8 +97,12 @@ void AIsetC::StopAtDeath(StatusC& s) {
 void AIsetC::Awake() {
     auto* st = GetComponent<StatusC>();
     if (!st) return;
-    death_ = st->onDeath.Subscribe([self = engine::Ref<AIsetC>(this)](StatusC& s, std::string_view side) {
+    const engine::Ref<AIsetC> self(this);
+    death_ = st->onDeath.Subscribe([self](StatusC& s, std::string_view side) {
         if (auto* a = self.get(); a && side == "Enemy") a->StopAtDeath(s);
+    });
+    flinch_ = st->onShotFlinch.Subscribe([self](glm::vec3 dir, std::string_view side) {
+        if (auto* a = self.get(); a && side == "Enemy") a->Flinch(dir);
     });
 }
 

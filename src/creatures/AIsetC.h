@@ -120,7 +120,7 @@ class AIsetC : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller_;
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
-    engine::Subscription death_;
+    engine::Subscription death_, flinch_;
     float fallSpeed_ = 0.f;
     bool movedThisFrame_ = false;
     bool measured_ = false;  // distance1 has been measured once: prey do not flee from a player never seen
