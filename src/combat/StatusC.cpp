@@ -325,6 +325,12 @@ engine::Animator* StatusC::BodyAnimator() const {
     return AnimatorOf(gameObject(), mainModel.get());
 }
 
+void StatusC::LieDead(float seconds) {
+    if (auto* a = BodyAnimator()) a->SetTrigger("isDead");
+    gameObject()->tag = "Untagged";
+    engine::Destroy(gameObject(), seconds);
+}
+
 void StatusC::DieAsPlayer() {
     QuestManager* qm = Quest.get();
     if (qm)

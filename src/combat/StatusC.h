@@ -133,8 +133,20 @@ class StatusC : public engine::Behaviour {
     void gainEXP(int gain);
     void LevelUp(int remainingEXP);
     void Death();
-    // The animator that poses this character's body (its model's, else its own).
-    engine::Animator* BodyAnimator() const;
+    // An animator-driven body falls, stops counting as anyone and is removed after `seconds`.
+    void LieDead(float seconds);
+    // Hands this character's death and shot flinches as `side` to the animal's AI, which has
+    // StopAtDeath(StatusC&) and ShotFlinch(glm::vec3), for as long as the subscriptions live.
+    template <class Ai>
+    void TellAi(Ai* ai, std::string_view side, engine::Subscription& death, engine::Subscription& flinch) {
+        const engine::Ref<Ai> self(ai);
+        death = onDeath.Subscribe([self, side](StatusC& s, std::string_view who) {
+            if (auto* a = self.get(); a && who == side) a->StopAtDeath(s);
+        });
+        flinch = onShotFlinch.Subscribe([self, side](glm::vec3 dir, std::string_view who) {
+            if (auto* a = self.get(); a && who == side) a->ShotFlinch(dir);
+        });
+    }
 
     // Timed abnormal states and buffs. Each runs on this character and undoes itself; one
     // that is already running is neither stacked nor refreshed. Death ends them all.
@@ -153,6 +165,8 @@ class StatusC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<StatusC>& t);
 
   private:
+    // The animator that poses this character's body (its model's, else its own).
+    engine::Animator* BodyAnimator() const;
     std::string TakeHit(int amount, int element, int defence, bool magic);
     int Effectiveness(int element) const;
     void DieAsPlayer();

@@ -74,25 +74,18 @@ void AIfriendC::Reflect(engine::TypeInfo<AIfriendC>& t) {
 void AIfriendC::StopAtDeath(StatusC& s) {
     SetEnabled(false);
     if (!useMecanim) return;
-    if (auto* a = s.BodyAnimator()) a->SetTrigger("isDead");
     followTarget.reset();
-    gameObject()->tag = "Untagged";
-    engine::Destroy(gameObject(), 5.f);
+    s.LieDead(5.f);
 }
 
 // Subscribed at once: an animal may die in the frame it appears, before it starts.
 void AIfriendC::Awake() {
-    auto* st = GetComponent<StatusC>();
-    if (!st) return;
-    const engine::Ref<AIfriendC> self(this);
-    death_ = st->onDeath.Subscribe([self](StatusC& s, std::string_view side) {
-        if (auto* a = self.get(); a && side == "Ally") a->StopAtDeath(s);
-    });
-    // A companion flinches from a shot only while its mind runs; the whole body hears it.
-    flinch_ = st->onShotFlinch.Subscribe([self](glm::vec3 dir, std::string_view side) {
-        if (auto* a = self.get(); a && side == "Ally" && a->enabled())
-            a->gameObject()->SendMessage("Flinch", dir);
-    });
+    if (auto* st = GetComponent<StatusC>()) st->TellAi(this, "Ally", death_, flinch_);
+}
+
+// A companion flinches from a shot only while its mind runs; the whole body hears it.
+void AIfriendC::ShotFlinch(glm::vec3 dir) {
+    if (enabled()) gameObject()->SendMessage("Flinch", dir);
 }
 
 void AIfriendC::Start() {

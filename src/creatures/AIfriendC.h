@@ -79,11 +79,13 @@ class AIfriendC : public engine::Behaviour {
     engine::Sequence KnockBack();
     void CheckDistance();
     void Flinch(glm::vec3 dir);
+    // Told by the status (see StatusC::TellAi).
+    void StopAtDeath(StatusC& s);
+    void ShotFlinch(glm::vec3 dir);
 
     static void Reflect(engine::TypeInfo<AIfriendC>& t);
 
   private:
-    void StopAtDeath(StatusC& s);
     void PlayIdle();
     void PlayMoving();
     void PlayNow(const std::string& clip);

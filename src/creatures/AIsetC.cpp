@@ -82,10 +82,8 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
 void AIsetC::StopAtDeath(StatusC& s) {
     SetEnabled(false);
     if (useMecanim) {
-        if (auto* a = s.BodyAnimator()) a->SetTrigger("isDead");
         followTarget.reset();
-        gameObject()->tag = "Untagged";
-        engine::Destroy(gameObject(), 10.f);
+        s.LieDead(10.f);
     }
     if (auto* canvas = HealthCanvas.get()) {
         canvas->SetEnabled(false);
@@ -95,15 +93,11 @@ void AIsetC::StopAtDeath(StatusC& s) {
 
 // Subscribed at once: an animal may die in the frame it appears, before it starts.
 void AIsetC::Awake() {
-    auto* st = GetComponent<StatusC>();
-    if (!st) return;
-    const engine::Ref<AIsetC> self(this);
-    death_ = st->onDeath.Subscribe([self](StatusC& s, std::string_view side) {
-        if (auto* a = self.get(); a && side == "Enemy") a->StopAtDeath(s);
-    });
-    flinch_ = st->onShotFlinch.Subscribe([self](glm::vec3 dir, std::string_view side) {
-        if (auto* a = self.get(); a && side == "Enemy") a->Flinch(dir);
-    });
+    if (auto* st = GetComponent<StatusC>()) st->TellAi(this, "Enemy", death_, flinch_);
+}
+
+void AIsetC::ShotFlinch(glm::vec3 dir) {
+    Flinch(dir);
 }
 
 void AIsetC::Start() {

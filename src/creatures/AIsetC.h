@@ -86,6 +86,9 @@ class AIsetC : public engine::Behaviour {
     void CheckDistance();
     engine::Sequence Attack();
     void Flinch(glm::vec3 dir);
+    // Told by the status (see StatusC::TellAi).
+    void StopAtDeath(StatusC& s);
+    void ShotFlinch(glm::vec3 dir);
     engine::Sequence KnockBack();
     engine::Sequence UseSkill(engine::SceneObject* skill, float castTime, float delay, std::string anim,
                               float MinDist, float MaxDist);
@@ -102,7 +105,6 @@ class AIsetC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<AIsetC>& t);
 
   private:
-    void StopAtDeath(StatusC& s);
     void FaceTarget();
     void FacePoint(glm::vec3 p);
     void ShowHealthCanvas(bool show);

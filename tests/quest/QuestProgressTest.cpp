@@ -8,6 +8,14 @@
 using engine::SavedProgress;
 using questtest::QuestLevel;
 
+namespace {
+// Quest 0's instructions confirmed and its three deer killed: the completion begins.
+void KillQuest0sDeer(QuestLevel& l) {
+    l.Confirm();
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+}
+}  // namespace
+
 TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}});
     ASSERT_TRUE(l.loaded);
@@ -106,8 +114,7 @@ TEST(QuestProgress, BonusExperienceLevelsUpAfterTheSuccessPanel) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 0}, {"MaxExp", 150}});
     ASSERT_TRUE(l.loaded);
     auto& qm = l.qm();
-    l.Confirm();
-    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+    KillQuest0sDeer(l);
     ASSERT_EQ(l.Player()->exp, 60);
     l.Player()->exp = 149;
     l.w.Run(2.1);
@@ -126,13 +133,14 @@ TEST(QuestProgress, BonusExperienceLevelsUpAfterTheSuccessPanel) {
 // cameras nor shows its panel, and the growth celebration does not hand over to the next
 // quest, however long the game stands still.
 TEST(QuestProgress, TheCompletionWaitsStandStillWhileTimeIsStopped) {
-    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 0}, {"MaxExp", 150}});
+    // One point short of growing once the deer are counted: the completion's bonus makes the
+    // player grow, so the celebration follows the success panel.
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 89}, {"MaxExp", 150}});
     ASSERT_TRUE(l.loaded);
     auto& qm = l.qm();
-    l.Confirm();
-    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
-    l.Player()->exp = 149;
+    KillQuest0sDeer(l);
     ASSERT_TRUE(qm.isCompleted);
+    EXPECT_EQ(l.Player()->exp, 149);
 
     engine::Time::timeScale = 0.f;  // the level-up's first wait has begun
     l.w.Run(5.0);
