@@ -6,13 +6,10 @@
 
 #include "combat/CharacterMotorC.h"
 #include "combat/DamagePopupC.h"
+#include "combat/GameEvents.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/HealthBarCanvasC.h"
 #include "combat/PlayerMecanimAnimationC.h"
-#include "creatures/AIfriendC.h"
-#include "creatures/AIsetC.h"
-#include "creatures/GlobalConditionC.h"
-#include "creatures/PatrollingAiC.h"
-#include "creatures/SpawnSystem.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/anim/AnimationState.h"
@@ -325,6 +322,16 @@ void DisableMovement(engine::SceneObject* o) {
 
 }  // namespace
 
+engine::Animator* StatusC::BodyAnimator() const {
+    return AnimatorOf(gameObject(), mainModel.get());
+}
+
+void StatusC::LieDead(float seconds) {
+    if (auto* a = BodyAnimator()) a->SetTrigger("isDead");
+    gameObject()->tag = "Untagged";
+    engine::Destroy(gameObject(), seconds);
+}
+
 void StatusC::DieAsPlayer() {
     QuestManager* qm = Quest.get();
     if (qm)
@@ -334,41 +341,18 @@ void StatusC::DieAsPlayer() {
         if (auto* bar = gauges->hpBar.get()) bar->SetFillAmount(0.f);
         if (auto* t = gauges->hpText.get()) t->text.clear();
     }
-    if (auto* a = AnimatorOf(gameObject(), mainModel.get())) a->SetTrigger("isDead");
+    if (auto* a = BodyAnimator()) a->SetTrigger("isDead");
     if (qm && !qm->isCompleted) qm->QuestFail();
 }
 
 void StatusC::DieAsAlly() {
-    engine::SceneObject* self = gameObject();
-    if (auto* friendAi = GetComponent<AIfriendC>()) {
-        friendAi->SetEnabled(false);
-        if (friendAi->useMecanim) {
-            if (auto* a = AnimatorOf(self, mainModel.get())) a->SetTrigger("isDead");
-            friendAi->followTarget.reset();
-            self->tag = "Untagged";
-            engine::Destroy(self, 5.f);
-        }
-    }
-    DisableMovement(self);
+    onDeath.Raise(*this, "Ally");
+    DisableMovement(gameObject());
 }
 
 void StatusC::DieAsEnemy() {
-    engine::SceneObject* self = gameObject();
-    if (auto* ai = GetComponent<AIsetC>()) {
-        ai->SetEnabled(false);
-        if (ai->useMecanim) {
-            if (auto* a = AnimatorOf(self, mainModel.get())) a->SetTrigger("isDead");
-            ai->followTarget.reset();
-            self->tag = "Untagged";
-            engine::Destroy(self, 10.f);
-        }
-        if (auto* canvas = ai->HealthCanvas.get()) {
-            canvas->SetEnabled(false);
-            if (auto* sound = canvas->GetComponent<engine::AudioSource>()) sound->SetEnabled(false);
-        }
-    }
-    DisableMovement(self);
-    if (auto* patrol = GetComponent<PatrollingAiC>()) patrol->SetEnabled(false);
+    onDeath.Raise(*this, "Enemy");
+    DisableMovement(gameObject());
 
     QuestManager* qm = Quest.get();
     if (!qm) {
@@ -380,7 +364,7 @@ void StatusC::DieAsEnemy() {
     }
     SetEnabled(false);
     if (qm) qm->CheckQuestProgress();
-    if (auto* spawns = SpawnSystem::ins.get()) spawns->CheckEnemiesLeft();
+    GameEvents::enemyDied.Raise(*this);
 }
 
 void StatusC::CountKill() {
@@ -601,11 +585,7 @@ engine::Sequence StatusC::OnIced(int hurtTime) {
             onClipPlayer = PlayStateClip(icedUpAnimation);
         }
     }
-    if (auto* patrol = GetComponent<PatrollingAiC>()) {
-        patrol->Run = false;
-        patrol->idleDuration = 6.f;
-        patrol->moveDuration = 0.f;
-    }
+    onIced.Raise(*this);
     while (iced && hurtTime >= 1) {
         co_await engine::Wait(0.8f);
         if (epoch != stateEpoch_) co_return;

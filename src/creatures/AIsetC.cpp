@@ -6,9 +6,9 @@
 #include "platform/core/Reflect.h"
 
 #include "combat/BulletStatusC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/PlayerInputControllerC.h"
 #include "combat/StatusC.h"
-#include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
 #include "creatures/WorldLookup.h"
 #include "platform/anim/Animator.h"
@@ -81,6 +81,28 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
         .op("FindClosestEnemy", &A::FindClosestEnemy)
         .op("CheckDistance", &A::CheckDistance)
         .op("Flinch", &A::Flinch);
+}
+
+// A slain animal stops; a posed body lies a while, then goes. Its health panel goes quiet.
+void AIsetC::StopAtDeath(StatusC& s) {
+    SetEnabled(false);
+    if (useMecanim) {
+        followTarget.reset();
+        s.LieDead(10.f);
+    }
+    if (auto* canvas = HealthCanvas.get()) {
+        canvas->SetEnabled(false);
+        if (auto* sound = canvas->GetComponent<engine::AudioSource>()) sound->SetEnabled(false);
+    }
+}
+
+// Subscribed at once: an animal may die in the frame it appears, before it starts.
+void AIsetC::Awake() {
+    if (auto* st = GetComponent<StatusC>()) st->TellAi(this, "Enemy", death_, flinch_);
+}
+
+void AIsetC::ShotFlinch(glm::vec3 dir) {
+    Flinch(dir);
 }
 
 void AIsetC::Start() {

@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -86,6 +87,7 @@ class AIsetC : public engine::Behaviour {
     // Told by a herd mate that took flight from `threat`.
     void Alarm(glm::vec3 threat);
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
@@ -96,6 +98,9 @@ class AIsetC : public engine::Behaviour {
     void CheckDistance();
     engine::Sequence Attack();
     void Flinch(glm::vec3 dir);
+    // Told by the status (see StatusC::TellAi).
+    void StopAtDeath(StatusC& s);
+    void ShotFlinch(glm::vec3 dir);
     engine::Sequence KnockBack();
     engine::Sequence UseSkill(engine::SceneObject* skill, float castTime, float delay, std::string anim,
                               float MinDist, float MaxDist);
@@ -129,6 +134,7 @@ class AIsetC : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller_;
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
+    engine::Subscription death_, flinch_;
     float fallSpeed_ = 0.f;
     bool movedThisFrame_ = false;
     bool measured_ = false;  // distance1 has been measured once: prey do not flee from a player never seen

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <glm/glm.hpp>
 
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"
@@ -51,6 +51,23 @@ void PatrollingAiC::Reflect(engine::TypeInfo<PatrollingAiC>& t) {
         .field("Player", &P::Player)
         .field("i", &P::i)
         .op("RandomTurning", &P::RandomTurning);
+}
+
+void PatrollingAiC::Awake() {
+    if (auto* st = GetComponent<StatusC>()) {
+        const engine::Ref<PatrollingAiC> self(this);
+        // A slain animal patrols no more; an iced one stands.
+        death_ = st->onDeath.Subscribe([self](StatusC&, std::string_view side) {
+            if (auto* p = self.get(); p && side == "Enemy") p->SetEnabled(false);
+        });
+        iced_ = st->onIced.Subscribe([self](StatusC&) {
+            if (auto* p = self.get()) {
+                p->Run = false;
+                p->idleDuration = 6.f;
+                p->moveDuration = 0.f;
+            }
+        });
+    }
 }
 
 void PatrollingAiC::Start() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -52,6 +53,7 @@ class PatrollingAiC : public engine::Behaviour {
         fleeFromSet = true;
     }
 
+    void Awake() override;
     void Start() override;
     void Update() override;
     void RandomTurning();
@@ -68,6 +70,7 @@ class PatrollingAiC : public engine::Behaviour {
     void Animate(const std::string& clip, bool run, bool walk);
 
     int blocked_ = 0;  // steps refused in a row
+    engine::Subscription death_, iced_;
 };
 
 }  // namespace game

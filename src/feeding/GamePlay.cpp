@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "combat/CharacterMotorC.h"
+#include "combat/GameEvents.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/DestroyObjectC.h"
 #include "creatures/FollowPlayer.h"
 #include "creatures/PatrollingAiC.h"
-#include "creatures/SpawnSystem.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Random.h"
@@ -162,13 +162,7 @@ void GamePlay::Swim(bool in, float surface) {
         motor->swimSurface = surface;
     }
     SetActive(swimEffect, in);
-    // Wild animals do not follow into the water; they come back when the player leaves it.
-    if (auto* spawns = SpawnSystem::ins.get()) {
-        if (in)
-            spawns->DestroyAllEnemies();
-        else
-            spawns->CheckEnemiesLeft();
-    }
+    GameEvents::playerSwims.Raise(in);
 }
 
 void GamePlay::OnTriggerEnter(engine::Collider* other) {

@@ -16,6 +16,8 @@
 #include "platform/ui/Image.h"
 #include "quest/QuestManager.h"
 
+#include "support/Cases.h"
+
 using combattest::CombatLevel;
 using engine::KeyCode;
 
@@ -117,6 +119,9 @@ struct CostCase {
     int mpReduce;
     float spent;
 };
+void PrintTo(const CostCase& c, std::ostream* os) {
+    *os << "mpReduce " << c.mpReduce;
+}
 
 class SkillCost : public ::testing::TestWithParam<CostCase> {};
 
@@ -131,7 +136,8 @@ TEST_P(SkillCost, ReducedByTheHiddenAbility) {
 
 INSTANTIATE_TEST_SUITE_P(Costs, SkillCost,
                          ::testing::Values(CostCase{0, 10}, CostCase{25, 7}, CostCase{100, 0},
-                                           CostCase{150, 0}));
+                                           CostCase{150, 0}),
+                         wktest::NameByPrint());
 
 TEST(SpecialSkill, SpendsAChargeCoolsTheButtonDownAndOffersARefillWhenEmpty) {
     CombatLevel l({{"AttackCount0", 1}});

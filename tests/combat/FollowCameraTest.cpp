@@ -8,6 +8,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Tree.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -68,6 +69,9 @@ struct WallCase {
     const char* tag;
     float behind;  // camera distance behind the look point
 };
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.tag;
+}
 
 class WallPullIn : public ::testing::TestWithParam<WallCase> {};
 

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "combat/BulletStatusC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/PlayerInputControllerC.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/AnimalWorld.h"
-#include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"

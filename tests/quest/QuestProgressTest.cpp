@@ -8,6 +8,14 @@
 using engine::SavedProgress;
 using questtest::QuestLevel;
 
+namespace {
+// Quest 0's instructions confirmed and its three deer killed: the completion begins.
+void KillQuest0sDeer(QuestLevel& l) {
+    l.Confirm();
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+}
+}  // namespace
+
 TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}});
     ASSERT_TRUE(l.loaded);
@@ -126,8 +134,7 @@ TEST(QuestProgress, BonusExperienceLevelsUpAfterTheSuccessPanel) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 0}, {"MaxExp", 150}});
     ASSERT_TRUE(l.loaded);
     auto& qm = l.qm();
-    l.Confirm();
-    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+    KillQuest0sDeer(l);
     ASSERT_EQ(l.Player()->exp, 60);
     l.Player()->exp = 149;
     l.w.Run(2.1);
@@ -138,6 +145,51 @@ TEST(QuestProgress, BonusExperienceLevelsUpAfterTheSuccessPanel) {
     // Level 2 is quest 1's level: its instructions follow.
     EXPECT_EQ(qm.PlayerLevel, 2);
     EXPECT_EQ(qm.currentQuest, 1);
+    EXPECT_TRUE(l.Active("UI/InstructionPanel"));
+    EXPECT_EQ(l.InstructionTerm(), "Level 1 Ins");
+}
+
+// Stopped time (the pause) holds a completion where it is: the level-up neither changes
+// cameras nor shows its panel, and the growth celebration does not hand over to the next
+// quest, however long the game stands still.
+TEST(QuestProgress, TheCompletionWaitsStandStillWhileTimeIsStopped) {
+    // One point short of growing once the deer are counted: the completion's bonus makes the
+    // player grow, so the celebration follows the success panel.
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 89}, {"MaxExp", 150}});
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    KillQuest0sDeer(l);
+    ASSERT_TRUE(qm.isCompleted);
+    EXPECT_EQ(l.Player()->exp, 149);
+
+    engine::Time::timeScale = 0.f;  // the level-up's first wait has begun
+    l.w.Run(5.0);
+    EXPECT_TRUE(l.Active("Player/MainCam"));
+    EXPECT_FALSE(l.Active("UI/SuccessPanel"));
+    engine::Time::timeScale = 1.f;
+    l.w.Run(1.0);
+    EXPECT_TRUE(l.Active("Player/OtherCam"));
+    engine::Time::timeScale = 0.f;  // the second
+    l.w.Run(5.0);
+    EXPECT_FALSE(l.Active("UI/SuccessPanel"));
+    engine::Time::timeScale = 1.f;
+    l.w.Run(1.1);
+    ASSERT_TRUE(l.Active("UI/SuccessPanel"));
+    ASSERT_EQ(qm.currentQuest, 1);
+    ASSERT_TRUE(qm.inLevelUp);  // the bonus levelled the player up: the celebration runs
+
+    l.w.Run(1.0);
+    engine::Time::timeScale = 0.f;
+    l.w.Run(10.0);
+    EXPECT_TRUE(qm.inLevelUp);
+    engine::Time::timeScale = 1.f;
+    for (int i = 0; i < 60 && qm.inLevelUp; ++i) l.w.Run(0.1);
+    ASSERT_FALSE(qm.inLevelUp);
+    engine::Time::timeScale = 0.f;  // the last wait before the next quest's instructions
+    l.w.Run(10.0);
+    EXPECT_FALSE(l.Active("UI/InstructionPanel"));
+    engine::Time::timeScale = 1.f;
+    l.w.Run(0.6);
     EXPECT_TRUE(l.Active("UI/InstructionPanel"));
     EXPECT_EQ(l.InstructionTerm(), "Level 1 Ins");
 }

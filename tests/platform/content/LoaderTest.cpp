@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
+#include "support/Cases.h"
 #include "support/Probes.h"
 #include "support/World.h"
 
@@ -19,6 +20,9 @@ struct BrokenCase {
     std::string json;
     const char* message;  // must appear in the error
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 // `depth` objects, each the only child of the one before.
 std::string NestedChildren(int depth) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Random.h"
+#include "support/Cases.h"
 #include "support/Probes.h"
 #include "support/World.h"
 
@@ -235,6 +236,9 @@ struct Gone {
     bool component;    // only the component, not its object
     bool subSequence;  // awaited as a sub-sequence of the runner's own sequence
 };
+void PrintTo(const Gone& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MemberSequences : public ::testing::TestWithParam<Gone> {
   protected:
