@@ -1,4 +1,4 @@
-// The whole game's wild side at scale: a Sandbox-like meadow with 250, 1,000 and 4,000
+// The whole game's wild side at scale: a Sandbox-like meadow with 250, 1,000, 4,000 and 16,000
 // animals of the eight species (behaviour, flight, chases and strikes at a few targets
 // that walk about, movement through the controllers, status, clip players and the
 // models' pose state; nothing drawn), stepped through the real frame loop at 60 fps.
@@ -6,7 +6,8 @@
 // The world grows with the population so that every 250 animals have a Sandbox of
 // their own (160 x 160 m): what a bigger world would be, not a denser one.
 //   BM_World/N          ms of the frame thread's CPU time per frame, and us per animal
-//                       (the goal: at 4,000 within 1.3x of the figure at 250).
+//                       (the goal: at 4,000 and 16,000 within 1.3x of the figure at 250),
+//                       and build_s, the seconds it took to build the world and settle it.
 //   BM_World_Off/1000   the same world with the behaviours switched off: the same bodies
 //                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
 #include <benchmark/benchmark.h>
@@ -114,10 +115,12 @@ void Build(int animals, bool behaviours) {
 
 void Run(benchmark::State& state, bool behaviours) {
     const int animals = static_cast<int>(state.range(0));
-    double seconds = 0.0;
+    double seconds = 0.0, building = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        const double b0 = ThreadSeconds();
         Build(animals, behaviours);
+        building += ThreadSeconds() - b0;
         state.ResumeTiming();
         const double t0 = ThreadSeconds();
         for (int k = 0; k < kFrames; ++k) Engine::Frame(kDt);
@@ -129,6 +132,7 @@ void Run(benchmark::State& state, bool behaviours) {
     const double perFrame = seconds / static_cast<double>(state.iterations()) / kFrames;
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["us_per_animal"] = perFrame * 1e6 / animals;
+    state.counters["build_s"] = building / static_cast<double>(state.iterations());
 }
 
 void BM_World(benchmark::State& state) {
@@ -138,9 +142,7 @@ void BM_World_Off(benchmark::State& state) {
     Run(state, false);
 }
 BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
-// Building this one takes minutes: every StatusC looks for the level's quest controller by
-// scanning the scene when it first updates, and here there is none to find.
-BENCHMARK(BM_World)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_World)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_World_Off)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
