@@ -11,6 +11,8 @@ class Text;
 
 namespace game {
 
+class StatusC;
+
 class HealthBar1 : public engine::Behaviour {
   public:
     engine::Ref<engine::Text> LevelText;
@@ -24,6 +26,10 @@ class HealthBar1 : public engine::Behaviour {
     void Update() override;
 
     static void Reflect(engine::TypeInfo<HealthBar1>& t);
+
+  private:
+    StatusC* Status();
+    engine::Ref<StatusC> status_;  // the animal's own, found once
 };
 
 }  // namespace game

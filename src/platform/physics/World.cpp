@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Heightfield.h"
@@ -63,6 +64,7 @@ void World::Clear() {
     grid_.Clear();
     bodies_.clear();
     bodySlots_.clear();  // slots of the last world: a reorder would remap them out of range
+    bodyRoots_.clear();
     bodiesDirty_ = false;
     triggerPairs_.clear();
     collisionPairs_.clear();
@@ -82,10 +84,14 @@ void World::Clear() {
 // --- colliders and bodies -------------------------------------------------------------
 
 Rigidbody* World::FindBody(const Collider* c) const {
+    const TypeInfoBase* body = &TypeOf<Rigidbody>();
     for (Transform* t = c->transform(); t; t = t->parent()) {
         for (const auto& comp : t->gameObject()->components()) {
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
-                return rb->isActiveAndEnabled() ? rb : nullptr;
+            // Rigidbody is final: its type tells it without a cast.
+            const TypeInfoBase* type = comp->type();
+            auto* rb = type ? (type == body ? static_cast<Rigidbody*>(comp.get()) : nullptr)
+                            : dynamic_cast<Rigidbody*>(comp.get());
+            if (rb) return rb->isActiveAndEnabled() ? rb : nullptr;
         }
     }
     return nullptr;
@@ -160,25 +166,58 @@ void World::AddBody(Rigidbody* b) {
         bodies_.push_back(b);
         b->lastPosition_ = b->transform()->position();
     }
-    bodiesDirty_ = true;
+    BodyMoved(b->transform());
 }
 
 void World::RemoveBody(Rigidbody* b) {
+    // Nothing may keep pointing at a body that is going away: the colliders moving with it
+    // as of the last step, and any registered under it since.
+    if (b->slot_ >= 0 && b->slot_ < static_cast<int>(bodySlots_.size()))
+        for (int s : bodySlots_[b->slot_])
+            if (proxies_[s].body == b) proxies_[s].body = nullptr;
+    ForCollidersUnder(b->transform(), [&](int slot) {
+        if (proxies_[slot].body == b) proxies_[slot].body = nullptr;
+    });
     if (b->slot_ >= 0 && b->slot_ < static_cast<int>(bodies_.size())) bodies_[b->slot_] = nullptr;
     b->slot_ = -1;
-    // Nothing may keep pointing at a body that is going away.
-    for (Proxy& p : proxies_)
-        if (p.body == b) p.body = nullptr;
+    BodyMoved(b->transform());
+}
+
+void World::BodyMoved(Transform* root) {
+    // Only the colliders under a body that came or went can have changed theirs.
+    bodyRoots_.push_back(Ref<Transform>(root));
     bodiesDirty_ = true;
 }
 
+template <class F>
+void World::ForCollidersUnder(Transform* root, F&& f) {
+    scratchTransforms_.clear();
+    scratchTransforms_.push_back(root);
+    while (!scratchTransforms_.empty()) {
+        Transform* t = scratchTransforms_.back();
+        scratchTransforms_.pop_back();
+        for (const auto& comp : t->gameObject()->components()) {
+            if (comp.get() == t) continue;
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (c && c->proxy_ >= 0 && proxies_[c->proxy_].registered) f(c->proxy_);
+        }
+        for (Transform* child : t->children()) scratchTransforms_.push_back(child);
+    }
+}
+
 void World::BodyChanged() {
-    RefreshBodies();
+    // Asked for by the game (SyncTransforms): every collider looks again.
+    for (Proxy& p : proxies_)
+        if (p.registered) p.body = FindBody(p.collider);
+    bodyRoots_.clear();
+    bodiesDirty_ = false;
 }
 
 void World::RefreshBodies() {
-    for (Proxy& p : proxies_)
-        if (p.registered) p.body = FindBody(p.collider);
+    for (const Ref<Transform>& root : bodyRoots_)
+        if (Transform* t = root.get())
+            ForCollidersUnder(t, [&](int slot) { proxies_[slot].body = FindBody(proxies_[slot].collider); });
+    bodyRoots_.clear();
     bodiesDirty_ = false;
 }
 

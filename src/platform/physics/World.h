@@ -134,7 +134,11 @@ class World {
     [[nodiscard]] bool Accept(const Proxy& p, int mask, QueryTriggerInteraction q) const;
     [[nodiscard]] bool IgnoredSlots(int a, int b) const;
     Rigidbody* FindBody(const Collider* c) const;
+    void BodyMoved(Transform* root);
     void RefreshBodies();
+    // Calls f(slot) for every registered collider on `root` or below it.
+    template <class F>
+    void ForCollidersUnder(Transform* root, F&& f);
     void Compact();
     void Reorder();
     void IntegrateBodies(float dt);
@@ -179,6 +183,8 @@ class World {
     std::vector<std::vector<int>> bodySlots_;  // by body slot: the colliders moving with it
     std::vector<TerrainCollider*> terrains_;   // in the order they were enabled
     bool bodiesDirty_ = false;
+    std::vector<Ref<Transform>> bodyRoots_;  // objects whose body came or went since the last step
+    std::vector<Transform*> scratchTransforms_;
     std::vector<Pair> triggerPairs_, collisionPairs_;  // sorted by key
     std::vector<Event> queue_;
     bool dispatching_ = false;

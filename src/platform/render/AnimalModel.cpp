@@ -78,11 +78,27 @@ void AnimalModel::Start() {
     havePosition_ = true;
 }
 
+namespace {
+// The first `T` in the model's hierarchy, looked up once (inactive parts included, so one
+// shown later is found) and kept by handle: a removed one is looked up again. It counts only
+// while its object is active, as a fresh look-up would.
+template <class T>
+const T* Found(const SceneObject* o, Ref<T>& kept, bool& looked) {
+    T* c = kept.get();
+    if (!c && (!looked || kept.id() != 0)) {
+        c = o->GetComponentInChildren<T>(true);
+        kept = c;
+        looked = true;
+    }
+    return c && c->gameObject()->activeInHierarchy() ? c : nullptr;
+}
+}  // namespace
+
 AnimalAction AnimalModel::Observe() const {
     const SceneObject* o = gameObject();
     // A clip player shows its strongest clip on the highest layer playing (a bite on the
     // combo layer wins over the walk below it).
-    if (const auto* clips = o->GetComponentInChildren<ClipPlayer>()) {
+    if (const auto* clips = Found(o, clips_, lookedClips_)) {
         AnimalAction best = AnimalAction::Auto;
         int bestLayer = -1;
         float bestWeight = 0.f;
@@ -99,7 +115,7 @@ AnimalAction AnimalModel::Observe() const {
         }
         if (best != AnimalAction::Auto) return Refine(best);
     }
-    if (const auto* animator = o->GetComponentInChildren<Animator>();
+    if (const auto* animator = Found(o, animator_, lookedAnimator_);
         animator && animator->isActiveAndEnabled()) {
         AnimatorStateInfo info = animator->IsInTransition() && animator->transitionProgress() > 0.5f
                                      ? animator->GetNextAnimatorStateInfo()

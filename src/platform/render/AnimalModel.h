@@ -13,6 +13,9 @@
 
 namespace engine {
 
+class Animator;
+class ClipPlayer;
+
 enum class CoatPattern { None, Spots, Stripes, Patches };
 template <>
 struct EnumNames<CoatPattern> {
@@ -111,6 +114,10 @@ class AnimalModel : public Behaviour {
     float idleTime_ = 0.f;
     glm::vec3 lastPosition_{0.f};
     bool havePosition_ = false;
+    // What the pose is read from, found once (see Observe).
+    mutable Ref<ClipPlayer> clips_;
+    mutable Ref<Animator> animator_;
+    mutable bool lookedClips_ = false, lookedAnimator_ = false;
 };
 
 // Which action a clip or animator state name shows ("Run", "attack_bite", "Death01"); Auto when unknown.
