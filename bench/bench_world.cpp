@@ -85,7 +85,7 @@ void Build(int animals, bool behaviours) {
     for (int i = 0; i < animals / kPerPatch; ++i) {
         SceneObject* t = scene.CreateObject(i == 0 ? "Player" : "Ally");
         t->tag = i == 0 ? "Player" : "Ally";
-        t->transform()->localPosition = {rng.Range(10, side - 10), 9.f, rng.Range(10, side - 10)};
+        t->transform()->SetLocalPosition({rng.Range(10, side - 10), 9.f, rng.Range(10, side - 10)});
         auto* cc = t->AddComponent<CharacterController>();
         cc->height = 1.2f;
         cc->radius = 0.45f;

@@ -156,9 +156,9 @@ void CloneTree(Scene& scene, const SceneObject* src, Transform* parent,
     if (!src->activeSelf()) dst->SetActive(false);
     Transform* st = src->transform();
     Transform* dt = dst->transform();
-    dt->localPosition = st->localPosition;
-    dt->localRotation = st->localRotation;
-    dt->localScale = st->localScale;
+    dt->SetLocalPosition(st->localPosition());
+    dt->SetLocalRotation(st->localRotation());
+    dt->SetLocalScale(st->localScale());
     map[src->GetInstanceID()] = dst;
     map[st->GetInstanceID()] = dt;
     for (const auto& c : src->components()) {

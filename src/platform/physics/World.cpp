@@ -50,8 +50,14 @@ World& World::Get() {
 World::World() : grid_(kCellSize) {}
 
 void World::Clear() {
-    for (Proxy& p : proxies_)
-        if (p.collider) p.collider->proxy_ = -1;
+    for (Proxy& p : proxies_) {
+        if (!p.collider) continue;
+        if (p.watched) p.collider->transform()->AddWatched(-1);
+        p.collider->proxy_ = -1;
+    }
+    moving_.clear();
+    movingUnsorted_ = false;
+    settingsChanged_.clear();
     for (Rigidbody* b : bodies_)
         if (b) b->slot_ = -1;
     proxies_.clear();
@@ -119,7 +125,36 @@ void World::Register(Collider* c) {
     p.object = c->gameObject();
     p.body = FindBody(c);
     if (auto* t = dynamic_cast<TerrainCollider*>(c)) terrains_.push_back(t);
+    Classify(slot);
     SyncProxy(slot);
+}
+
+void World::Classify(int slot) {
+    Proxy& p = proxies_[slot];
+    const bool watched = p.registered && !p.bodyLike();
+    const bool moving = p.registered && !watched;
+    if (watched != p.watched) {
+        p.collider->transform()->AddWatched(watched ? 1 : -1);
+        p.watched = watched;
+        // It may have moved since its last sync, before anyone watched it.
+        if (watched) settingsChanged_.push_back(p.collider->GetInstanceID());
+    }
+    if (moving && p.movingIndex < 0) {
+        p.movingIndex = static_cast<int>(moving_.size());
+        moving_.push_back(slot);
+        movingUnsorted_ = true;
+    } else if (!moving && p.movingIndex >= 0) {
+        const int last = moving_.back();
+        moving_[static_cast<std::size_t>(p.movingIndex)] = last;
+        proxies_[last].movingIndex = p.movingIndex;
+        moving_.pop_back();
+        p.movingIndex = -1;
+        movingUnsorted_ = true;
+    }
+}
+
+void World::SettingsChanged(Collider* c) {
+    if (c->proxy_ >= 0 && proxies_[c->proxy_].registered) settingsChanged_.push_back(c->GetInstanceID());
 }
 
 void World::Unregister(Collider* c, bool quiet) {
@@ -127,6 +162,7 @@ void World::Unregister(Collider* c, bool quiet) {
     if (slot < 0 || !proxies_[slot].registered) return;
     Proxy& p = proxies_[slot];
     p.registered = false;
+    Classify(slot);
     if (p.hasShape) grid_.Remove(slot);
     p.hasShape = false;
     p.inputs.count = 0;
@@ -172,12 +208,14 @@ void World::AddBody(Rigidbody* b) {
 void World::RemoveBody(Rigidbody* b) {
     // Nothing may keep pointing at a body that is going away: the colliders moving with it
     // as of the last step, and any registered under it since.
+    auto drop = [&](int slot) {
+        if (proxies_[slot].body != b) return;
+        proxies_[slot].body = nullptr;
+        Classify(slot);
+    };
     if (b->slot_ >= 0 && b->slot_ < static_cast<int>(bodySlots_.size()))
-        for (int s : bodySlots_[b->slot_])
-            if (proxies_[s].body == b) proxies_[s].body = nullptr;
-    ForCollidersUnder(b->transform(), [&](int slot) {
-        if (proxies_[slot].body == b) proxies_[slot].body = nullptr;
-    });
+        for (int s : std::vector<int>(bodySlots_[b->slot_])) drop(s);
+    ForCollidersUnder(b->transform(), drop);
     if (b->slot_ >= 0 && b->slot_ < static_cast<int>(bodies_.size())) bodies_[b->slot_] = nullptr;
     b->slot_ = -1;
     BodyMoved(b->transform());
@@ -207,8 +245,12 @@ void World::ForCollidersUnder(Transform* root, F&& f) {
 
 void World::BodyChanged() {
     // Asked for by the game (SyncTransforms): every collider looks again.
-    for (Proxy& p : proxies_)
-        if (p.registered) p.body = FindBody(p.collider);
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        Proxy& p = proxies_[i];
+        if (!p.registered) continue;
+        p.body = FindBody(p.collider);
+        Classify(static_cast<int>(i));
+    }
     bodyRoots_.clear();
     bodiesDirty_ = false;
 }
@@ -216,7 +258,10 @@ void World::BodyChanged() {
 void World::RefreshBodies() {
     for (const Ref<Transform>& root : bodyRoots_)
         if (Transform* t = root.get())
-            ForCollidersUnder(t, [&](int slot) { proxies_[slot].body = FindBody(proxies_[slot].collider); });
+            ForCollidersUnder(t, [&](int slot) {
+                proxies_[slot].body = FindBody(proxies_[slot].collider);
+                Classify(slot);
+            });
     bodyRoots_.clear();
     bodiesDirty_ = false;
 }
@@ -228,16 +273,16 @@ bool GatherShapeInputs(const Collider& c, int settings, ShapeInputs& out) {
     for (const Transform* t = c.transform(); t; t = t->parent()) {
         if (n + 10 > ShapeInputs::kSize) return false;
         float* v = out.values + n;
-        v[0] = t->localPosition.x;
-        v[1] = t->localPosition.y;
-        v[2] = t->localPosition.z;
-        v[3] = t->localRotation.x;
-        v[4] = t->localRotation.y;
-        v[5] = t->localRotation.z;
-        v[6] = t->localRotation.w;
-        v[7] = t->localScale.x;
-        v[8] = t->localScale.y;
-        v[9] = t->localScale.z;
+        v[0] = t->localPosition().x;
+        v[1] = t->localPosition().y;
+        v[2] = t->localPosition().z;
+        v[3] = t->localRotation().x;
+        v[4] = t->localRotation().y;
+        v[5] = t->localRotation().z;
+        v[6] = t->localRotation().w;
+        v[7] = t->localScale().x;
+        v[8] = t->localScale().y;
+        v[9] = t->localScale().z;
         n += 10;
     }
     out.count = n;
@@ -292,6 +337,45 @@ void World::SyncProxy(int slot) {
 void World::SyncAll() {
     for (std::size_t i = 0; i < proxies_.size(); ++i)
         if (proxies_[i].registered) SyncProxy(static_cast<int>(i));
+    Transform::TakeMoved(moved_);
+    settingsChanged_.clear();
+}
+
+void World::SyncChanged() {
+    // In slot order, as a walk over every slot would go: the grid then sees the same changes
+    // in the same order, and runs repeat whatever came and went.
+    if (movingUnsorted_) {
+        std::sort(moving_.begin(), moving_.end());
+        for (std::size_t i = 0; i < moving_.size(); ++i)
+            proxies_[moving_[i]].movingIndex = static_cast<int>(i);
+        movingUnsorted_ = false;
+    }
+    for (int slot : moving_) SyncProxy(slot);
+    // The rest stand still until something moves them: only the subtrees under a moved
+    // transform that hold watched colliders are visited.
+    Transform::TakeMoved(moved_);
+    for (Transform* root : moved_) {
+        scratchTransforms_.assign(1, root);
+        while (!scratchTransforms_.empty()) {
+            Transform* t = scratchTransforms_.back();
+            scratchTransforms_.pop_back();
+            int own = t->watched();
+            for (Transform* child : t->children()) {
+                own -= child->watched();
+                if (child->watched() > 0) scratchTransforms_.push_back(child);
+            }
+            if (own <= 0) continue;
+            for (const auto& comp : t->gameObject()->components()) {
+                if (comp.get() == t) continue;
+                auto* c = dynamic_cast<Collider*>(comp.get());
+                if (c && c->proxy_ >= 0 && proxies_[c->proxy_].watched) SyncProxy(c->proxy_);
+            }
+        }
+    }
+    for (InstanceId id : settingsChanged_)
+        if (auto* c = static_cast<Collider*>(detail::LookupObject(id)); c && c->proxy_ >= 0)
+            SyncProxy(c->proxy_);
+    settingsChanged_.clear();
 }
 
 void World::SyncBodyColliders(const Rigidbody* b) {
@@ -375,6 +459,14 @@ void World::Reorder() {
     for (auto& own : bodySlots_) {
         for (int& slot : own) slot = remap[slot];
         std::erase(own, -1);
+    }
+    moving_.clear();
+    movingUnsorted_ = false;
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        Proxy& p = proxies_[i];
+        if (p.movingIndex < 0) continue;
+        p.movingIndex = static_cast<int>(moving_.size());
+        moving_.push_back(static_cast<int>(i));
     }
     stamp_.clear();
     stampNow_ = 0;
@@ -464,14 +556,13 @@ void World::Step(float dt) {
         b->velocity = (t->position() - b->lastPosition_) / dt;
     }
     if (bodiesDirty_) RefreshBodies();
-    SyncAll();
+    SyncChanged();
     // Which slots move with which body.
     bodySlots_.resize(bodies_.size());
     for (auto& v : bodySlots_) v.clear();
-    for (std::size_t i = 0; i < proxies_.size(); ++i) {
-        const Proxy& p = proxies_[i];
-        if (p.registered && p.body && p.body->slot_ >= 0)
-            bodySlots_[p.body->slot_].push_back(static_cast<int>(i));
+    for (int i : moving_) {
+        const Proxy& p = proxies_[static_cast<std::size_t>(i)];
+        if (p.body && p.body->slot_ >= 0) bodySlots_[p.body->slot_].push_back(i);
     }
     IntegrateBodies(dt);
     for (Rigidbody* b : bodies_)
