@@ -13,10 +13,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchRng.h"
+#include "BenchTime.h"
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -56,13 +56,7 @@ class Walker : public Behaviour {
     }
 };
 
-// The frame thread's own CPU time: the machine the figures come from is shared, and
-// waiting for a core is not the game's cost.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using wkbench::ThreadSeconds;
 
 float Side(int animals) {
     return kPatch * std::sqrt(static_cast<float>(animals) / kPerPatch);
@@ -121,12 +115,7 @@ void Run(benchmark::State& state, bool behaviours) {
         const double b0 = ThreadSeconds();
         Build(animals, behaviours);
         building += ThreadSeconds() - b0;
-        state.ResumeTiming();
-        const double t0 = ThreadSeconds();
-        for (int k = 0; k < kFrames; ++k) Engine::Frame(kDt);
-        seconds += ThreadSeconds() - t0;
-        state.PauseTiming();
-        Engine::Reset();
+        seconds += wkbench::TimedFrames(state, kFrames, kDt);
         state.ResumeTiming();
     }
     const double perFrame = seconds / static_cast<double>(state.iterations()) / kFrames;

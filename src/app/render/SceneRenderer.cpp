@@ -126,75 +126,71 @@ std::uint64_t CellId(glm::ivec2 c) {
 
 SceneRenderer::SceneRenderer() = default;
 
+namespace {
+void Release(SceneRenderer::Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+// A colour and depth-stencil target of this size (multisampled when samples > 0); false,
+// and none, when the driver cannot make it.
+bool Make(SceneRenderer::Target& t, int width, int height, int samples) {
+    Release(t);
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+    auto storage = [&](GLenum format) {
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    };
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    storage(GL_RGBA8);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    storage(GL_DEPTH24_STENCIL8);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Release(t);
+        return false;
+    }
+    t.width = width;
+    t.height = height;
+    return true;
+}
+}  // namespace
+
 SceneRenderer::~SceneRenderer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     ReleaseTarget();
-    if (scaled_.fbo) glDeleteFramebuffers(1, &scaled_.fbo);
-    if (scaled_.color) glDeleteRenderbuffers(1, &scaled_.color);
-    if (scaled_.depth) glDeleteRenderbuffers(1, &scaled_.depth);
+    Release(scaled_);
 }
 
 void SceneRenderer::ReleaseTarget() {
-    if (msaa_.fbo) glDeleteFramebuffers(1, &msaa_.fbo);
-    if (msaa_.color) glDeleteRenderbuffers(1, &msaa_.color);
-    if (msaa_.depth) glDeleteRenderbuffers(1, &msaa_.depth);
-    msaa_ = {};
+    Release(msaa_);
 }
 
 bool SceneRenderer::EnsureScaled(int width, int height) {
     if (scaled_.fbo && scaled_.width == width && scaled_.height == height) return true;
-    if (scaled_.fbo) glDeleteFramebuffers(1, &scaled_.fbo);
-    if (scaled_.color) glDeleteRenderbuffers(1, &scaled_.color);
-    if (scaled_.depth) glDeleteRenderbuffers(1, &scaled_.depth);
-    scaled_ = {};
-    glGenFramebuffers(1, &scaled_.fbo);
-    glGenRenderbuffers(1, &scaled_.color);
-    glGenRenderbuffers(1, &scaled_.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, scaled_.color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, scaled_.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled_.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaled_.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scaled_.depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        engine::Log::Warning("cannot draw the world at a lower resolution on this graphics driver");
-        return false;
-    }
-    scaled_.width = width;
-    scaled_.height = height;
-    return true;
+    if (Make(scaled_, width, height, 0)) return true;
+    engine::Log::Warning("cannot draw the world at a lower resolution on this graphics driver");
+    return false;
 }
 
 bool SceneRenderer::EnsureTarget(int width, int height) {
     if (samples_ <= 0) return false;
     if (msaa_.fbo && msaa_.width == width && msaa_.height == height) return true;
-    ReleaseTarget();
-    glGenFramebuffers(1, &msaa_.fbo);
-    glGenRenderbuffers(1, &msaa_.color);
-    glGenRenderbuffers(1, &msaa_.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_.depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        engine::Log::Warning("anti-aliasing is not available on this graphics driver; drawing without it");
-        ReleaseTarget();
-        samples_ = 0;
-        return false;
-    }
-    msaa_.width = width;
-    msaa_.height = height;
-    return true;
+    if (Make(msaa_, width, height, samples_)) return true;
+    engine::Log::Warning("anti-aliasing is not available on this graphics driver; drawing without it");
+    samples_ = 0;
+    return false;
 }
 
 bool SceneRenderer::Init(std::string* error) {

@@ -55,6 +55,12 @@ class SceneRenderer {
     // Forget cached meshes (a new scene was loaded).
     void DropCaches();
 
+    // An offscreen framebuffer the world is drawn into.
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+
   private:
     struct Lighting;
     struct View;
@@ -112,10 +118,7 @@ class SceneRenderer {
     };
     std::unordered_map<engine::InstanceId, TerrainCached> terrainCache_;
     std::unordered_map<engine::InstanceId, Cached> waterCache_;
-    struct Target {
-        GLuint fbo = 0, color = 0, depth = 0;
-        int width = 0, height = 0;
-    } msaa_, scaled_;
+    Target msaa_, scaled_;
     int samples_ = 0;                  // 0: no multisampling
     engine::QualityPreset quality_{};  // this frame's
     float drawScale_ = 1.f;            // world pixels per window pixel this frame

@@ -21,7 +21,7 @@ QualityPreset Quality::PresetOf(QualityLevel level) {
         case QualityLevel::Low:
             // A software renderer pays for every pixel: a smaller scene drawn at half the
             // resolution, no multisampling, no shadows.
-            return {140.f, 0.5f, 0.35f, false, false, 0.5f};
+            return {220.f, 0.5f, 0.5f, false, false, 0.5f};
         case QualityLevel::Medium:
             return {260.f, 0.75f, 0.7f, true, false, 0.75f};
         case QualityLevel::Auto:
