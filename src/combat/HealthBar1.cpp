@@ -24,7 +24,7 @@ void HealthBar1::Start() {
     // The top level is never drawn: 1..MaxLevel-1.
     level = MaxLevel > 1 ? engine::Random::Range(1, MaxLevel) : 1;
     if (auto* t = LevelText.get()) t->text = std::to_string(level);
-    auto* s = Status();
+    auto* s = status_.Get(gameObject());
     if (!s) return;
     s->level = level;
     s->maxHealth += 10 * level;
@@ -34,17 +34,8 @@ void HealthBar1::Start() {
     _maxHealth = static_cast<float>(s->maxHealth);
 }
 
-StatusC* HealthBar1::Status() {
-    StatusC* s = status_.get();
-    if (!s) {
-        s = GetComponent<StatusC>();
-        status_ = s;
-    }
-    return s;
-}
-
 void HealthBar1::Update() {
-    const auto* s = Status();
+    const auto* s = status_.Get(gameObject());
     if (!s || s->health >= s->maxHealth) return;
     _currentHealth = s->health;
     auto* bar = _healthSlider.get();

@@ -2,6 +2,7 @@
 // On a wild animal: a random level when it first updates (which raises its health and
 // attack) and the floating health bar over it.
 #include "platform/core/Component.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
 
 namespace engine {
@@ -28,8 +29,7 @@ class HealthBar1 : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<HealthBar1>& t);
 
   private:
-    StatusC* Status();
-    engine::Ref<StatusC> status_;  // the animal's own, found once
+    engine::Kept<StatusC> status_;  // the animal's own
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -17,6 +18,7 @@ struct ControllerColliderHit;
 namespace game {
 
 class AIsetC;
+class StatusC;
 
 class PatrollingAiC : public engine::Behaviour {
   public:
@@ -50,6 +52,7 @@ class PatrollingAiC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<PatrollingAiC>& t);
 
   private:
+    engine::Kept<StatusC> status_;  // its own, read every frame
     void Stand();
     void Turn(int range);  // to a random yaw of 0..range-1 degrees
     void Animate(const std::string& clip, bool run, bool walk);

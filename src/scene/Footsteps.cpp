@@ -41,7 +41,7 @@ void Footsteps::Step(bool running) {
         return;
     rng_ = rng_ * 1664525u + 1013904223u;
     const engine::AudioClip& c = clips[(rng_ >> 16) % clips.size()];
-    if (auto* s = GetComponent<engine::AudioSource>()) s->PlayOneShot(c, running ? runVolume : walkVolume);
+    if (auto* s = source_.Get(gameObject())) s->PlayOneShot(c, running ? runVolume : walkVolume);
     ++steps_;
 }
 
@@ -52,11 +52,11 @@ void Footsteps::LateUpdate() {
     last_ = p;
     haveLast_ = true;
     if (dt <= 0.f) return;
-    if (auto* cc = GetComponent<engine::CharacterController>(); cc && !cc->isGrounded()) {
+    if (auto* cc = controller_.Get(gameObject()); cc && !cc->isGrounded()) {
         travelled_ = 0.f;
         return;
     }
-    if (auto* model = GetComponent<engine::AnimalModel>()) {
+    if (auto* model = model_.Get(gameObject())) {
         const AnimalAction a = model->shownAction();
         const float phase = model->gaitPhase();
         if (a == AnimalAction::Walk || a == AnimalAction::Run) {

@@ -79,17 +79,9 @@ void AnimalModel::Start() {
 }
 
 namespace {
-// The first `T` in the model's hierarchy, looked up once (inactive parts included, so one
-// shown later is found) and kept by handle: a removed one is looked up again. It counts only
-// while its object is active, as a fresh look-up would.
+// A part counts only while its object is active, as a fresh look-up would have it.
 template <class T>
-const T* Found(const SceneObject* o, Ref<T>& kept, bool& looked) {
-    T* c = kept.get();
-    if (!c && (!looked || kept.id() != 0)) {
-        c = o->GetComponentInChildren<T>(true);
-        kept = c;
-        looked = true;
-    }
+const T* Active(T* c) {
     return c && c->gameObject()->activeInHierarchy() ? c : nullptr;
 }
 }  // namespace
@@ -98,7 +90,7 @@ AnimalAction AnimalModel::Observe() const {
     const SceneObject* o = gameObject();
     // A clip player shows its strongest clip on the highest layer playing (a bite on the
     // combo layer wins over the walk below it).
-    if (const auto* clips = Found(o, clips_, lookedClips_)) {
+    if (const auto* clips = Active(clips_.Get(o, true))) {
         AnimalAction best = AnimalAction::Auto;
         int bestLayer = -1;
         float bestWeight = 0.f;
@@ -115,8 +107,7 @@ AnimalAction AnimalModel::Observe() const {
         }
         if (best != AnimalAction::Auto) return Refine(best);
     }
-    if (const auto* animator = Found(o, animator_, lookedAnimator_);
-        animator && animator->isActiveAndEnabled()) {
+    if (const auto* animator = Active(animator_.Get(o, true)); animator && animator->isActiveAndEnabled()) {
         AnimatorStateInfo info = animator->IsInTransition() && animator->transitionProgress() > 0.5f
                                      ? animator->GetNextAnimatorStateInfo()
                                      : animator->GetCurrentAnimatorStateInfo();
