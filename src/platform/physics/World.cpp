@@ -636,30 +636,33 @@ void World::IntegrateBodies(float dt) {
 
 void World::FindTriggerPairs(std::vector<Pair>& out) {
     out.clear();
-    for (std::size_t ti = 0; ti < proxies_.size(); ++ti) {
-        const Hot& TH = hot_[ti];
-        if ((TH.bits & (Hot::kShape | Hot::kTrigger)) != (Hot::kShape | Hot::kTrigger)) continue;
-        const Proxy& T = proxies_[ti];
-        const int t = static_cast<int>(ti);
-        std::uint32_t st = NextStamp();
-        ForCandidates(TH.lo, TH.hi, [&](int c) {
-            if (c == t) return;
+    // Every pair has a body or a controller on one side, so it is searched for from those
+    // alone (the many static triggers and colliders are only ever candidates). A pair seen
+    // from both of its sides, or from several grid cells, is kept once.
+    for (int m : moving_) {
+        const Hot& MH = hot_[static_cast<std::size_t>(m)];
+        if (!(MH.bits & Hot::kShape)) continue;
+        const Proxy& M = proxies_[m];
+        ForCandidates(MH.lo, MH.hi, [&](int c) {
+            if (c == m) return;
             const Hot& CH = hot_[static_cast<std::size_t>(c)];
             if (!(CH.bits & Hot::kShape)) return;
-            if ((CH.bits & Hot::kTrigger) && c < t) return;  // two triggers: found from the lower slot
-            if (!((TH.bits | CH.bits) & Hot::kBodyLike)) return;
-            if (!BoxesOverlap(TH.lo, TH.hi, CH.lo, CH.hi)) return;
-            if (stamp_[c] == st) return;
-            stamp_[c] = st;
+            if (!((MH.bits | CH.bits) & Hot::kTrigger)) return;
+            if (!BoxesOverlap(MH.lo, MH.hi, CH.lo, CH.hi)) return;
             const Proxy& C = proxies_[c];
-            if (C.object == T.object || (T.body && T.body == C.body)) return;
-            if (IgnoredSlots(t, c)) return;
-            if (!Overlap(T.shape, C.shape)) return;
-            bool tFirst = T.serial < C.serial;
-            out.push_back({PairKey(T, C), tFirst ? t : c, tFirst ? c : t});
+            if (C.object == M.object || (M.body && M.body == C.body)) return;
+            if (IgnoredSlots(m, c)) return;
+            // The trigger's shape against the other's, as the contact is told.
+            const bool mTrigger = MH.bits & Hot::kTrigger;
+            if (!(mTrigger ? Overlap(M.shape, C.shape) : Overlap(C.shape, M.shape))) return;
+            bool mFirst = M.serial < C.serial;
+            out.push_back({PairKey(M, C), mFirst ? m : c, mFirst ? c : m});
         });
     }
     std::sort(out.begin(), out.end());
+    out.erase(
+        std::unique(out.begin(), out.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+        out.end());
 }
 
 void World::FindCollisionPairs(std::vector<Pair>& out) {
