@@ -1,4 +1,4 @@
-// The whole game's wild side at scale: a Sandbox-like meadow with 250, 1,000 and 4,000
+// The whole game's wild side at scale: a Sandbox-like meadow with 250, 1,000, 4,000 and 16,000
 // animals of the eight species (behaviour, flight, chases and strikes at a few targets
 // that walk about, movement through the controllers, status, clip players and the
 // models' pose state; nothing drawn), stepped through the real frame loop at 60 fps.
@@ -6,7 +6,8 @@
 // The world grows with the population so that every 250 animals have a Sandbox of
 // their own (160 x 160 m): what a bigger world would be, not a denser one.
 //   BM_World/N          ms of the frame thread's CPU time per frame, and us per animal
-//                       (the goal: at 4,000 within 1.3x of the figure at 250).
+//                       (the goal: at 4,000 and 16,000 within 1.3x of the figure at 250),
+//                       and build_s, the seconds it took to build the world and settle it.
 //   BM_World_Off/1000   the same world with the behaviours switched off: the same bodies
 //                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
 //   BM_WorldScatter     the world level's forests and rock fields (its terrain and Scatter
@@ -15,10 +16,10 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchRng.h"
+#include "BenchTime.h"
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -62,13 +63,7 @@ class Walker : public Behaviour {
     }
 };
 
-// The frame thread's own CPU time: the machine the figures come from is shared, and
-// waiting for a core is not the game's cost.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using wkbench::ThreadSeconds;
 
 float Side(int animals) {
     return kPatch * std::sqrt(static_cast<float>(animals) / kPerPatch);
@@ -91,7 +86,7 @@ void Build(int animals, bool behaviours) {
     for (int i = 0; i < animals / kPerPatch; ++i) {
         SceneObject* t = scene.CreateObject(i == 0 ? "Player" : "Ally");
         t->tag = i == 0 ? "Player" : "Ally";
-        t->transform()->localPosition = {rng.Range(10, side - 10), 9.f, rng.Range(10, side - 10)};
+        t->transform()->SetLocalPosition({rng.Range(10, side - 10), 9.f, rng.Range(10, side - 10)});
         auto* cc = t->AddComponent<CharacterController>();
         cc->height = 1.2f;
         cc->radius = 0.45f;
@@ -121,21 +116,19 @@ void Build(int animals, bool behaviours) {
 
 void Run(benchmark::State& state, bool behaviours) {
     const int animals = static_cast<int>(state.range(0));
-    double seconds = 0.0;
+    double seconds = 0.0, building = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        const double b0 = ThreadSeconds();
         Build(animals, behaviours);
-        state.ResumeTiming();
-        const double t0 = ThreadSeconds();
-        for (int k = 0; k < kFrames; ++k) Engine::Frame(kDt);
-        seconds += ThreadSeconds() - t0;
-        state.PauseTiming();
-        Engine::Reset();
+        building += ThreadSeconds() - b0;
+        seconds += wkbench::TimedFrames(state, kFrames, kDt);
         state.ResumeTiming();
     }
     const double perFrame = seconds / static_cast<double>(state.iterations()) / kFrames;
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["us_per_animal"] = perFrame * 1e6 / animals;
+    state.counters["build_s"] = building / static_cast<double>(state.iterations());
 }
 
 void BM_World(benchmark::State& state) {
@@ -188,9 +181,7 @@ void BM_WorldScatter(benchmark::State& state) {
 
 BENCHMARK(BM_WorldScatter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
-// Building this one takes minutes: every StatusC looks for the level's quest controller by
-// scanning the scene when it first updates, and here there is none to find.
-BENCHMARK(BM_World)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_World)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_World_Off)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "platform/services/Clock.h"
 #include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
+#include "platform/ui/Quality.h"
 
 namespace wildkin {
 
@@ -61,6 +62,7 @@ bool Setup(const Options& o, std::ostream& err) {
     engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
     engine::PlayerSettings::Load();
     engine::PlayerSettings::Apply();
+    engine::Quality::forRun = engine::Quality::Parse(o.quality);
     return true;
 }
 

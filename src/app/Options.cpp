@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/services/Application.h"
+#include "platform/ui/Quality.h"
 
 namespace wildkin {
 namespace {
@@ -107,6 +108,13 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --fullscreen
   --dev-overlay       window mode: start with the developer overlay open (F1 toggles)
                         wildkin --dev-overlay
+  --quality LEVEL     window mode: draw at low, medium or high quality for this run (the
+                      settings keep their own choice)
+                        wildkin --scene GamePlay --quality low
+  --frame-stats       window mode: at exit, the frame time percentiles (p50, p95, p99) over the
+                      frames after the first 30, and their split into update, interface and
+                      scene drawing (each part waits for the GPU, so the split is what it costs)
+                        wildkin --scene GamePlay --frames 600 --frame-stats
   --click FRAME:PATH  window mode: click the centre of a UI object at that frame, through
                       the window's mouse events (repeatable)
                         wildkin --frames 30 --click 10:UI/Panel/Button --screenshot shot.png
@@ -225,6 +233,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             o.fullscreen = true;
         } else if (a == "--dev-overlay") {
             o.devOverlay = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
+        } else if (a == "--quality") {
+            if (!value(o.quality) || o.quality == "auto" || !engine::Quality::Parse(o.quality))
+                return fail("--quality needs low, medium or high");
         } else if (a == "--click") {
             long frame = 0;
             auto colon = value(v) ? v.find(':') : std::string::npos;

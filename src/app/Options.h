@@ -41,6 +41,8 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;  // window mode: start full screen
     bool devOverlay = false;  // window mode: start with the developer overlay open
+    bool frameStats = false;  // window mode: frame time percentiles at exit
+    std::string quality;      // window mode: "low", "medium" or "high" for this run; empty: the settings'
     // Window mode: mouse clicks sent through the window's own event queue, "FRAME:UI/Path"
     // (the centre of that UI object, pressed at that frame and released at the next).
     std::vector<std::string> clicks;

@@ -154,10 +154,10 @@ int ClampToInt(long long v) {
 
 void StatusC::Start() {
     CalculateStatus();
-    Quest = engine::FindObjectOfType<QuestManager>(true);
-    if (!Quest.get()) Quest = QuestManager::ins;
-    manager = engine::FindObjectOfType<GamePlay>(true);
-    if (!manager.get()) manager = GamePlay::ins;
+    // Both register themselves at Awake, which every object of a loaded scene has had before
+    // any Start: no scene walk per character (a meadow of thousands would make that quadratic).
+    Quest = QuestManager::ins;
+    manager = GamePlay::ins;
     player = engine::FindWithTag("Player");
 }
 

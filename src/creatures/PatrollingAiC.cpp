@@ -121,7 +121,7 @@ void PatrollingAiC::Update() {
     AIsetC* a = ai.get();
     if (a && a->followState != AIState::Idle) return;
     // Stunned, webbed or iced: it neither wanders nor flees until the state ends.
-    if (const auto* st = GetComponent<StatusC>(); st && st->freeze) return;
+    if (const auto* st = status_.Get(gameObject()); st && st->freeze) return;
     const float dt = engine::Time::deltaTime;
     if (state == 1) {
         const glm::vec3 step = transform()->forward() * speed * dt;

@@ -8,6 +8,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -20,6 +21,7 @@ struct ControllerColliderHit;
 namespace game {
 
 class AIsetC;
+class StatusC;
 
 class PatrollingAiC : public engine::Behaviour {
   public:
@@ -62,6 +64,7 @@ class PatrollingAiC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<PatrollingAiC>& t);
 
   private:
+    engine::Kept<StatusC> status_;  // its own, read every frame
     void Stand();
     void Turn(int range);  // to a random yaw of 0..range-1 degrees
     // In flight from a known threat: to a random yaw within 60 degrees of straight away from

@@ -45,7 +45,7 @@ void Footsteps::Step(bool running) {
     // A stalking player sets its feet down softly.
     if (game::PlayerInputControllerC::stalking && GetComponent<game::PlayerInputControllerC>())
         volume *= 0.3f;
-    if (auto* s = GetComponent<engine::AudioSource>()) s->PlayOneShot(c, volume);
+    if (auto* s = source_.Get(gameObject())) s->PlayOneShot(c, volume);
     ++steps_;
 }
 
@@ -56,11 +56,11 @@ void Footsteps::LateUpdate() {
     last_ = p;
     haveLast_ = true;
     if (dt <= 0.f) return;
-    if (auto* cc = GetComponent<engine::CharacterController>(); cc && !cc->isGrounded()) {
+    if (auto* cc = controller_.Get(gameObject()); cc && !cc->isGrounded()) {
         travelled_ = 0.f;
         return;
     }
-    if (auto* model = GetComponent<engine::AnimalModel>()) {
+    if (auto* model = model_.Get(gameObject())) {
         const AnimalAction a = model->shownAction();
         const float phase = model->gaitPhase();
         if (a == AnimalAction::Walk || a == AnimalAction::Run) {

@@ -230,6 +230,7 @@ TEST_F(Headless, ExitStatusForTimeoutsAndBrokenScenes) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NoSuchScene"), std::string::npos);
     EXPECT_EQ(Start({"--frames", "abc"}).status, 2);
+    EXPECT_EQ(Start({"--quality", "ultra"}).status, 2);
 }
 
 TEST_F(Headless, StateHashRepeatsAndFollowsInput) {

@@ -60,7 +60,7 @@ class CareLevel {
         w.Step();
     }
     glm::vec3 Local(const std::string& item) const {
-        return Obj("CareScreen/" + item)->transform()->localPosition;
+        return Obj("CareScreen/" + item)->transform()->localPosition();
     }
     glm::vec2 ScreenOf(const std::string& path) const {
         const glm::vec3 p = engine::Camera::main()->WorldToScreenPoint(Obj(path)->transform()->position());

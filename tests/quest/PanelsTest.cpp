@@ -30,11 +30,11 @@ TEST(Panels, PauseFreezesTheGameOnlyAfterThePanelHasOpened) {
     l.w.Run(0.3);
     EXPECT_EQ(engine::Time::timeScale, 1.f);
     EXPECT_FALSE(Interactable(l, "UI/PausePanel/Resume"));
-    EXPECT_LT(l.Obj("UI/PausePanel")->transform()->localScale.x, 1.1f);
+    EXPECT_LT(l.Obj("UI/PausePanel")->transform()->localScale().x, 1.1f);
     l.w.Run(0.15);
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     EXPECT_TRUE(Interactable(l, "UI/PausePanel/Resume"));
-    EXPECT_EQ(l.Obj("UI/PausePanel")->transform()->localScale, glm::vec3(1));
+    EXPECT_EQ(l.Obj("UI/PausePanel")->transform()->localScale(), glm::vec3(1));
 
     // Frozen: the needs stand still.
     const float hunger = game::PlayerStatus::ins->CurrentEatStatus;

@@ -331,8 +331,8 @@ void Scatter::Expand() {
         Transform* t = o->transform();
         t->SetPosition({origin.x + p.x, heightAt(p) - m.sink * scale.y, origin.z + p.y});
         t->SetRotation(glm::angleAxis(glm::radians(yaw), glm::vec3(0.f, 1.f, 0.f)) *
-                       m.prefab->transform()->localRotation);
-        t->localScale = m.prefab->transform()->localScale * scale;
+                       m.prefab->transform()->localRotation());
+        t->SetLocalScale(m.prefab->transform()->localScale() * scale);
         for (const ScatterVary& v : m.vary) {
             const float u = d.Unit();
             const auto dot = v.field.find('.');
@@ -358,7 +358,6 @@ void Scatter::Expand() {
             } ctx;
             f->load(self, next, ctx);
         }
-        for (Collider* col : o->GetComponentsInChildren<Collider>(true)) col->MarkStatic();
         ++placed_;
     }
     scene.CommitBatch(batch);

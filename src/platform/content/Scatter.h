@@ -19,7 +19,8 @@
 // The same seed and settings give the same objects on every machine: the scatter has its own
 // generator, so it never draws from the game's Random. Each candidate draws from a generator
 // of its own, so a new clearing removes the objects inside it and moves none of the others.
-// The copies' colliders are static (see Collider::MarkStatic): their shapes are built once.
+// The copies' colliders cost nothing at a physics step while they stand still, as every
+// collider that does not move.
 // The object's rotation and scale are not applied to the area. A scatter places once, at its
 // own Awake: one inside a prefab places for each instance; a copy of a live scatter would copy
 // its objects and place a second set, so levels do not clone them.

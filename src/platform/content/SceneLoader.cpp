@@ -311,11 +311,17 @@ void ApplyObjectKeys(SceneObject* o, const json& j, FileContext& ctx, bool asset
             if (!it->is_boolean()) ctx.Fail("expected true or false, got " + JsonTypeName(*it));
             o->SetActive(it->get<bool>());
         } else if (k == "position") {
-            Codec<glm::vec3>::Load(*it, o->transform()->localPosition, ctx);
+            glm::vec3 v = o->transform()->localPosition();
+            Codec<glm::vec3>::Load(*it, v, ctx);
+            o->transform()->SetLocalPosition(v);
         } else if (k == "rotation") {
-            Codec<glm::quat>::Load(*it, o->transform()->localRotation, ctx);
+            glm::quat v = o->transform()->localRotation();
+            Codec<glm::quat>::Load(*it, v, ctx);
+            o->transform()->SetLocalRotation(v);
         } else if (k == "scale") {
-            Codec<glm::vec3>::Load(*it, o->transform()->localScale, ctx);
+            glm::vec3 v = o->transform()->localScale();
+            Codec<glm::vec3>::Load(*it, v, ctx);
+            o->transform()->SetLocalScale(v);
         } else if (k == "components") {
             AddComponents(o, *it, ctx);
         } else if (k == "children") {

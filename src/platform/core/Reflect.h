@@ -415,6 +415,9 @@ constexpr unsigned HooksOf() {
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
             h |= kHookFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>) h |= kHookOnGUI;
+        if constexpr (!std::is_same_v<decltype(&T::OnControllerColliderHit),
+                                      void (Behaviour::*)(const ControllerColliderHit&)>)
+            h |= kHookControllerHit;
     }
     return h;
 }

@@ -94,6 +94,7 @@ enum HookFlags : unsigned {
     kHookLateUpdate = 1u << 1,
     kHookFixedUpdate = 1u << 2,
     kHookOnGUI = 1u << 3,
+    kHookControllerHit = 1u << 4,  // OnControllerColliderHit: told of its controller's contacts
 };
 
 class TypeInfoBase {

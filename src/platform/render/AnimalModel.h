@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
 
 namespace engine {
+
+class Animator;
+class ClipPlayer;
 
 enum class CoatPattern { None, Spots, Stripes, Patches };
 template <>
@@ -112,6 +116,9 @@ class AnimalModel : public Behaviour {
     float idleTime_ = 0.f;
     glm::vec3 lastPosition_{0.f};
     bool havePosition_ = false;
+    // What the pose is read from, found once.
+    mutable Kept<ClipPlayer> clips_;
+    mutable Kept<Animator> animator_;
 };
 
 // Which action a clip or animator state name shows ("Run", "attack_bite", "Death01"); Auto when unknown.

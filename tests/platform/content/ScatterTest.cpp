@@ -69,7 +69,7 @@ std::vector<Placed> Expand(const json& scatter, unsigned long long gameSeed = 1)
     std::vector<Placed> out;
     for (Transform* t : w.Find("Forest")->transform()->children()) {
         const Tree* tree = t->gameObject()->GetComponent<Tree>();
-        out.push_back({t->gameObject()->name, t->position(), t->localScale, t->rotation(), tree->seed,
+        out.push_back({t->gameObject()->name, t->position(), t->localScale(), t->rotation(), tree->seed,
                        tree->leafColor});
     }
     return out;
@@ -119,15 +119,14 @@ TEST(Scatter, NothingStandsInWaterOnSteepGroundInAClearingOrOnAPath) {
             const float a = static_cast<float>(k) * 0.785398163f;
             EXPECT_GE(ground->SampleHeight(p.x + 2.f * std::cos(a), p.z + 2.f * std::sin(a)), kWater);
         }
-        // Colliders are static and where the tree is.
+        // Colliders are where the tree is.
         auto* c = t->gameObject()->GetComponent<CapsuleCollider>();
         ASSERT_NE(c, nullptr);
-        EXPECT_TRUE(c->isStatic());
         EXPECT_TRUE(c->bounds().Contains(p + glm::vec3(0, 1, 0)));
     }
 }
 
-TEST(Scatter, StaticCollidersAreReadOnceAndAgainOnlyWhenReEnabled) {
+TEST(Scatter, AScatteredTreesColliderFollowsItWhenMoved) {
     wktest::World w;
     ASSERT_TRUE(w.DefinePrefab("Pine", kPine));
     ASSERT_TRUE(w.Load(ForestScene({{"radius", 5},
@@ -141,9 +140,6 @@ TEST(Scatter, StaticCollidersAreReadOnceAndAgainOnlyWhenReEnabled) {
     const glm::vec3 was = c->bounds().center;
     tree->SetPosition(tree->position() + glm::vec3(50, 0, 0));
     w.Step(3);
-    EXPECT_EQ(c->bounds().center, was);
-    c->SetEnabled(false);
-    c->SetEnabled(true);
     EXPECT_NEAR(c->bounds().center.x, was.x + 50.f, 1e-3f);
 }
 
