@@ -169,7 +169,7 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
         std::snprintf(
             figures, sizeof figures,
             "sound: %zu clips played, at most %d voices at once, highest possible peak %.2f of full scale",
-            rec->Played().size(), rec->mostVoices(), static_cast<double>(rec->highestPeak()));
+            rec->playCount(), rec->mostVoices(), static_cast<double>(rec->highestPeak()));
         engine::Log::Info(figures);
     }
     if (o.dumpStore) {
