@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 
 #include "platform/core/Paths.h"
@@ -69,23 +71,68 @@ bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::s
     return true;
 }
 
-bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes,
-                   std::string* error) {
+bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes, std::string* error,
+                   bool* missing) {
+    if (missing) *missing = false;
     auto fail = [&](const std::string& why) {
         if (error) *error = file.string() + ": " + why;
         return false;
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file");
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return fail("cannot read (" + ec.message() + ")");
-    if (size > maxBytes) return fail("file too large (" + std::to_string(size) + " bytes)");
-    std::ifstream in(file, std::ios::binary);
+    // Non-blocking, so opening a FIFO returns at once; fstat then refuses it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (missing) *missing = errno == ENOENT;
+        return fail(errno == ENOENT ? std::string("no such file") : Errno("cannot open"));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Errno("cannot read"));
+    if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file (a device, FIFO or socket); not read");
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > maxBytes)
+        return fail("file too large (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(maxBytes) + ")");
+    // Read to the end, never past the cap, in case the file grows meanwhile.
     Bytes bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return fail("cannot read");
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= maxBytes) break;
+            bytes.resize(std::min<std::uintmax_t>(maxBytes, bytes.size() + 4096));
+        }
+        const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return fail(Errno("cannot read"));
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    bytes.resize(got);
     out = std::move(bytes);
     return true;
+}
+
+std::string KeepAside(const std::filesystem::path& file, std::string* error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    const std::string base = file.string() + ".broken-" + stamp;
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found; ++n)
+        target = base + "-" + std::to_string(n);
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+        if (error) *error = "cannot move " + file.string() + " aside: " + ec.message();
+        return "";
+    }
+    return std::filesystem::path(target).filename().string();
 }
 
 bool DataFiles::IsSafeName(std::string_view name) {

@@ -20,9 +20,14 @@ using Bytes = std::vector<std::uint8_t>;
 // file is then unchanged.
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      std::string* error = nullptr);
-// The whole file, refused when it is over `maxBytes`.
+// The whole file, refused when it is over `maxBytes` or not a regular file (a device, a FIFO, a
+// folder), without waiting on it: a FIFO or a device in its place never hangs or floods the caller.
+// *missing (when given) tells a file that is not there from one that cannot be read.
 bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, bool* missing = nullptr);
+// Renames a file the game cannot use to <file>.broken-<UTC timestamp>[-n] beside it, so the
+// player's data is kept and a new file can take its place; the new name, or "" with *error.
+std::string KeepAside(const std::filesystem::path& file, std::string* error = nullptr);
 
 class DataFiles {
   public:
