@@ -25,6 +25,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/services/Application.h"
+#include "platform/services/Http.h"
 #include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
 
@@ -36,6 +37,8 @@ std::string DefaultScene() {
 }
 
 bool Setup(const Options& o, std::ostream& err) {
+    // Before any other thread starts: libcurl's set-up is not safe to race.
+    engine::Http::Start();
     engine::LogLevel level;
     if (!engine::Log::ParseLevel(o.logLevel, level)) {
         err << "wildkin: unknown log level \"" << o.logLevel << "\"\n" << UsageLine() << "\n";
@@ -231,7 +234,11 @@ int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     if (o.checkContent) return CheckContent(o, out, err);
-    return o.headless ? RunHeadless(o, out, err) : RunWindow(o, out, err);
+    const int status = o.headless ? RunHeadless(o, out, err) : RunWindow(o, out, err);
+    // In this order: no download may still run on the worker when libcurl and its TLS library
+    // clean up.
+    engine::Http::Shutdown();
+    return status;
 }
 
 }  // namespace wildkin
