@@ -25,6 +25,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/services/Application.h"
+#include "platform/services/DataFiles.h"
 #include "platform/services/Http.h"
 #include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
@@ -57,6 +58,8 @@ bool Setup(const Options& o, std::ostream& err) {
             std::string("wildkin ") + WILDKIN_VERSION + ", seed " + std::to_string(o.seed) + ", scene " +
             (o.scene.empty() ? DefaultScene() : o.scene) + (o.headless ? ", headless" : ", window");
         engine::Log::SetFile(engine::Paths::DataDir() / "wildkin.log", header);
+        if (const std::size_t n = engine::RemoveStaleTemporaries(engine::Paths::DataDir()))
+            engine::Log::Info("removed " + std::to_string(n) + " temporary files an earlier run left");
     }
     // When progress cannot be saved the store says so once itself.
     engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
