@@ -116,7 +116,7 @@ Request<HttpResponse> Http::Get(const Object* asker, std::string url, std::size_
     const HttpLimits limits = Limits();
     // The transfer's own limits come first; this only catches a worker held up by another.
     const float seconds = static_cast<float>(limits.connectSeconds + limits.totalSeconds) * 4.f + 5.f;
-    auto [request, resolver] = MakeRequest<HttpResponse>(asker, Timeout::Realtime(seconds));
+    auto [request, resolver] = MakeRequest<HttpResponse>(asker, Timeout::WallClock(seconds));
     if (const std::string why = Application::CheckURL(url); !why.empty()) {
         resolver.Fail(url.substr(0, 128) + ": " + why);
         return request;
