@@ -671,6 +671,21 @@ Verdict ReadWithoutWriting(const fs::path& file, Cache& cache, int& coins, std::
     return verdict;
 }
 
+// SQLite falls back to opening a file it cannot create read-only, so its error is that one's: "No
+// such file or directory" for a folder that is read-only or immutable. Making a file there says why.
+std::string WhyNoFileCanBeMade(const fs::path& dir, const std::string& sqliteWhy) {
+    std::string probe = (dir / ".progress.db.XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return sqliteWhy;
+    }
+    const int e = errno;
+    g_noted = TroubleOfErrno(e);
+    return "no file can be made in " + dir.string() + " (" + std::strerror(e) + ")";
+}
+
 // The store was read but cannot be written: the game plays from what it holds and saves nothing.
 bool PlayWithoutSaving(const fs::path& file, Cache cache, int coins, const std::string& why,
                        std::string* error) {
@@ -860,7 +875,8 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
         if (rc == SQLITE_OK && readOnly()) rc = SQLITE_READONLY;
         if (rc != SQLITE_OK) {
             if (rc == SQLITE_READONLY) Note(Trouble::ReadOnly);
-            const std::string why = rc == SQLITE_READONLY ? kReadOnly : Describe(db, rc);
+            std::string why = rc == SQLITE_READONLY ? kReadOnly : Describe(db, rc);
+            if ((rc & 0xff) == SQLITE_CANTOPEN) why = WhyNoFileCanBeMade(dataDir, why);
             closeDb();
             return Fail("cannot create " + file.string() + ": " + why, error);
         }

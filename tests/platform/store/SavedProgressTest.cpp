@@ -564,6 +564,21 @@ TEST_F(SavedProgressTest, AStoreThatCouldNotBeReadIsNeverOverwrittenLater) {
     EXPECT_EQ(SavedProgress::GetCoins(), 700);
 }
 
+// SQLite reports a folder it cannot create in (read-only, immutable) as "No such file or directory".
+TEST_F(SavedProgressTest, AFolderNoStoreCanBeMadeInIsNamedForWhatItIs) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string report = AsPlayer([&]() -> std::string {
+        std::string error;
+        if (SavedProgress::Open(dir_, 0, &error)) return "Open claimed progress can be saved";
+        if (error.find("No such file") != std::string::npos ||
+            error.find(std::strerror(EACCES)) == std::string::npos)
+            return "error: " + error;
+        return SavedProgress::CurrentTrouble() == SavedProgress::Trouble::ReadOnly ? "" : "not read-only";
+    });
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(report, "");
+}
+
 TEST_F(SavedProgressTest, ALockedStoreIsNeverMovedAside) {
     ASSERT_TRUE(SavedProgress::Open(dir_));
     SavedProgress::SetInt("Level", 4);
