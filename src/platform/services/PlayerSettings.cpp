@@ -1,6 +1,7 @@
 #include "platform/services/PlayerSettings.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -65,6 +66,22 @@ Field Flag(const char* name, bool PlayerSettings::*member) {
                 if (!v.is_boolean()) return false;
                 s.*member = v.get<bool>();
                 return true;
+            },
+            [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
+}
+
+// A text setting that must be one of `choices`.
+template <std::size_t N>
+Field OneOf(const char* name, std::string PlayerSettings::*member, std::array<const char*, N> choices) {
+    return {name, "one of the known choices",
+            [member, choices](const nlohmann::json& v, PlayerSettings& s) {
+                if (!v.is_string()) return false;
+                for (const char* c : choices) {
+                    if (v.get_ref<const std::string&>() != c) continue;
+                    s.*member = c;
+                    return true;
+                }
+                return false;
             },
             [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
 }
