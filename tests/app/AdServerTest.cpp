@@ -15,16 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "support/Child.h"
+
 extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-fs::path AdServerBinary() {
-    if (const char* dir = std::getenv("WILDKIN_BIN_DIR")) return fs::path(dir) / "wildkin-adserver";
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "wildkin-adserver";
-}
 
 // The server on a free port, stopped at the end.
 class AdServer {
@@ -36,7 +33,7 @@ class AdServer {
         posix_spawn_file_actions_init(&files);
         posix_spawn_file_actions_adddup2(&files, out[1], 1);
         posix_spawn_file_actions_addclose(&files, out[0]);
-        const std::string bin = AdServerBinary().string();
+        const std::string bin = wktest::BuiltProgram("wildkin-adserver").string();
         std::vector<char*> argv = {const_cast<char*>(bin.c_str()), const_cast<char*>("--port"),
                                    const_cast<char*>("0"), nullptr};
         const int rc = posix_spawn(&pid_, bin.c_str(), &files, nullptr, argv.data(), environ);

@@ -15,17 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/Child.h"
 #include "support/World.h"
 
 extern char** environ;
 
 namespace {
 namespace fs = std::filesystem;
-
-fs::path WildkinBinary() {
-    if (const char* dir = std::getenv("WILDKIN_BIN_DIR")) return fs::path(dir) / "wildkin";
-    return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "wildkin";
-}
 
 // Accepts on 127.0.0.1 and never says a word: a TLS handshake with it stays open for ever.
 class SilentServer {
@@ -99,7 +95,7 @@ TEST(NetworkExit, RunsThatEndWithAnHttpsRequestOpenAllExitCleanly) {
     // 30 s of frame time is about a tenth of a second: long enough for the worker to connect,
     // far too short for the handshake's time limits.
     for (int i = 0; i < 12; ++i)
-        statuses.push_back(RunProgram({WildkinBinary().string(), "--headless", "--scene",
+        statuses.push_back(RunProgram({wktest::BuiltProgram("wildkin").string(), "--headless", "--scene",
                                        "tests/RemoteAdsFixture", "--ads-base", base, "--seconds", "30",
                                        "--data-dir", (dir / std::to_string(i)).string()}));
     EXPECT_EQ(statuses, std::vector<int>(12, 0));

@@ -67,6 +67,11 @@ off_t LastLineEnd(const std::filesystem::path& file, off_t size) {
     return end == 0 ? 0 : size;
 }
 
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+
 bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
     while (n > 0) {
         const ssize_t w = ::write(fd, p, n);
@@ -121,10 +126,7 @@ bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t
         if (missing) *missing = errno == ENOENT;
         return fail(errno == ENOENT ? std::string("no such file") : Errno("cannot open"));
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const FileCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(Errno("cannot read"));
     if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
@@ -258,10 +260,7 @@ bool DataFiles::AppendLine(std::string_view name, std::string_view line, std::st
     if (std::string why; !MakeFolder(path->parent_path(), &why)) return fail(why);
     const int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return fail(Errno("cannot open"));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const FileCloser closer{fd};
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(Errno("cannot append"));
     if (!S_ISREG(st.st_mode)) return fail("not a regular file");
