@@ -87,17 +87,19 @@ void Fetch(const std::string& url, std::size_t maxBytes, std::uint64_t run, Http
 void Http::Start() {
     if (g_started) return;
     g_started = true;
+    // Exit handlers and static destructors run in the reverse order of their registration. The
+    // worker first (its pool is made now), then the TLS library's (in curl_global_init), then ours:
+    // at exit ours stops the worker while the TLS library is whole, and the pool ends last.
+    (void)Worker::ShuttingDown();
     g_startedOk = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     if (!g_startedOk) Log::Error("HTTP: libcurl did not start; downloads fail");
-    // Exit handlers run in the reverse order of their registration: this one, registered after
-    // the TLS library's, runs before it.
     static const bool atExit = [] { return std::atexit([] { Http::Shutdown(); }) == 0; }();
     (void)atExit;
 }
 
 void Http::Shutdown() {
-    Worker::Stop();
     if (!g_started) return;
+    Worker::Stop();
     if (g_startedOk) curl_global_cleanup();
     g_started = g_startedOk = false;
 }

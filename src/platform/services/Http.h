@@ -40,8 +40,8 @@ class Http {
     // its exit handler here, ahead of the one that stops the worker, so at exit no transfer is
     // left running on freed TLS state. Get makes sure of it too; the program calls it at start.
     static void Start();
-    // At exit: stops the worker (and with it any transfer), then libcurl's global clean-up.
-    // Start works again afterwards.
+    // At exit, after Start: stops the worker (and with it any transfer), then libcurl's global
+    // clean-up. Start works again afterwards.
     static void Shutdown();
 
     // Limits for later requests (a settings file; tests shorten them).
