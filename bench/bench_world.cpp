@@ -9,6 +9,9 @@
 //                       (the goal: at 4,000 within 1.3x of the figure at 250).
 //   BM_World_Off/1000   the same world with the behaviours switched off: the same bodies
 //                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
+//   BM_WorldScatter     the world level's forests and rock fields (its terrain and Scatter
+//                       objects) loaded and expanded: ms per load (the goal: well under 100),
+//                       and ms per frame of the 3,500 static colliders afterwards.
 #include <benchmark/benchmark.h>
 
 #include "BenchRng.h"
@@ -19,11 +22,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
+#include "platform/content/Scatter.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -137,6 +144,49 @@ void BM_World(benchmark::State& state) {
 void BM_World_Off(benchmark::State& state) {
     Run(state, false);
 }
+// The level's terrain, forests and rocks, as the level file has them.
+nlohmann::json ScatterPart() {
+    nlohmann::json level, part = {{"objects", nlohmann::json::array()}};
+    std::string err;
+    if (!content::ReadJsonFile(Paths::ContentDir() / "scenes" / "GamePlay.json", level, &err)) return part;
+    for (const auto& o : level["objects"])
+        if (o.value("name", "") == "Terrain" || o.value("name", "") == "Forests" ||
+            o.value("name", "") == "Rocks")
+            part["objects"].push_back(o);
+    return part;
+}
+
+void BM_WorldScatter(benchmark::State& state) {
+    Log::SetLevel(LogLevel::Error);
+    const nlohmann::json part = ScatterPart();
+    double expand = 0.0, frames = 0.0;
+    int placed = 0;
+    for (auto _ : state) {
+        Engine::Reset(11);
+        std::string err;
+        if (!content::LoadSceneJson(part, "GamePlay.json", &err)) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        placed = 0;
+        for (const Scatter* s : Scene::Active().FindObjectsOfType<Scatter>()) {
+            expand += s->expandSeconds();
+            placed += s->placed();
+        }
+        state.PauseTiming();
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < 60; ++k) Engine::Frame(kDt);
+        frames += (ThreadSeconds() - t0) / 60.0;
+        Engine::Reset();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["objects"] = placed;
+    state.counters["expand_ms"] = expand / n * 1e3;
+    state.counters["ms_per_frame"] = frames / n * 1e3;
+}
+
+BENCHMARK(BM_WorldScatter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 // Building this one takes minutes: every StatusC looks for the level's quest controller by
 // scanning the scene when it first updates, and here there is none to find.

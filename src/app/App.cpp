@@ -25,6 +25,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/services/Application.h"
+#include "platform/services/Clock.h"
 #include "platform/services/DataFiles.h"
 #include "platform/services/Http.h"
 #include "platform/services/PlayerSettings.h"
@@ -52,6 +53,7 @@ bool Setup(const Options& o, std::ostream& err) {
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
     if (!o.contentDir.empty()) engine::Paths::SetContentDir(o.contentDir);
     engine::Engine::Reset(o.seed);
+    if (o.today) engine::Clock::SetToday(*o.today);
     game::Reader::baseAddressOverride = o.adsBase;
     if (engine::Paths::EnsureDataDir()) {
         const std::string header =

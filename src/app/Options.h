@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/Clock.h"
+
 namespace wildkin {
 
 // The longest run (--seconds) and the latest script time, in seconds: 11.5 days of frames.
@@ -23,6 +25,7 @@ struct Options {
     unsigned long long seed = 1;
     std::string dataDir;
     std::optional<std::string> adsBase;  // replaces the ad settings' base address
+    std::optional<engine::Date> today;   // the calendar date the game takes for today (testing)
     std::string contentDir;
     std::string logLevel = "info";
     int initialCoins = 0;

@@ -119,7 +119,7 @@ void BulletStatusC::HitEnemy(engine::SceneObject* victim, StatusC& status) {
     popDamage = Damage(status);
     if (auto* s = shooter.get())
         if (auto* panel = s->GetComponent<ShowEnemyHealthC>())
-            panel->GetHP(status.maxHealth, victim, victim->name);
+            panel->GetHP(status.maxHealth, victim, status.DisplayName());
     if (pop) pop->damage = popDamage;
     ShowHitEffect();
     if (flinch) {

@@ -27,6 +27,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -475,6 +476,12 @@ void StatusC::EndStatesAndBuffs() {
     buffAtk = buffDef = buffMatk = buffMdef = 0;
     CalculateStatus();
     ShowTint();
+}
+
+std::string StatusC::DisplayName() const {
+    if (characterName.empty()) return name();
+    const std::string term = "Species_" + characterName;
+    return engine::Localization::Has(term) ? engine::Localization::Get(term) : characterName;
 }
 
 void StatusC::ApplyAbnormalStat(int statId, float dur) {

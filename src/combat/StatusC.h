@@ -116,6 +116,9 @@ class StatusC : public engine::Behaviour {
     void gainEXP(int gain);
     void LevelUp(int remainingEXP);
     void Death();
+    // The name a player reads for this character: its species' term ("Species_" + characterName,
+    // "Deer" / "Reh"), else characterName, else the object's name.
+    [[nodiscard]] std::string DisplayName() const;
 
     // Timed abnormal states and buffs. Each runs on this character and undoes itself; one
     // that is already running is neither stacked nor refreshed. Death ends them all.

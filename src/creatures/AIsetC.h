@@ -73,6 +73,18 @@ class AIsetC : public engine::Behaviour {
     engine::Ref<engine::Canvas> HealthCanvas;
     bool isPatrolling = false;
     float distance1 = 0.f;  // to the player, measured by prey
+    // A prey that takes flight alarms the mates of its species within herdRadius (0: it lives
+    // alone), which flee with it for herdAlarm seconds however far the player is.
+    float herdRadius = 0.f;
+    float herdAlarm = 4.f;
+    // A predator that lies in wait: the first strike on a new target comes without a wind-up
+    // and lands twice as hard.
+    bool ambush = false;
+
+    // A prey animal that has noticed the player: in flight, or alarmed by its herd.
+    [[nodiscard]] bool Wary() const;
+    // Told by a herd mate that took flight from `threat`.
+    void Alarm(glm::vec3 threat);
 
     void Start() override;
     void Update() override;
@@ -105,7 +117,7 @@ class AIsetC : public engine::Behaviour {
     void ShowHealthCanvas(bool show);
     void AimAttackPoint();
     void PlayNow(const std::string& clip);
-    void Launch(engine::SceneObject* tpl, bool allCarriers);
+    void Launch(engine::SceneObject* tpl, bool allCarriers, float strength = 1.f);
     [[nodiscard]] float StraightDistance() const;
     engine::ClipPlayer* Clips() const;
     [[nodiscard]] bool DeepWaterAt(glm::vec3 feet, float* depth) const;
@@ -120,6 +132,9 @@ class AIsetC : public engine::Behaviour {
     float fallSpeed_ = 0.f;
     bool movedThisFrame_ = false;
     bool measured_ = false;  // distance1 has been measured once: prey do not flee from a player never seen
+    float alarmed_ = 0.f;    // seconds a herd alarm still holds the flight
+    bool pounced_ = false;   // the ambush's strike is spent on the current target
+    void AlarmHerd(glm::vec3 threat);
     std::vector<engine::Collider*> found_;  // reused by the target search
 };
 

@@ -1,5 +1,8 @@
 #include "creatures/PatrollingAiC.h"
 
+#include <cmath>
+#include <glm/glm.hpp>
+
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/GlobalConditionC.h"
@@ -105,8 +108,13 @@ void PatrollingAiC::Update() {
     const float dt = engine::Time::deltaTime;
     if (state == 1) {
         const glm::vec3 step = transform()->forward() * speed * dt;
-        // Water ahead turns it away like a wall would.
-        if (a && !a->Walk(step)) Turn(180);
+        // Water ahead turns it away like a wall would; a fleeing animal first tries another way
+        // away from its threat, then any way out (water may close every way away).
+        if (a && a->Walk(step)) {
+            blocked_ = 0;
+        } else if (a && (++blocked_ > 1 || !TurnAway())) {
+            Turn(180);
+        }
     }
     if (wait >= idleDuration && state == 0) RandomTurning();
     if (wait >= moveDuration && state == 1) Stand();
@@ -119,8 +127,19 @@ void PatrollingAiC::Turn(int range) {
     transform()->SetEulerAngles({e.x, yaw, e.z});
 }
 
+bool PatrollingAiC::TurnAway() {
+    if (!Run || !fleeFromSet) return false;
+    const glm::vec3 away = transform()->position() - fleeFrom;
+    if (away.x * away.x + away.z * away.z < 1e-4f) return false;
+    const float straight = glm::degrees(std::atan2(away.x, away.z));
+    const float yaw = straight + static_cast<float>(engine::Random::Range(0, 121) - 60);
+    const glm::vec3 e = transform()->eulerAngles();
+    transform()->SetEulerAngles({e.x, yaw, e.z});
+    return true;
+}
+
 void PatrollingAiC::RandomTurning() {
-    Turn(360);
+    if (!TurnAway()) Turn(360);
     if (!movingAnimation.empty() && Run) {
         idleDuration = 0.f;
         speed = runSpeed;
@@ -138,7 +157,7 @@ void PatrollingAiC::RandomTurning() {
 }
 
 void PatrollingAiC::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
-    if (hit.gameObject && !IsGround(hit.gameObject->name)) Turn(180);
+    if (hit.gameObject && !IsGround(hit.gameObject->name) && !TurnAway()) Turn(180);
 }
 
 ENGINE_COMPONENT(PatrollingAiC);

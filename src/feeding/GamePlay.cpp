@@ -2,6 +2,7 @@
 
 #include "platform/audio/AudioSource.h"
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
@@ -176,7 +177,12 @@ void GamePlay::OnTriggerEnter(engine::Collider* other) {
     QuestManager* qm = QuestManager::ins.get();
     const bool inLevelUp = qm && qm->inLevelUp;
 
-    if (other->CompareTag("Swim") && !swimming) Swim(true, other->bounds().max().y);
+    if (other->CompareTag("Swim")) {
+        if (std::find(swimVolumes_.begin(), swimVolumes_.end(), engine::Ref<engine::Collider>(other)) ==
+            swimVolumes_.end())
+            swimVolumes_.emplace_back(other);
+        if (!swimming) Swim(true, other->bounds().max().y);
+    }
 
     if (other->CompareTag("CheckPoint")) {
         other->SetEnabled(false);
@@ -233,7 +239,13 @@ void GamePlay::OnTriggerEnter(engine::Collider* other) {
 
 void GamePlay::OnTriggerExit(engine::Collider* other) {
     if (!other) return;
-    if (other->CompareTag("Swim") && swimming) Swim(false, 0.f);
+    if (other->CompareTag("Swim")) {
+        std::erase_if(swimVolumes_, [other](const engine::Ref<engine::Collider>& v) {
+            const engine::Collider* c = v.get();
+            return !c || c == other || !c->enabled() || !c->gameObject()->activeInHierarchy();
+        });
+        if (swimming && swimVolumes_.empty()) Swim(false, 0.f);
+    }
     if (other->CompareTag("DeathBody") && IsActive(EatBtn) && Edible(other->gameObject()) && !inAction) {
         Eatable.reset();
         SetActive(EatBtn, false);

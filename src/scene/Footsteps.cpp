@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/PlayerInputControllerC.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflect.h"
@@ -41,7 +42,11 @@ void Footsteps::Step(bool running) {
         return;
     rng_ = rng_ * 1664525u + 1013904223u;
     const engine::AudioClip& c = clips[(rng_ >> 16) % clips.size()];
-    if (auto* s = GetComponent<engine::AudioSource>()) s->PlayOneShot(c, running ? runVolume : walkVolume);
+    float volume = running ? runVolume : walkVolume;
+    // A stalking player sets its feet down softly.
+    if (game::PlayerInputControllerC::stalking && GetComponent<game::PlayerInputControllerC>())
+        volume *= 0.3f;
+    if (auto* s = GetComponent<engine::AudioSource>()) s->PlayOneShot(c, volume);
     ++steps_;
 }
 

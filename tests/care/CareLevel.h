@@ -51,7 +51,7 @@ class CareLevel {
     void Open() {
         EXPECT_TRUE(Click("UI/InstructionPanel/OK"));
         w.Step();
-        EXPECT_TRUE(Click("UI/Controls/GameBtns/Care"));
+        EXPECT_TRUE(Click("UI/GameBtns/Care"));
         w.Step(2);
     }
     // The bone button: four bones in stock.

@@ -50,6 +50,8 @@ std::vector<Swing> HoldAttack(CombatLevel& l, double seconds) {
 TEST(Combo, HeldKeyStrikesInOrderThenLocksAndStartsOver) {
     CombatLevel l;
     ASSERT_TRUE(l.loaded);
+    auto& deer = *l.Deer(1);
+    deer.maxHealth = deer.health = 1000;  // it takes every strike and stays
     const auto swings = HoldAttack(l, 1.6);
     ASSERT_GE(swings.size(), 4u);
     EXPECT_EQ(swings[0].clip, "Claw1");
@@ -57,11 +59,10 @@ TEST(Combo, HeldKeyStrikesInOrderThenLocksAndStartsOver) {
     EXPECT_EQ(swings[2].clip, "Claw3");
     EXPECT_EQ(swings[3].clip, "Claw1");
     // atkDelay1 + attackSpeed between steps; after the last one the clip's lock.
-    // (Waits end on frame boundaries, so a step may take up to a few frames longer.)
-    EXPECT_NEAR(swings[1].time - swings[0].time, 0.25f, 0.06f);
-    EXPECT_NEAR(swings[2].time - swings[1].time, 0.25f, 0.06f);
+    EXPECT_NEAR(swings[1].time - swings[0].time, 0.25f, 0.02f);
+    EXPECT_NEAR(swings[2].time - swings[1].time, 0.25f, 0.02f);
     EXPECT_GT(swings[3].time - swings[2].time, 0.35f);
-    EXPECT_GT(l.Deer(1)->maxHealth, l.Deer(1)->health);
+    EXPECT_GT(deer.maxHealth, deer.health);
 }
 
 TEST(Combo, APauseLongerThanHalfASecondStartsAgainAtTheFirstClip) {

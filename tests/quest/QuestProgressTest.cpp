@@ -38,7 +38,7 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     l.w.Run(0.2);
     ASSERT_TRUE(l.Active("UI/SuccessPanel"));
     EXPECT_FALSE(l.Active("Quests/Quest0"));
-    EXPECT_FALSE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+    EXPECT_FALSE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 1);
     EXPECT_EQ(SavedProgress::GetCoins(), qm.currentScore);
     EXPECT_EQ(l.Text("UI/SuccessPanel/Score"), std::to_string(qm.currentScore));
@@ -56,6 +56,26 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     EXPECT_EQ(l.qm().currentQuest, 1);
     EXPECT_EQ(l.qm().currentScore, 0);
     EXPECT_EQ(SavedProgress::GetCoins(), paid);
+}
+
+// From the last kill: two seconds of completion, then the celebration's 5.5 s until the
+// player is back in play (at 60 fps every wait falls on a frame).
+TEST(QuestProgress, TheGrowthCelebrationGivesTheControlsBackAtSevenAndAHalfSeconds) {
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 45}, {"MaxExp", 50}});
+    ASSERT_TRUE(l.loaded);
+    l.Confirm();
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+    const double killed = engine::Time::timeAsDouble();
+    auto& qm = l.qm();
+    ASSERT_TRUE(qm.isCompleted);
+    bool celebrated = false;
+    for (int i = 0; i < 600 && !(celebrated && !qm.inLevelUp); ++i) {
+        l.w.Step();
+        celebrated |= qm.inLevelUp;
+    }
+    ASSERT_TRUE(celebrated);
+    EXPECT_NEAR(engine::Time::timeAsDouble() - killed, 7.5, 1e-4);
+    EXPECT_TRUE(l.Active("UI/GameBtns"));
 }
 
 TEST(QuestProgress, CappedExperienceWaitsForTheGrowthCelebration) {
@@ -201,7 +221,7 @@ TEST(QuestProgress, PlayerDeathFailsUnlessTheQuestIsCompleting) {
         EXPECT_EQ(l.Player()->OnDamage(500, 0), "500");
         EXPECT_TRUE(l.Player()->dead);
         EXPECT_TRUE(l.Active("UI/RevivePanel"));
-        EXPECT_FALSE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+        EXPECT_FALSE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
         EXPECT_EQ(l.Text("UI/HUD/HealthText"), "");
     }
     {

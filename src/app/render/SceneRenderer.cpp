@@ -669,7 +669,8 @@ void SceneRenderer::DrawAnimals(const View& v) {
     for (engine::AnimalModel* a : scene_->animals) {
         if (!v.Drawn(a->gameObject())) continue;
         const engine::AnimalLook& look = a->look;
-        const glm::mat4 world = a->transform()->localToWorldMatrix();
+        glm::mat4 world = a->transform()->localToWorldMatrix();
+        if (a->crouch > 0.f) world = glm::scale(world, glm::vec3(1.f, 1.f - 0.3f * a->crouch, 1.f));
         const float reach = look.bodyLength + look.neckLength + look.headLength + look.legLength;
         const glm::vec3 at(world[3]);
         const float radius = reach * MaxScale(world);

@@ -53,6 +53,12 @@ class Collider : public Behaviour {
     // Ray against this collider alone, triggers included.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
 
+    // Fixed in place for good (scattered trees and rocks): the world reads its pose and
+    // settings when it enters (enabled, activated) and never at a physics step. Moving or
+    // changing it afterwards takes effect only after a disable and enable.
+    void MarkStatic() noexcept { static_ = true; }
+    [[nodiscard]] bool isStatic() const noexcept { return static_; }
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
@@ -78,6 +84,7 @@ class Collider : public Behaviour {
     friend class physics::World;
     std::uint64_t serial_;  // creation order: orders contact events
     int proxy_ = -1;        // slot in the world while registered
+    bool static_ = false;
 };
 
 // Radius scales with the largest axis of the object's scale.

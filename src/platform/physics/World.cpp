@@ -251,8 +251,10 @@ void World::SyncProxy(int slot) {
 }
 
 void World::SyncAll() {
+    // A static collider was read when it registered; it has no body to follow.
     for (std::size_t i = 0; i < proxies_.size(); ++i)
-        if (proxies_[i].registered) SyncProxy(static_cast<int>(i));
+        if (proxies_[i].registered && !(proxies_[i].collider->isStatic() && !proxies_[i].body))
+            SyncProxy(static_cast<int>(i));
 }
 
 void World::SyncBodyColliders(const Rigidbody* b) {

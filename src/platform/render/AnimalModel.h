@@ -82,6 +82,7 @@ class AnimalModel : public Behaviour {
     AnimalAction action = AnimalAction::Auto;
     float runSpeed = 3.f;  // metres per second from which a moving animal runs
     glm::vec3 tint{0.f};   // light added to the whole body (a frozen or poisoned animal)
+    float crouch = 0.f;    // 0..1: pressed low to the ground (a stalking player)
 
     // --- read by the renderer -------------------------------------------------
     // The action being shown and for how long (game seconds).
