@@ -2,7 +2,12 @@
 // content/ads) over HTTP on the loopback interface, so the game can be pointed at it with
 // --ads-base. In .xml files "{base}" is replaced by the server's own address, so the
 // sample document's picture addresses follow whatever port it runs on.
+//
+// Each connection holds one of the server's threads while it is read, so a crowd of clients that
+// connect and say nothing would starve a real one: idle and slow connections are dropped after a
+// second without a byte, there are many threads, and a long queue of connections waits to be taken.
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <csignal>
 #include <cstdio>
@@ -13,7 +18,21 @@
 #include <string>
 
 namespace {
-httplib::Server* g_server = nullptr;
+// The library listens with a backlog of 5, fixed when it was built: a burst of connections then
+// waits out SYN retries for seconds. Listening again on the bound socket takes a longer queue.
+class Server : public httplib::Server {
+  public:
+    bool LongerQueue(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+};
+
+Server* g_server = nullptr;
+constexpr int kBacklog = 1024;
+
+constexpr std::size_t kThreads = 256;
+// A client on this machine sends its request at once; one that does not is let go.
+constexpr time_t kReadSeconds = 1;
+constexpr time_t kWriteSeconds = 5;
+constexpr time_t kKeepAliveSeconds = 1;
 
 void Stop(int) {
     if (g_server) g_server->stop();
@@ -75,7 +94,12 @@ int main(int argc, char** argv) {
     if (!std::filesystem::is_directory(root, ec)) return Usage(("no folder " + root.string()).c_str());
     root = std::filesystem::canonical(root, ec);
 
-    httplib::Server server;
+    Server server;
+    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    server.set_read_timeout(kReadSeconds, 0);
+    server.set_write_timeout(kWriteSeconds, 0);
+    server.set_keep_alive_timeout(kKeepAliveSeconds);
+    server.set_keep_alive_max_count(100);
     std::string base;
     // Files under the root only; documents get their "{base}" filled in.
     server.Get(R"(/(.*))", [&](const httplib::Request& req, httplib::Response& res) {
@@ -112,6 +136,8 @@ int main(int argc, char** argv) {
         std::cerr << "wildkin-adserver: cannot listen on " << host << ":" << asked << "\n";
         return 1;
     }
+    if (!server.LongerQueue(kBacklog))
+        std::cerr << "wildkin-adserver: cannot lengthen the connection queue; bursts may wait\n";
     base = "http://" + (host == "::1" ? "[::1]" : host) + ":" + std::to_string(port);
     std::cout << "wildkin-adserver: serving " << root.string() << " on " << base << std::endl;
     g_server = &server;

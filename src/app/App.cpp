@@ -26,6 +26,8 @@
 #include "platform/core/Time.h"
 #include "platform/services/Application.h"
 #include "platform/services/Clock.h"
+#include "platform/services/DataFiles.h"
+#include "platform/services/Http.h"
 #include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Quality.h"
@@ -38,6 +40,8 @@ std::string DefaultScene() {
 }
 
 bool Setup(const Options& o, std::ostream& err) {
+    // Before any other thread starts: libcurl's set-up is not safe to race.
+    engine::Http::Start();
     engine::LogLevel level;
     if (!engine::Log::ParseLevel(o.logLevel, level)) {
         err << "wildkin: unknown log level \"" << o.logLevel << "\"\n" << UsageLine() << "\n";
@@ -57,6 +61,8 @@ bool Setup(const Options& o, std::ostream& err) {
             std::string("wildkin ") + WILDKIN_VERSION + ", seed " + std::to_string(o.seed) + ", scene " +
             (o.scene.empty() ? DefaultScene() : o.scene) + (o.headless ? ", headless" : ", window");
         engine::Log::SetFile(engine::Paths::DataDir() / "wildkin.log", header);
+        if (const std::size_t n = engine::RemoveStaleTemporaries(engine::Paths::DataDir()))
+            engine::Log::Info("removed " + std::to_string(n) + " temporary files an earlier run left");
     }
     // When progress cannot be saved the store says so once itself.
     engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
@@ -173,7 +179,7 @@ int RunHeadless(const Options& o, std::ostream& out, std::ostream& err) {
         std::snprintf(
             figures, sizeof figures,
             "sound: %zu clips played, at most %d voices at once, highest possible peak %.2f of full scale",
-            rec->Played().size(), rec->mostVoices(), static_cast<double>(rec->highestPeak()));
+            rec->playCount(), rec->mostVoices(), static_cast<double>(rec->highestPeak()));
         engine::Log::Info(figures);
     }
     if (o.dumpStore) {
@@ -235,7 +241,11 @@ int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     if (o.checkContent) return CheckContent(o, out, err);
-    return o.headless ? RunHeadless(o, out, err) : RunWindow(o, out, err);
+    const int status = o.headless ? RunHeadless(o, out, err) : RunWindow(o, out, err);
+    // In this order: no download may still run on the worker when libcurl and its TLS library
+    // clean up.
+    engine::Http::Shutdown();
+    return status;
 }
 
 }  // namespace wildkin

@@ -20,7 +20,7 @@ std::string Key(const char* prefix, int i) {
 // Downloaded bytes -> a PNG file in the data folder, off the frame thread.
 engine::Request<bool> SaveAsPng(const engine::Object* asker, std::vector<std::uint8_t> bytes,
                                 std::string name) {
-    auto [request, resolver] = engine::MakeRequest<bool>(asker, engine::Timeout::Realtime(60.f));
+    auto [request, resolver] = engine::MakeRequest<bool>(asker, engine::Timeout::WallClock(60.f));
     engine::Worker::Run([bytes = std::move(bytes), name = std::move(name), resolver = resolver] {
         engine::RgbaImage image;
         std::vector<std::uint8_t> png;

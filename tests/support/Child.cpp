@@ -1,5 +1,7 @@
 #include "support/Child.h"
 
+#include <cstdlib>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +33,11 @@ std::string InChild(const std::function<std::string()>& body) {
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
         report += " (child exited " + std::to_string(WEXITSTATUS(status)) + ")";
     return report;
+}
+
+std::filesystem::path BuiltProgram(const std::string& name) {
+    if (const char* dir = std::getenv("WILDKIN_BIN_DIR")) return std::filesystem::path(dir) / name;
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / name;
 }
 
 }  // namespace wktest

@@ -18,6 +18,12 @@ void RecordingAudioBackend::SetMissing(const std::string& clip) {
     missing_.insert(clip);
 }
 
+void RecordingAudioBackend::Record(Event e) {
+    if (e.kind == Kind::Play) ++plays_;
+    if (events_.size() == kKeptEvents) events_.pop_front();
+    events_.push_back(std::move(e));
+}
+
 std::vector<std::string> RecordingAudioBackend::Played() const {
     std::vector<std::string> out;
     for (const Event& e : events_)
@@ -55,7 +61,7 @@ AudioVoice RecordingAudioBackend::Play(const std::string& clip, float volume, bo
     const FileInfo& info = Info(clip);
     auto len = lengths_.find(clip);
     voices_[id] = {clip, len == lengths_.end() ? info.seconds : len->second, loop};
-    events_.push_back({Kind::Play, clip, id, volume, loop});
+    Record({Kind::Play, clip, id, volume, loop});
     mix_.Add(id, volume, info.peak);
     highestPeak_ = std::max(highestPeak_, mix_.Peak());
     mostVoices_ = std::max(mostVoices_, mix_.Voices());
@@ -65,7 +71,7 @@ AudioVoice RecordingAudioBackend::Play(const std::string& clip, float volume, bo
 void RecordingAudioBackend::Stop(AudioVoice voice) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
-    events_.push_back({Kind::Stop, it->second.clip, voice, 0.f, it->second.loop});
+    Record({Kind::Stop, it->second.clip, voice, 0.f, it->second.loop});
     voices_.erase(it);
     mix_.Remove(voice);
 }
@@ -73,7 +79,7 @@ void RecordingAudioBackend::Stop(AudioVoice voice) {
 void RecordingAudioBackend::SetVolume(AudioVoice voice, float volume) {
     auto it = voices_.find(voice);
     if (it == voices_.end()) return;
-    events_.push_back({Kind::Volume, it->second.clip, voice, volume, it->second.loop});
+    Record({Kind::Volume, it->second.clip, voice, volume, it->second.loop});
     mix_.SetVolume(voice, volume);
     highestPeak_ = std::max(highestPeak_, mix_.Peak());
 }
@@ -94,7 +100,7 @@ bool RecordingAudioBackend::IsPlaying(AudioVoice voice) const {
 void RecordingAudioBackend::SetMasterVolume(float volume) {
     master_ = volume;
     mix_.SetMaster(volume);
-    events_.push_back({Kind::MasterVolume, {}, 0, volume, false});
+    Record({Kind::MasterVolume, {}, 0, volume, false});
 }
 
 void RecordingAudioBackend::Update(double realSeconds) {

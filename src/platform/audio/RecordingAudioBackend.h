@@ -4,6 +4,11 @@
 // set, else its file's, else 1 s), a looping one until stopped. It mixes like the device
 // (VoiceMix), with each clip's peak read from its file (full scale when there is none),
 // so tests can read the levels and the limiter.
+//
+// Only the latest kKeptEvents events are kept: a long headless run changes volumes every frame,
+// and a record of all of them grew without end. The counts cover the whole run.
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
@@ -25,15 +30,20 @@ class RecordingAudioBackend final : public AudioBackend {
         bool loop = false;
     };
 
+    static constexpr std::size_t kKeptEvents = 4096;
+
     // The installed backend when it is a recording one, else nullptr.
     static RecordingAudioBackend* Installed();
 
     void SetClipLength(const std::string& clip, double seconds);
     void SetMissing(const std::string& clip);
 
-    [[nodiscard]] const std::vector<Event>& events() const noexcept { return events_; }
-    // The clips of every Play, in order.
+    // The latest events, oldest first.
+    [[nodiscard]] const std::deque<Event>& events() const noexcept { return events_; }
+    // The clips of the kept Play events, in order.
     [[nodiscard]] std::vector<std::string> Played() const;
+    // Every Play since the backend was made (or its events were cleared), kept or not.
+    [[nodiscard]] std::size_t playCount() const noexcept { return plays_; }
     [[nodiscard]] std::vector<std::string> PlayingClips() const;
     [[nodiscard]] float masterVolume() const noexcept { return master_; }
     // The mix of what plays now: each voice's output level, the limiter, the loudest possible sum.
@@ -41,7 +51,10 @@ class RecordingAudioBackend final : public AudioBackend {
     // The highest VoiceMix::Peak and voice count seen since the backend was made.
     [[nodiscard]] float highestPeak() const noexcept { return highestPeak_; }
     [[nodiscard]] int mostVoices() const noexcept { return mostVoices_; }
-    void ClearEvents() { events_.clear(); }
+    void ClearEvents() {
+        events_.clear();
+        plays_ = 0;
+    }
 
     bool Load(const std::string& clip, std::string* error) override;
     AudioVoice Play(const std::string& clip, float volume, bool loop) override;
@@ -62,7 +75,9 @@ class RecordingAudioBackend final : public AudioBackend {
         bool loop;
         float pan = 0.f;
     };
-    std::vector<Event> events_;
+    void Record(Event e);
+    std::deque<Event> events_;
+    std::size_t plays_ = 0;
     std::map<AudioVoice, Voice> voices_;
     std::map<std::string, double> lengths_;
     struct FileInfo {

@@ -22,7 +22,7 @@ std::string UtcNow() {
 }  // namespace
 
 Request<std::string> Analytics::CheckDependencies(const Object* asker) {
-    auto [request, resolver] = MakeRequest<std::string>(asker, Timeout::Realtime(30.f));
+    auto [request, resolver] = MakeRequest<std::string>(asker, Timeout::WallClock(30.f));
     Worker::Run([resolver = resolver] {
         if (!Paths::EnsureDataDir()) return resolver.Resolve("unavailable: no data folder");
         // Opened for appending, nothing written: the log can be kept.

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <ctime>
 
 #include "platform/core/Paths.h"
 
@@ -27,6 +29,48 @@ bool SafeSegment(std::string_view s) {
 std::string Errno(const char* what) {
     return std::string(what) + " (" + std::strerror(errno) + ")";
 }
+
+// Creates the folder and its parents; says why not (an immutable or read-only folder, a file in the
+// way) instead of leaving the next open to report "No such file or directory".
+bool MakeFolder(const std::filesystem::path& dir, std::string* why) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec) return true;
+    *why = "cannot create the folder " + dir.string() + " (" + ec.message() + ")";
+    return false;
+}
+
+// Where the last whole line of the file ends: its size when it ends in a line break (or is empty),
+// else just after the last line break (0 when there is none). A kill in the middle of an append
+// leaves such a tail.
+off_t LastLineEnd(const std::filesystem::path& file, off_t size) {
+    if (size == 0) return 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return size;
+    char buf[4096];
+    off_t end = size;
+    bool last = true;
+    while (end > 0) {
+        const off_t from = std::max<off_t>(0, end - static_cast<off_t>(sizeof buf));
+        const ssize_t n = ::pread(fd, buf, static_cast<std::size_t>(end - from), from);
+        if (n <= 0) break;
+        for (ssize_t i = n - 1; i >= 0; --i) {
+            if (buf[i] == '\n') {
+                ::close(fd);
+                return last && i == n - 1 ? size : from + i + 1;
+            }
+            last = false;
+        }
+        end = from;
+    }
+    ::close(fd);
+    return end == 0 ? 0 : size;
+}
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
 
 bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
     while (n > 0) {
@@ -69,23 +113,101 @@ bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::s
     return true;
 }
 
-bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes,
-                   std::string* error) {
+bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes, std::string* error,
+                   bool* missing) {
+    if (missing) *missing = false;
     auto fail = [&](const std::string& why) {
         if (error) *error = file.string() + ": " + why;
         return false;
     };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return fail("no such file");
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec) return fail("cannot read (" + ec.message() + ")");
-    if (size > maxBytes) return fail("file too large (" + std::to_string(size) + " bytes)");
-    std::ifstream in(file, std::ios::binary);
+    // Non-blocking, so opening a FIFO returns at once; fstat then refuses it.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (missing) *missing = errno == ENOENT;
+        return fail(errno == ENOENT ? std::string("no such file") : Errno("cannot open"));
+    }
+    const FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Errno("cannot read"));
+    if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file (a device, FIFO or socket); not read");
+    const auto size = static_cast<std::uintmax_t>(st.st_size);
+    if (size > maxBytes)
+        return fail("file too large (" + std::to_string(size) + " bytes, at most " +
+                    std::to_string(maxBytes) + ")");
+    // Read to the end, never past the cap, in case the file grows meanwhile.
     Bytes bytes(static_cast<std::size_t>(size));
-    if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
-        return fail("cannot read");
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (bytes.size() >= maxBytes) break;
+            bytes.resize(std::min<std::uintmax_t>(maxBytes, bytes.size() + 4096));
+        }
+        const ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return fail(Errno("cannot read"));
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    bytes.resize(got);
     out = std::move(bytes);
     return true;
+}
+
+std::string KeepAside(const std::filesystem::path& file, std::string* error) {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
+    const std::string base = file.string() + ".broken-" + stamp;
+    std::string target = base;
+    std::error_code ec;
+    for (int n = 2;
+         std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found; ++n)
+        target = base + "-" + std::to_string(n);
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+        if (error) *error = "cannot move " + file.string() + " aside: " + ec.message();
+        return "";
+    }
+    return std::filesystem::path(target).filename().string();
+}
+
+// ".<name>.XXXXXX", as WriteFileAtomic names its temporary file (mkstemp fills the X's).
+bool IsOurTemporary(std::string_view file) {
+    constexpr std::size_t kSuffix = 7;  // ".XXXXXX"
+    if (file.size() < 2 + kSuffix || file.front() != '.') return false;
+    const std::string_view suffix = file.substr(file.size() - kSuffix);
+    if (suffix.front() != '.') return false;
+    for (const char c : suffix.substr(1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return SafeSegment(file.substr(1, file.size() - 1 - kSuffix));
+}
+
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& dir, std::chrono::seconds olderThan) {
+    namespace fs = std::filesystem;
+    std::size_t removed = 0;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    auto sweep = [&](const fs::path& folder, auto& self, int depth) -> void {
+        std::error_code e;
+        for (fs::directory_iterator it(folder, e), end; !e && it != end; it.increment(e)) {
+            const std::string name = it->path().filename().string();
+            const fs::file_status st = it->symlink_status(e);
+            if (e) continue;
+            if (depth == 0 && fs::is_directory(st) && SafeSegment(name)) {
+                self(it->path(), self, 1);
+                continue;
+            }
+            if (!fs::is_regular_file(st) || !IsOurTemporary(name)) continue;
+            const auto written = fs::last_write_time(it->path(), e);
+            if (e || now - written < olderThan) continue;
+            if (fs::remove(it->path(), e)) ++removed;
+        }
+    };
+    if (fs::is_directory(dir, ec)) sweep(dir, sweep, 0);
+    return removed;
 }
 
 bool DataFiles::IsSafeName(std::string_view name) {
@@ -114,8 +236,10 @@ bool DataFiles::Exists(std::string_view name) {
 bool DataFiles::Write(std::string_view name, const Bytes& bytes, std::string* error) {
     auto path = Checked(name, error);
     if (!path) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(path->parent_path(), ec);
+    if (std::string why; !MakeFolder(path->parent_path(), &why)) {
+        if (error) *error = path->string() + ": " + why;
+        return false;
+    }
     return WriteFileAtomic(*path, bytes.data(), bytes.size(), error);
 }
 
@@ -128,14 +252,27 @@ bool DataFiles::Read(std::string_view name, Bytes& out, std::uintmax_t maxBytes,
 bool DataFiles::AppendLine(std::string_view name, std::string_view line, std::string* error) {
     auto path = Checked(name, error);
     if (!path) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(path->parent_path(), ec);
-    std::ofstream out(*path, std::ios::app | std::ios::binary);
-    out << line << '\n';
-    out.flush();
-    if (!out) {
-        if (error) *error = path->string() + ": cannot append";
+    auto fail = [&](const std::string& why) {
+        if (error) *error = path->string() + ": " + why;
         return false;
+    };
+    if (line.find('\n') != std::string_view::npos) return fail("a line cannot hold a line break");
+    if (std::string why; !MakeFolder(path->parent_path(), &why)) return fail(why);
+    const int fd = ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return fail(Errno("cannot open"));
+    const FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail(Errno("cannot append"));
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+    const off_t start = LastLineEnd(*path, st.st_size);
+    if (start < st.st_size && ::ftruncate(fd, start) != 0) return fail(Errno("cannot cut back a torn line"));
+    std::string text(line);
+    text += '\n';
+    if (!WriteAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) {
+        const std::string why = Errno("cannot append");
+        // Whatever part of the line got in is cut back: every line stays whole.
+        if (::ftruncate(fd, start) != 0) return fail(why + "; " + Errno("and cannot cut it back"));
+        return fail(why);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 // digits, '.', '_' and '-' (not starting with '.'), at most 128 bytes, optionally under one
 // sub-folder of the same kind ("promo/Promo_0.png"). Anything else is refused, so no name
 // can leave the folder or replace the store.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -20,9 +21,19 @@ using Bytes = std::vector<std::uint8_t>;
 // file is then unchanged.
 bool WriteFileAtomic(const std::filesystem::path& file, const void* data, std::size_t size,
                      std::string* error = nullptr);
-// The whole file, refused when it is over `maxBytes`.
+// The whole file, refused when it is over `maxBytes` or not a regular file (a device, a FIFO, a
+// folder), without waiting on it: a FIFO or a device in its place never hangs or floods the caller.
+// *missing (when given) tells a file that is not there from one that cannot be read.
 bool ReadFileBytes(const std::filesystem::path& file, Bytes& out, std::uintmax_t maxBytes,
-                   std::string* error = nullptr);
+                   std::string* error = nullptr, bool* missing = nullptr);
+// Removes the temporary files WriteFileAtomic leaves when the game is killed in the middle of a
+// write (".Promo_0.png.XXXXXX"), in `dir` and its sub-folders, when they were last written more than
+// `olderThan` ago (a second copy of the game may be writing one right now). Returns how many went.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& dir,
+                                   std::chrono::seconds olderThan = std::chrono::seconds(60));
+// Renames a file the game cannot use to <file>.broken-<UTC timestamp>[-n] beside it, so the
+// player's data is kept and a new file can take its place; the new name, or "" with *error.
+std::string KeepAside(const std::filesystem::path& file, std::string* error = nullptr);
 
 class DataFiles {
   public:

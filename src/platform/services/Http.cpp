@@ -2,9 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/services/Application.h"
 #include "platform/services/Worker.h"
 
@@ -12,6 +14,9 @@ namespace engine {
 namespace {
 std::mutex g_limitsMutex;
 HttpLimits g_limits;
+// Frame thread (Start and Shutdown); the worker only runs after Start.
+bool g_started = false;
+bool g_startedOk = false;
 
 struct Transfer {
     std::size_t maxBytes = 0;
@@ -38,8 +43,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 void Fetch(const std::string& url, std::size_t maxBytes, std::uint64_t run, HttpLimits limits,
            const Resolver<HttpResponse>& resolver) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    if (!initialised) return resolver.Fail("the HTTP library did not start");
     CURL* curl = curl_easy_init();
     if (!curl) return resolver.Fail("the HTTP library did not start");
     Transfer t;
@@ -81,6 +84,26 @@ void Fetch(const std::string& url, std::size_t maxBytes, std::uint64_t run, Http
 }
 }  // namespace
 
+void Http::Start() {
+    if (g_started) return;
+    g_started = true;
+    // Exit handlers and static destructors run in the reverse order of their registration. The
+    // worker first (its pool is made now), then the TLS library's (in curl_global_init), then ours:
+    // at exit ours stops the worker while the TLS library is whole, and the pool ends last.
+    (void)Worker::ShuttingDown();
+    g_startedOk = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!g_startedOk) Log::Error("HTTP: libcurl did not start; downloads fail");
+    static const bool atExit = [] { return std::atexit([] { Http::Shutdown(); }) == 0; }();
+    (void)atExit;
+}
+
+void Http::Shutdown() {
+    if (!g_started) return;
+    Worker::Stop();
+    if (g_startedOk) curl_global_cleanup();
+    g_started = g_startedOk = false;
+}
+
 void Http::SetLimits(HttpLimits limits) {
     std::lock_guard lock(g_limitsMutex);
     g_limits = limits;
@@ -95,9 +118,14 @@ Request<HttpResponse> Http::Get(const Object* asker, std::string url, std::size_
     const HttpLimits limits = Limits();
     // The transfer's own limits come first; this only catches a worker held up by another.
     const float seconds = static_cast<float>(limits.connectSeconds + limits.totalSeconds) * 4.f + 5.f;
-    auto [request, resolver] = MakeRequest<HttpResponse>(asker, Timeout::Realtime(seconds));
+    auto [request, resolver] = MakeRequest<HttpResponse>(asker, Timeout::WallClock(seconds));
     if (const std::string why = Application::CheckURL(url); !why.empty()) {
         resolver.Fail(url.substr(0, 128) + ": " + why);
+        return request;
+    }
+    Start();
+    if (!g_startedOk) {
+        resolver.Fail("the HTTP library did not start");
         return request;
     }
     Worker::Run([url = std::move(url), maxBytes, run = Engine::RunNumber(), limits, resolver = resolver] {

@@ -36,6 +36,14 @@ class Http {
     // Frame thread. An address Application::CheckURL refuses fails at once (in this frame's dispatch).
     static Request<HttpResponse> Get(const Object* asker, std::string url, std::size_t maxBytes);
 
+    // libcurl's global set-up, on the main thread before any transfer: its TLS library registers
+    // its exit handler here, ahead of the one that stops the worker, so at exit no transfer is
+    // left running on freed TLS state. Get makes sure of it too; the program calls it at start.
+    static void Start();
+    // At exit, after Start: stops the worker (and with it any transfer), then libcurl's global
+    // clean-up. Start works again afterwards.
+    static void Shutdown();
+
     // Limits for later requests (a settings file; tests shorten them).
     static void SetLimits(HttpLimits limits);
     [[nodiscard]] static HttpLimits Limits();

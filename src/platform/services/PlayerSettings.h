@@ -23,11 +23,16 @@ struct PlayerSettings {
 
     static PlayerSettings& Current();
     [[nodiscard]] static std::filesystem::path File();
-    // Reads File() into Current(). A missing file gives the defaults. A file that cannot be
-    // read gives the defaults too, with false and *error; it is left as it is until the next save.
+    // Reads File() into Current(), each setting (and each binding) on its own: a bad value (wrong
+    // type, a number out of range, text that is not UTF-8) keeps its default and is logged by name,
+    // every good one is kept. A missing file gives the defaults. A file that cannot be read at all
+    // (not one JSON object, not a regular file, over a few hundred KB) gives the defaults and is
+    // renamed to settings.json.broken-<UTC timestamp>, so the next save keeps the player's copy.
+    // Any problem gives false with every problem in *error. Settings this version does not know
+    // are written back as they were.
     static bool Load(std::string* error = nullptr);
-    // Writes Current() to File() through a temporary file and a rename, so a crash never
-    // leaves half a file.
+    // Writes Current() to File() through a temporary file of its own name and a rename, so a crash
+    // never leaves half a file and nothing left in the folder blocks the save.
     static bool Save(std::string* error = nullptr);
     // Puts Current() into effect: audio mix, full screen, anti-aliasing, look, bindings, text size.
     static void Apply();

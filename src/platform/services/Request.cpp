@@ -1,5 +1,8 @@
 #include "platform/services/Request.h"
 
+#include <chrono>
+#include <cstdio>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 
@@ -12,8 +15,16 @@ std::vector<std::weak_ptr<RequestCore>>& Open_() {
     return open;
 }
 
-double Now(bool realtime) {
-    return realtime ? Time::realtimeAsDouble() : Time::timeAsDouble();
+double Now(const RequestCore& core) {
+    if (core.wallClock)
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return core.realtime ? Time::realtimeAsDouble() : Time::timeAsDouble();
+}
+
+std::string TimeoutText(float seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "no answer within %g s", static_cast<double>(seconds));
+    return text;
 }
 
 bool Stale(const RequestCore& core) {
@@ -27,8 +38,8 @@ void Watch() {
         if (!core || core->status != RequestStatus::Pending) return true;
         if (Stale(*core))
             Settle(*core, RequestStatus::Dropped);
-        else if (Now(core->realtime) >= core->deadline)
-            Settle(*core, RequestStatus::TimedOut);
+        else if (Now(*core) >= core->deadline)
+            Settle(*core, RequestStatus::TimedOut, TimeoutText(core->seconds));
         return core->status != RequestStatus::Pending;
     });
 }
@@ -55,7 +66,9 @@ void Open(const std::shared_ptr<RequestCore>& core, const Object* asker, Timeout
     core->asker = asker ? asker->GetInstanceID() : 0;
     core->run = Engine::RunNumber();
     core->realtime = timeout.realtime;
-    core->deadline = Now(timeout.realtime) + static_cast<double>(timeout.seconds);
+    core->wallClock = timeout.wallClock;
+    core->seconds = timeout.seconds;
+    core->deadline = Now(*core) + static_cast<double>(timeout.seconds);
     Open_().push_back(core);
 }
 

@@ -24,8 +24,11 @@
 //   frame's sequence phase. Everything on the Request is frame-thread only.
 // - Done: the answer is in value(). Failed: the worker said why, in error(), or every copy
 //   of the Resolver was dropped without an answer.
-// - TimedOut: the timeout passed first. Timeout::GameTime counts game time and stands still
-//   at time scale 0 (like Wait); Timeout::Realtime counts whatever the time scale.
+// - TimedOut: the timeout passed first (error() says after how long). Timeout::GameTime counts
+//   game time and stands still at time scale 0 (like Wait); Timeout::Realtime counts frame time
+//   whatever the time scale; Timeout::WallClock counts the machine's clock, for work outside the
+//   game (downloads, the disk), which takes as long in a headless run that races through its
+//   frames as in a window.
 // - Dropped: the asker was destroyed (a scene change destroys it, unless it survives scene
 //   loads), or the engine was reset. An answer for it is never delivered, so the asker's
 //   code never runs on a stale object. Pass the component that will use the answer.
@@ -53,8 +56,10 @@ enum class RequestStatus { Pending, Done, Failed, TimedOut, Dropped };
 struct Timeout {
     static Timeout GameTime(float seconds) { return {false, seconds}; }
     static Timeout Realtime(float seconds) { return {true, seconds}; }
+    static Timeout WallClock(float seconds) { return {true, seconds, true}; }
     bool realtime = false;
     float seconds = 0.f;
+    bool wallClock = false;
 };
 
 template <class T>
@@ -70,6 +75,8 @@ struct RequestCore {
     InstanceId asker = 0;
     std::uint64_t run = 0;
     bool realtime = false;
+    bool wallClock = false;
+    float seconds = 0.f;  // the timeout, for the error
     double deadline = 0.0;
     RequestStatus status = RequestStatus::Pending;
     std::string error;

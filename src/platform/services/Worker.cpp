@@ -67,4 +67,19 @@ bool Worker::ShuttingDown() noexcept {
     return P().stopping.load();
 }
 
+void Worker::Stop() {
+    Pool& p = P();
+    std::thread thread;
+    {
+        std::lock_guard lock(p.mutex);
+        p.stopping = true;
+        p.jobs.clear();
+        thread = std::move(p.thread);
+    }
+    p.wake.notify_all();
+    if (thread.joinable()) thread.join();
+    std::lock_guard lock(p.mutex);
+    p.stopping = false;
+}
+
 }  // namespace engine

@@ -3,8 +3,9 @@
 // decoding, file writes, the analytics log. Jobs run one at a time in the order queued;
 // their answers reach game state only through a Request or the Dispatcher.
 //
-// At program exit the queue is dropped and the running job is asked to stop
-// (ShuttingDown() turns true); the thread is joined.
+// The program stops it before it exits (Stop), before the libraries its jobs use clean up; at
+// exit it is stopped in any case: the queue is dropped, the running job is asked to stop
+// (ShuttingDown() turns true) and the thread is joined.
 #include <functional>
 
 namespace engine {
@@ -15,6 +16,9 @@ class Worker {
     static void Run(std::function<void()> job);
     // Jobs that loop or wait (a transfer) check this and give up.
     [[nodiscard]] static bool ShuttingDown() noexcept;
+    // Drops the queued jobs, asks the running one to stop and waits for the thread to end (a
+    // transfer notices within a second). A later Run starts a new thread.
+    static void Stop();
 };
 
 }  // namespace engine

@@ -4,12 +4,15 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -30,12 +33,16 @@ namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
+using Trouble = SavedProgress::Trouble;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kSchemaVersion = 1;
 constexpr int kApplicationId = 0x574b5350;  // "WKSP": tells our store from any other SQLite file
 constexpr const char* kFileName = "progress.db";
 // A frame must not stall long on a second copy of the game holding the write lock.
 constexpr int kBusyTimeoutMs = 250;
+// How often a store that could not be opened for writing is tried again.
+constexpr auto kRetryEvery = std::chrono::seconds(5);
 
 // Stored exactly like this in sqlite_schema; Open compares the text, so any change here is a new
 // schema version. No CHECK constraints: with one, every upsert of a multi-key commit opens a statement
@@ -68,8 +75,57 @@ struct Store {
     // Open was asked for a store and none can be written: writes stay pending, so they are known
     // (and dumped) as unsaved. A store never opened is a plain in-memory one.
     bool unsavable = false;
+    Trouble trouble = Trouble::None;  // why the last Open or commit could not write
+    // For trying an unsavable store again: what Open was asked, and what the run started from.
+    fs::path dataDir;
+    int initialCoins = 0;
+    bool readFile = false;  // the cache came from the file (it was only not writable)
+    int coinsAtOpen = 0;
+    Clock::time_point nextRetry{};
+    bool retrying = false;  // a retry's failures are not logged again
 };
 Store g;
+
+// The first cause of trouble seen while opening: later failures are often its consequences.
+Trouble g_noted = Trouble::None;
+
+void Note(Trouble t) {
+    if (g_noted == Trouble::None) g_noted = t;
+}
+
+Trouble TroubleOfErrno(int e) {
+    switch (e) {
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:  // a file size limit, to the player no different from a full disk
+            return Trouble::DiskFull;
+        case EROFS:
+        case EACCES:
+        case EPERM:
+            return Trouble::ReadOnly;
+        default:
+            return Trouble::Other;
+    }
+}
+
+Trouble TroubleOf(sqlite3* db, int rc) {
+    switch (rc & 0xff) {
+        case SQLITE_FULL:
+            return Trouble::DiskFull;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return Trouble::Locked;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return Trouble::ReadOnly;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            if (const int e = db ? sqlite3_system_errno(db) : 0) return TroubleOfErrno(e);
+            return Trouble::Other;
+        default:
+            return Trouble::Other;
+    }
+}
 
 // Damage to the file itself; anything else (locked, no permission, disk trouble) is not the file's
 // fault, so it is never moved aside for it.
@@ -78,7 +134,29 @@ bool IsDamage(int rc) {
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// SQLite reports a failed write as a plain I/O error unless the disk said ENOSPC, and the errno it
+// keeps for the connection is often not the write's. What the folder and the process's limits say
+// is asked instead.
+Trouble Refined(Trouble t, const fs::path& file) {
+    if (t != Trouble::Other) return t;
+    struct statvfs fsInfo {};
+    if (::statvfs(file.parent_path().c_str(), &fsInfo) == 0) {
+        if (fsInfo.f_flag & ST_RDONLY) return Trouble::ReadOnly;
+        if (fsInfo.f_bavail == 0) return Trouble::DiskFull;
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-journal"}) {
+            const auto size = fs::file_size(file.string() + suffix, ec);
+            if (!ec && size + 65536 >= limit.rlim_cur) return Trouble::DiskFull;
+        }
+    }
+    return t;
+}
+
 std::string Describe(sqlite3* db, int rc) {
+    Note(TroubleOf(db, rc));
     std::string text = sqlite3_errstr(rc);
     // The connection's message is about its last call, which need not be the one that gave rc.
     if (!db || (sqlite3_extended_errcode(db) != rc && sqlite3_errcode(db) != rc)) return text;
@@ -163,6 +241,7 @@ std::string MoveAside(const fs::path& file, std::string* problem, bool keepMain 
         else
             fs::rename(file, target, ec);
         if (ec) {
+            Note(TroubleOfErrno(ec.value()));
             *problem = "cannot " + std::string(keepMain ? "copy " : "move ") + file.string() +
                        " aside: " + ec.message();
             return "";
@@ -174,6 +253,7 @@ std::string MoveAside(const fs::path& file, std::string* problem, bool keepMain 
         fs::rename(from, target + suffix, ec);
         // A stale -wal or -journal beside a fresh database would be replayed into it.
         if (ec) {
+            Note(TroubleOfErrno(ec.value()));
             *problem = "cannot move " + from.string() + " aside: " + ec.message();
             return "";
         }
@@ -205,6 +285,7 @@ bool ReadHead(const fs::path& file, size_t n, std::string& out, std::string* pro
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT) return true;
+        Note(TroubleOfErrno(errno));
         *problem = file.filename().string() + ": " + std::strerror(errno);
         return false;
     }
@@ -214,6 +295,7 @@ bool ReadHead(const fs::path& file, size_t n, std::string& out, std::string* pro
         const ssize_t r = ::read(fd, out.data() + got, n - got);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) {
+            Note(TroubleOfErrno(errno));
             *problem = file.filename().string() + ": " + std::strerror(errno);
             ::close(fd);
             return false;
@@ -402,6 +484,9 @@ void ResetState(int coins) {
     g.coinsDirty = false;
     g.failing = false;
     g.unsavable = false;
+    g.trouble = Trouble::None;
+    g.readFile = false;
+    g.coinsAtOpen = coins;
 }
 
 void BindValue(sqlite3_stmt* s, int index, const Value& v) {
@@ -421,6 +506,7 @@ void BindValue(sqlite3_stmt* s, int index, const Value& v) {
 // Writes every pending change in one transaction. On failure nothing is lost from the cache: the
 // changes stay pending and the next commit tries again.
 bool CommitPending() {
+    if (!g.db && g.unsavable && Clock::now() >= g.nextRetry) SavedProgress::Retry();
     if (!g.db) {
         if (g.unsavable) return false;
         for (auto* kv : g.dirty) kv->second.dirty = false;
@@ -446,6 +532,7 @@ bool CommitPending() {
 
     if (!ok) {
         const std::string why = Describe(g.db, rc);
+        g.trouble = Refined(TroubleOf(g.db, rc), g.file);
         if (!sqlite3_get_autocommit(g.db)) Step(g.rollback);
         if (!g.failing) {
             Log::Error("saved progress: cannot write " + g.file.string() + " (" + why +
@@ -457,6 +544,7 @@ bool CommitPending() {
     for (auto* kv : g.dirty) kv->second.dirty = false;
     g.dirty.clear();
     g.coinsDirty = false;
+    g.trouble = Trouble::None;
     if (g.failing) {
         Log::Info("saved progress: writing " + g.file.string() + " works again");
         g.failing = false;
@@ -531,10 +619,17 @@ std::string DumpText(const std::string& s) {
     return out;
 }
 
-bool Fail(const std::string& problem, std::string* error) {
-    Log::Error("saved progress: " + problem + "; progress is kept in memory only this run");
-    if (error) *error = problem;
+void BecomeUnsavable() {
     g.unsavable = true;
+    g.trouble = Refined(g_noted == Trouble::None ? Trouble::Other : g_noted, g.dataDir / kFileName);
+    g.nextRetry = Clock::now() + kRetryEvery;
+}
+
+bool Fail(const std::string& problem, std::string* error) {
+    if (!g.retrying)
+        Log::Error("saved progress: " + problem + "; progress is kept in memory until it can be saved");
+    if (error) *error = problem;
+    BecomeUnsavable();
     return false;
 }
 
@@ -576,16 +671,34 @@ Verdict ReadWithoutWriting(const fs::path& file, Cache& cache, int& coins, std::
     return verdict;
 }
 
+// SQLite falls back to opening a file it cannot create read-only, so its error is that one's: "No
+// such file or directory" for a folder that is read-only or immutable. Making a file there says why.
+std::string WhyNoFileCanBeMade(const fs::path& dir, const std::string& sqliteWhy) {
+    std::string probe = (dir / ".progress.db.XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return sqliteWhy;
+    }
+    const int e = errno;
+    g_noted = TroubleOfErrno(e);
+    return "no file can be made in " + dir.string() + " (" + std::strerror(e) + ")";
+}
+
 // The store was read but cannot be written: the game plays from what it holds and saves nothing.
 bool PlayWithoutSaving(const fs::path& file, Cache cache, int coins, const std::string& why,
                        std::string* error) {
     const std::string problem = "cannot write " + file.string() + " (" + why + ")";
-    Log::Error("saved progress: " + problem + "; playing from its " + std::to_string(cache.size()) +
-               " keys and " + std::to_string(coins) + " coins, progress is not saved this run");
+    if (!g.retrying)
+        Log::Error("saved progress: " + problem + "; playing from its " + std::to_string(cache.size()) +
+                   " keys and " + std::to_string(coins) + " coins, progress is not saved until it can be");
     g.file = file;
     g.cache = std::move(cache);
     g.coins = coins;
-    g.unsavable = true;
+    g.coinsAtOpen = coins;
+    g.readFile = true;
+    BecomeUnsavable();
     if (error) *error = problem;
     return false;
 }
@@ -606,19 +719,74 @@ bool OpenUnwritable(const fs::path& file, int initialCoins, const std::string& w
     }
 }
 
+// The store opened for writing after a run that could not save: the run's changes go into it. False
+// when it holds progress the run never read (it could not even be read at the start), which the
+// run's changes must not overwrite.
+bool TakeOver(Store& kept) {
+    if (!kept.readFile && (!g.cache.empty() || g.coins != kept.initialCoins)) return false;
+    for (auto* kv : kept.dirty) std::visit([&](const auto& v) { Set(kv->first, v); }, kv->second.value);
+    if (kept.coinsDirty) {
+        // What the run earned or spent, on top of the balance the file holds now.
+        const long long sum = static_cast<long long>(g.coins) + kept.coins - kept.coinsAtOpen;
+        g.coins = sum < 1 ? 0 : sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
+        g.coinsDirty = true;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool SavedProgress::Retry() {
+    if (g.db) return CommitPending();
+    if (!g.unsavable || g.dataDir.empty()) return false;
+    Store kept = std::move(g);
+    g = Store{};
+    g.retrying = true;
+    const bool opened = Open(kept.dataDir, kept.initialCoins);
+    if (opened && TakeOver(kept)) {
+        g.retrying = false;
+        Log::Info("saved progress: " + g.file.string() + " can be written again; saving the " +
+                  std::to_string(g.dirty.size()) + " unsaved keys" + (g.coinsDirty ? " and the coins" : ""));
+        return CommitPending();
+    }
+    const Trouble trouble = opened ? Trouble::Other : g.trouble;
+    if (opened) {
+        Log::Error("saved progress: " + g.file.string() +
+                   " can be written now but holds progress this run never read; this run's changes "
+                   "stay unsaved");
+        Close();
+    }
+    g = std::move(kept);
+    g.trouble = trouble;
+    g.retrying = false;
+    g.nextRetry = opened ? Clock::time_point::max() : Clock::now() + kRetryEvery;
+    return false;
+}
+
+SavedProgress::Trouble SavedProgress::CurrentTrouble() {
+    return g.trouble;
+}
 
 bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string* error) {
     Close();
     initialCoins = initialCoins < 0 ? 0 : initialCoins;
     ResetState(initialCoins);
+    g_noted = Trouble::None;
+    g.dataDir = dataDir;
+    g.initialCoins = initialCoins;
 
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (ec) return Fail("cannot create data folder " + dataDir.string() + ": " + ec.message(), error);
+    if (ec) {
+        Note(TroubleOfErrno(ec.value()));
+        return Fail("cannot create data folder " + dataDir.string() + ": " + ec.message(), error);
+    }
     const fs::path file = dataDir / kFileName;
     const bool existed = fs::exists(file, ec);
-    if (ec) return Fail("cannot look at " + file.string() + ": " + ec.message(), error);
+    if (ec) {
+        Note(TroubleOfErrno(ec.value()));
+        return Fail("cannot look at " + file.string() + ": " + ec.message(), error);
+    }
 
     if (!existed && AnyCompanion(file)) {
         std::string problem;
@@ -664,6 +832,7 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
             const int rc = openDb(false);
             if (rc != SQLITE_OK || readOnly()) {
                 // Read without writing from the start, before SQLite makes any -wal or -shm.
+                if (rc == SQLITE_OK) Note(Trouble::ReadOnly);
                 problem = rc != SQLITE_OK ? Describe(db, rc) : kReadOnly;
                 verdict = Verdict::Failed;
             } else {
@@ -705,7 +874,9 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
         int rc = openDb(true);
         if (rc == SQLITE_OK && readOnly()) rc = SQLITE_READONLY;
         if (rc != SQLITE_OK) {
-            const std::string why = rc == SQLITE_READONLY ? kReadOnly : Describe(db, rc);
+            if (rc == SQLITE_READONLY) Note(Trouble::ReadOnly);
+            std::string why = rc == SQLITE_READONLY ? kReadOnly : Describe(db, rc);
+            if ((rc & 0xff) == SQLITE_CANTOPEN) why = WhyNoFileCanBeMade(dataDir, why);
             closeDb();
             return Fail("cannot create " + file.string() + ": " + why, error);
         }
@@ -750,6 +921,7 @@ bool SavedProgress::Open(const fs::path& dataDir, int initialCoins, std::string*
     g.file = file;
     g.cache = std::move(cache);
     g.coins = coins;
+    g.coinsAtOpen = coins;
     Log::Info("saved progress: " + file.string() + (fresh ? " (new)" : "") + ", " +
               std::to_string(g.cache.size()) + " keys, " + std::to_string(g.coins) + " coins");
     if (error) error->clear();

@@ -49,8 +49,21 @@ class SavedProgress {
     static int AddCoins(int n);
 
     // End of every frame: commits the writes made since the last commit in one synced transaction,
-    // only if something changed. A failed commit is logged and retried at the next call.
+    // only if something changed. A failed commit is logged and retried at the next call. A store
+    // that Open could not write is tried again every few seconds; once it opens for writing, the
+    // run's unsaved changes go into it (coins as what was earned or spent meanwhile) and the
+    // store works as usual. Changes made before a store that could not even be read are never
+    // written over it.
     static void CommitFrame();
+
+    // Tries again now to write what is pending, and for a store that Open could not write, to open
+    // it (CommitFrame does so every few seconds); true when progress reaches the disk again.
+    static bool Retry();
+
+    // Why progress is not reaching the disk now, for the interface to tell the player.
+    enum class Trouble { None, DiskFull, ReadOnly, Locked, Other };
+    // None while writes reach the disk, and for a store that was never opened (an in-memory one).
+    [[nodiscard]] static Trouble CurrentTrouble();
 
     // {"coins": <balance>, "keys": {<key>: <int | float | string>, ...}} for --dump-store, plus
     // "unsaved": {"coins": <bool>, "keys": [<key>, ...]} when some values are not on disk. Text that

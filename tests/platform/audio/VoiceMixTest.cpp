@@ -120,3 +120,19 @@ TEST(AudioSourceSpatial, FadesWithTheDistanceToTheListenerAndSitsToItsSide) {
     wolf->PlayOneShot(AudioClip("sounds/wolf_hurt"));
     EXPECT_EQ(rec->Played().size(), played);
 }
+
+// A headless run of hours changes volumes every frame: the record keeps the latest events only,
+// and counts every play.
+TEST(RecordingAudioBackend, ALongRunKeepsABoundedRecord) {
+    wktest::World w;
+    Rec* rec = Rec::Installed();
+    ASSERT_NE(rec, nullptr);
+    rec->ClearEvents();
+    const engine::AudioVoice bed = rec->Play("sounds/theme", 1.f, true);
+    for (int i = 0; i < 100000; ++i) rec->SetVolume(bed, i % 2 ? 0.5f : 0.25f);
+    for (int i = 0; i < 10; ++i) rec->Play("sounds/hit", 1.f, false);
+    EXPECT_EQ(rec->events().size(), Rec::kKeptEvents);
+    EXPECT_EQ(rec->playCount(), 11u);
+    EXPECT_EQ(rec->Played(), std::vector<std::string>(10, "sounds/hit"));
+    EXPECT_EQ(rec->events().back().clip, "sounds/hit");
+}

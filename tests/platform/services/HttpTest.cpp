@@ -89,6 +89,17 @@ TEST_F(HttpTest, TricklingServerNeverHoldsUpAFrame) {
     EXPECT_LT(longest, 0.5);
 }
 
+// A headless run races through its frames; a download still takes the time it takes.
+TEST_F(HttpTest, AFastHeadlessRunDoesNotTimeOutADownload) {
+    server.Route("/slow", {.kind = Reply::Kind::Trickle, .body = "abcd", .trickleSeconds = 0.1});
+    auto r = Http::Get(nullptr, server.Url("/slow"), Http::kDocumentBytes);
+    world.Run(60.0);  // a minute of frames in a moment, far past the request's own limit
+    EXPECT_NE(r.status(), RequestStatus::TimedOut) << r.error();
+    EXPECT_TRUE(wktest::PumpUntil([&] { return !r.pending(); }, 10.0));
+    ASSERT_EQ(r.status(), RequestStatus::Done) << r.error();
+    EXPECT_EQ(r.value()->text(), "abcd");
+}
+
 TEST_F(HttpTest, AnAnswerForAGoneAskerIsDropped) {
     server.Route("/doc", {.body = "x"});
     auto r = Http::Get(nullptr, server.Url("/doc"), 16);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "platform/audio/AudioListener.h"
 #include "platform/input/DeviceInput.h"
@@ -9,6 +15,7 @@
 #include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
+#include "support/Child.h"
 #include "support/World.h"
 
 using engine::PlayerSettings;
@@ -89,33 +96,120 @@ TEST(PlayerSettings, AnInputAnotherActionUsesIsRefused) {
     EXPECT_FALSE(PlayerSettings::Rebind("NoSuchAction", "F"));
 }
 
-TEST(PlayerSettings, ABrokenFileGivesTheDefaultsAndIsLeftAlone) {
+// One bad value costs only its own setting: every good one stays, and the file keeps them.
+TEST(PlayerSettings, EachSettingIsReadOnItsOwn) {
     wktest::World w;
-    const std::vector<std::string> broken = {"{not json",
-                                             "[1, 2]",
-                                             R"({"masterVolume": "loud"})",
-                                             R"({"antiAliasing": "yes"})",
-                                             R"({"bindings": {"Jump": [3]}})",
-                                             R"({"quality": 2})"};
-    for (const std::string& text : broken) {
-        SCOPED_TRACE(text);
-        { std::ofstream(PlayerSettings::File()) << text; }
+    struct Case {
+        std::string text;
+        std::string badName;  // must appear in the error
+    };
+    const std::string good = R"("masterVolume": 0.5, "invertLook": true, "bindings": {"Jump": ["f"]})";
+    const Case cases[] = {
+        {R"({"textScale": null, )" + good + "}", "textScale"},
+        {R"({"textScale": 1e400, )" + good + "}", "textScale"},
+        {R"({"antiAliasing": "yes", )" + good + "}", "antiAliasing"},
+        {R"({"musicVolume": [1], )" + good + "}", "musicVolume"},
+        {"{" + good.substr(0, good.size() - 1) + R"(, "A": [3]}})", "\"A\""},
+        {"{" + good.substr(0, good.size() - 1) + R"(, "A": "k"}})", "\"A\""},
+        {"{" + good.substr(0, good.size() - 1) + ", \"A\": [\"\xff\"]}}", "\"A\""},
+        {"{\"effectsVolume\": \"lo\xc3\", " + good + "}", "effectsVolume"},
+        {R"({"quality": "ultra", )" + good + "}", "quality"},
+        {R"({"quality": 2, )" + good + "}", "quality"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        { std::ofstream(PlayerSettings::File(), std::ios::trunc) << c.text; }
         std::string error;
         EXPECT_FALSE(PlayerSettings::Load(&error));
-        EXPECT_FALSE(error.empty());
-        EXPECT_EQ(PlayerSettings::Current().masterVolume, 1.f);
-        EXPECT_TRUE(PlayerSettings::Current().bindings.empty());
-        EXPECT_TRUE(PlayerSettings::Current().antiAliasing);
-        EXPECT_EQ(ReadFile(PlayerSettings::File()), text);
+        EXPECT_NE(error.find(c.badName), std::string::npos) << error;
+        const PlayerSettings& s = PlayerSettings::Current();
+        EXPECT_EQ(s.masterVolume, 0.5f);
+        EXPECT_TRUE(s.invertLook);
+        EXPECT_EQ(s.bindings, (decltype(s.bindings){{"Jump", {"f"}}}));
+        EXPECT_EQ(s.textScale, 1.f);
+        EXPECT_TRUE(s.antiAliasing);
+        EXPECT_EQ(ReadFile(PlayerSettings::File()), c.text) << "the file changed before a save";
     }
-    // Values out of range are brought back into it.
+    // Values out of range are brought back into it; a setting of a later version is kept.
     {
-        std::ofstream(PlayerSettings::File())
-            << R"({"masterVolume": 7, "textScale": 0.1, "lookSensitivity": -3, "quality": "ultra"})";
+        std::ofstream(PlayerSettings::File(), std::ios::trunc)
+            << R"({"masterVolume": 7, "textScale": 0.1, "lookSensitivity": -3, "weather": "High"})";
     }
     EXPECT_TRUE(PlayerSettings::Load());
     EXPECT_EQ(PlayerSettings::Current().masterVolume, 1.f);
     EXPECT_EQ(PlayerSettings::Current().textScale, 0.75f);
     EXPECT_EQ(PlayerSettings::Current().lookSensitivity, 0.1f);
-    EXPECT_EQ(PlayerSettings::Current().quality, "auto") << "an unknown preset";
+    EXPECT_EQ(PlayerSettings::Current().quality, "auto");
+    ASSERT_TRUE(PlayerSettings::Save());
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(PlayerSettings::File())).value("weather", ""), "High");
+}
+
+// What is not one readable JSON object, or not a plain file of a sane size, is refused at once
+// (never waited on nor read whole) and kept aside; the defaults are used and the next save works.
+TEST(PlayerSettings, AFileThatCannotBeReadIsRefusedAndKeptAside) {
+    wktest::World w;
+    enum class Make { Text, Fifo, Zeros, Folder };
+    const std::tuple<Make, std::string, const char*> cases[] = {
+        {Make::Text, "{not json", "byte"},
+        {Make::Text, "[1, 2]", "not a JSON object"},
+        {Make::Text, R"({"masterVolume": 0.5} trailing)", "after the object"},
+        {Make::Text, "{\"masterVolume\": 0.5" + std::string(300 * 1024, ' ') + "}", "too large"},
+        {Make::Fifo, "", "not a regular file"},
+        {Make::Zeros, "", "not a regular file"},
+        {Make::Folder, "", "folder"},
+    };
+    const auto file = PlayerSettings::File();
+    for (const auto& [make, text, why] : cases) {
+        SCOPED_TRACE(std::string(why) + " " + text.substr(0, 40));
+        for (const auto& e : std::filesystem::directory_iterator(w.dataDir()))
+            if (e.path().filename().string().rfind("settings.json", 0) == 0)
+                std::filesystem::remove_all(e.path());
+        switch (make) {
+            case Make::Text:
+                std::ofstream(file, std::ios::trunc) << text;
+                break;
+            case Make::Fifo:
+                ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0);
+                break;
+            case Make::Zeros:
+                std::filesystem::create_symlink("/dev/zero", file);
+                break;
+            case Make::Folder:
+                std::filesystem::create_directory(file);
+                break;
+        }
+        // In a child with an alarm: a FIFO read the old way hangs, /dev/zero eats all memory.
+        const std::string report = wktest::InChild([&, why = why]() -> std::string {
+            ::alarm(10);
+            std::string error;
+            if (PlayerSettings::Load(&error)) return "read";
+            if (error.find(why) == std::string::npos) return "error: " + error;
+            if (PlayerSettings::Current().masterVolume != 1.f) return "not the defaults";
+            return "";
+        });
+        EXPECT_EQ(report, "");
+        // The child's load kept the file aside; the next save writes a new one.
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::symlink_status(file, ec).type(), std::filesystem::file_type::not_found);
+        int kept = 0;
+        for (const auto& e : std::filesystem::directory_iterator(w.dataDir()))
+            kept += e.path().filename().string().rfind("settings.json.broken-", 0) == 0;
+        EXPECT_EQ(kept, 1);
+        PlayerSettings::Current().musicVolume = 0.25f;
+        ASSERT_TRUE(PlayerSettings::Save());
+        ASSERT_TRUE(PlayerSettings::Load());
+        EXPECT_EQ(PlayerSettings::Current().musicVolume, 0.25f);
+    }
+}
+
+TEST(PlayerSettings, NothingLeftInTheFolderBlocksASave) {
+    wktest::World w;
+    std::filesystem::create_directory(PlayerSettings::File().string() + ".tmp");
+    PlayerSettings::Current().textScale = 1.5f;
+    std::string error;
+    ASSERT_TRUE(PlayerSettings::Save(&error)) << error;
+    ASSERT_TRUE(PlayerSettings::Load());
+    EXPECT_EQ(PlayerSettings::Current().textScale, 1.5f);
+    for (const auto& e : std::filesystem::directory_iterator(w.dataDir()))
+        EXPECT_EQ(e.path().filename().string().find("XXXXXX"), std::string::npos);
 }

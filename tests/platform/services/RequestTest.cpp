@@ -152,6 +152,7 @@ TEST_P(RequestTimeouts, AtTimeScaleZeroOnlyRealTimeCounts) {
     world.Step();
     Time::timeScale = 1.f;
     if (c.afterTwoSeconds == RequestStatus::TimedOut) {
+        EXPECT_EQ(request.error(), "no answer within 1 s");
         EXPECT_EQ(seen, std::vector<std::string>{Noted(RequestStatus::TimedOut)});
         EXPECT_EQ(request.value(), nullptr);  // the late answer is ignored
     } else {
@@ -162,7 +163,10 @@ TEST_P(RequestTimeouts, AtTimeScaleZeroOnlyRealTimeCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Lifetimes, RequestTimeouts,
     ::testing::Values(Timing{"GameTimeStandsStill", Timeout::GameTime(1.f), RequestStatus::Pending},
-                      Timing{"RealTimeFires", Timeout::Realtime(1.f), RequestStatus::TimedOut}),
+                      Timing{"RealTimeFires", Timeout::Realtime(1.f), RequestStatus::TimedOut},
+                      // Two seconds of frames take a few milliseconds here, as in a headless run.
+                      Timing{"WallClockCountsTheMachinesTime", Timeout::WallClock(1.f),
+                             RequestStatus::Pending}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RequestAnswers, AFailureOrAForgottenAnswerFailsTheRequest) {

@@ -20,10 +20,12 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -433,6 +435,10 @@ TEST_F(SavedProgressTest, AStoreThatCannotBeWrittenIsReadAndNothingIsWritten) {
             };
             expect(!SavedProgress::Open(dir_, 0, &error), "Open claimed progress can be saved");
             expect(error.find("not an error") == std::string::npos, "garbled error: " + error);
+            const auto wanted = block == Block::FileSizeLimit ? SavedProgress::Trouble::DiskFull
+                                                              : SavedProgress::Trouble::ReadOnly;
+            expect(SavedProgress::CurrentTrouble() == wanted,
+                   "trouble " + std::to_string(static_cast<int>(SavedProgress::CurrentTrouble())));
             expect(SavedProgress::GetCoins() == 50, "coins " + std::to_string(SavedProgress::GetCoins()));
             expect(SavedProgress::GetInt("Level") == level,
                    "Level " + std::to_string(SavedProgress::GetInt("Level")));
@@ -453,6 +459,125 @@ TEST_F(SavedProgressTest, AStoreThatCannotBeWrittenIsReadAndNothingIsWritten) {
             fs::permissions(e.path(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(Snapshot(dir_), before) << "the store's folder changed";
     }
+}
+
+// What a run could not save reaches the store once it can be written: the keys as they are now,
+// the coins as what the run earned on top of whatever the store holds by then.
+TEST_F(SavedProgressTest, ProgressThatCouldNotBeSavedIsSavedOnceTheStoreCanBeWritten) {
+    using Trouble = SavedProgress::Trouble;
+    enum class Block { Locked, ReadOnlyFolder, FullDiskMidRun };
+    const std::tuple<Block, const char*, Trouble> cases[] = {
+        {Block::Locked, "locked by a second copy, which adds 100 coins meanwhile", Trouble::Locked},
+        {Block::ReadOnlyFolder, "read-only folder", Trouble::ReadOnly},
+        {Block::FullDiskMidRun, "the disk fills during the run", Trouble::DiskFull}};
+    for (const auto& [block, name, trouble] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        Reopen();
+        SavedProgress::SetInt("Level", 4);
+        SavedProgress::AddCoins(50);
+        SavedProgress::Close();
+        auto run = [&, block = block, trouble = trouble]() -> std::string {
+            std::string problems;
+            auto expect = [&](bool ok, const std::string& what) {
+                if (!ok) problems += what + "; ";
+            };
+            auto troubleIs = [&](Trouble t, const char* when) {
+                expect(SavedProgress::CurrentTrouble() == t,
+                       std::string(when) + ": trouble " +
+                           std::to_string(static_cast<int>(SavedProgress::CurrentTrouble())));
+            };
+            std::unique_ptr<RawDb> other;
+            if (block == Block::Locked) {
+                other = std::make_unique<RawDb>(file_);
+                other->Exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
+                other->Exec("UPDATE coins SET balance = balance + 100");
+            }
+            if (block == Block::ReadOnlyFolder)
+                fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+            const bool opened = SavedProgress::Open(dir_);
+            expect(opened == (block == Block::FullDiskMidRun), "Open gave " + std::to_string(opened));
+            if (block == Block::FullDiskMidRun) {
+                troubleIs(Trouble::None, "opened");
+                signal(SIGXFSZ, SIG_IGN);
+                // No file grows past 512 bytes: the -wal cannot take a page.
+                const rlimit full{512, RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &full);
+            }
+            SavedProgress::SetInt("Level", 9);
+            SavedProgress::SetString("Notes", std::string(16384, 'n'));
+            SavedProgress::AddCoins(5);
+            troubleIs(trouble, "blocked");
+            expect(!SavedProgress::Retry(), "Retry claimed success while blocked");
+            troubleIs(trouble, "retried while blocked");
+            if (block == Block::Locked) {
+                other->Exec("COMMIT");
+                other.reset();
+            }
+            if (block == Block::ReadOnlyFolder) fs::permissions(dir_, fs::perms::owner_all);
+            if (block == Block::FullDiskMidRun) {
+                const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+                setrlimit(RLIMIT_FSIZE, &room);
+                SavedProgress::CommitFrame();
+            } else {
+                expect(SavedProgress::Retry(), "Retry failed once the store could be written");
+            }
+            troubleIs(Trouble::None, "unblocked");
+            const int coins = block == Block::Locked ? 155 : 55;
+            expect(SavedProgress::GetCoins() == coins, "coins " + std::to_string(SavedProgress::GetCoins()));
+            expect(!SavedProgress::Dump().contains("unsaved"),
+                   "still unsaved " + SavedProgress::Dump().dump());
+            SavedProgress::Close();
+            return problems;
+        };
+        // The read-only folder and the file size limit only bind a process without root's powers.
+        EXPECT_EQ(block == Block::Locked ? run() : AsPlayer(run), "");
+        Reopen();
+        EXPECT_EQ(SavedProgress::GetInt("Level"), 9);
+        EXPECT_EQ(SavedProgress::GetString("Notes").size(), 16384u);
+        EXPECT_EQ(SavedProgress::GetCoins(), block == Block::Locked ? 155 : 55);
+    }
+}
+
+// A store that could not even be read was not what the run played from: its progress is never
+// overwritten by the run's, even once it can be written.
+TEST_F(SavedProgressTest, AStoreThatCouldNotBeReadIsNeverOverwrittenLater) {
+    Reopen();
+    SavedProgress::SetInt("Level", 12);
+    SavedProgress::AddCoins(700);
+    SavedProgress::Close();
+    const std::string report = AsPlayer([&]() -> std::string {
+        fs::permissions(file_, fs::perms::none);
+        std::string problems;
+        if (SavedProgress::Open(dir_)) problems += "Open claimed progress can be saved; ";
+        SavedProgress::SetInt("Level", 1);
+        SavedProgress::AddCoins(10);
+        fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+        if (SavedProgress::Retry()) problems += "the run's progress went over the store's; ";
+        if (SavedProgress::CurrentTrouble() == SavedProgress::Trouble::None) problems += "no trouble shown; ";
+        SavedProgress::Close();
+        return problems;
+    });
+    EXPECT_EQ(report, "");
+    Reopen();
+    EXPECT_EQ(SavedProgress::GetInt("Level"), 12);
+    EXPECT_EQ(SavedProgress::GetCoins(), 700);
+}
+
+// SQLite reports a folder it cannot create in (read-only, immutable) as "No such file or directory".
+TEST_F(SavedProgressTest, AFolderNoStoreCanBeMadeInIsNamedForWhatItIs) {
+    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string report = AsPlayer([&]() -> std::string {
+        std::string error;
+        if (SavedProgress::Open(dir_, 0, &error)) return "Open claimed progress can be saved";
+        if (error.find("No such file") != std::string::npos ||
+            error.find(std::strerror(EACCES)) == std::string::npos)
+            return "error: " + error;
+        return SavedProgress::CurrentTrouble() == SavedProgress::Trouble::ReadOnly ? "" : "not read-only";
+    });
+    fs::permissions(dir_, fs::perms::owner_all);
+    EXPECT_EQ(report, "");
 }
 
 TEST_F(SavedProgressTest, ALockedStoreIsNeverMovedAside) {
