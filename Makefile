@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check world world-check sanitize fuzz fuzz-build fuzz-smoke content autoplay
+.PHONY: all deps configure build play test bench clean format format-check fixtures fixtures-check world world-check sanitize fuzz fuzz-build fuzz-smoke content autoplay art art-check
 
 all: build
 
@@ -68,6 +68,15 @@ fuzz-smoke: fuzz-build
 content:
 	python3 tools/gen_frontend.py
 	python3 tools/make_care_sprites.py
+
+# The models (content/models/*.glb) from tools/art, with Blender run headless; its own deps.
+art:
+	@bash scripts/deps-art.sh
+	@bash scripts/art.sh
+
+art-check:
+	@bash scripts/deps-art.sh
+	@bash scripts/art.sh --check
 
 clean:
 	rm -rf $(BUILD)

@@ -11,7 +11,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libpng-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev
   fonts-dejavu-core python3
-  libbullet-dev
+  libbullet-dev libassimp-dev
   xvfb xauth libgl1-mesa-dri
 )
 

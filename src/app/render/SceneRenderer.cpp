@@ -18,6 +18,7 @@
 #include "platform/render/AnimalModel.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Model.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Rock.h"
 #include "platform/render/Senses.h"
@@ -170,6 +171,7 @@ bool SceneRenderer::Init(std::string* error) {
     if (!batch_.Build(shaders::kLitVertex, shaders::kLitFragment, error, "#define BATCH\n")) return false;
     if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     if (!water_.Build(shaders::kWaterVertex, shaders::kWaterFragment, error)) return false;
+    if (!skin_.Build(shaders::kLitVertex, shaders::kLitFragment, error, "#define SKIN\n")) return false;
     box_.Upload(BoxMesh());
     sphere_.Upload(SphereMesh(20, 12));
     nearSphereData_ = SphereMesh(10, 7);
@@ -656,6 +658,111 @@ void SceneRenderer::DrawProps(const View& v) {
     }
 }
 
+SceneRenderer::ModelGpu::~ModelGpu() {
+    if (texture) glDeleteTextures(1, &texture);
+}
+
+SceneRenderer::ModelGpu& SceneRenderer::GpuModel(const engine::Model& m) {
+    auto& slot = models_[&m];
+    if (!slot) {
+        slot = std::make_unique<ModelGpu>();
+        slot->lodCount = std::min<int>(3, static_cast<int>(m.lods.size()));
+        for (int i = 0; i < slot->lodCount; ++i)
+            slot->lods[i].Upload(m.lods[static_cast<std::size_t>(i)].vertices,
+                                 m.lods[static_cast<std::size_t>(i)].indices);
+        if (!m.texture.pixels.empty()) slot->texture = UploadTexture(m.texture, true, false);
+    }
+    return *slot;
+}
+
+bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const glm::mat4& world, int lod,
+                                    glm::vec3 glow) {
+    const engine::Model* m = a.asset();
+    if (!m) return false;
+    if (lod > 0) {
+        // Far: the coarsest mesh, posed on the CPU into the batch of its coat.
+        engine::ClipSample samples[2];
+        m->Pose(std::span(samples, static_cast<std::size_t>(a.ClipSamples(samples))), skinScratch_);
+        const ModelGpu& gpu = GpuModel(*m);
+        auto it = std::find_if(farModels_.begin(), farModels_.end(),
+                               [&](const FarModelBatch& b) { return b.texture == gpu.texture; });
+        if (it == farModels_.end()) {
+            farModels_.emplace_back();
+            farModels_.back().texture = gpu.texture;
+            it = farModels_.end() - 1;
+        }
+        MeshData& out = it->data;
+        const engine::ModelMesh& mesh = m->lods.back();
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        const glm::u8vec4 tint = Byte4(glm::vec4(glm::vec3(1.f) + glow, 1.f));
+        const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
+        for (const engine::ModelVertex& mv : mesh.vertices) {
+            glm::mat4 sk(0.f);
+            for (int k = 0; k < 4; ++k)
+                if (mv.weights[k] > 0.f)
+                    sk += mv.weights[k] * skinScratch_[mv.joints[k] % skinScratch_.size()];
+            if (mv.weights.x + mv.weights.y + mv.weights.z + mv.weights.w <= 0.f) sk = glm::mat4(1.f);
+            Vertex w;
+            w.position = glm::vec3(world * (sk * glm::vec4(mv.position, 1.f)));
+            w.normal = worldNormal * (glm::mat3(sk) * mv.normal);
+            w.uv = mv.uv;
+            w.color = tint;
+            out.vertices.push_back(w);
+        }
+        for (std::uint32_t i : mesh.indices) out.indices.push_back(base + i);
+        return true;
+    }
+    nearModels_.push_back({&a, world, 0, glow});
+    (void)v;
+    return true;
+}
+
+void SceneRenderer::DrawModelAnimals(const View& v) {
+    if (!nearModels_.empty()) {
+        BeginLit(v, skin_);
+        glVertexAttrib4f(3, 1.f, 1.f, 1.f, 1.f);
+        for (const NearModel& n : nearModels_) {
+            const engine::Model& m = *n.animal->asset();
+            ModelGpu& gpu = GpuModel(m);
+            engine::ClipSample samples[2];
+            m.Pose(std::span(samples, static_cast<std::size_t>(n.animal->ClipSamples(samples))),
+                   skinScratch_);
+            if (skinScratch_.empty()) skinScratch_.push_back(glm::mat4(1.f));
+            glUniformMatrix4fv(cur_->Loc("uJoints[0]"), static_cast<GLsizei>(skinScratch_.size()), GL_FALSE,
+                               glm::value_ptr(skinScratch_[0]));
+            SetModel(n.world);
+            glUniform1i(cur_->Loc("uUseTexture"), gpu.texture ? 1 : 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, gpu.texture);
+            Uniform(cur_->Loc("uFlash"), n.glow);
+            const float d = glm::length(glm::vec3(n.world[3]) - v.eye);
+            const float size = std::max(1.f, m.boundsMax().z - m.boundsMin().z);
+            const int lod = std::min(gpu.lodCount - 1, d < 12.f * size ? 0 : 1);
+            gpu.lods[lod].Draw();
+            ++stats_.drawCalls;
+        }
+        nearModels_.clear();
+        BeginLit(v, lit_);
+    }
+    bool begun = false;
+    for (FarModelBatch& b : farModels_) {
+        if (b.data.vertices.empty()) continue;
+        if (!begun) {
+            SetModel(glm::mat4(1.f));
+            begun = true;
+        }
+        glUniform1i(cur_->Loc("uUseTexture"), b.texture ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        b.mesh.Upload(b.data, true);
+        b.mesh.Draw();
+        ++stats_.drawCalls;
+        b.data.vertices.clear();
+        b.data.indices.clear();
+    }
+    if (begun) ResetSurface();
+}
+
 void SceneRenderer::DrawAnimals(const View& v) {
     using Paint = engine::AnimalPart::Paint;
     using Shape = engine::AnimalPart::Shape;
@@ -681,6 +788,11 @@ void SceneRenderer::DrawAnimals(const View& v) {
         if (lod < 0) continue;
         const float flash = a->hurtFlash();
         const glm::vec3 glow = glm::vec3(0.55f, 0.06f, 0.04f) * flash + a->tint;
+        if (a->asset()) {
+            ++(lod == 0 ? stats_.nearAnimals : stats_.farAnimals);
+            DrawModelAnimal(v, *a, world, lod, glow);
+            continue;
+        }
         if (lod == 0) {
             ++stats_.nearAnimals;
             nearScratch_.Add(a->Pose(), look, world, textures_.Get(look.bodyTexture), glow, nearShapes);
@@ -746,6 +858,7 @@ void SceneRenderer::DrawAnimals(const View& v) {
         ++stats_.drawCalls;
     }
     if (begun) BeginLit(v, lit_);
+    DrawModelAnimals(v);
 }
 
 void SceneRenderer::DrawShadows(const View& v) {
