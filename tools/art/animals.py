@@ -22,6 +22,8 @@ GENERATOR = "tools/art/animals.py"
 FPS = 15
 TEXTURE = 512
 JPEG_QUALITY = 70
+# A metaball's radius for a skin of radius 1 where the balls of a chain overlap.
+BALL = 1.0
 LOD_TRIS = (5000, 1500, 500)
 
 # Blender's frame: +Z up, the animal faces -Y (the game's +Z after the glTF export), its
@@ -30,8 +32,8 @@ LOD_TRIS = (5000, 1500, 500)
 # joints; `coat` the painted pattern.
 SPECIES = {
     "Leopard": dict(withers=0.66, trunk=0.78, girth=0.19, chest=1.05, neck=0.26, neck_up=30, head=0.2,
-                    head_r=0.085, snout=0.08, ear=0.05, ear_kind="round", tail=0.85, tail_r=0.04,
-                    tail_up=-20, leg_r=0.055, paw=0.06, crouch=0.05, cat=True,
+                    head_r=0.1, snout=0.08, ear=0.05, ear_kind="round", tail=0.85, tail_r=0.045,
+                    tail_up=-20, leg_r=0.07, paw=0.06, crouch=0.05, cat=True,
                     coat="rosettes", base=(0.84, 0.62, 0.3), belly=(0.96, 0.92, 0.84), mark=(0.12, 0.09, 0.06)),
     "Cub": dict(withers=0.3, trunk=0.3, girth=0.11, chest=1.0, neck=0.12, neck_up=35, head=0.13,
                 head_r=0.07, snout=0.04, ear=0.04, ear_kind="round", tail=0.3, tail_r=0.025,
@@ -39,12 +41,12 @@ SPECIES = {
                 coat="rosettes", base=(0.8, 0.66, 0.42), belly=(0.95, 0.92, 0.86), mark=(0.2, 0.15, 0.11),
                 spot_scale=1.9),
     "Cougar": dict(withers=0.7, trunk=0.85, girth=0.2, chest=1.05, neck=0.27, neck_up=28, head=0.2,
-                   head_r=0.085, snout=0.08, ear=0.05, ear_kind="round", tail=0.8, tail_r=0.045,
-                   tail_up=-25, leg_r=0.06, paw=0.065, crouch=0.05, cat=True,
+                   head_r=0.1, snout=0.08, ear=0.05, ear_kind="round", tail=0.8, tail_r=0.05,
+                   tail_up=-25, leg_r=0.075, paw=0.065, crouch=0.05, cat=True,
                    coat="plain", base=(0.7, 0.54, 0.36), belly=(0.93, 0.88, 0.8), mark=(0.2, 0.14, 0.1)),
     "Tiger": dict(withers=0.95, trunk=1.15, girth=0.28, chest=1.05, neck=0.32, neck_up=25, head=0.3,
-                  head_r=0.13, snout=0.11, ear=0.06, ear_kind="round", tail=0.95, tail_r=0.055,
-                  tail_up=-25, leg_r=0.085, paw=0.09, crouch=0.06, cat=True,
+                  head_r=0.15, snout=0.11, ear=0.06, ear_kind="round", tail=0.95, tail_r=0.06,
+                  tail_up=-25, leg_r=0.105, paw=0.09, crouch=0.06, cat=True,
                   coat="stripes", base=(0.88, 0.5, 0.16), belly=(0.97, 0.94, 0.88), mark=(0.08, 0.06, 0.05)),
     "Deer": dict(withers=1.0, trunk=0.95, girth=0.2, chest=1.1, neck=0.5, neck_up=55, head=0.3,
                  head_r=0.075, snout=0.14, ear=0.13, ear_kind="pointed", tail=0.15, tail_r=0.04,
@@ -226,22 +228,34 @@ def skin_graph(s, J):
 
 
 def make_body(name, s, J):
+    """The skin: metaballs strung along the skeleton's chains (they always close and blend
+    where limbs meet the trunk), meshed, voxel-remeshed, smoothed and decimated."""
     verts, edges = skin_graph(s, J)
-    mesh = bpy.data.meshes.new(name + "_skeleton")
-    mesh.from_pydata([p for p, _ in verts], edges, [])
+    mb = bpy.data.metaballs.new(name + "_balls")
+    voxel = max(0.005, s["withers"] * 0.011)
+    mb.resolution = voxel
+    mb.render_resolution = voxel
+    mb.threshold = 0.6
+    for a, b in edges:
+        (pa, ra), (pb, rb) = verts[a], verts[b]
+        length = (pb - pa).length
+        steps = max(1, min(60, int(length / (0.3 * max(0.004, min(ra, rb)))) + 1))
+        for k in range(steps + 1):
+            u = k / steps
+            el = mb.elements.new()
+            el.co = pa.lerp(pb, u)
+            el.radius = (ra + (rb - ra) * u) * BALL
+            el.stiffness = 2.0
+    balls = bpy.data.objects.new(name + "_balls", mb)
+    bpy.context.collection.objects.link(balls)
+    deps = bpy.context.evaluated_depsgraph_get()
+    mesh = bpy.data.meshes.new_from_object(balls.evaluated_get(deps))
+    bpy.data.objects.remove(balls)
     obj = bpy.data.objects.new(name, mesh)
     bpy.context.collection.objects.link(obj)
-    skin = obj.modifiers.new("skin", "SKIN")
-    skin.use_smooth_shade = True
-    for sv, (_, r) in zip(mesh.skin_vertices[0].data, verts):
-        sv.radius = (r, r)
-    mesh.skin_vertices[0].data[0].use_root = True
-    sub = obj.modifiers.new("sub", "SUBSURF")
-    sub.levels = 2
     rem = obj.modifiers.new("remesh", "REMESH")
     rem.mode = "VOXEL"
-    rem.voxel_size = max(0.006, s["withers"] * 0.012)
-    rem.use_smooth_shade = True
+    rem.voxel_size = voxel
     smooth = obj.modifiers.new("smooth", "CORRECTIVE_SMOOTH")
     smooth.iterations = 6
     smooth.smooth_type = "SIMPLE"
@@ -381,7 +395,7 @@ def coat_pixels(s, P):
     bodyZ = s["withers"] - g * 0.55
     legs = z < bodyZ - g * 0.9
     # Pale belly and throat below the flank's mid line; legs pale on the inside only.
-    under = np.clip((bodyZ - g * 0.15 - z) / (g * 0.5), 0, 1) * (~legs)
+    under = np.clip((bodyZ - g * 0.15 - z) / (g * 0.5), 0, 1) * (~legs) * np.clip(1.3 - np.abs(x) / (g * 0.6), 0, 1)
     under = np.maximum(under, legs * np.clip(0.6 - np.abs(x) / (g * 0.55) * 0.8, 0, 1) * 0.5)
     col = base * (1 - under[..., None]) + belly * under[..., None]
     n = fbm(P, 3.0 / s["withers"], 3)
