@@ -83,6 +83,18 @@ MODELS = ("Leopard", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Ti
 
 LEGS = ("FL", "FR", "HL", "HR")  # fore/hind, left/right
 
+# The coats the player can choose (content/textures/coat_*.png name them in the game),
+# painted over the leopard's own layout: content/models/Leopard_<coat>.jpg.
+COATS = {
+    "Leopard": {
+        "coat_leopard": {},
+        "coat_snow": dict(base=(0.9, 0.9, 0.88), belly=(0.97, 0.97, 0.95), mark=(0.33, 0.34, 0.38)),
+        "coat_tiger": dict(coat="stripes", base=(0.88, 0.47, 0.15), belly=(0.96, 0.93, 0.86), mark=(0.1, 0.07, 0.05)),
+        "coat_night": dict(base=(0.14, 0.13, 0.16), belly=(0.2, 0.19, 0.22), mark=(0.07, 0.065, 0.08)),
+        "coat_gold": dict(base=(0.96, 0.8, 0.36), belly=(0.99, 0.95, 0.8), mark=(0.62, 0.4, 0.12)),
+    },
+}
+
 
 # --------------------------------------------------------------------------------------
 # The skeleton: joint positions from the species' proportions
@@ -461,7 +473,31 @@ def paint_face(s, P):
     return out
 
 
-def bake_coat(name, s, obj):
+def coat_image(name, s, P, mask):
+    col = coat_pixels(s, P)
+    face = paint_face(s, P)
+    col = col * (1 - face[..., 3:]) + face[..., :3] * face[..., 3:]
+    rgba = np.ones((TEXTURE, TEXTURE, 4), np.float32)
+    rgba[..., :3] = np.clip(col, 0, 1)
+    rgba[~mask, :3] = np.array(s["base"], np.float32)
+    raw = bpy.data.images.new(name + "Raw", TEXTURE, TEXTURE)
+    raw.pixels.foreach_set(rgba.ravel())
+    if os.environ.get("ART_DEBUG"):
+        raw.filepath_raw = os.path.join(os.environ["ART_DEBUG"], name + ".png")
+        raw.file_format = "PNG"
+        raw.save()
+    return raw
+
+
+def save_jpeg(image, path):
+    settings = bpy.context.scene.render.image_settings
+    settings.file_format = "JPEG"
+    settings.quality = JPEG_QUALITY
+    settings.color_mode = "RGB"
+    image.save_render(path, scene=bpy.context.scene)
+
+
+def bake_coat(name, s, obj, out_dir):
     bpy.context.view_layer.objects.active = obj
     obj.select_set(True)
     bpy.ops.object.mode_set(mode="EDIT")
@@ -469,29 +505,20 @@ def bake_coat(name, s, obj):
     bpy.ops.uv.smart_project(angle_limit=math.radians(85), island_margin=0.004, area_weight=1.0)
     bpy.ops.object.mode_set(mode="OBJECT")
     P, mask = texel_positions(obj, TEXTURE)
-    col = coat_pixels(s, P)
-    face = paint_face(s, P)
-    col = col * (1 - face[..., 3:]) + face[..., :3] * face[..., 3:]
-    rgba = np.ones((TEXTURE, TEXTURE, 4), np.float32)
-    rgba[..., :3] = np.clip(col, 0, 1)
-    rgba[~mask, :3] = np.array(s["base"], np.float32)
-    raw = bpy.data.images.new(name + "CoatRaw", TEXTURE, TEXTURE)
-    raw.pixels.foreach_set(rgba.ravel())
-    if os.environ.get("ART_DEBUG"):
-        raw.filepath_raw = os.path.join(os.environ["ART_DEBUG"], name + "Coat.png")
-        raw.file_format = "PNG"
-        raw.save()
+    raw = coat_image(name + "Coat", s, P, mask)
     # Saved as a JPEG of our own quality and packed: the exporter then embeds these bytes.
-    settings = bpy.context.scene.render.image_settings
-    settings.file_format = "JPEG"
-    settings.quality = JPEG_QUALITY
-    settings.color_mode = "RGB"
     path = os.path.join(tempfile.mkdtemp(), name + "Coat.jpg")
-    raw.save_render(path, scene=bpy.context.scene)
+    save_jpeg(raw, path)
     img = bpy.data.images.load(path)
     img.name = name + "Coat"
     img.pack()
     bpy.data.images.remove(raw)
+    for coat, change in COATS.get(name, {}).items():
+        if not change:
+            continue
+        variant = coat_image("%s_%s" % (name, coat), dict(s, **change), P, mask)
+        save_jpeg(variant, os.path.join(out_dir, "%s_%s.jpg" % (name, coat)))
+        bpy.data.images.remove(variant)
     mat = bpy.data.materials.new(name + "Coat")
     mat.use_nodes = True
     nt = mat.node_tree
@@ -560,9 +587,9 @@ def bind(rig, meshes):
 # --------------------------------------------------------------------------------------
 
 class Pose:
-    """Turns (degrees) of bones about the animal's own axes: pitch about X (positive lifts
-    a forward-pointing bone, swings a hanging leg forward), yaw about Z, roll about Y; and a
-    lift of the whole body (metres, on root)."""
+    """Turns (degrees) of bones about the animal's own axes: pitch about the animal's left
+    (positive lifts a forward-pointing bone and swings a hanging leg forward), yaw about
+    up, roll about forward; and a shift of the whole body (metres, on root)."""
 
     def __init__(self):
         self.turns = {}
@@ -861,7 +888,7 @@ CLIPS = [
 
 def make_clips(rig, s):
     rest = {b.name: b.matrix_local.to_3x3() for b in rig.data.bones}
-    axes = {"pitch": Vector((1, 0, 0)), "yaw": Vector((0, 0, 1)), "roll": Vector((0, -1, 0))}
+    axes = {"pitch": Vector((-1, 0, 0)), "yaw": Vector((0, 0, 1)), "roll": Vector((0, -1, 0))}
     rig.animation_data_create()
     for name, length, loops, build in CLIPS:
         action = bpy.data.actions.new(name)
@@ -907,7 +934,7 @@ def build(name, out_dir):
     scene["species"] = name
     J, bones = joints(s)
     body = make_body(name, s, J)
-    bake_coat(name, s, body)
+    bake_coat(name, s, body, out_dir)
     lods = [body]
     body.name = name + "_LOD0"
     for i, tris in enumerate(LOD_TRIS[1:], start=1):

@@ -660,6 +660,19 @@ void SceneRenderer::DrawProps(const View& v) {
 
 SceneRenderer::ModelGpu::~ModelGpu() {
     if (texture) glDeleteTextures(1, &texture);
+    for (auto& [name, t] : coats)
+        if (t) glDeleteTextures(1, &t);
+}
+
+GLuint SceneRenderer::CoatOf(const engine::AnimalModel& a, ModelGpu& gpu) {
+    const std::string& coat = a.look.bodyTexture;
+    if (coat.empty()) return gpu.texture;
+    auto it = gpu.coats.find(coat);
+    if (it == gpu.coats.end()) {
+        const auto image = engine::Models::Coat(a.asset()->name, coat);
+        it = gpu.coats.emplace(coat, image ? UploadTexture(*image, true, false) : 0).first;
+    }
+    return it->second ? it->second : gpu.texture;
 }
 
 SceneRenderer::ModelGpu& SceneRenderer::GpuModel(const engine::Model& m) {
@@ -683,12 +696,12 @@ bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const
         // Far: the coarsest mesh, posed on the CPU into the batch of its coat.
         engine::ClipSample samples[2];
         m->Pose(std::span(samples, static_cast<std::size_t>(a.ClipSamples(samples))), skinScratch_);
-        const ModelGpu& gpu = GpuModel(*m);
+        const GLuint coat = CoatOf(a, GpuModel(*m));
         auto it = std::find_if(farModels_.begin(), farModels_.end(),
-                               [&](const FarModelBatch& b) { return b.texture == gpu.texture; });
+                               [&](const FarModelBatch& b) { return b.texture == coat; });
         if (it == farModels_.end()) {
             farModels_.emplace_back();
-            farModels_.back().texture = gpu.texture;
+            farModels_.back().texture = coat;
             it = farModels_.end() - 1;
         }
         MeshData& out = it->data;
@@ -731,9 +744,10 @@ void SceneRenderer::DrawModelAnimals(const View& v) {
             glUniformMatrix4fv(cur_->Loc("uJoints[0]"), static_cast<GLsizei>(skinScratch_.size()), GL_FALSE,
                                glm::value_ptr(skinScratch_[0]));
             SetModel(n.world);
-            glUniform1i(cur_->Loc("uUseTexture"), gpu.texture ? 1 : 0);
+            const GLuint coat = CoatOf(*n.animal, gpu);
+            glUniform1i(cur_->Loc("uUseTexture"), coat ? 1 : 0);
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, gpu.texture);
+            glBindTexture(GL_TEXTURE_2D, coat);
             Uniform(cur_->Loc("uFlash"), n.glow);
             const float d = glm::length(glm::vec3(n.world[3]) - v.eye);
             const float size = std::max(1.f, m.boundsMax().z - m.boundsMin().z);

@@ -97,12 +97,15 @@ class SceneRenderer {
         GpuMesh lods[3];
         int lodCount = 0;
         GLuint texture = 0;
+        std::unordered_map<std::string, GLuint> coats;  // other coats by name; 0: none
         ModelGpu() = default;
         ModelGpu(const ModelGpu&) = delete;
         ModelGpu& operator=(const ModelGpu&) = delete;
         ~ModelGpu();
     };
     ModelGpu& GpuModel(const engine::Model& m);
+    // The coat the animal wears: its chosen one (look.bodyTexture) when the model has it.
+    GLuint CoatOf(const engine::AnimalModel& a, ModelGpu& gpu);
     std::unordered_map<const engine::Model*, std::unique_ptr<ModelGpu>> models_;
     // Near model animals this frame: drawn one by one after the gathering loop.
     struct NearModel {

@@ -376,6 +376,7 @@ namespace {
 struct Library {
     std::mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<const Model>> models;  // nullptr: missing or broken
+    std::unordered_map<std::string, std::shared_ptr<const RgbaImage>> coats;
 };
 Library& Lib() {
     static Library lib;
@@ -424,9 +425,37 @@ std::shared_ptr<const Model> Models::Get(std::string_view name) {
     return model;
 }
 
+std::shared_ptr<const RgbaImage> Models::Coat(std::string_view model, std::string_view coat) {
+    Library& lib = Lib();
+    std::lock_guard lock(lib.mutex);
+    const std::string key = std::string(model) + "_" + std::string(coat);
+    if (auto it = lib.coats.find(key); it != lib.coats.end()) return it->second;
+    std::shared_ptr<const RgbaImage> image;
+    if (!model.empty() && !coat.empty() && content::IsSafeContentName(key)) {
+        const auto file = Paths::ContentDir() / "models" / (key + ".jpg");
+        std::error_code ec;
+        const auto bytes = std::filesystem::file_size(file, ec);
+        if (!ec && bytes <= kMaxFileBytes) {
+            std::ifstream in(file, std::ios::binary);
+            std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
+            auto decoded = std::make_shared<RgbaImage>();
+            std::string error;
+            if (in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())) &&
+                DecodeImage(data.data(), data.size(), *decoded, &error))
+                image = decoded;
+            else
+                Log::Error("coat not loaded: models/" + key +
+                           ".jpg: " + (error.empty() ? "cannot be read" : error));
+        }
+    }
+    lib.coats.emplace(key, image);
+    return image;
+}
+
 void Models::Clear() {
     std::lock_guard lock(Lib().mutex);
     Lib().models.clear();
+    Lib().coats.clear();
 }
 
 }  // namespace engine

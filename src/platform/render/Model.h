@@ -103,6 +103,9 @@ class Models {
     static std::shared_ptr<const Model> Get(std::string_view name);
     // True when content/models/<name>.glb exists (whether or not it loads).
     static bool Exists(std::string_view name);
+    // Another coat for a model's own layout (content/models/<model>_<coat>.jpg), such as the
+    // coats the player chooses for the leopard; nullptr when there is none.
+    static std::shared_ptr<const RgbaImage> Coat(std::string_view model, std::string_view coat);
     static void Clear();
 };
 

@@ -69,6 +69,19 @@ TEST_F(ModelTest, EverySpeciesHasARiggedSkinnedAnimatedModel) {
     }
 }
 
+TEST_F(ModelTest, TheLeopardWearsEveryCoatThePlayerCanChoose) {
+    auto leopard = engine::Models::Get("Leopard");
+    ASSERT_NE(leopard, nullptr);
+    for (const char* coat : {"coat_snow", "coat_tiger", "coat_night", "coat_gold"}) {
+        SCOPED_TRACE(coat);
+        auto image = engine::Models::Coat("Leopard", coat);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, leopard->texture.width) << "painted over the model's own layout";
+    }
+    EXPECT_EQ(engine::Models::Coat("Leopard", "coat_plaid"), nullptr);
+    EXPECT_EQ(engine::Models::Coat("Leopard", "../../etc/passwd"), nullptr);
+}
+
 TEST_F(ModelTest, TheFileNamesItsGenerator) {
     const std::vector<std::uint8_t> data = ReadAll("Leopard");
     const std::string text(data.begin(), data.end());
