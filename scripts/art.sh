@@ -34,6 +34,11 @@ if [ $check -eq 1 ]; then
     if [ ! -f "content/models/$name" ]; then echo "art-check: content/models/$name is missing"; status=1; continue; fi
     python3 tools/art/glb.py --compare "content/models/$name" "$f" || status=1
   done
+  for f in "$out"/*.jpg; do
+    [ -e "$f" ] || continue
+    name=$(basename "$f")
+    cmp -s "$f" "content/models/$name" || { echo "art-check: content/models/$name differs"; status=1; }
+  done
   [ $status -eq 0 ] && echo "art-check: the models match their generator" || echo "art-check: run make art"
   exit $status
 fi
