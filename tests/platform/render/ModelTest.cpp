@@ -194,6 +194,27 @@ TEST_F(ModelClipTest, AnimatorStatesPlayTheirClips) {
     }
 }
 
+TEST_F(ModelClipTest, AHatFollowsTheHeadJoint) {
+    nlohmann::json hat = {
+        {"name", "Hat"},
+        {"position", {0, 5, 0}},
+        {"components", {{{"type", "ModelJoint"}, {"joint", "head"}, {"offset", {0, 0.1, 0}}}}}};
+    nlohmann::json animal = {
+        {"name", "Cat"},
+        {"components", {{{"type", "AnimalModel"}, {"species", "Leopard"}, {"action", "Idle"}}}},
+        {"children", {hat}}};
+    ASSERT_TRUE(world.Load({{"objects", {animal}}}));
+    auto* model = world.Get<engine::AnimalModel>("Cat");
+    engine::Transform* h = world.Find("Cat/Hat")->transform();
+    world.Step(3);
+    const glm::vec3 up = h->localPosition;
+    EXPECT_LT(up.y, 2.f) << "on the model's head, not where it was authored";
+    EXPECT_GT(up.y, 0.5f);
+    model->action = engine::AnimalAction::Eat;
+    world.Run(1.0);
+    EXPECT_LT(h->localPosition.y, up.y - 0.2f) << "down with the head to eat";
+}
+
 TEST_F(ModelClipTest, MotionPicksWalkTrotAndRun) {
     auto* model = Spawn({});
     ASSERT_NE(model, nullptr);
