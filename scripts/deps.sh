@@ -14,6 +14,8 @@ PACKAGES=(
   libbullet-dev libassimp-dev
   xvfb xauth libgl1-mesa-dri
 )
+# Other lists (scripts/deps-art.sh) go through the same installer.
+[ $# -gt 0 ] && PACKAGES=("$@")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

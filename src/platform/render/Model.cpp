@@ -185,41 +185,34 @@ struct Reader {
                 return Fail("clip \"" + clip.name + "\" has too many keys");
             ModelClip::Track t;
             t.node = it->second;
-            float last = -1.f;
-            auto time = [&](double ticks, float& into) {
-                into = static_cast<float>(ticks / tps);
-                if (!std::isfinite(into) || into < last) return false;
-                last = into;
+            // Keys must be finite and in time order; `value` is false for a broken value.
+            auto keys = [&](const auto* from, unsigned count, std::vector<float>& times, auto& values,
+                            auto value) {
+                float last = -1.f;
+                for (unsigned k = 0; k < count; ++k) {
+                    const float at = static_cast<float>(from[k].mTime / tps);
+                    if (!std::isfinite(at) || at < last || !value(from[k].mValue, values)) return false;
+                    times.push_back(at);
+                    last = at;
+                }
                 return true;
             };
-            for (unsigned k = 0; k < ch.mNumPositionKeys; ++k) {
-                float at;
-                const aiVector3D& v = ch.mPositionKeys[k].mValue;
-                if (!time(ch.mPositionKeys[k].mTime, at) || !Finite({v.x, v.y, v.z}))
-                    return Fail("clip \"" + clip.name + "\" has broken keys");
-                t.positionTimes.push_back(at);
-                t.positions.emplace_back(v.x, v.y, v.z);
-            }
-            last = -1.f;
-            for (unsigned k = 0; k < ch.mNumRotationKeys; ++k) {
-                float at;
-                const aiQuaternion& q = ch.mRotationKeys[k].mValue;
-                glm::quat g(q.w, q.x, q.y, q.z);
+            auto vec3 = [](const aiVector3D& v, std::vector<glm::vec3>& out) {
+                if (!Finite({v.x, v.y, v.z})) return false;
+                out.emplace_back(v.x, v.y, v.z);
+                return true;
+            };
+            auto quat = [](const aiQuaternion& q, std::vector<glm::quat>& out) {
+                const glm::quat g(q.w, q.x, q.y, q.z);
                 const float len = glm::length(g);
-                if (!time(ch.mRotationKeys[k].mTime, at) || !std::isfinite(len) || len < 1e-6f)
-                    return Fail("clip \"" + clip.name + "\" has broken keys");
-                t.rotationTimes.push_back(at);
-                t.rotations.push_back(g / len);
-            }
-            last = -1.f;
-            for (unsigned k = 0; k < ch.mNumScalingKeys; ++k) {
-                float at;
-                const aiVector3D& v = ch.mScalingKeys[k].mValue;
-                if (!time(ch.mScalingKeys[k].mTime, at) || !Finite({v.x, v.y, v.z}))
-                    return Fail("clip \"" + clip.name + "\" has broken keys");
-                t.scaleTimes.push_back(at);
-                t.scales.emplace_back(v.x, v.y, v.z);
-            }
+                if (!std::isfinite(len) || len < 1e-6f) return false;
+                out.push_back(g / len);
+                return true;
+            };
+            if (!keys(ch.mPositionKeys, ch.mNumPositionKeys, t.positionTimes, t.positions, vec3) ||
+                !keys(ch.mRotationKeys, ch.mNumRotationKeys, t.rotationTimes, t.rotations, quat) ||
+                !keys(ch.mScalingKeys, ch.mNumScalingKeys, t.scaleTimes, t.scales, vec3))
+                return Fail("clip \"" + clip.name + "\" has broken keys");
             for (float x : t.positionTimes) clip.length = std::max(clip.length, x);
             for (float x : t.rotationTimes) clip.length = std::max(clip.length, x);
             clip.tracks.push_back(std::move(t));

@@ -219,12 +219,7 @@ TEST_F(ModelClipTest, MotionPicksWalkTrotAndRun) {
     auto* model = Spawn({});
     ASSERT_NE(model, nullptr);
     engine::Transform* t = model->transform();
-    auto moveFor = [&](float speed, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            t->Translate({0.f, 0.f, speed / 60.f}, engine::Space::World);
-            world.Step();
-        }
-    };
+    auto moveFor = [&](float speed, double seconds) { world.MoveFor(t, speed, seconds); };
     world.Step(3);
     EXPECT_EQ(model->shownClip(), "Idle");
     moveFor(1.2f, 1.0);
