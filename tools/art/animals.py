@@ -797,9 +797,11 @@ def clip_death(s, t):
     H = s["withers"]
     f = min(1.0, t / 0.7)
     f = f * f * (3 - 2 * f)
+    # Rolled onto its side about the ground under its feet, then moved back over that
+    # spot and up by half its girth, so it lies on the ground rather than in it.
     p.turn("root", roll=88 * f)
-    p.lift.z = -(H - s["girth"] * 1.1) * f
-    p.lift.x = -0.05 * H * f
+    p.lift.x = (H - s["girth"] * 0.55) * f
+    p.lift.z = s["girth"] * 0.9 * f
     for k in LEGS:
         fore = k[0] == "F"
         p.turn(k + "_upper", pitch=(20 if fore else -20) * f)
@@ -851,7 +853,8 @@ def clip_sleep(s, t):
     p = Pose()
     H = s["withers"]
     crouch_legs(p, 75)
-    p.lift.z = -(H - s["girth"] * 1.05)
+    # Half way down: the folded legs take the rest (they must not go through the ground).
+    p.lift.z = -(H - s["girth"] * 1.05) * 0.5
     for k in ("FL", "FR"):
         p.turn(k + "_upper", pitch=55)
     p.turn("neck", pitch=-25 - s["neck_up"] * 0.6)

@@ -658,6 +658,10 @@ void SceneRenderer::DrawProps(const View& v) {
     }
 }
 
+namespace {
+constexpr float kModelCloseUp = 6.f;  // body lengths within which a model shows its finest mesh
+}  // namespace
+
 SceneRenderer::ModelGpu::~ModelGpu() {
     if (texture) glDeleteTextures(1, &texture);
     for (auto& [name, t] : coats)
@@ -692,8 +696,14 @@ bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const
                                     glm::vec3 glow) {
     const engine::Model* m = a.asset();
     if (!m) return false;
-    if (lod > 0) {
-        // Far: the coarsest mesh, posed on the CPU into the batch of its coat.
+    // Only an animal close to the camera gets its finest mesh, skinned on the GPU, one draw
+    // each; the rest are posed on the CPU into one batch per coat (a herd is one draw on a
+    // renderer that pays per draw), at middle detail while near, the coarsest when far.
+    const float d = glm::length(glm::vec3(world[3]) - v.eye);
+    const float size = std::max(1.f, m->boundsMax().z - m->boundsMin().z) * MaxScale(world);
+    const int last = static_cast<int>(m->lods.size()) - 1;
+    const int meshLod = lod > 0 ? last : d < kModelCloseUp * size ? 0 : std::min(1, last);
+    if (meshLod > 0) {
         engine::ClipSample samples[2];
         m->Pose(std::span(samples, static_cast<std::size_t>(a.ClipSamples(samples))), skinScratch_);
         const GLuint coat = CoatOf(a, GpuModel(*m));
@@ -705,7 +715,7 @@ bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const
             it = farModels_.end() - 1;
         }
         MeshData& out = it->data;
-        const engine::ModelMesh& mesh = m->lods.back();
+        const engine::ModelMesh& mesh = m->lods[static_cast<std::size_t>(meshLod)];
         const auto base = static_cast<std::uint32_t>(out.vertices.size());
         const glm::u8vec4 tint = Byte4(glm::vec4(glm::vec3(1.f) + glow, 1.f));
         const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
@@ -726,7 +736,6 @@ bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const
         return true;
     }
     nearModels_.push_back({&a, world, 0, glow});
-    (void)v;
     return true;
 }
 
@@ -749,10 +758,7 @@ void SceneRenderer::DrawModelAnimals(const View& v) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, coat);
             Uniform(cur_->Loc("uFlash"), n.glow);
-            const float d = glm::length(glm::vec3(n.world[3]) - v.eye);
-            const float size = std::max(1.f, m.boundsMax().z - m.boundsMin().z);
-            const int lod = std::min(gpu.lodCount - 1, d < 12.f * size ? 0 : 1);
-            gpu.lods[lod].Draw();
+            gpu.lods[0].Draw();
             ++stats_.drawCalls;
         }
         nearModels_.clear();

@@ -63,6 +63,23 @@ TEST_F(ModelTest, EverySpeciesHasARiggedSkinnedAnimatedModel) {
             worst = std::max(worst, glm::length(glm::vec3(m * glm::vec4(v.position, 1.f)) - v.position));
         }
         EXPECT_LT(worst, 0.01f);
+        // Every pose but swimming keeps the body on the ground, not in it (a carcass lying
+        // under the grass is a carcass nobody finds).
+        for (const engine::ModelClip& clip : model->clips) {
+            if (clip.name == "Swim") continue;
+            const engine::ClipSample end{&clip, clip.length, 1.f};
+            model->Pose({&end, 1}, skin);
+            float lowest = 1e9f, highest = -1e9f;
+            for (const engine::ModelVertex& v : model->lods[2].vertices) {
+                glm::mat4 m(0.f);
+                for (int k = 0; k < 4; ++k) m += v.weights[k] * skin[v.joints[k]];
+                const float y = (m * glm::vec4(v.position, 1.f)).y;
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+            EXPECT_GT(lowest, -0.2f) << clip.name;  // paws may dip a little mid-stride
+            EXPECT_GT(highest, 0.1f) << clip.name << " shows above the ground";
+        }
         // Standing on its feet, facing +Z, as the game's animals do.
         EXPECT_NEAR(model->lods[0].min.y, 0.f, 0.05f);
         EXPECT_GT(model->lods[0].max.z - model->lods[0].min.z, model->lods[0].max.x - model->lods[0].min.x);
