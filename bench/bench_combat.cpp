@@ -68,7 +68,7 @@ void Build(bool game) {
     for (int i = 0; i < kAnimals; ++i) {
         SceneObject* a = scene.CreateObject("Deer");
         a->tag = "Enemy";
-        a->transform()->localPosition = {rng.Range(0, kField), 0.f, rng.Range(0, kField)};
+        a->transform()->SetLocalPosition({rng.Range(0, kField), 0.f, rng.Range(0, kField)});
         a->transform()->SetEulerAngles({0.f, rng.Range(0, 360), 0.f});
         auto* cc = a->AddComponent<CharacterController>();
         cc->height = 1.5f;
@@ -86,16 +86,16 @@ void Build(bool game) {
     // A player on the far side so the carriers have an owner to report to.
     SceneObject* player = scene.CreateObject("Player");
     player->tag = "Player";
-    player->transform()->localPosition = {-50.f, 0.f, -50.f};
+    player->transform()->SetLocalPosition({-50.f, 0.f, -50.f});
     for (int i = 0; i < kCarriers; ++i) {
         const bool flying = i % 2 == 0;
         SceneObject* o = scene.CreateObject(flying ? "Shot" : "Swing");
         SceneObject* host = animals[static_cast<std::size_t>(i / 2 % kAnimals)];
         if (flying) {
-            o->transform()->localPosition = {rng.Range(0, kField), 0.8f, rng.Range(0, kField)};
+            o->transform()->SetLocalPosition({rng.Range(0, kField), 0.8f, rng.Range(0, kField)});
             o->transform()->SetEulerAngles({0.f, rng.Range(0, 360), 0.f});
         } else {
-            o->transform()->localPosition = host->transform()->position() + glm::vec3(0.f, 0.8f, 0.9f);
+            o->transform()->SetLocalPosition(host->transform()->position() + glm::vec3(0.f, 0.8f, 0.9f));
             if (!game) o->transform()->SetParent(host->transform(), true);
         }
         auto* rb = o->AddComponent<Rigidbody>();

@@ -150,10 +150,10 @@ OverlapWorlds& Overlap(int n) {
     for (int i = 0; i < n; ++i) {
         const Item& it = w.items[static_cast<std::size_t>(i)];
         SceneObject* o = Scene::Active().CreateObject("c");
-        o->transform()->localPosition = it.pos;
+        o->transform()->SetLocalPosition(it.pos);
         Collider* c;
         if (it.box) {
-            o->transform()->localRotation = glm::quat_cast(Yaw(it.yaw));
+            o->transform()->SetLocalRotation(glm::quat_cast(Yaw(it.yaw)));
             auto* b = o->AddComponent<BoxCollider>();
             b->size = it.half * 2.f;
             c = b;
@@ -377,7 +377,7 @@ ControllerWorlds& Controllers() {
     w.ours.clear();
     for (const Walk& wk : w.walks) {
         SceneObject* o = Scene::Active().CreateObject("Walker");
-        o->transform()->localPosition = wk.start;
+        o->transform()->SetLocalPosition(wk.start);
         auto* cc = o->AddComponent<CharacterController>();
         cc->detectCollisions = false;
         w.ours.push_back(cc);
@@ -388,7 +388,7 @@ ControllerWorlds& Controllers() {
 void ResetWalkers(ControllerWorlds& w) {
     for (std::size_t i = 0; i < w.walks.size(); ++i) {
         w.ours[i]->SetEnabled(false);
-        w.ours[i]->transform()->localPosition = w.walks[i].start;
+        w.ours[i]->transform()->SetLocalPosition(w.walks[i].start);
         w.ours[i]->SetEnabled(true);
         btTransform t;
         t.setIdentity();
@@ -607,7 +607,7 @@ TriggerWorlds& Triggers() {
     for (int i = 0; i < kTriggers; ++i) {
         const Zone& z = w.scene.zones[static_cast<std::size_t>(i)];
         SceneObject* o = Scene::Active().CreateObject("Zone");
-        o->transform()->localPosition = z.pos;
+        o->transform()->SetLocalPosition(z.pos);
         auto* s = o->AddComponent<SphereCollider>();
         s->radius = z.r;
         s->isTrigger = true;
@@ -617,7 +617,7 @@ TriggerWorlds& Triggers() {
     }
     for (int i = 0; i < kBodies; ++i) {
         SceneObject* o = Scene::Active().CreateObject("Body");
-        o->transform()->localPosition = MoverAt(w.scene.movers[static_cast<std::size_t>(i)], 0);
+        o->transform()->SetLocalPosition(MoverAt(w.scene.movers[static_cast<std::size_t>(i)], 0));
         auto* rb = o->AddComponent<Rigidbody>();
         rb->isKinematic = true;
         auto* s = o->AddComponent<SphereCollider>();
@@ -632,7 +632,7 @@ void RunOurTriggers(TriggerWorlds& w, int from, int to) {
     for (int s = from; s < to; ++s) {
         g_step = s;
         for (std::size_t i = 0; i < w.ours.size(); ++i)
-            w.ours[i]->localPosition = MoverAt(w.scene.movers[i], s);
+            w.ours[i]->SetLocalPosition(MoverAt(w.scene.movers[i], s));
         Physics::Simulate(kDt);
     }
 }

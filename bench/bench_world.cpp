@@ -1,4 +1,4 @@
-// The whole game's wild side at scale: a Sandbox-like meadow with 250, 1,000 and 4,000
+// The whole game's wild side at scale: a Sandbox-like meadow with 250, 1,000, 4,000 and 16,000
 // animals of the eight species (behaviour, flight, chases and strikes at a few targets
 // that walk about, movement through the controllers, status, clip players and the
 // models' pose state; nothing drawn), stepped through the real frame loop at 60 fps.
@@ -6,24 +6,32 @@
 // The world grows with the population so that every 250 animals have a Sandbox of
 // their own (160 x 160 m): what a bigger world would be, not a denser one.
 //   BM_World/N          ms of the frame thread's CPU time per frame, and us per animal
-//                       (the goal: at 4,000 within 1.3x of the figure at 250).
+//                       (the goal: at 4,000 and 16,000 within 1.3x of the figure at 250),
+//                       and build_s, the seconds it took to build the world and settle it.
 //   BM_World_Off/1000   the same world with the behaviours switched off: the same bodies
 //                       walked by their controllers alone (the goal: BM_World/1000 within 2x).
+//   BM_WorldScatter     the world level's forests and rock fields (its terrain and Scatter
+//                       objects) loaded and expanded: ms per load (the goal: well under 100),
+//                       and ms per frame of the 3,500 static colliders afterwards.
 #include <benchmark/benchmark.h>
 
 #include "BenchRng.h"
+#include "BenchTime.h"
 
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
+#include "platform/content/Scatter.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Paths.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -55,13 +63,7 @@ class Walker : public Behaviour {
     }
 };
 
-// The frame thread's own CPU time: the machine the figures come from is shared, and
-// waiting for a core is not the game's cost.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
+using wkbench::ThreadSeconds;
 
 float Side(int animals) {
     return kPatch * std::sqrt(static_cast<float>(animals) / kPerPatch);
@@ -84,7 +86,7 @@ void Build(int animals, bool behaviours) {
     for (int i = 0; i < animals / kPerPatch; ++i) {
         SceneObject* t = scene.CreateObject(i == 0 ? "Player" : "Ally");
         t->tag = i == 0 ? "Player" : "Ally";
-        t->transform()->localPosition = {rng.Range(10, side - 10), 9.f, rng.Range(10, side - 10)};
+        t->transform()->SetLocalPosition({rng.Range(10, side - 10), 9.f, rng.Range(10, side - 10)});
         auto* cc = t->AddComponent<CharacterController>();
         cc->height = 1.2f;
         cc->radius = 0.45f;
@@ -114,21 +116,19 @@ void Build(int animals, bool behaviours) {
 
 void Run(benchmark::State& state, bool behaviours) {
     const int animals = static_cast<int>(state.range(0));
-    double seconds = 0.0;
+    double seconds = 0.0, building = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
+        const double b0 = ThreadSeconds();
         Build(animals, behaviours);
-        state.ResumeTiming();
-        const double t0 = ThreadSeconds();
-        for (int k = 0; k < kFrames; ++k) Engine::Frame(kDt);
-        seconds += ThreadSeconds() - t0;
-        state.PauseTiming();
-        Engine::Reset();
+        building += ThreadSeconds() - b0;
+        seconds += wkbench::TimedFrames(state, kFrames, kDt);
         state.ResumeTiming();
     }
     const double perFrame = seconds / static_cast<double>(state.iterations()) / kFrames;
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["us_per_animal"] = perFrame * 1e6 / animals;
+    state.counters["build_s"] = building / static_cast<double>(state.iterations());
 }
 
 void BM_World(benchmark::State& state) {
@@ -137,10 +137,51 @@ void BM_World(benchmark::State& state) {
 void BM_World_Off(benchmark::State& state) {
     Run(state, false);
 }
+// The level's terrain, forests and rocks, as the level file has them.
+nlohmann::json ScatterPart() {
+    nlohmann::json level, part = {{"objects", nlohmann::json::array()}};
+    std::string err;
+    if (!content::ReadJsonFile(Paths::ContentDir() / "scenes" / "GamePlay.json", level, &err)) return part;
+    for (const auto& o : level["objects"])
+        if (o.value("name", "") == "Terrain" || o.value("name", "") == "Forests" ||
+            o.value("name", "") == "Rocks")
+            part["objects"].push_back(o);
+    return part;
+}
+
+void BM_WorldScatter(benchmark::State& state) {
+    Log::SetLevel(LogLevel::Error);
+    const nlohmann::json part = ScatterPart();
+    double expand = 0.0, frames = 0.0;
+    int placed = 0;
+    for (auto _ : state) {
+        Engine::Reset(11);
+        std::string err;
+        if (!content::LoadSceneJson(part, "GamePlay.json", &err)) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        placed = 0;
+        for (const Scatter* s : Scene::Active().FindObjectsOfType<Scatter>()) {
+            expand += s->expandSeconds();
+            placed += s->placed();
+        }
+        state.PauseTiming();
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < 60; ++k) Engine::Frame(kDt);
+        frames += (ThreadSeconds() - t0) / 60.0;
+        Engine::Reset();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["objects"] = placed;
+    state.counters["expand_ms"] = expand / n * 1e3;
+    state.counters["ms_per_frame"] = frames / n * 1e3;
+}
+
+BENCHMARK(BM_WorldScatter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
-// Building this one takes minutes: every StatusC looks for the level's quest controller by
-// scanning the scene when it first updates, and here there is none to find.
-BENCHMARK(BM_World)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_World)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_World_Off)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

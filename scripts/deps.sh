@@ -1,21 +1,42 @@
 #!/usr/bin/env bash
-# The one list of Debian packages Wildkin needs to build, test and play.
+# The Debian packages Wildkin needs, in three lists:
+#   scripts/deps.sh          what building and playing the game need (make play, cmake --install)
+#   scripts/deps.sh --dev    that and what only development needs: tests, sanitizers, fuzzing,
+#                            formatting, benchmarks, the Debian package and its checks
+#                            (make test, make sanitize, make fuzz, make format-check, make bench,
+#                            make package, .ci/run)
+#   scripts/deps.sh --art    Blender, to regenerate the models (make art, make art-check)
 # Installs the missing ones when we are root (or can sudo); otherwise prints the
 # exact command and stops.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang-format clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libglm-dev libsqlite3-dev sqlite3
+  build-essential cmake ninja-build pkg-config
+  nlohmann-json3-dev libglm-dev libsqlite3-dev
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libpng-dev libjpeg62-turbo-dev
-  libcurl4-openssl-dev libpugixml-dev libcpp-httplib-dev
+  libcurl4-openssl-dev libpugixml-dev
   fonts-dejavu-core python3
-  libbullet-dev libassimp-dev
-  xvfb xauth libgl1-mesa-dri
+  libgl1-mesa-dri libassimp-dev
 )
-# Other lists (scripts/deps-art.sh) go through the same installer.
-[ $# -gt 0 ] && PACKAGES=("$@")
+
+DEV_PACKAGES=(
+  clang-format clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libcpp-httplib-dev sqlite3
+  libbullet-dev
+  xvfb xauth
+  dpkg-dev file lintian
+)
+
+# Only to regenerate the models (make art): Blender and the numpy its glTF exporter needs.
+ART_PACKAGES=(blender python3-numpy)
+
+case "${1:-}" in
+  "") ;;
+  --dev) PACKAGES+=("${DEV_PACKAGES[@]}") ;;
+  --art) PACKAGES=("${ART_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--dev | --art]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

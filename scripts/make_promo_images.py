@@ -7,7 +7,11 @@ animal under a sun. Pure Python (zlib only), so it runs anywhere the repo does.
 import math
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+from generated import write_or_check  # noqa: E402
 
 W, H = 640, 320
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "ads", "promo")
@@ -73,11 +77,9 @@ def draw(game):
 
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(os.path.join(OUT, name + ".png"), "wb") as f:
-        f.write(png)
+    return os.path.join(OUT, name + ".png"), png
 
 
 if __name__ == "__main__":
     os.makedirs(OUT, exist_ok=True)
-    for g in GAMES:
-        draw(g)
+    sys.exit(write_or_check(dict(draw(g) for g in GAMES), "scripts/make_promo_images.py"))

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Builds the front-end content: the menu scenes, the loading screen, the world and level
-selection scenes, the coat textures, the sound icons and the program icon. The level
-"GamePlay" is built by tools/make_world.py.
+selection scenes, the coat textures and the sound icons. The level "GamePlay" is built by
+tools/make_world.py, the program icon by tools/make_icons.py.
 
 Run from the repository root: python3 tools/gen_frontend.py (or make content).
 Standard library only; the output is committed.
@@ -11,9 +11,12 @@ import math
 import os
 import random
 import struct
+import sys
 import zlib
 
-from make_sounds import UI_SOUND
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
+from make_sounds import UI_SOUND  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SCENES = os.path.join(ROOT, "content", "scenes")
@@ -49,9 +52,12 @@ def dump(value, indent=0):
     return json.dumps(value)
 
 
+TOOL = "tools/gen_frontend.py"
+OUTPUTS = {}  # path: bytes, written (or checked) at the end
+
+
 def write_scene(name, objects):
-    with open(os.path.join(SCENES, name + ".json"), "w") as f:
-        f.write(dump({"objects": objects}) + "\n")
+    OUTPUTS[os.path.join(SCENES, name + ".json")] = (dump({"generator": TOOL, "objects": objects}) + "\n").encode()
 
 
 # --- PNG ---------------------------------------------------------------------------------------
@@ -63,8 +69,7 @@ def write_png(path, width, height, pixel):
 
     png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     png += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+    OUTPUTS[path] = png
 
 
 def mix(a, b, t):
@@ -143,19 +148,6 @@ def icons():
         return (0, 0, 0, 0)
 
     write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, hand)
-
-    def app_icon(x, y):
-        # The program's icon: a leopard's paw on a green disc.
-        r = math.hypot(x - 128, y - 128)
-        if r > 120:
-            return (0, 0, 0, 0)
-        for px_, py_, pr in ((128, 150, 38), (84, 100, 17), (112, 78, 17), (144, 78, 17), (172, 100, 17)):
-            if math.hypot(x - px_, y - py_) < pr:
-                return (248, 208, 120, 255)
-        return mix((70, 140, 80), (30, 80, 50), r / 120) + (255,)
-
-    os.makedirs(os.path.join(ROOT, "packaging"), exist_ok=True)
-    write_png(os.path.join(ROOT, "packaging", "wildkin.png"), 256, 256, app_icon)
 
 
 # --- UI building blocks ------------------------------------------------------------------------
@@ -267,6 +259,24 @@ def hat_objects():
 
 
 # --- MainMenu ------------------------------------------------------------------------------------
+def banner_panel(o):
+    """A panel that shows a banner, and the promotion pop-up above it, while it is open."""
+    o["components"].append({"type": "ShowNativeBanner", "BanerArgue": 0})
+    return o
+
+
+def promo_popup():
+    """The promotion pop-up: one of the maker's other games, above the exit question. It lives
+    with the ad service, across scenes, like the entries it shows; a tap opens the game's page."""
+    close = button("Close", "Promo_Close", [-10, -10], [80, 80], [click("Ads", "NativeDestroy")], "topright",
+                   [0.1, 0.1, 0.1, 0.85], 40)
+    popup = {"name": "Popup", "active": False,
+             "components": [rt([0, 345], [640, 320]), {"type": "Image", "preserveAspect": True},
+                            {"type": "Button", "onClick": [click("Ads", "playLink", "")]}],
+             "children": [close]}
+    return {"name": "PromoCanvas", "components": [{"type": "Canvas", "sortingOrder": 20}], "children": [popup]}
+
+
 def main_menu():
     M = "MainMenuRoot"
     S = "SelectionRoot"
@@ -284,7 +294,9 @@ def main_menu():
              "Adids": ["house-admob-interstitial", "house-admob-rewarded", "house-admob-banner",
                        "house-admob-native", "house-applovin-key", "house-veldt-game"]},
             {"type": "Reader", "settings": "ads/remote"},
-            {"type": "FbAnalytics"}]},
+            {"type": "FbAnalytics"},
+            {"type": "Promo_Image", "promoImage": {"ref": "Ads/PromoCanvas/Popup"}}],
+         "children": [promo_popup()]},
         {"name": "Platform", "position": [0.6, 0, 0], "components": [{"type": "RotateObjectWithSwipe"}],
          "children": [
              {"name": "Disc", "position": [0, 0.08, 0], "scale": [2.3, 0.16, 2.3],
@@ -362,11 +374,11 @@ def main_menu():
                 ], active=False),
                 collections_panel(M),
                 panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)], active=False),
-                panel("Exit", [0, 0], [700, 300], [
+                banner_panel(panel("Exit", [0, 0], [700, 300], [
                     label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
                     button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "Exityes")], "bottom", RED),
                     button("No", "No", [150, 50], [240, 64], [click(M, "ExitNo")], "bottom"),
-                ], active=False),
+                ], active=False)),
                 panel("ChoosePlayerPnl", [0, 0], [760, 380], [
                     label("Text", "ChooseAnimal", [0, -50], [700, 60], 40, "top"),
                     button("Leopard", "Leopard", [0, 0], [360, 80], [click(M, "ChoosePlayerAndPlay", 0)]),
@@ -512,8 +524,7 @@ def selection_scene(name, title, levels):
 def build_list():
     scenes = ["MainMenu", "Loading", "GamePlay", "LevelSelection", "StuntsSelection", "JungleLevelSelection",
               "CityLevelSelection", "Sandbox"]
-    with open(os.path.join(SCENES, "build.json"), "w") as f:
-        f.write(dump({"scenes": scenes}) + "\n")
+    OUTPUTS[os.path.join(SCENES, "build.json")] = (dump({"generator": TOOL, "scenes": scenes}) + "\n").encode()
 
 
 if __name__ == "__main__":
@@ -527,3 +538,4 @@ if __name__ == "__main__":
     selection_scene("JungleLevelSelection", "JungleSelectionTitle", 8)
     selection_scene("CityLevelSelection", "CitySelectionTitle", 4)
     build_list()
+    sys.exit(write_or_check(OUTPUTS, TOOL))

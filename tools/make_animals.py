@@ -3,9 +3,12 @@
 their attacks, the animals' test level (content/scenes/tests/AnimalsFixture.json) and the
 teleporters' default target (content/scenes/Level1.json) from the table below."""
 import os
+import sys
 
-from make_combat_fixture import dumps
-from make_sounds import AMBIENCE, UI_SOUND
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
+from make_combat_fixture import dumps  # noqa: E402
+from make_sounds import AMBIENCE, UI_SOUND  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 
@@ -74,6 +77,15 @@ SPECIES = {
         "hoofColor": [0.7, 0.55, 0.38]}),
 }
 
+# How each species hunts or is hunted, beyond its body and stats: herd animals that take
+# flight alarm the mates of their kind within `herd` metres; the heavy predators are
+# `stable` (a blow does not stop them mid-strike); an `ambush` predator springs its first
+# strike at once and twice as hard.
+BEHAVIOUR = {
+    "Deer": dict(herd=30), "Zebra": dict(herd=30), "Boar": dict(herd=20),
+    "Bear": dict(stable=True), "Tiger": dict(stable=True), "Cougar": dict(ambush=True),
+}
+
 # Attack objects the species strike with that no other part of the game defines.
 ATTACKS = {
     "TigerMaul": dict(radius=1.0, damage=14, damageMax=25),
@@ -87,7 +99,7 @@ def health_canvas(name, height):
                 "pivot": [0.5, 0.5], "anchoredPosition": list(pos), "sizeDelta": list(size)}
     return {"name": "HealthCanvas", "position": [0, height + 0.5, 0], "components": [
         {"type": "Canvas", "renderMode": "WorldSpace", "worldScale": 0.008, "sortingOrder": -10},
-        {"type": "RectTransform", "sizeDelta": [140, 36]}],
+        {"type": "RectTransform", "sizeDelta": [140, 60]}],
         "children": [
             {"name": "Back", "components": [rect((0.5, 0), (10, 8), (110, 16)),
                                             {"type": "Image", "color": [0.05, 0.05, 0.05, 0.8]}],
@@ -97,7 +109,12 @@ def health_canvas(name, height):
                   "fillMethod": "Horizontal", "fillOrigin": 0}]}]},
             {"name": "Level", "components": [rect((0, 0), (18, 16), (32, 32)),
                                              {"type": "Text", "text": "1", "fontSize": 22,
-                                              "color": [1, 0.9, 0.4, 1], "alignment": "MiddleCenter"}]}]}
+                                              "color": [1, 0.9, 0.4, 1], "alignment": "MiddleCenter"}]},
+            # The species as the player's language names it, above the bar and its level.
+            {"name": "Name", "components": [rect((0.5, 1), (10, -12), (150, 24)),
+                                            {"type": "Text", "fontSize": 18, "color": [1, 1, 1, 0.95],
+                                             "alignment": "MiddleCenter"},
+                                            {"type": "Localize", "term": "Species_" + name}]}]}
 
 
 def clips(s):
@@ -125,14 +142,21 @@ def species_prefab(name, s):
     idle, clip_list = clips(s)
     ai = {"type": "AIsetC", "Agressive": not s["prey"], "movingAnimation": "Run", "walkAnimation": "Walk",
           "idleAnimation": idle, "hurtAnimation": "Hurt", "attackPoint": {"ref": "AttackPoint"}}
+    how = BEHAVIOUR.get(name, {})
     if s["prey"]:
         ai.update({"FleeAwayDistance": s["flee"]})
+        if how.get("herd"):
+            ai.update({"herdRadius": how["herd"]})
     else:
         # The last of two clips is never picked: "Bite" is there for the content rule, not played.
         ai.update({"detectRange": s["detect"], "approachDistance": s["approach"], "speed": s["chase"],
                    "lostSight": 60, "attackAnimation": ["Attack", "Bite"],
                    "bulletPrefab": {"prefab": "attacks/" + s["attack"]},
                    "attackCast": s["cast"], "attackDelay": s["recover"]})
+        if how.get("stable"):
+            ai.update({"stability": True})
+        if how.get("ambush"):
+            ai.update({"ambush": True})
     voice = "sounds/" + name.lower() + "_"
     ai.update({"hurtVoice": voice + "hurt"})
     if not s["prey"]:
@@ -276,10 +300,12 @@ def level1():
     return {"objects": objects}
 
 
+TOOL = "tools/make_animals.py"
+OUTPUTS = {}
+
+
 def write(rel, value):
-    with open(os.path.join(ROOT, rel), "w") as f:
-        f.write(dumps(value))
-        f.write("\n")
+    OUTPUTS[os.path.join(ROOT, rel)] = (dumps({"generator": TOOL, **value}) + "\n").encode()
 
 
 def main():
@@ -290,7 +316,8 @@ def main():
         write("prefabs/attacks/%s.json" % name, attack_prefab(name, a))
     write("scenes/tests/AnimalsFixture.json", fixture())
     write("scenes/Level1.json", level1())
+    return write_or_check(OUTPUTS, TOOL)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -1,247 +1,214 @@
 #!/usr/bin/env python3
-"""Builds the care and race fixture levels from the quest fixture level.
+"""Builds the quest, care and race fixture levels: small test levels around the level interface
+(tools/level_ui.py).
 
-CareFixture: quest 5 is a care quest (2 meals, 5 check points); the level has a care
-button and the kid care screen, a flat 2D world with its own camera.
-RaceFixture: quest 2 is a race to a finish line over a terrain against three rivals.
+QuestFixture: twelve quests and six daily missions on a flat green, with a herd, a big cat, a
+hare, water, a carcass and check points to test the quest chain with.
+CareFixture: the quest fixture where quest 5 is a care quest (2 meals, 5 check points).
+RaceFixture: the quest fixture where quest 2 is a race to a finish line over a terrain against
+three rivals.
 
-Run `python3 tools/make_care_race_fixtures.py` after changing the quest fixture; --check
-only compares the written files.
+Run `python3 tools/make_care_race_fixtures.py` after changing this file or the interface;
+--check only compares the written files.
 """
 import copy
-import json
 import math
 import struct
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from generated import write_or_check  # noqa: E402
+from generated import generated_json, write_or_check  # noqa: E402
+import level_ui as lui  # noqa: E402
+from level_ui import call  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent.parent
 SCENES = ROOT / "content" / "scenes" / "tests"
+TOOL = "tools/make_care_race_fixtures.py"
 
 
-def rect(pos, size, anchor=(0.5, 0.5)):
-    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
-            "pivot": [0.5, 0.5], "anchoredPosition": list(pos), "sizeDelta": list(size)}
+# --- The quest fixture: a small flat test level --------------------------------------------------
+PLAIN = [1, 1, 1, 1]
+SPATIAL = {"type": "AudioSource", "spatial": True, "minDistance": 4, "maxDistance": 60}
+DEER_LOOK = {"bodyColor": [0.6, 0.42, 0.25], "hornLength": 0.35}
 
 
-def ui_text(name, pos, size, text="", term=None, font=30, anchor=(0.5, 0.5), children=None, active=True):
-    comps = [rect(pos, size, anchor),
-             {"type": "Text", "text": text, "fontSize": font, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"}]
-    if term:
-        comps.append({"type": "Localize", "term": term})
-    o = {"name": name, "components": comps}
-    if children:
-        o["children"] = children
-    if not active:
-        o["active"] = False
+def pole(color, z):
+    """A quest's or mission's start: a short post ahead of where the player stands."""
+    return {"name": "Marker", "position": [0, 0.5, z], "scale": [0.5, 1, 0.5],
+            "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": list(color)}}]}
+
+
+def start(name, pos, yaw, color, z):
+    return {"name": name, "active": False, "position": list(pos), "rotation": [0, yaw, 0], "children": [pole(color, z)]}
+
+
+def wild(name, species, pos, hp, voice, look, picked=False, status=None):
+    """A wild animal; a `picked` one shows a marker and a glow when it is the target."""
+    patrol = {"type": "PatrollingAiC"}
+    if picked:
+        patrol.update({"Target": {"ref": f"WildAnimals/{name}/Marker"}, "SelectedParticles": {"ref": f"WildAnimals/{name}/Picked"}})
+    o = {"name": name, "tag": "Enemy", "position": list(pos),
+         "components": [{"type": "StatusC", "characterName": name, "maxHealth": hp, "health": hp, **(status or {}),
+                         "deathVoice": f"sounds/{voice}_death"},
+                        {"type": "AIsetC", "hurtVoice": f"sounds/{voice}_hurt"}, patrol,
+                        {"type": "AnimalModel", "species": species, "look": look}, dict(SPATIAL)]}
+    if picked:
+        o["children"] = [
+            {"name": "Marker", "active": False, "position": [0, 2.3, 0], "scale": [0.35, 0.35, 0.35],
+             "components": [{"type": "MeshRenderer", "mesh": "Sphere", "castShadows": False, "material": {"color": [1, 0.15, 0.1, 1]}}]},
+            {"name": "Picked", "active": False, "position": [0, 0.5, 0],
+             "components": [{"type": "ParticleEffect", "rate": 70, "loop": True, "lifetimeMin": 0.5, "lifetimeMax": 0.9,
+                             "speedMin": 0.3, "speedMax": 0.8, "radius": 0.8, "gravity": -1.2, "startSize": 0.16,
+                             "endSize": 0.04, "startColor": [1, 0.25, 0.15, 1], "endColor": [1, 0.1, 0.05, 0]}]}]
     return o
 
 
-def ui_button(name, pos, size, calls, term, color=(0.2, 0.45, 0.25, 0.95), anchor=(0.5, 0.5), children=None):
-    o = {"name": name,
-         "components": [rect(pos, size, anchor), {"type": "Image", "color": list(color)},
-                        {"type": "Button", "onClick": calls}],
-         "children": (children or []) + [ui_text("Label", (0, 0), size, term=term, font=26)]}
+def friend(name, tag, pos, hp, voice, species, look, active=True):
+    o = {"name": name, "tag": tag, "active": active, "position": list(pos),
+         "components": [{"type": "StatusC", "maxHealth": hp, "health": hp, "deathVoice": f"sounds/{voice}_death"},
+                        {"type": "AIfriendC", "master": {"ref": "Player"}, "attackVoice": [f"sounds/{voice}_attack"] * 3,
+                         "hurtVoice": f"sounds/{voice}_hurt"},
+                        {"type": "AnimalModel", "species": species, "look": look}, dict(SPATIAL)]}
+    if active:
+        del o["active"]
     return o
 
 
-def call(target, op, arg=None):
-    c = {"target": {"ref": target}, "op": op}
-    if arg is not None:
-        c["arg"] = arg
-    return c
+def follower(name, look, extra=None, **keys):
+    return {"name": name, **keys,
+            "components": [{"type": "FollowPlayer", **(extra or {}), "master": {"ref": "Player"}, "hurtVoice": "sounds/wolf_hurt"},
+                           {"type": "AnimalModel", "species": "Wolf", "look": look}, dict(SPATIAL)]}
 
 
-def sprite(name, pos, size, color, order=0, shape="Rect", scale=None, children=None, active=True,
-           extra=None, tag=None):
-    o = {"name": name, "position": list(pos),
-         "components": [{"type": "SpriteRenderer", "size": list(size), "color": list(color),
-                         "shape": shape, "sortingOrder": order}] + (extra or [])}
-    if scale:
-        o["scale"] = list(scale)
-    if children:
-        o["children"] = children
-    if not active:
-        o["active"] = False
-    if tag:
-        o["tag"] = tag
-    return o
+def trigger(size):
+    return {"type": "BoxCollider", "isTrigger": True, "size": list(size)}
 
 
-PX = 1 / 128  # world units per pixel of the care pictures: a 128-pixel picture is one unit
+def actor(name, pos, yaw, species, look):
+    return {"name": name, "active": False, "position": list(pos), "rotation": [0, yaw, 0],
+            "components": [{"type": "AnimalModel", "species": species, "look": look}]}
 
 
-def picture(name, image, pos, size_px, order=0, active=True, tag=None, rotation=None, extra=None, children=None,
-            enabled=True):
-    """A sprite from content/textures/<image>.png, drawn at its pixel size."""
-    o = sprite(name, pos, (size_px[0] * PX, size_px[1] * PX), (1, 1, 1, 1), order, active=active, tag=tag,
-               extra=extra, children=children)
-    o["components"][0]["sprite"] = image
-    if not enabled:
-        o["components"][0]["enabled"] = False
-    if rotation is not None:
-        o["rotation"] = [0, 0, rotation]
-    return o
+def cut_scene(name, pos, enemies, allies, actors):
+    return {"name": name, "active": False, "position": list(pos),
+            "components": [{"type": "ActiveEnemyAfterTime", "Activetime": 1.5,
+                            "Enemy": [{"ref": f"CutScenes/{name}/{a}"} for a in enemies],
+                            "Allies": [{"ref": f"CutScenes/{name}/{a}"} for a in allies]}],
+            "children": [{"name": "Camera", "position": [0, 2.2, -7], "rotation": [12, 0, 0],
+                          "components": [{"type": "Camera", "depth": 5}]}] + actors}
 
 
-def item(name, kind, image, pos, size_px):
-    """A draggable care item: its picture, with a box volume over it."""
-    return picture(name, image, pos, size_px, 1,
-                   extra=[{"type": "BoxCollider2D", "size": [size_px[0] * PX, size_px[1] * PX]},
-                          {"type": "DragDropScript", "item": kind, "Draggable": True}])
-
-
-# The kid's animator: KidCareSystem sets "Eat" while it feeds, "Happy" while it plays and
-# "Drink" while it is washed.
-KID_ANIMATOR = {
-    "parameters": [{"name": p, "type": "Bool"} for p in ("Eat", "Happy", "Drink")],
-    "states": [{"name": "Idle", "clip": "Idle", "length": 2.0, "loop": True},
-               {"name": "Eat", "clip": "Eat", "length": 1.0, "loop": True},
-               {"name": "Play", "clip": "Play", "length": 0.8, "loop": True},
-               {"name": "Wash", "clip": "Wash", "length": 1.0, "loop": True}],
-    "transitions": [t for state, param in (("Eat", "Eat"), ("Play", "Happy"), ("Wash", "Drink")) for t in (
-        {"from": "Idle", "to": state, "duration": 0.15, "conditions": [{"parameter": param, "mode": "If"}]},
-        {"from": state, "to": "Idle", "duration": 0.25, "conditions": [{"parameter": param, "mode": "IfNot"}]})],
-    "defaultState": "Idle"}
-
-OPEN_EYES = ["Head/EyeL", "Head/EyeR"]
-HAPPY_EYES = ["Head/HappyL", "Head/HappyR"]
-KID_RIG = [
-    {"clip": "Idle", "motions": [{"part": "Body", "grow": [0.01, 0.03]},
-                                 {"part": "Head", "move": [0, 0.04], "phase": 0.2},
-                                 {"part": "Tail", "turn": 8, "cycles": 2}]},
-    {"clip": "Eat", "show": ["Head/Mouth"],
-     "motions": [{"part": "Head", "move": [0, -0.08], "cycles": 2},
-                 {"part": "Head/Mouth", "grow": [0.1, 0.45], "cycles": 2},
-                 {"part": "Tail", "turn": 10, "cycles": 2}]},
-    {"clip": "Play", "show": HAPPY_EYES, "hide": OPEN_EYES,
-     "motions": [{"part": "", "move": [0, 0.45], "wave": "Bounce", "cycles": 0.5},
-                 {"part": "Head", "turn": 7},
-                 {"part": "Tail", "turn": 30, "cycles": 2}]},
-    {"clip": "Wash", "show": HAPPY_EYES, "hide": OPEN_EYES,
-     "motions": [{"part": "Body", "turn": 4, "cycles": 2},
-                 {"part": "Head", "turn": 12, "cycles": 2, "phase": 0.1},
-                 {"part": "Tail", "turn": 20, "cycles": 3}]},
+# The quest chain of the fixture: (level it is set after, objective, target, kills, check points, meals)
+FIXTURE_QUESTS = [
+    (1, "Hunt three deer", "Deer", 3, None, None), (2, "Hunt a big cat", "BigCat", 1, None, None),
+    (3, "Find two places", "Flags", 0, 2, None), (4, "Feed the kid", "Bones", 0, None, 1),
+    (9, "Hunt anything", "Hunt", 2, None, None),
+] + [(5 + i, f"Quest {i}", "Deer", 1, None, None) for i in range(5, 12)]
+FIXTURE_MISSIONS = [  # objective, target, reward, kills, more
+    ("Daily mission 0", "Deer", 100, 1, {}), ("Hunt big game", "Big game", 200, 1, {}),
+    ("Daily mission 2", "Deer", 300, 1, {}),
+    ("Daily mission 3", "Flags", 400, 0, {"PlayerMaxLife": 400, "CheckPointsInLevel": 1}),
+    ("Daily mission 4", "Deer", 500, 1, {}), ("Daily mission 5", "Deer", 600, 1, {}),
 ]
 
 
-def kid():
-    def eye(name, x, image, enabled=True):
-        return picture(name, image, (x, 0.16, 0), (34, 41), -1, enabled=enabled)
-    head = picture("Head", "care_kid_head", (0, 0.3, 0), (224, 208), -2, children=[
-        eye("EyeL", -0.36, "care_kid_eye"), eye("EyeR", 0.36, "care_kid_eye"),
-        eye("HappyL", -0.36, "care_kid_eye_happy", False), eye("HappyR", 0.36, "care_kid_eye_happy", False),
-        picture("Mouth", "care_kid_mouth", (0, -0.5, 0), (56, 42), -1, enabled=False)])
-    # The tail turns about its root: the picture stands on an empty pivot.
-    tail = {"name": "Tail", "position": [0.66, -0.8, 0], "rotation": [0, 0, -40],
-            "children": [picture("Picture", "care_kid_tail", (0, 0.36, 0), (48, 112), -4)]}
-    return {"name": "Kid", "position": [0, -0.3, 0], "scale": [1.4, 1.4, 1],
-            "components": [{"type": "Animator", "controller": KID_ANIMATOR}, {"type": "SpriteRig", "clips": KID_RIG}],
-            "children": [picture("Mat", "care_mat", (0, -1.45, 0.5), (320, 128), -6), tail,
-                         picture("Body", "care_kid_body", (0, -0.75, 0), (256, 192), -3), head]}
+def quest_fixture():
+    """Twelve quests and six daily missions started from posts in a row, a herd, a big cat, a
+    hare, a pond, a lake, a carcass and check points on a flat green, with the level interface."""
+    player = {"name": "Player", "tag": "Player", "position": [0, 0, -20]}
+    parts = lui.player_components()
+    player["components"] = [
+        {"type": "CharacterController", "height": 1.2, "radius": 0.4, "center": [0, 0.6, 0]},
+        {"type": "StatusC", "characterName": "Wolf", "atk": 10, "maxHealth": 75, "health": 75, "deathVoice": "sounds/leopard_death"},
+        parts["PlayerStatus"], parts["GamePlay"], parts["HealthBarCanvasC"],
+        {"type": "AttackTriggerC", "Maincam": {"ref": "Player/MainCam"}, "OtherCam": {"ref": "Player/OtherCam"},
+         "sound": {"attackComboVoice": ["sounds/swipe_1", "sounds/swipe_2", "sounds/swipe_3"],
+                   "magicCastVoice": "sounds/magic_cast", "hurtVoice": "sounds/leopard_hurt"}},
+        {"type": "AnimalModel", "species": "Wolf", "look": {"bodyColor": [0.45, 0.45, 0.48], "earShape": "Pointed", "tailLength": 0.6}},
+        {"type": "AudioSource"}, parts["HitOnpoint"]]
+    effects = lui.player_effects()
+    hat = lambda i, mesh, scale, color: {"name": f"Hat{i}", "active": False, "position": [0, 1.3, 0.6], "scale": scale,
+                                         "components": [{"type": "MeshRenderer", "mesh": mesh, "material": {"color": color}}]}
+    player["children"] = [
+        {"name": "MainCam", "tag": "MainCamera", "position": [0, 3.5, -7], "rotation": [15, 0, 0],
+         "components": [{"type": "Camera"}, {"type": "AudioListener"}]},
+        effects[0], hat(0, "Cylinder", [0.3, 0.15, 0.3], [0.8, 0.1, 0.1, 1]), hat(1, "Sphere", [0.35, 0.1, 0.35], [0.1, 0.2, 0.8, 1]),
+        *effects[1:]]
+    quests = [start(f"Quest{i}", (-11 + 2 * i, 0, -12), -15 + 3 * i, (0.9, 0.8, 0.2, 1), 4) for i in range(12)]
+    missions = [start(f"Mission{i}", (-7 + 3 * i, 0, 14), 180, (0.3, 0.7, 0.9, 1), 3) for i in range(6)]
+    herd = [wild(f"Deer{i + 1}", "Deer", pos, 20, "deer", DEER_LOOK, picked=True,
+                 status={"deathBody": {"prefab": "animals/DeerCarcass"}} if i == 4 else None)
+            for i, pos in enumerate([(-4, 0, 0), (-2, 0, 2), (0, 0, 4), (2, 0, 2), (4, 0, 0)])]
+    wild_animals = {"name": "WildAnimals", "active": False, "children": herd + [
+        wild("Cougar1", "Cougar", (6, 0, 4), 40, "cougar", {"bodyColor": [0.78, 0.6, 0.3], "pattern": "Spots", "tailLength": 0.8}),
+        wild("Hare1", "Hare", (8, 0, 0), 8, "hare", {"bodyLength": 0.5, "bodyHeight": 0.3, "legLength": 0.25, "earShape": "Long",
+                                                    "earSize": 0.25, "bodyColor": [0.6, 0.55, 0.5]})]}
+    grey = {"bodyColor": [0.35, 0.35, 0.38]}
+    clan = {"name": "Clan", "children": [friend("Wolf1", "Ally", (-1, 0, -22), 50, "wolf", "Wolf", grey, active=False),
+                                         friend("Wolf2", "Ally", (1, 0, -22), 50, "wolf", "Wolf", grey, active=False)]}
+    pet = friend("Pet", "Ally", (2, 0, -21), 30, "cougar", "Fox",
+                 {"bodyLength": 0.7, "bodyHeight": 0.35, "legLength": 0.3, "bodyColor": [0.85, 0.4, 0.1]})
+    kid = follower("Kid", {"bodyLength": 0.6, "bodyHeight": 0.3, "legLength": 0.3}, tag="Friend", active=False, position=[-2, 0, -21])
+    check_points = {"name": "CheckPoints", "children": [
+        {"name": "Flag1", "tag": "CheckPoint", "position": [20, 0, -30], "components": [trigger((2, 3, 2))]},
+        {"name": "HiddenBoar", "position": [30, 0, -30],
+         "components": [{"type": "StatusC", "maxHealth": 40, "health": 40, "deathVoice": "sounds/boar_death"},
+                        {"type": "AIsetC", "enabled": False, "hurtVoice": "sounds/boar_hurt"},
+                        {"type": "AnimalModel", "species": "Boar"}, dict(SPATIAL)],
+         "children": [{"name": "Spot", "tag": "CheckPoint", "position": [0, 0, 0], "components": [trigger((2, 3, 2))]}]},
+        {"name": "MateSpot", "tag": "CheckPoint", "position": [40, 0, -30], "components": [trigger((2, 3, 2))],
+         "children": [follower("Mate", {"bodyColor": [0.6, 0.55, 0.5]}, {"enabled": False, "isMate": True}, position=[0, 0, 0])]}]}
+    cut_scenes = {"name": "CutScenes", "children": [
+        cut_scene("CutScene0", (40, 0, 40), ["Deer1", "Deer2", "Stag"], ["Mother"], [
+            actor("Deer1", (-1.5, 0, 1), 150, "Deer", DEER_LOOK), actor("Deer2", (1.5, 0, 2), 210, "Deer", DEER_LOOK),
+            actor("Stag", (0, 0, 4), 180, "Deer", {"bodyColor": [0.5, 0.34, 0.2], "hornLength": 0.6}),
+            actor("Mother", (0, 0, -1), 0, "Wolf", {"bodyColor": [0.45, 0.45, 0.48]})]),
+        cut_scene("CutScene1", (-40, 0, 40), ["Rival1", "Rival2"], ["Cub"], [
+            actor("Rival1", (-2, 0, 3), 160, "Wolf", {"bodyColor": [0.3, 0.3, 0.3]}),
+            actor("Rival2", (2, 0, 3), 200, "Wolf", {"bodyColor": [0.25, 0.22, 0.2]}),
+            actor("Cub", (0, 0, 0), 0, "Wolf", {"bodyColor": [0.6, 0.6, 0.62]})])]}
 
-
-def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="QuestManager"):
-    """The kid care screen: one top-level object named "CareScreen" (its paths start with it),
-    hidden until the care button opens it, with its own orthographic camera over a 2D world.
-
-    A level adds it to its "objects" and points its QuestManager at it (care_fields); the
-    screen refers to the level's main interface (`main_canvas`, shown again when the guide
-    ends) and its quest controller (`quest_manager`, whose OpenCloseCare its Close button
-    calls) by path. Put it where the 3D world is never seen behind it (`position`)."""
-    # Each counter sits under its item, its hint above the item.
-    hint = lambda term: [ui_text("Hint", (0, 175), (420, 40), term=term, font=24, active=False)]
-    canvas = {"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
-        ui_text("HungerLabel", (-700, 480), (300, 40), term="Care Hunger", font=26),
-        {"name": "HungerBack", "components": [rect((-700, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
-        {"name": "MoodBack", "components": [rect((-300, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
-        {"name": "Hunger", "components": [rect((-700, 440), (300, 24)),
-                                          {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
-                                           "fillAmount": 0.0, "color": [0.9, 0.6, 0.2, 1]}]},
-        ui_text("MoodLabel", (-300, 480), (300, 40), term="Care Mood", font=26),
-        {"name": "Mood", "components": [rect((-300, 440), (300, 24)),
-                                        {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
-                                         "fillAmount": 0.0, "color": [0.3, 0.8, 0.4, 1]}]},
-        ui_text("BonesLeft", (-497, -507), (200, 40), "0 : 0", children=hint("Care More Bones")),
-        ui_text("ToysLeft", (-302, -507), (200, 40), "0 : 0", children=hint("Care More Toys")),
-        ui_text("WashLeft", (497, -507), (200, 40), "0 : 0", children=hint("Care More Wash")),
-        ui_button("GetCake", (800, 150), (200, 64), [call("CareScreen", "watchVideoToGetItems", 0)], "Care Get Cake"),
-        ui_button("GetBone", (800, 70), (200, 64), [call("CareScreen", "watchVideoToGetItems", 1)], "Care Get Bone"),
-        ui_button("GetMilk", (800, -10), (200, 64), [call("CareScreen", "watchVideoToGetItems", 2)], "Care Get Milk"),
-        ui_button("GetToy", (800, -90), (200, 64), [call("CareScreen", "watchVideoToGetItems", 3)], "Care Get Toy"),
-        ui_button("Close", (860, 480), (120, 64), [call(quest_manager, "OpenCloseCare", False)], "Care Close",
-                  color=(0.55, 0.2, 0.2, 0.95)),
-        {"name": "GuidePanel", "components": [rect((0, 300), (900, 150)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.85]}],
-         "children": [ui_text("Text", (-80, 0), (700, 130), term="Care Guide 0", font=28),
-                      ui_button("Next", (360, 0), (140, 64), [call("CareScreen", "nextStep")], "Care Guide Next")]},
-        # The guide's hands: at the Bones button, then down at the bone.
-        {"name": "Hand0", "components": [rect((630, 70), (112, 88)), {"type": "Image", "sprite": "care_hand_right"}]},
-        {"name": "Hand1", "active": False,
-         "components": [rect((-497, -315), (88, 112)), {"type": "Image", "sprite": "care_hand_down"}]},
-    ]}
-    children = [
-        {"name": "Camera", "tag": "MainCamera", "position": [0, 0, -10],
-         "components": [{"type": "Camera", "orthographic": True, "orthographicSize": 5, "depth": 10,
-                         "clearFlags": "SolidColor", "backgroundColor": [0.55, 0.78, 0.9, 1]}]},
-        sprite("Backdrop", (0, 0, 1), (20, 11), (0.6, 0.82, 0.92, 1), -10),
-        sprite("Floor", (0, -3.8, 1), (20, 3.4), (0.45, 0.7, 0.35, 1), -9),
-        kid(),
-        # The kid's mouth and body, where bones and toys or soap are dropped.
-        {"name": "FeedArea", "tag": "ForFood", "position": [0, -0.5, 0],
-         "components": [{"type": "BoxCollider2D", "size": [1.4, 0.7], "isTrigger": True}],
-         "children": [picture("Highlight", "care_glow", (0, 0, 0), (220, 150), 0, active=False)]},
-        {"name": "PlayArea", "tag": "ForToys", "position": [0, -1.55, 0],
-         "components": [{"type": "BoxCollider2D", "size": [2.8, 1.2], "isTrigger": True}],
-         "children": [picture("Highlight", "care_glow", (0, 0, 0), (420, 240), 0, active=False)]},
-        picture("EatEffect", "care_sparkle", (1.7, 1.0, 0), (96, 96), 4, active=False, rotation=-15),
-        picture("JoyEffect", "care_heart", (-1.7, 1.0, 0), (96, 96), 4, active=False, rotation=12),
-        picture("WashEffect", "care_bubbles", (0, -1.3, 0), (400, 266), 4, active=False),
-        picture("BoneBeingEaten", "care_bone", (0.2, -0.56, 0), (120, 48), 4, active=False, rotation=20),
-        picture("ToyBeingPlayedWith", "care_toy", (2.1, -2.0, 0), (112, 112), 4, active=False),
-        picture("Bowl", "care_bowl", (-4.6, -4.05, 0.5), (192, 96), 0),
-        item("Bone", "Bones", "care_bone", (-4.6, -3.75, 0), (160, 64)),
-        item("Toy", "Toy", "care_toy", (-2.8, -3.8, 0), (112, 112)),
-        item("Cake", "Cake", "care_cake", (2.8, -3.8, 0), (120, 112)),
-        item("Soap", "Wash", "care_soap", (4.6, -3.8, 0), (128, 110)),
-        item("Milk", "Milk", "care_milk", (6.3, -3.75, 0), (80, 120)),
-        canvas,
-    ]
-    kcs = {"type": "KidCareSystem",
-           "MainCanvas": {"ref": main_canvas}, "Kid": {"ref": "CareScreen/Kid"}, "mainCam": {"ref": "CareScreen/Camera"},
-           "eatEffect": {"ref": "CareScreen/EatEffect"}, "washEffect": {"ref": "CareScreen/WashEffect"},
-           "joyEffect": {"ref": "CareScreen/JoyEffect"}, "FoodDropEffect": {"ref": "CareScreen/FeedArea/Highlight"},
-           "BoneBeingEaten": {"ref": "CareScreen/BoneBeingEaten"},
-           "ToyBeingPlayedWith": {"ref": "CareScreen/ToyBeingPlayedWith"},
-           "ToyDropEffect": {"ref": "CareScreen/PlayArea/Highlight"},
-           "GuidePnl": {"ref": "CareScreen/Canvas/GuidePanel"},
-           "instructions": ["Care Guide 0", "Care Guide 1"],
-           "HandIcons": [{"ref": "CareScreen/Canvas/Hand0"}, {"ref": "CareScreen/Canvas/Hand1"}],
-           "BonesLeft": {"ref": "CareScreen/Canvas/BonesLeft"}, "ToysLeft": {"ref": "CareScreen/Canvas/ToysLeft"},
-           "WashLeft": {"ref": "CareScreen/Canvas/WashLeft"},
-           "Hunger": {"ref": "CareScreen/Canvas/Hunger"}, "Mood": {"ref": "CareScreen/Canvas/Mood"}}
-    return {"name": "CareScreen", "active": False, "position": list(position), "components": [kcs],
-            "children": children}
-
-
-def care_button(quest_manager="QuestManager"):
-    """The level's care button with its locked-level bubble, for the level's button bar."""
-    return ui_button("Care", (-80, -180), (120, 90), [call(quest_manager, "OpenCloseCare", True)],
-                     "Care Button", anchor=(1, 1),
-                     children=[{"name": "Bubble", "active": False,
-                                "components": [rect((-160, 0), (160, 70)),
-                                               {"type": "Text", "text": "", "fontSize": 20,
-                                                "color": [1, 1, 1, 1], "alignment": "MiddleCenter"},
-                                               {"type": "Localize", "term": "Care Locked"}],
-                                "children": [ui_text("Number", (0, -30), (160, 30), font=24)]}])
-
-
-def care_fields(button_path, main_cam_path):
-    """What the level's QuestManager needs to open and close the screen (add to its fields)."""
-    return {"CareSystem": {"ref": "CareScreen"}, "careCanvas": {"ref": "CareScreen/Canvas"},
-            "CareBtn": {"ref": button_path}, "MainCam": {"ref": main_cam_path}}
+    def quest_record(i, q):
+        level, objective, target, kills, checks, eats = q
+        r = {"SetAfterLevel": level, "Quest": {"ref": f"Quests/Quest{i}"}, "QuestObjective": objective, "TargetName": target,
+             "EnemyKillInLevel": kills}
+        if checks is not None:
+            r["CheckPointsInLevel"] = checks
+        if eats is not None:
+            r["EatsInLevel"] = eats
+        return r
+    qm = {"type": "QuestManager", "Player": [{"ref": "Player"}],
+          "Quest": [quest_record(i, q) for i, q in enumerate(FIXTURE_QUESTS)],
+          "DailyMission": [{"Mission": {"ref": f"Missions/Mission{i}"}, "Objective": o, "TargetName": t, "MissionReward": r,
+                            "EnemyKillInLevel": k, **more} for i, (o, t, r, k, more) in enumerate(FIXTURE_MISSIONS)],
+          "WildAnimals": {"ref": "WildAnimals"}, "Clans": {"ref": "Clan"}, "PlayerSkin": [{"ref": "Player"}],
+          "P_Tex": ["", "wolf_brown", "wolf_white"], "Hats": [{"ref": "Player/Hat0"}, {"ref": "Player/Hat1"}],
+          "BasicInstructions": ["B_Ins0", "B_Ins1", "B_Ins2"], "Pet": {"ref": "Pet"}, "Kid": {"ref": "Kid"},
+          "companions": [{"ref": "Clan/Wolf1"}, {"ref": "Clan/Wolf2"}],
+          "MainCam": {"ref": "Player/MainCam"}, "OtherCam": {"ref": "Player/OtherCam"}, "Unlock_Clan_At": 4, "Unlock_Pet_At": 6,
+          "CutScenes": [{"UseInLevel": 7, "Dialogues": ["The herd comes down", "The stag leads them", "Wait for the right moment"],
+                         "CutScene": {"ref": "CutScenes/CutScene0"}},
+                        {"UseInLevel": 4, "ForDailyMission": True, "Dialogues": ["Strangers on our land", "Guard the cub", "Drive them away"],
+                         "CutScene": {"ref": "CutScenes/CutScene1"}}],
+          **lui.quest_manager_fields()}
+    ui, care = lui.interface_instance(care_position=(0, 500, 0))
+    objects = lui.sound_objects() + [
+        {"name": "Sun", "rotation": [50, -30, 0], "components": [{"type": "Light"}]},
+        {"name": "Ground", "scale": [12, 1, 12],
+         "components": [{"type": "MeshRenderer", "mesh": "Plane", "material": {"color": [0.35, 0.5, 0.25, 1]}}]},
+        player, {"name": "Quests", "children": quests}, {"name": "Missions", "children": missions}, wild_animals,
+        clan, pet, kid,
+        {"name": "Pond", "tag": "Water", "position": [12, 0, -20], "components": [trigger((4, 2, 4))]},
+        {"name": "Lake", "tag": "Swim", "position": [-30, -1, -20], "components": [trigger((10, 3, 10))]},
+        {"name": "Carcass", "tag": "DeathBody", "position": [0, 0, -30],
+         "components": [{"type": "Rigidbody", "useGravity": False, "isKinematic": True}, trigger((2, 1.5, 2)),
+                        {"type": "AnimalModel", "species": "Deer", "look": {"bodyColor": [0.5, 0.3, 0.2]}}]},
+        check_points,
+        {"name": "SpawnSystem", "components": [{"type": "SpawnSystem"}]},
+        {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
+        ui, cut_scenes, care, {"name": "QuestManager", "components": [qm]}]
+    return {"objects": objects}
 
 
 def find(objs, name):
@@ -253,24 +220,10 @@ def quest_manager(d):
 
 
 def care_fixture(base):
-    d = json.loads(json.dumps(base).replace('"UI/GameBtns', '"UI/Controls/GameBtns').replace('"UI/HUD', '"UI/Controls/HUD'))
-    ui = find(d["objects"], "UI")
-    # The care screen hides the level's controls by their parent, not the whole interface.
-    btns = find(ui["children"], "GameBtns")
-    i = ui["children"].index(btns)
-    ui["children"][i] = {"name": "Controls", "components": [rect((0, 0), (0, 0), (0.5, 0.5)) | {"anchorMin": [0, 0], "anchorMax": [1, 1]}],
-                         "children": [find(ui["children"], "HUD"), btns]}
-    ui["children"].remove(find(ui["children"], "HUD"))
-    # The quest fixture's button bar may already hold the care button.
-    if not any(c["name"] == "Care" for c in btns.get("children", [])):
-        btns["children"].append(care_button())
-    qm = quest_manager(d)
-    qm.update(care_fields("UI/Controls/GameBtns/Care", "Player/MainCam"))
-    q5 = qm["Quest"][5]
+    d = copy.deepcopy(base)
+    q5 = quest_manager(d)["Quest"][5]
     q5.update({"QuestObjective": "Care for the kid", "TargetName": "Kid", "EnemyKillInLevel": 0,
                "EatsInLevel": 2, "CheckPointsInLevel": 5})
-    # Far above the valley, so the 3D world never shows behind the screen.
-    d["objects"].append(care_screen_objects((0, 500, 0)))
     return d
 
 
@@ -360,21 +313,20 @@ def race_fixture(base, samples):
         rival("Rival2", on_ground(-4, -12), [on_ground(-2, 0), on_ground(-4, 18)], 3.6),
         rival("Rival3", on_ground(-7, -14, 5), [on_ground(-7, 2, 7), on_ground(-7, 18, 5)], 3.2, flying=True)]}
     d["objects"].append(rivals)
-    ui = find(d["objects"], "UI")
-    panel = find(ui["children"], "InstructionPanel")
-    ok = find(panel["children"], "OK")
-    button = next(c for c in ok["components"] if c["type"] == "Button")
-    button["onClick"] += [call(f"Rivals/Rival{i}", "StartRacing") for i in (1, 2, 3)]
+    # The instructions' OK button sets the rivals off.
+    objs = d["objects"]
+    objs[objs.index(find(objs, "UI"))] = lui.interface_instance([call(f"Rivals/Rival{i}", "StartRacing") for i in (1, 2, 3)])[0]
     return d
 
 
 def main():
-    base = json.loads((SCENES / "QuestFixture.json").read_text())
+    base = quest_fixture()
     samples = hill_samples()
-    out = {SCENES / "CareFixture.json": (json.dumps(care_fixture(base), indent=1) + "\n").encode(),
-           SCENES / "RaceFixture.json": (json.dumps(race_fixture(base, samples), indent=1) + "\n").encode(),
+    out = {SCENES / "QuestFixture.json": generated_json(base, TOOL),
+           SCENES / "CareFixture.json": generated_json(care_fixture(base), TOOL),
+           SCENES / "RaceFixture.json": generated_json(race_fixture(base, samples), TOOL),
            ROOT / "content" / HILLS: hills_pgm(samples)}
-    return write_or_check(out, "tools/make_care_race_fixtures.py")
+    return write_or_check(out, TOOL)
 
 
 if __name__ == "__main__":

@@ -3,8 +3,11 @@
 three deer, with the gauges, the two special-skill buttons and the refill offer."""
 import json
 import os
+import sys
 
-from make_sounds import AMBIENCE, GAMEPLAY_SOUNDS, UI_SOUND
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
+from make_sounds import AMBIENCE, GAMEPLAY_SOUNDS, UI_SOUND  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "scenes", "tests", "CombatFixture.json")
 
@@ -176,9 +179,8 @@ def main():
             "AtkWatchVideoPnl": {"ref": "UI/RefillPanel"},
             "UnlockSkill_1_At": 1, "UnlockSkill_2_At": 3}]},
     ]
-    with open(OUT, "w") as f:
-        f.write(dumps({"objects": objects}))
-        f.write("\n")
+    tool = "tools/make_combat_fixture.py"
+    return write_or_check({OUT: (dumps({"generator": tool, "objects": objects}) + "\n").encode()}, tool)
 
 
 def dumps(value, indent=0):
@@ -198,4 +200,4 @@ def dumps(value, indent=0):
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

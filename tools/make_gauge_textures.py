@@ -3,7 +3,11 @@
 the self-drawn panels stretch over their bars. Standard library only."""
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "textures")
 
@@ -35,10 +39,9 @@ def png(top, bottom):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, (top, bottom) in TEXTURES.items():
-        with open(os.path.join(OUT, name + ".png"), "wb") as f:
-            f.write(png(top, bottom))
+    return write_or_check({os.path.join(OUT, name + ".png"): png(top, bottom) for name, (top, bottom) in TEXTURES.items()},
+                          "tools/make_gauge_textures.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

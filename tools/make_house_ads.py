@@ -8,13 +8,17 @@ Standard library only: run `python3 tools/make_house_ads.py` from the repository
 import math
 import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
 
 W, H = 960, 540
 OUT = os.path.join(os.path.dirname(__file__), "..", "content", "textures", "ads")
 
 
-def png(path, rows):
+def png(rows):
     raw = b"".join(b"\x00" + bytes(v for p in r for v in p) for r in rows)
 
     def chunk(kind, data):
@@ -23,8 +27,7 @@ def png(path, rows):
 
     data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 2, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    return data
 
 
 def lerp(a, b, t):
@@ -164,10 +167,10 @@ def river():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, draw in (("card_wolves", wolves), ("card_bigcats", big_cats), ("card_river", river)):
-        png(os.path.join(OUT, name + ".png"), draw().px)
-        print("wrote", name)
+    cards = (("card_wolves", wolves), ("card_bigcats", big_cats), ("card_river", river))
+    return write_or_check({os.path.join(OUT, name + ".png"): png(draw().px) for name, draw in cards},
+                          "tools/make_house_ads.py")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -7,12 +7,11 @@ the models in the window and in screenshots.
     python3 tools/make_model_gallery.py --out FILE --species Deer --action Walk --distance 3
         (a close-up of one species; not committed)"""
 import argparse
-import json
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-from generated import write_or_check  # noqa: E402
+from generated import generated_json, write_or_check  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 SPECIES = ["Leopard", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Tiger", "Cougar"]
@@ -38,7 +37,7 @@ def scene(species, action, distance, yaw):
 
 
 def dumps(doc):
-    return (json.dumps(doc, indent=1) + "\n").encode()
+    return generated_json(doc, "tools/make_model_gallery.py")
 
 
 def main():
@@ -55,7 +54,7 @@ def main():
             f.write(dumps(scene(a.species, a.action, a.distance, a.yaw)))
         return 0
     path = os.path.join(ROOT, "scenes", "tests", "ModelGallery.json")
-    return write_or_check({path: dumps(scene(SPECIES, "Walk", 0, -60))}, "python3 tools/make_model_gallery.py")
+    return write_or_check({path: dumps(scene(SPECIES, "Walk", 0, -60))}, "tools/make_model_gallery.py")
 
 
 if __name__ == "__main__":

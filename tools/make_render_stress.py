@@ -8,6 +8,10 @@ import math
 import os
 import random
 import struct
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from generated import write_or_check  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
 SCENE = os.path.join(ROOT, "scenes", "tests", "RenderStress.json")
@@ -61,11 +65,9 @@ for j in range(RES):
     GRID.append(row)
 
 
-def write_image():
-    with open(IMAGE, "wb") as f:
-        f.write(b"P5\n%d %d\n65535\n" % (RES, RES))
-        for row in GRID:
-            f.write(b"".join(struct.pack(">H", round(v / TOP * 65535)) for v in row))
+def image():
+    return b"P5\n%d %d\n65535\n" % (RES, RES) + b"".join(
+        b"".join(struct.pack(">H", round(v / TOP * 65535)) for v in row) for row in GRID)
 
 
 def dry(x, z):
@@ -155,7 +157,6 @@ def relocate(o):
 
 
 def main():
-    write_image()
     with open(os.path.join(ROOT, "scenes", "Sandbox.json")) as f:
         sandbox = json.load(f)["objects"]
     keep = []
@@ -176,10 +177,10 @@ def main():
               "components": [{"type": "WaterSurface", "size": [r * 2.6, r * 2.6], "waveHeight": 0.05}]}
              for i, (x, z, r) in enumerate(LAKES)]
     objects = keep[:1] + lakes + keep[1:] + forests() + [rocks(), animals()]
-    with open(SCENE, "w") as f:
-        json.dump({"objects": objects}, f, separators=(",", ":"))
-        f.write("\n")
+    tool = "tools/make_render_stress.py"
+    scene = json.dumps({"generator": tool, "objects": objects}, separators=(",", ":")) + "\n"
+    return write_or_check({IMAGE: image(), SCENE: scene.encode()}, tool)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -3,16 +3,14 @@
 
 A valley 1.2 km across, ringed by cliffs and a fence: hills, a river from a spring lake
 to the east lake, a reed lake in the west, a pond by the den, forests, meadows and rocks.
-The interface (object "UI"), the quest controller, the player's set-up and the care screen
-come from the quest fixture level (tests/QuestFixture.json) at generation time, so
-panels added there arrive here by running this again. The quest chain, the daily
+The interface and the care screen are the prefabs of tools/level_ui.py, which also gives the
+quest controller's references into them and the player's gauges. The quest chain, the daily
 missions, the cut scenes and the population are authored below.
 
-Writes content/scenes/GamePlay.json and content/textures/world_terrain.pgm; --check only
-compares them with what is written. Standard library only; deterministic.
+Writes content/scenes/GamePlay.json, content/textures/world_terrain.pgm and the tree and rock
+prefabs its forests scatter (content/prefabs/props/); --check only compares them with what is
+written. Standard library only; deterministic.
 """
-import copy
-import json
 import math
 import os
 import random
@@ -21,7 +19,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_frontend as fe  # noqa: E402
-from generated import write_or_check  # noqa: E402
+from generated import generated_json, write_or_check  # noqa: E402
+import level_ui as lui  # noqa: E402
 import make_care_race_fixtures as fx  # noqa: E402
 
 ROOT = fe.ROOT
@@ -507,89 +506,163 @@ def near_water(x, z, margin):
     return any(math.hypot(x - cx, z - cz) < r + margin for _, (cx, cz), r in LAKES)
 
 
-def in_meadow(x, z, scale=1.0):
-    return any(math.hypot(x - cx, z - cz) < r * scale for _, (cx, cz), r in MEADOWS)
-
-
 KEEP_CLEAR = []  # (x, z, radius): paths and quest places kept free of trees and rocks
 
 
-def clear_of_paths(x, z):
-    return all(math.hypot(x - cx, z - cz) > r for cx, cz, r in KEEP_CLEAR)
+# Forests and rock fields are Scatter components: the engine places their trees and rocks at
+# load from a seed, an area, a density and rules, so the level holds a few lines per forest.
+# The rules here mirror the engine's closely enough to choose densities that give the numbers
+# of trees the valley was designed with.
+PROPS = {  # prefab: its root
+    "props/Pine": {"name": "Tree", "components": [
+        {"type": "Tree", "kind": "Pine", "height": 10, "crownRadius": 2.6, "trunkRadius": 0.28,
+         "leafColor": [0.15, 0.41, 0.18]},
+        {"type": "CapsuleCollider", "radius": 0.43, "height": 4, "center": [0, 2, 0]}]},
+    "props/Broadleaf": {"name": "Tree", "components": [
+        {"type": "Tree", "kind": "Broadleaf", "height": 8, "crownRadius": 2.08, "trunkRadius": 0.22,
+         "leafColor": [0.15, 0.41, 0.18]},
+        {"type": "CapsuleCollider", "radius": 0.37, "height": 4, "center": [0, 2, 0]}]},
+    # Size 1: a copy's scale is its size. The collider is a little narrower than the stone.
+    "props/Rock": {"name": "Rock", "components": [
+        {"type": "Rock", "size": [1, 1, 1], "color": [0.5, 0.475, 0.45]},
+        {"type": "BoxCollider", "size": [0.8, 1, 0.8]}]},
+}
+PROP_HEIGHT = {"props/Pine": 10.0, "props/Broadleaf": 8.0}
+LEAVES = {"field": "Tree.leafColor", "from": [0.1, 0.34, 0.14], "to": [0.2, 0.48, 0.22]}
+SHAPE_SEED = {"field": "Tree.seed", "from": [0], "to": [99999]}
+
+
+def tree_species(prefab, weight, low, high, crown=(0.22, 0.3), trunk=None, leaves=None, yaw=True):
+    """A kind of tree `low`..`high` metres tall."""
+    h = PROP_HEIGHT[prefab]
+    vary = [SHAPE_SEED, {"field": "Tree.crownRadius", "from": [round(h * crown[0], 3)], "to": [round(h * crown[1], 3)]}]
+    if trunk:
+        vary.append({"field": "Tree.trunkRadius", "from": [round(h * trunk, 3)], "to": [round(h * trunk, 3)]})
+    vary.append(leaves or LEAVES)
+    out = {"prefab": {"prefab": prefab}, "weight": weight, "scale": [round(low / h, 4), round(high / h, 4)], "sink": 0.1,
+           "vary": vary}
+    if not yaw:
+        out["randomYaw"] = False
+    return out
+
+
+def meadow_clearings(scale):
+    return [(cx, cz, r * scale) for _, (cx, cz), r in MEADOWS]
+
+
+RACE_PATHS = []  # (a, b, width): race tracks kept free of trees and rocks
+
+
+def scatter(name, seed, centre, rules, mix, count, radius=None, polygon=None, band=0.0, spacing=0.0, density=None):
+    """A Scatter object whose density gives about `count` objects after its rules (or `density`
+    itself, where a spacing thins the candidates further)."""
+    cx, cz = centre
+    reach = radius if radius else max(max(abs(x), abs(z)) for x, z in polygon) * 1.5
+    clearings = [(x - cx, z - cz, r) for x, z, r in meadow_clearings(rules["meadow"]) + KEEP_CLEAR
+                 if r > 0 and math.hypot(x - cx, z - cz) < reach + r]
+    paths = [{"points": [[a[0] - cx, a[1] - cz], [b[0] - cx, b[1] - cz]], "width": w} for a, b, w in RACE_PATHS]
+
+    def inside(x, z):
+        if radius:
+            d = math.hypot(x, z)
+            return d <= radius and (band <= 0 or d >= radius - band)
+        xs = [p[0] for p in polygon]
+        zs = [p[1] for p in polygon]  # the polygons here are axis-aligned boxes
+        if not (min(xs) <= x <= max(xs) and min(zs) <= z <= max(zs)):
+            return False
+        return band <= 0 or min(x - min(xs), max(xs) - x, z - min(zs), max(zs) - z) <= band
+
+    def kept(x, z):
+        if any(math.hypot(x - a, z - b) < r for a, b, r in clearings):
+            return False
+        if any(seg_distance((x, z), (p["points"][0][0], p["points"][0][1]), (p["points"][1][0], p["points"][1][1])) < p["width"] / 2
+               for p in paths):
+            return False
+        wx, wz = cx + x, cz + z
+        if LAND.slope(wx, wz) > rules["slope"]:
+            return False
+        m = rules["water"]
+        return all(LAND.at(wx + m * math.cos(k * math.pi / 4), wz + m * math.sin(k * math.pi / 4)) >= WATER
+                   for k in range(8)) and LAND.at(wx, wz) >= WATER
+
+    # The share of the area the rules keep, counted on a grid.
+    if radius:
+        lo, hi = (-radius, -radius), (radius, radius)
+    else:
+        lo = (min(p[0] for p in polygon), min(p[1] for p in polygon))
+        hi = (max(p[0] for p in polygon), max(p[1] for p in polygon))
+    n = 120
+    total = keep = 0
+    for j in range(n):
+        for i in range(n):
+            x = lo[0] + (hi[0] - lo[0]) * (i + 0.5) / n
+            z = lo[1] + (hi[1] - lo[1]) * (j + 0.5) / n
+            if inside(x, z):
+                total += 1
+                keep += kept(x, z)
+    area_ha = total * (hi[0] - lo[0]) * (hi[1] - lo[1]) / (n * n) / 10000.0
+    if density is None:
+        density = round(count / (area_ha * keep / total), 2)
+    comp = {"type": "Scatter", "seed": seed, "density": density}
+    if radius:
+        comp["radius"] = radius
+    else:
+        comp["polygon"] = [list(p) for p in polygon]
+    if band:
+        comp["band"] = band
+    if spacing:
+        comp["spacing"] = spacing
+    comp.update({"terrain": {"ref": "Terrain"}, "maxSlope": rules["slope"], "avoidWater": True, "waterLevel": WATER,
+                 "waterMargin": rules["water"], "mix": mix,
+                 "clearings": [[round(x, 2), round(z, 2), round(r, 2)] for x, z, r in clearings], "paths": paths})
+    return {"name": name, "position": [cx, 0, cz], "components": [comp]}
 
 
 def forests():
-    rng = random.Random(22)
     groups = []
-    for name, (cx, cz), radius, count, kinds in FORESTS:
-        cells = {}
-        placed = tries = 0
-        while placed < count and tries < count * 20:
-            tries += 1
-            a, r = rng.uniform(0, 2 * math.pi), radius * math.sqrt(rng.random())
-            x, z = cx + math.cos(a) * r, cz + math.sin(a) * r
-            if max(abs(x), abs(z)) > EDGE - 10 or near_water(x, z, 8) or in_meadow(x, z, 0.9) or not clear_of_paths(x, z):
-                continue
-            if LAND.slope(x, z) > 28:
-                continue
-            kind = kinds[rng.randrange(len(kinds))]
-            h = rng.uniform(7, 13) if kind == "Pine" else rng.uniform(6, 10)
-            tree = {"name": f"Tree{placed:04d}", "position": ground(x, z, -0.1), "rotation": [0, round(rng.uniform(0, 360)), 0],
-                    "components": [{"type": "Tree", "kind": kind, "seed": placed, "height": round(h, 2),
-                                    "crownRadius": round(h * rng.uniform(0.22, 0.3), 2), "trunkRadius": round(h * 0.028, 2),
-                                    "leafColor": [round(rng.uniform(0.1, 0.2), 3), round(rng.uniform(0.34, 0.48), 3),
-                                                  round(rng.uniform(0.14, 0.22), 3)]},
-                                   {"type": "CapsuleCollider", "radius": round(h * 0.028 + 0.15, 2), "height": 4,
-                                    "center": [0, 2, 0]}]}
-            key = (int((x + 600) // 100), int((z + 600) // 100))
-            cells.setdefault(key, []).append(tree)
-            placed += 1
-        groups.append({"name": name, "children": [{"name": f"Cell_{k[0]}_{k[1]}", "children": v}
-                                                   for k, v in sorted(cells.items())]})
+    for k, (name, centre, radius, count, kinds) in enumerate(FORESTS):
+        pines = kinds.count("Pine")
+        mix = [tree_species("props/Pine", pines, 7, 13)] if pines else []
+        if len(kinds) > pines:
+            mix.append(tree_species("props/Broadleaf", len(kinds) - pines, 6, 10))
+        groups.append(scatter(name, 22 + k, centre, {"meadow": 0.9, "slope": 28, "water": 4}, mix, count, radius=radius))
     # Lone trees over the open land.
-    lone = []
-    while len(lone) < 160:
-        x, z = rng.uniform(-EDGE + 20, EDGE - 20), rng.uniform(-EDGE + 20, EDGE - 20)
-        if near_water(x, z, 10) or in_meadow(x, z, 1.0) or not clear_of_paths(x, z) or LAND.slope(x, z) > 25:
-            continue
-        h = rng.uniform(6, 11)
-        lone.append({"name": f"Tree{len(lone):04d}", "position": ground(x, z, -0.1),
-                     "components": [{"type": "Tree", "kind": "Broadleaf" if len(lone) % 3 else "Pine", "seed": 5000 + len(lone),
-                                     "height": round(h, 2), "crownRadius": round(h * 0.27, 2), "trunkRadius": round(h * 0.03, 2),
-                                     "leafColor": [0.18, 0.44, 0.18]},
-                                    {"type": "CapsuleCollider", "radius": round(h * 0.03 + 0.15, 2), "height": 4, "center": [0, 2, 0]}]})
-    groups.append({"name": "LoneTrees", "children": lone})
+    plain = {"field": "Tree.leafColor", "from": [0.18, 0.44, 0.18], "to": [0.18, 0.44, 0.18]}
+    lone = [tree_species("props/Broadleaf", 2, 6, 11, (0.27, 0.27), 0.03, plain, yaw=False),
+            tree_species("props/Pine", 1, 6, 11, (0.27, 0.27), 0.03, plain, yaw=False)]
+    e = EDGE - 20
+    groups.append(scatter("LoneTrees", 27, (0, 0), {"meadow": 1.0, "slope": 25, "water": 8}, lone, 160,
+                          polygon=[(-e, -e), (e, -e), (e, e), (-e, e)]))
     return {"name": "Forests", "children": groups}
+
+
+def rock_species(name, scale, stretch_min, stretch_max, grey_from, grey_to):
+    def color(g):
+        return [round(g, 3), round(g * 0.95, 3), round(g * 0.9, 3)]
+    return {"prefab": {"prefab": "props/Rock"}, "name": name, "scale": list(scale), "stretchMin": stretch_min,
+            "stretchMax": stretch_max, "sink": 0.25,
+            "vary": [{"field": "Rock.seed", "from": [0], "to": [99999]},
+                     {"field": "Rock.color", "from": color(grey_from), "to": color(grey_to)}]}
+
+
+def rocks():
+    field = rock_species("Rock", (0.8, 3.2), [0.9, 0.6, 1], [1.5, 1.0, 1], 0.42, 0.58)
+    boulders = rock_species("Boulder", (3, 7), [1.3, 0.9, 1], [1.3, 0.9, 1], 0.46, 0.46)
+    boulders["vary"][1] = {"field": "Rock.color", "from": [0.46, 0.43, 0.41], "to": [0.46, 0.43, 0.41]}
+    e = EDGE
+    square = [(-e, -e), (e, -e), (e, e), (-e, e)]
+    return {"name": "Rocks", "children": [
+        scatter("Stones", 5, (0, 0), {"meadow": 0.8, "slope": 90, "water": 2}, [field], 260, polygon=square),
+        # Boulders below the cliffs.
+        # Boulders below the cliffs, in a loose row: many candidates, kept some 32 m apart.
+        scatter("Boulders", 6, (0, 0), {"meadow": 0.0, "slope": 90, "water": 2}, [boulders], 0, polygon=square, band=10,
+                spacing=32, density=200)]}
 
 
 def rock(name, x, z, size, seed, color=(0.52, 0.49, 0.46)):
     return {"name": name, "position": ground(x, z, -size[1] * 0.25), "rotation": [0, (seed * 47) % 360, 0],
             "components": [{"type": "Rock", "seed": seed, "size": [round(v, 2) for v in size], "color": list(color)},
                            {"type": "BoxCollider", "size": [round(size[0] * 0.8, 2), round(size[1], 2), round(size[2] * 0.8, 2)]}]}
-
-
-def rocks():
-    rng = random.Random(5)
-    out = []
-    while len(out) < 260:
-        x, z = rng.uniform(-EDGE, EDGE), rng.uniform(-EDGE, EDGE)
-        if near_water(x, z, 4) or in_meadow(x, z, 0.8) or not clear_of_paths(x, z):
-            continue
-        s = rng.uniform(0.8, 3.2)
-        g = rng.uniform(0.42, 0.58)
-        out.append(rock(f"Rock{len(out):03d}", x, z, (s * rng.uniform(0.9, 1.5), s * rng.uniform(0.6, 1.0), s), len(out),
-                        (round(g, 3), round(g * 0.95, 3), round(g * 0.9, 3))))
-    # Boulders below the cliffs.
-    for k in range(80):
-        a = k / 80 * 2 * math.pi
-        x, z = math.cos(a) * 700, math.sin(a) * 700
-        e = max(abs(x), abs(z))
-        x, z = x / e * (EDGE - 6 + rng.uniform(-4, 6)), z / e * (EDGE - 6 + rng.uniform(-4, 6))
-        if near_water(x, z, 4):
-            continue
-        s = rng.uniform(3, 7)
-        out.append(rock(f"Boulder{k:02d}", x, z, (s * 1.3, s * 0.9, s), 300 + k, (0.46, 0.43, 0.41)))
-    return {"name": "Rocks", "children": out}
 
 
 def den():
@@ -660,10 +733,6 @@ def carcasses():
 
 
 # --- The player and the interface ---------------------------------------------------------------
-def find(children, name):
-    return next((c for c in children if c.get("name") == name), None)
-
-
 # The glow round the player while a special attack is cast.
 STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
                "components": [{"type": "ParticleEffect", "rate": 80, "loop": True, "lifetimeMin": 0.3, "lifetimeMax": 0.6,
@@ -671,235 +740,49 @@ STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
                                "endSize": 0.02, "startColor": [1, 0.4, 0.2, 1], "endColor": [1, 0.1, 0.05, 0]}]}
 
 
-def player_object(fixture_player, start):
-    """The playable leopard: the full character of the species work, with the level's gauges
-    and needs from the quest fixture."""
-    keep = {"PlayerStatus", "GamePlay", "HealthBarCanvasC", "HitOnpoint"}
-    extra = [copy.deepcopy(c) for c in fixture_player["components"] if c["type"] in keep]
-    if not any(c["type"] == "HitOnpoint" for c in extra):
-        extra.append({"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/GameBtns/Offer"},
-                      "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/GameBtns/Launch"},
-                      "SpecialAttackPrefab": {"prefab": "effects/BuffGlow"}})
-    for c in extra:
-        if c["type"] == "HitOnpoint":
-            c["CastEffect"] = {"ref": "Player/StrikeAura"}
-    attack = next(c for c in fixture_player["components"] if c["type"] == "AttackTriggerC")
-    kids = [copy.deepcopy(c) for c in fixture_player.get("children", []) if c["name"] not in ("MainCam", "Hat0", "Hat1")]
-    kids += fe.hat_objects()
+def player_object(start):
+    """The playable leopard: the full character of the species work, with the level's gauges,
+    needs and effects (tools/level_ui.py)."""
+    parts = lui.player_components()
+    extra = [parts[t] for t in ("PlayerStatus", "GamePlay", "HealthBarCanvasC", "HitOnpoint")]
+    parts["HitOnpoint"]["CastEffect"] = {"ref": "Player/StrikeAura"}
+    kids = lui.player_effects() + fe.hat_objects()
     return {"prefab": "animals/Player", "name": "Player", "position": start[0], "rotation": [0, start[1], 0],
             "set": {"StatusC": {"poisonEffect": {"prefab": "effects/PoisonBubbles"},
                                 "silenceEffect": {"prefab": "effects/SilenceMist"}, "stunEffect": {"prefab": "effects/StunStars"},
                                 "webbedUpEffect": {"prefab": "effects/WebStrands"}},
-                    "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": attack.get("OtherCam", {"ref": "Player/OtherCam"})}},
+                    "AttackTriggerC": {"Maincam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"}}},
             "components": extra + [
                 {"type": "FallRecovery"}],
             "children": kids + [STRIKE_AURA]}
-
-
-def round_button(name, term, pos, clicks, color, bubble_term, anchor=(1, 0), size=(120, 120)):
-    """A control with the information bubble as its first child (a sentence, then a number)."""
-    b = fx.ui_button(name, pos, size, clicks, term, color=color, anchor=anchor)
-    bubble = {"name": "Bubble", "active": False,
-              "components": [fx.rect((0, size[1] / 2 + 50), (240, 70)),
-                             {"type": "Image", "color": [0.05, 0.08, 0.07, 0.85], "raycastTarget": False},
-                             {"type": "Text", "text": "", "fontSize": 20, "color": [1, 1, 1, 1], "alignment": "MiddleCenter"},
-                             {"type": "Localize", "term": bubble_term}],
-              "children": [fx.ui_text("Number", (0, -44), (120, 30), font=24)]}
-    b["children"] = [bubble] + b["children"]
-    return b
-
-
-def complete_ui(ui, qm):
-    """What the level needs beyond the fixture's interface; anything the fixture already has wins."""
-    kids = ui["children"]
-    by = {c["name"]: c for c in kids}
-    btns = by["GameBtns"]
-    names = {c["name"] for c in btns["children"]}
-    add = []
-    if "Care" not in names and not qm.get("CareBtn"):
-        add.append(round_button("Care", "Care Button", (-187, -420), [fx.call("QuestManager", "OpenCloseCare", True)],
-                                (0.55, 0.4, 0.2, 0.95), "Care Locked", anchor=(1, 1), size=(120, 90)))
-        qm["CareBtn"] = {"ref": "UI/GameBtns/Care"}
-    if "FireBall" not in names and not qm.get("FireBallAttackBtn"):
-        add.append(round_button("FireBall", "SkillFireBall", (-110, 110), [fx.call("QuestManager", "MagicAttack", 0)],
-                                (0.85, 0.35, 0.1, 0.9), "Skill Locked"))
-        add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
-        qm["FireBallAttackBtn"] = {"ref": "UI/GameBtns/FireBall"}
-    if "EnergyBall" not in names and not qm.get("EnergyBallAttackBtn"):
-        add.append(round_button("EnergyBall", "SkillEnergyBall", (-250, 110), [fx.call("QuestManager", "MagicAttack", 1)],
-                                (0.2, 0.45, 0.9, 0.9), "Skill Locked"))
-        add[-1]["children"].insert(1, fx.ui_text("Left", (0, -50), (80, 30), "", font=24))
-        qm["EnergyBallAttackBtn"] = {"ref": "UI/GameBtns/EnergyBall"}
-    if not qm.get("AttacksLeft") and any(a["name"] in ("FireBall", "EnergyBall") for a in add):
-        qm["AttacksLeft"] = [{"ref": "UI/GameBtns/FireBall/Left"}, {"ref": "UI/GameBtns/EnergyBall/Left"}]
-    if "Special" not in names:
-        add += [fx.ui_button("Special", (-110, 250), (120, 120), [fx.call("Player", "GetTargets")], "SpecialAttack",
-                             color=(0.75, 0.15, 0.2, 0.9), anchor=(1, 0),
-                             children=[fx.ui_text("Count", (0, -44), (60, 36), "1", font=28)]),
-                dict(fx.ui_button("Launch", (-110, 370), (180, 64), [fx.call("Player", "BeginSuperAttack")], "SpecialAttackLaunch",
-                                  color=(0.9, 0.3, 0.1, 0.95), anchor=(1, 0)), active=False),
-                fx.ui_button("Cancel", (-250, 250), (130, 64), [fx.call("Player", "CancelAttack")], "SpecialAttackCancel",
-                             color=(0.3, 0.3, 0.35, 0.9), anchor=(1, 0)),
-                {"name": "Offer", "active": False, "components": [fx.rect((0, 0), (520, 200)),
-                                                                  {"type": "Image", "color": [0.08, 0.08, 0.1, 0.92]}],
-                 "children": [fx.ui_text("Title", (0, 30), (480, 90), term="SpecialAttackOffer", font=24)]}]
-    btns["children"] += add
-    if "LegendaryWarning" not in by and not qm.get("legendaryAnimalWarning"):
-        kids.append({"name": "LegendaryWarning", "active": False,
-                     "components": [fx.rect((0, 300), (900, 90)), {"type": "Image", "color": [0.5, 0.08, 0.05, 0.85]}],
-                     "children": [fx.ui_text("Text", (0, 0), (880, 80), term="LegendaryWarning", font=34)]})
-        qm["legendaryAnimalWarning"] = {"ref": "UI/LegendaryWarning"}
-
-
-def hand_position(ui, path, panel_offset):
-    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
-    node, origin = ui, [0.0, 0.0]
-    parent_size = [1920.0, 1080.0]
-    centre = [960.0, 540.0]
-    for name in path.split("/")[1:]:
-        node = next(c for c in node["children"] if c["name"] == name)
-        r = next((c for c in node.get("components", []) if c["type"] == "RectTransform"), None)
-        if r is None:  # no rectangle of its own: it spans its parent
-            centre = [origin[i] + 0.5 * parent_size[i] for i in range(2)]
-            continue
-        size = r["sizeDelta"]
-        centre = [origin[i] + r["anchorMin"][i] * parent_size[i] + r["anchoredPosition"][i] + (0.5 - r["pivot"][i]) * size[i]
-                  for i in range(2)]
-        origin = [centre[i] - 0.5 * size[i] for i in range(2)]
-        parent_size = size
-    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
-
-
-def move(ui, path, anchor, pos):
-    node = ui
-    for name in path.split("/"):
-        node = find(node.get("children", []), name)
-        if node is None:
-            return
-    for c in node["components"]:
-        if c["type"] == "RectTransform":
-            c.update({"anchorMin": list(anchor), "anchorMax": list(anchor), "anchoredPosition": list(pos)})
-
-
-def place_map(ui):
-    """The window draws the minimap in the top-right corner: the map panel covers that spot
-    (for the tutorial's hand) and the controls there make way."""
-    mp = find(ui["children"], "MapPanel")
-    for c in mp["components"]:
-        if c["type"] == "Minimap":
-            c["radius"] = 160
-            c["target"] = {"ref": "Player"}
-        elif c["type"] == "RectTransform":
-            c.update({"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [0.5, 0.5], "anchoredPosition": [-187, -187],
-                      "sizeDelta": [300, 300]})
-        elif c["type"] == "Image":
-            c["color"] = [0, 0, 0, 0]
-            c["raycastTarget"] = False
-    mp["children"] = [k for k in mp.get("children", []) if k["name"] != "Label"]
-    move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
-    move(ui, "HUD/Score", (1, 1), (-600, -60))
-    move(ui, "GameBtns/Care", (1, 1), (-187, -420))
-
-
-def pause_button(ui, qm):
-    """The pause button stands on its own, outside the in-play controls: the quest controller
-    keeps it unusable until play starts, and the tutorial shows it while the controls are away."""
-    btns = find(ui["children"], "GameBtns")
-    pause = find(btns["children"], "Pause")
-    if pause is None:
-        return
-    btns["children"].remove(pause)
-    pause["name"] = "PauseButton"
-    for c in pause["components"]:
-        if c["type"] == "Button" and not c.get("onClick"):
-            c["onClick"] = [fx.call("Pause", "Pause")]
-    ui["children"].insert(ui["children"].index(btns) + 1, pause)
-    qm["pauseBtn"] = {"ref": "UI/PauseButton"}
-
-
-def tutorial_and_hints(ui):
-    """The first-start tutorial and the quests' hints (the stand-in level's, kept)."""
-    ui_kids = {c["name"]: c for c in ui["children"]}
-    pause = ui_kids["PausePanel"]
-    if not find(pause["children"], "Resume"):
-        pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
-            fe.label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
-            {"name": "Controls", "components": [fe.rt([0, -120], [900, 560], "top"),
-                                                {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
-                                                 "raycastTarget": False}]},
-            fe.button("Resume", "Resume", [-300, 50], [260, 64], [fe.click("Pause", "Resume")], "bottom"),
-            fe.button("Settings", "Settings", [0, 50], [260, 64], [fe.click("Pause", "OpenSettings")], "bottom", fe.GREY),
-            fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
-        ]
-        pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
-    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
-             ("UI/MapPanel", "TutMap"), ("UI/PauseButton", "TutPause")]
-    tut = ui_kids["TutorialPanel"]
-    tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
-                         {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
-                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
-                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
-    tut["children"] = [
-        fe.panel("Info", [0, 0], [1100, 160], [fe.label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
-                                              for i, (_, term) in enumerate(steps)]),
-        fe.button("Next", "Next", [-150, 10], [260, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
-        fe.button("Skip", "SkipTutorial", [150, 10], [260, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
-    ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [fe.rt(hand_position(ui, path, (0, 260)), [64, 64]),
-                         {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
-         for i, (path, _) in enumerate(steps)]
-    hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
-    ui["children"].append({"name": "Hint", "components": [fe.rt([0, 0], [10, 10]),
-                                                          {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
-                                                           "InfoField": {"ref": "UI/HintPanel/Text"}, "waitTime": 10,
-                                                           "Info": [{"levelNo": q, "instruction": term,
-                                                                     "Hand": {"ref": "UI/HintPanel/Hand"}} for q, term in hints]}]})
-    ui["children"].append(fe.panel("HintPanel", [0, 200], [900, 220], [
-        fe.value_text("Text", [0, 20], [860, 120], 32),
-        {"name": "Hand", "active": False, "components": [fe.rt([-400, 0], [64, 64]), {"type": "Image", "sprite": "ui_hand",
-                                                                                     "raycastTarget": False}]},
-        fe.button("Close", "Close", [0, 20], [220, 56], [fe.click("UI/Hint", "CloseInfo")], "bottom", fe.GREY, 26),
-    ], active=False))
 
 
 # --- Assembly -----------------------------------------------------------------------------------
 def build():
     global LAND
     for a, b in [((-10, -60), (10, 80)), ((300, 0), (410, 180))]:  # race tracks
-        for k in range(0, 21):
-            KEEP_CLEAR.append((lerp(a[0], b[0], k / 20), lerp(a[1], b[1], k / 20), 14))
+        RACE_PATHS.append((a, b, 28))
     KEEP_CLEAR.append((DEN[0], DEN[1], 22))
     LAND = Land(build_heights())
-
-    with open(os.path.join(SCENES, "tests", "QuestFixture.json")) as f:
-        fixture = json.load(f)
-    fobj = {o["name"]: o for o in fixture["objects"]}
-    ui = copy.deepcopy(fobj["UI"])
-    qm_obj = copy.deepcopy(fobj["QuestManager"])
-    qm = next(c for c in qm_obj["components"] if c["type"] == "QuestManager")
 
     q_records, q_roots = quests()
     dm_records, dm_roots = daily_missions()
     cs_records, cs_roots = cut_scenes()
     first = q_roots[0]
-    qm.update({"Quest": q_records, "DailyMission": dm_records, "CutScenes": cs_records,
-               "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
-               "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
-               "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
-               "CareSystem": {"ref": "CareScreen"}, "careCanvas": {"ref": "CareScreen/Canvas"},
-               "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8})
-    complete_ui(ui, qm)
-    place_map(ui)
-    pause_button(ui, qm)
-    tutorial_and_hints(ui)
+    qm = {"type": "QuestManager", "Player": [{"ref": "Player"}], "Quest": q_records, "DailyMission": dm_records,
+          "CutScenes": cs_records, "WildAnimals": {"ref": "WildAnimals"}, "Clans": {"ref": "Clan"},
+          "Pet": {"ref": "Pet"}, "Kid": {"ref": "Kid"}, "BasicInstructions": ["B_Ins0", "B_Ins1", "B_Ins2"],
+          "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
+          "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
+          "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
+          "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8,
+          **lui.quest_manager_fields()}
+    qm_obj = {"name": "QuestManager", "components": [qm]}
     # The start buttons of both races set their rivals off.
-    ok = find(find(ui["children"], "InstructionPanel")["children"], "OK")
-    button = next(c for c in ok["components"] if c["type"] == "Button")
-    for q in (4, 12):
-        button["onClick"] += [fx.call(f"Quests/Quest{q}/Rival{i}", "StartRacing") for i in (1, 2, 3)]
+    ui, care = lui.interface_instance([lui.call(f"Quests/Quest{q}/Rival{i}", "StartRacing") for q in (4, 12) for i in (1, 2, 3)])
 
     start = (first["position"], first["rotation"][1])
-    player = player_object(fobj["Player"], start)
+    player = player_object(start)
     p0 = first["position"]
 
     def companion(name, species, dx, look, tag="Ally", hp=60):
@@ -945,48 +828,22 @@ def build():
         clan, pet, kid,
         {"name": "Analytics", "components": [{"type": "FbAnalytics"}]},
         # The level's sound beyond what its characters play: ambience and interface clicks.
-        *[copy.deepcopy(fobj[n]) for n in ("Ambience", "UiSound") if n in fobj],
+        *lui.sound_objects(),
+        # The interface and the care screen (tools/level_ui.py).
         ui,
-        # The care screen stands far above the world so nothing of it shows from the valley.
-        # The in-play controls sit straight under "UI", so the end of the care guide must not bring
-        # "UI" back over the care screen: what it shows again is the screen's own canvas. Closing the
-        # screen brings the controls back.
-        fx.care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas"),
+        care,
         qm_obj,
     ]
-
-    # Whatever pointed at the fixture's camera on the player's back points at the follow camera.
-    def retarget(node):
-        if isinstance(node, dict):
-            if node.get("ref") == "Player/MainCam":
-                node["ref"] = "PlayerCamera"
-            for v in node.values():
-                retarget(v)
-        elif isinstance(node, list):
-            for v in node:
-                retarget(v)
-    retarget(objects)
     return objects
-
-
-def dump(value, indent=0):
-    """As the repository keeps scenes, but whole small objects on one line: the world has thousands."""
-    flat = json.dumps(value)
-    if len(flat) < 240 or not isinstance(value, (dict, list)):
-        return flat
-    pad = " " * indent
-    if isinstance(value, dict):
-        items = [f'{pad} {json.dumps(k)}: {dump(v, indent + 1)}' for k, v in value.items()]
-        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
-    items = [f"{pad} {dump(v, indent + 1)}" for v in value]
-    return "[\n" + ",\n".join(items) + "\n" + pad + "]"
 
 
 def main():
     objects = build()
-    scene = dump({"objects": objects}) + "\n"
-    outputs = {os.path.join(SCENES, "GamePlay.json"): scene.encode(),
+    outputs = {os.path.join(SCENES, "GamePlay.json"): generated_json({"objects": objects}, "tools/make_world.py"),
                os.path.join(fe.TEXTURES, "world_terrain.pgm"): LAND.pgm()}
+    os.makedirs(os.path.join(ROOT, "content", "prefabs", "props"), exist_ok=True)
+    for name, root in PROPS.items():
+        outputs[os.path.join(ROOT, "content", "prefabs", name + ".json")] = generated_json({"root": root}, "tools/make_world.py")
     return write_or_check(outputs, "tools/make_world.py")
 
 

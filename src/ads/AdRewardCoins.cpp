@@ -13,15 +13,14 @@ void AdRewardCoins::Reflect(engine::TypeInfo<AdRewardCoins>& t) {
 
 void AdRewardCoins::OnEnable() {
     engine::Ref<AdRewardCoins> self(this);
-    handler_ = AdsSequence::onRewardedVideoAdCompletedEvent.Add([self] {
+    reward_ = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([self] {
         if (auto* r = self.get()) r->getReward();
     });
     ShowBalance();
 }
 
 void AdRewardCoins::OnDisable() {
-    AdsSequence::onRewardedVideoAdCompletedEvent.Remove(handler_);
-    handler_ = 0;
+    reward_.Release();
 }
 
 void AdRewardCoins::Start() {

@@ -1,8 +1,7 @@
 #pragma once
 // Pays coins for every watched rewarded video while enabled, and shows the balance.
-#include <cstdint>
-
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/ui/Text.h"
 
@@ -22,7 +21,7 @@ class AdRewardCoins : public engine::Behaviour {
 
   private:
     void ShowBalance();
-    std::uint64_t handler_ = 0;
+    engine::Subscription reward_;
 };
 
 }  // namespace game

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ads/AdsTypes.h"
-#include "ads/RewardedVideoEvent.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 
 namespace game {
@@ -29,7 +29,7 @@ class Vungle_Ads;
 
 class AdsSequence : public engine::Behaviour {
   public:
-    static inline RewardedVideoEvent onRewardedVideoAdCompletedEvent;
+    static inline engine::Event<> onRewardedVideoAdCompletedEvent;
     static inline bool Internet_Available = false;
     static inline engine::Ref<AdsSequence> instance;
 

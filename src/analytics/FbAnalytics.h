@@ -1,7 +1,9 @@
 #pragma once
 // Reports the game's start and level results to the analytics service (a local event log
-// on the desktop). "game_start" goes once the service says its dependencies are available;
-// the level events go whatever it said.
+// on the desktop). "game_start" goes once per start of the game, when the service first says
+// its dependencies are available; every level carries the component, and the levels after the
+// first take the answer that start already had. The level events go whatever it said.
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -20,6 +22,9 @@ class FbAnalytics : public engine::Behaviour {
     void Start() override;
     void OnDestroy() override;
 
+    // A new start of the game (the engine's reset): the next component checks again.
+    static void ForgetStart();
+
     void LogGameStart();
     void LogLevelSuccess(const std::string& levelName, int Score);
     void LogLevelFail(const std::string& levelName, int Score);
@@ -29,6 +34,8 @@ class FbAnalytics : public engine::Behaviour {
   private:
     engine::Sequence WaitForDependencies();
     engine::Request<std::string> check_;
+    // The dependency answer of this start of the game, once one came.
+    static inline std::optional<std::string> startAnswer_;
 };
 
 }  // namespace game

@@ -25,8 +25,10 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
 #include "platform/services/Application.h"
+#include "platform/services/Clock.h"
 #include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
+#include "platform/ui/Quality.h"
 
 namespace wildkin {
 
@@ -48,6 +50,7 @@ bool Setup(const Options& o, std::ostream& err) {
     if (!o.dataDir.empty()) engine::Paths::SetDataDir(o.dataDir);
     if (!o.contentDir.empty()) engine::Paths::SetContentDir(o.contentDir);
     engine::Engine::Reset(o.seed);
+    if (o.today) engine::Clock::SetToday(*o.today);
     game::Reader::baseAddressOverride = o.adsBase;
     if (engine::Paths::EnsureDataDir()) {
         const std::string header =
@@ -59,6 +62,7 @@ bool Setup(const Options& o, std::ostream& err) {
     engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
     engine::PlayerSettings::Load();
     engine::PlayerSettings::Apply();
+    engine::Quality::forRun = engine::Quality::Parse(o.quality);
     return true;
 }
 

@@ -189,9 +189,9 @@ void Autoplay::Tap(glm::vec2 at, const std::string& what, const std::string& why
 
 std::vector<Autoplay::Seen> Autoplay::VisibleButtons() const {
     std::vector<Seen> out;
-    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
-        if (!b->IsInteractable()) continue;
+    for (engine::Button* b : engine::Button::Live()) {
         SceneObject* o = b->gameObject();
+        if (!b->IsInteractable() || o->destroyPending()) continue;
         const engine::Rect r = engine::ScreenRectOf(o);
         if (r.width <= 0.f || r.height <= 0.f) continue;
         const glm::vec2 c = r.center();

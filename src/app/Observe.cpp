@@ -159,9 +159,9 @@ nlohmann::json ValueName::Read() const {
         const engine::Transform* t = o->transform();
         glm::vec3 v = field_ == "position"           ? t->position()
                       : field_ == "eulerAngles"      ? t->eulerAngles()
-                      : field_ == "localPosition"    ? t->localPosition
+                      : field_ == "localPosition"    ? t->localPosition()
                       : field_ == "localEulerAngles" ? t->localEulerAngles()
-                                                     : t->localScale;
+                                                     : t->localScale();
         return Step(engine::Codec<glm::vec3>::Save(v), steps_);
     }
     if (const engine::TypeInfoBase* t = engine::TypeRegistry::Find(type_)) {
@@ -239,9 +239,10 @@ std::string StateText() {
         j["active"] = o->activeSelf();
         j["tag"] = o->tag;
         j["layer"] = o->layer;
-        j["position"] = engine::Codec<glm::vec3>::Save(t->localPosition);
-        j["rotation"] = {t->localRotation.w, t->localRotation.x, t->localRotation.y, t->localRotation.z};
-        j["scale"] = engine::Codec<glm::vec3>::Save(t->localScale);
+        j["position"] = engine::Codec<glm::vec3>::Save(t->localPosition());
+        j["rotation"] = {t->localRotation().w, t->localRotation().x, t->localRotation().y,
+                         t->localRotation().z};
+        j["scale"] = engine::Codec<glm::vec3>::Save(t->localScale());
         nlohmann::json comps = nlohmann::json::array();
         for (const auto& c : o->components()) {
             if (c.get() == t || !c->type() || c->destroyPending()) continue;

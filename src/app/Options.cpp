@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/services/Application.h"
+#include "platform/ui/Quality.h"
 
 namespace wildkin {
 namespace {
@@ -29,7 +30,8 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--ads-base URL] [--input FILE] [--autoplay] [--trace NAMES] [--dump-store "
+           "[--data-dir DIR] [--ads-base URL] [--today YYYY-MM-DD] [--input FILE] [--autoplay] [--trace "
+           "NAMES] [--dump-store "
            "[FILE]] "
            "[--state-hash] "
            "[--check-content] "
@@ -45,7 +47,7 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --headless --scene Sandbox --seconds 5
   --scene NAME        the scene to start in (content/scenes/NAME.json); by default the
                       first of content/scenes/build.json, the main menu
-                        wildkin --scene tests/QuestFixture
+                        wildkin --scene Sandbox
   --seconds S         stop after S seconds of frame time
                         wildkin --headless --seconds 2.5
   --frames N          stop after N frames
@@ -61,13 +63,17 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --initial-coins N   coin balance of a fresh store (default 0)
                         wildkin --initial-coins 500
   --ads-base URL      where the ad document and promotion pictures come from (http or https;
-                      "" for none: the game starts offline); see wildkin-adserver
+                      "" for none: the game starts offline); the source tree's wildkin-adserver
+                      serves one
                         wildkin --ads-base http://127.0.0.1:8089
+  --today YYYY-MM-DD  for testing: take this date for today (the daily missions' day change),
+                      instead of the local calendar date
+                        wildkin --headless --today 2027-01-02
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
   --input FILE        play a script of timed input (one command a line:
                       hold, key, press, click, tap, pointer, send, wait-until; see below)
-                        wildkin --headless --scene tests/QuestFixture --input play.txt
+                        wildkin --headless --scene Sandbox --input play.txt
   --autoplay          a bot plays through the input service like a person: the quest chain,
                       then the daily mission (headless: the run ends when it is done; in the
                       window: an attract mode, any key or click takes over)
@@ -102,6 +108,13 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --fullscreen
   --dev-overlay       window mode: start with the developer overlay open (F1 toggles)
                         wildkin --dev-overlay
+  --quality LEVEL     window mode: draw at low, medium or high quality for this run (the
+                      settings keep their own choice)
+                        wildkin --scene GamePlay --quality low
+  --frame-stats       window mode: at exit, the frame time percentiles (p50, p95, p99) over the
+                      frames after the first 30, and their split into update, interface and
+                      scene drawing (each part waits for the GPU, so the split is what it costs)
+                        wildkin --scene GamePlay --frames 600 --frame-stats
   --click FRAME:PATH  window mode: click the centre of a UI object at that frame, through
                       the window's mouse events (repeatable)
                         wildkin --frames 30 --click 10:UI/Panel/Button --screenshot shot.png
@@ -119,9 +132,14 @@ Input script lines (times in seconds of run time from the start, up to the end o
   7 send Player StatusC.OnDamage 30 0     call an operation of a component on an object, with
                                           its arguments (true/false, whole numbers, numbers, words)
 
-Exit status: 0 done, 1 the scene failed to load, 2 bad arguments or a bad script,
-3 a wait-until was not met in time, or the bot (--autoplay) did not finish before the run ended
-(headless, it runs for at most 4 hours of game time unless --seconds or --frames says otherwise).
+Exit status:
+  0  done
+  1  the scene failed to load, there is no display or the window could not open, or
+     --check-content found errors
+  2  bad arguments or a bad script
+  3  a wait-until was not met in time, or the bot (--autoplay) did not finish before the run
+     ended (headless, it runs for at most 4 hours of game time unless --seconds or --frames
+     says otherwise)
 )";
 }
 
@@ -175,6 +193,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             if (!base.empty() && !engine::Application::CheckURL(base).empty())
                 return fail("--ads-base: " + engine::Application::CheckURL(base));
             o.adsBase = base;
+        } else if (a == "--today") {
+            if (!value(v)) return fail("--today needs a date, YYYY-MM-DD");
+            o.today = engine::Clock::ParseIsoDate(v);
+            if (!o.today)
+                return fail("--today: \"" + v +
+                            "\" is not a calendar date written YYYY-MM-DD (e.g. 2027-01-02)");
         } else if (a == "--log-level") {
             if (!value(o.logLevel)) return fail("--log-level needs a level");
         } else if (a == "--input") {
@@ -209,6 +233,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             o.fullscreen = true;
         } else if (a == "--dev-overlay") {
             o.devOverlay = true;
+        } else if (a == "--frame-stats") {
+            o.frameStats = true;
+        } else if (a == "--quality") {
+            if (!value(o.quality) || o.quality == "auto" || !engine::Quality::Parse(o.quality))
+                return fail("--quality needs low, medium or high");
         } else if (a == "--click") {
             long frame = 0;
             auto colon = value(v) ? v.find(':') : std::string::npos;

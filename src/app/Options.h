@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/services/Clock.h"
+
 namespace wildkin {
 
 // The longest run (--seconds) and the latest script time, in seconds: 11.5 days of frames.
@@ -23,6 +25,7 @@ struct Options {
     unsigned long long seed = 1;
     std::string dataDir;
     std::optional<std::string> adsBase;  // replaces the ad settings' base address
+    std::optional<engine::Date> today;   // the calendar date the game takes for today (testing)
     std::string contentDir;
     std::string logLevel = "info";
     int initialCoins = 0;
@@ -38,6 +41,8 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;  // window mode: start full screen
     bool devOverlay = false;  // window mode: start with the developer overlay open
+    bool frameStats = false;  // window mode: frame time percentiles at exit
+    std::string quality;      // window mode: "low", "medium" or "high" for this run; empty: the settings'
     // Window mode: mouse clicks sent through the window's own event queue, "FRAME:UI/Path"
     // (the centre of that UI object, pressed at that frame and released at the next).
     std::vector<std::string> clicks;

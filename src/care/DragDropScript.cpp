@@ -35,7 +35,7 @@ void DragDropScript::Start() {
         }
         if (!o->GetComponent<engine::Collider2D>()) o->AddComponent<engine::BoxCollider2D>();
     }
-    InitialPos = transform()->localPosition;
+    InitialPos = transform()->localPosition();
     if (auto* cam = engine::Camera::main())
         MousePositionOffsetZ = transform()->position().z - cam->transform()->position().z;
 }
@@ -57,9 +57,9 @@ void DragDropScript::OnMouseDrag() {
     glm::vec3 p = cam->ScreenToWorldPoint({pointer.x, pointer.y, MousePositionOffsetZ});
     // The finger's point in the item's own frame, so a screen placed away from the origin drags true.
     if (auto* parent = transform()->parent()) p = parent->InverseTransformPoint(p);
-    glm::vec3& local = transform()->localPosition;
-    local = {glm::lerp(local.x, p.x, 0.8f) + DragPosOffset.x, glm::lerp(local.y, p.y, 0.8f) + DragPosOffset.y,
-             -2.f};
+    const glm::vec3 local = transform()->localPosition();
+    transform()->SetLocalPosition({glm::lerp(local.x, p.x, 0.8f) + DragPosOffset.x,
+                                   glm::lerp(local.y, p.y, 0.8f) + DragPosOffset.y, -2.f});
 }
 
 void DragDropScript::OnMouseUp() {
@@ -71,13 +71,13 @@ void DragDropScript::OnMouseUp() {
 
 engine::Sequence DragDropScript::ButtonBackOnPosition() {
     if (auto* k = KidCare.get()) k->CheckWhatIsPickedOrDropped(item, true);
-    while (Draggable && glm::distance(transform()->localPosition, InitialPos) >= 0.01f) {
-        transform()->localPosition = glm::mix(transform()->localPosition, InitialPos,
-                                              glm::min(1.f, engine::Time::smoothDeltaTime * 5.f));
+    while (Draggable && glm::distance(transform()->localPosition(), InitialPos) >= 0.01f) {
+        transform()->SetLocalPosition(glm::mix(transform()->localPosition(), InitialPos,
+                                               glm::min(1.f, engine::Time::smoothDeltaTime * 5.f)));
         co_await engine::NextFrame();
     }
     // Home exactly: a leftover offset would shift the item a little after every drag.
-    if (Draggable) transform()->localPosition = InitialPos;
+    if (Draggable) transform()->SetLocalPosition(InitialPos);
     SetDrawOrder(OwnLayerOrder);
 }
 

@@ -181,7 +181,7 @@ engine::Sequence KidCareSystem::ResetItem(engine::Ref<DragDropScript> Obj) {
     SetActive(ToyDropEffect, false);
     if (auto* d = Obj.get()) {
         d->gameObject()->SetActive(false);
-        d->transform()->localPosition = d->InitialPos;
+        d->transform()->SetLocalPosition(d->InitialPos);
     }
     co_await engine::Wait(3.f);
     if (auto* d = Obj.get()) d->gameObject()->SetActive(true);

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/glm.hpp>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Rock.h"
+#include "platform/render/Tree.h"
 #include "platform/render/WaterSurface.h"
 
 namespace game {
@@ -122,10 +128,49 @@ void ARPGcameraC::LateUpdate() {
         hit = wall;
         position = lookPoint - back * (glm::distance(lookPoint, wall.point) - kWallMargin);
     }
+    position = KeepInView(lookPoint, position);
     // Over water the camera stays above the surface, also when a swimmer looks upwards.
     if (const std::optional<float> surface = engine::WaterSurface::SurfaceAt(position.x, position.z))
         position.y = std::max(position.y, *surface + kAboveWater);
     cam->SetPosition(position);
+}
+
+glm::vec3 ARPGcameraC::KeepInView(glm::vec3 lookPoint, glm::vec3 position) const {
+    const glm::vec3 line = position - lookPoint;
+    const float length = glm::length(line);
+    if (length < 1e-3f) return position;
+    const glm::vec3 dir = line / length;
+    // The ground, a trunk or a rock between the animal and the camera: the camera comes in
+    // front of it (other things in the way, characters above all, do not move it).
+    for (const engine::RaycastHit& h : engine::Physics::RaycastAll({lookPoint, dir}, length)) {
+        const engine::SceneObject* o = h.gameObject();
+        if (!o || !(o->GetComponent<engine::TerrainCollider>() || o->GetComponent<engine::Tree>() ||
+                    o->GetComponent<engine::Rock>()))
+            continue;
+        position = lookPoint + dir * std::max(0.f, h.distance - kWallMargin);
+        break;
+    }
+    // Inside a tree's crown it would see only leaves: it moves towards the animal until it
+    // is out of every crown around it.
+    std::vector<engine::Collider*> near;
+    engine::Physics::OverlapSphere(position, kCrownReach, near);
+    std::vector<const engine::Tree*> trees;
+    for (engine::Collider* c : near)
+        if (const auto* t = c->gameObject()->GetComponent<engine::Tree>()) trees.push_back(t);
+    const auto inCrown = [&](glm::vec3 p) {
+        for (const engine::Tree* t : trees) {
+            const glm::vec3 base = t->transform()->position();
+            const float scale = t->transform()->lossyScale().y;
+            const float bottom = base.y + t->height * scale * kCrownFrom, top = base.y + t->height * scale;
+            const float r = t->crownRadius * scale;
+            if (p.y > bottom && p.y < top && glm::length(glm::vec2(p.x - base.x, p.z - base.z)) < r)
+                return true;
+        }
+        return false;
+    };
+    while (!trees.empty() && inCrown(position) && glm::distance(position, lookPoint) > kCrownStep)
+        position -= dir * kCrownStep;
+    return position;
 }
 
 ENGINE_COMPONENT(ARPGcameraC);

@@ -2,7 +2,8 @@
 // The third-person camera behind the player animal: follows a look point at a set
 // distance, turns with the steering and look axes, turns the animal to its yaw while
 // the player steers or aims, keeps the aiming rotation the attacks use, and pulls in
-// when a wall stands between the animal and the camera.
+// when a wall, the ground, a trunk or a rock stands between the animal and the camera, or
+// when it would sit inside a tree's crown.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -39,6 +40,9 @@ class ARPGcameraC : public engine::Behaviour {
 
     // Wall pull-in leaves this much room in front of the wall.
     static constexpr float kWallMargin = 0.28f;
+    static constexpr float kCrownReach = 6.f;   // metres around the camera searched for trees
+    static constexpr float kCrownFrom = 0.35f;  // of a tree's height, where its crown starts
+    static constexpr float kCrownStep = 0.25f;
 
     void Start() override;
     void LateUpdate() override;
@@ -50,6 +54,8 @@ class ARPGcameraC : public engine::Behaviour {
 
   private:
     void TakeAnglesFrom(const engine::Transform& t);
+    // The camera's spot pulled in front of anything that would hide the animal from it.
+    [[nodiscard]] glm::vec3 KeepInView(glm::vec3 lookPoint, glm::vec3 position) const;
     engine::InstanceId anglesFrom_ = 0;  // the target whose heading x and y were taken from
 };
 

@@ -7,8 +7,6 @@
 #include "combat/AttackTriggerC.h"
 #include "combat/DamagePopupC.h"
 #include "combat/ShowEnemyHealthC.h"
-#include "creatures/AIfriendC.h"
-#include "creatures/AIsetC.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
@@ -119,12 +117,12 @@ void BulletStatusC::HitEnemy(engine::SceneObject* victim, StatusC& status) {
     popDamage = Damage(status);
     if (auto* s = shooter.get())
         if (auto* panel = s->GetComponent<ShowEnemyHealthC>())
-            panel->GetHP(status.maxHealth, victim, victim->name);
+            panel->GetHP(status.maxHealth, victim, status.DisplayName());
     if (pop) pop->damage = popDamage;
     ShowHitEffect();
     if (flinch) {
         const glm::vec3 dir = DirectionTo(victim);
-        if (auto* ai = victim->GetComponent<AIsetC>()) ai->Flinch(dir);
+        status.onShotFlinch.Raise(dir, "Enemy");
         victim->SendMessage("Flinch", dir);
     }
     if (!wasDead) Drain();
@@ -141,8 +139,7 @@ void BulletStatusC::HitPlayerSide(engine::SceneObject* victim, StatusC& status) 
         const glm::vec3 dir = DirectionTo(victim);
         if (auto* atk = victim->GetComponent<AttackTriggerC>()) atk->Flinch(dir);
         if (victim->CompareTag("Ally")) {
-            auto* f = victim->GetComponent<AIfriendC>();
-            if (f && f->enabled()) victim->SendMessage("Flinch", dir);
+            status.onShotFlinch.Raise(dir, "Ally");
         } else {
             victim->SendMessage("Flinch", dir);
         }

@@ -24,7 +24,7 @@ void HealthBar1::Start() {
     // The top level is never drawn: 1..MaxLevel-1.
     level = MaxLevel > 1 ? engine::Random::Range(1, MaxLevel) : 1;
     if (auto* t = LevelText.get()) t->text = std::to_string(level);
-    auto* s = GetComponent<StatusC>();
+    auto* s = status_.Get(gameObject());
     if (!s) return;
     s->level = level;
     s->maxHealth += 10 * level;
@@ -35,7 +35,7 @@ void HealthBar1::Start() {
 }
 
 void HealthBar1::Update() {
-    const auto* s = GetComponent<StatusC>();
+    const auto* s = status_.Get(gameObject());
     if (!s || s->health >= s->maxHealth) return;
     _currentHealth = s->health;
     auto* bar = _healthSlider.get();

@@ -2,6 +2,7 @@
 // On a wild animal: a random level when it first updates (which raises its health and
 // attack) and the floating health bar over it.
 #include "platform/core/Component.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
 
 namespace engine {
@@ -10,6 +11,8 @@ class Text;
 }  // namespace engine
 
 namespace game {
+
+class StatusC;
 
 class HealthBar1 : public engine::Behaviour {
   public:
@@ -24,6 +27,9 @@ class HealthBar1 : public engine::Behaviour {
     void Update() override;
 
     static void Reflect(engine::TypeInfo<HealthBar1>& t);
+
+  private:
+    engine::Kept<StatusC> status_;  // the animal's own
 };
 
 }  // namespace game

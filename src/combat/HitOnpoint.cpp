@@ -72,14 +72,13 @@ void HitOnpoint::Start() {
 
 void HitOnpoint::OnEnable() {
     engine::Ref<HitOnpoint> self(this);
-    videoHandler_ = AdsSequence::onRewardedVideoAdCompletedEvent.Add([self] {
+    videoHandler_ = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([self] {
         if (auto* h = self.get()) h->VideoCompleted();
     });
 }
 
 void HitOnpoint::OnDisable() {
-    AdsSequence::onRewardedVideoAdCompletedEvent.Remove(videoHandler_);
-    videoHandler_ = 0;
+    videoHandler_.Release();
 }
 
 void HitOnpoint::OnDestroy() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
@@ -73,7 +74,7 @@ class HitOnpoint : public engine::Behaviour {
     bool striking_ = false;
     bool slowed_ = false;      // this attack set the time scale and must put it back
     bool videoAsked_ = false;  // the offer asked for a video not yet reported watched
-    std::uint64_t videoHandler_ = 0;
+    engine::Subscription videoHandler_;
 };
 
 }  // namespace game

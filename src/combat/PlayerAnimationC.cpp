@@ -1,7 +1,7 @@
 #include "combat/PlayerAnimationC.h"
 
 #include "combat/AttackTriggerC.h"
-#include "creatures/GlobalConditionC.h"
+#include "combat/GlobalConditionC.h"
 #include "feeding/GamePlay.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Engine.h"

@@ -11,6 +11,7 @@
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/physics/CharacterController.h"
+#include "platform/render/AnimalModel.h"
 
 namespace game {
 
@@ -28,6 +29,8 @@ void PlayerInputControllerC::Reflect(engine::TypeInfo<PlayerInputControllerC>& t
         .field("doubleJump", &P::doubleJump)
         .field("airJump", &P::airJump)
         .field("airMove", &P::airMove)
+        .field("stalkSpeed", &P::stalkSpeed)
+
         .field("motor", &P::motor)
         .field("controller", &P::controller)
         .op("DoubleJumping", &P::DoubleJumping);
@@ -58,8 +61,10 @@ void PlayerInputControllerC::Update() {
     if (!gameObject()->CompareTag("Player")) {
         m->inputMoveDirection = glm::vec3(0.f);
         m->inputJump = false;
+        SetStalking(false);
         return;
     }
+    SetStalking(engine::Input::GetButton("Stalk") && m->grounded && !m->swimming);
     if (engine::Input::GetButtonDown("Jump") && !m->grounded && doubleJump) StartSequence(DoubleJumping());
 
     // Squared response: half the stick gives a quarter of the speed, for fine steps.
@@ -72,12 +77,26 @@ void PlayerInputControllerC::Update() {
     m->inputMoveDirection = tr->rotation() * d;
     m->inputJump = engine::Input::GetButton("Jump");
 
-    if (!PlayerMecanimAnimationC::isRunning) {
+    if (stalking) {
+        m->movement.maxForwardSpeed = stalkSpeed;
+    } else if (!PlayerMecanimAnimationC::isRunning) {
         m->movement.maxForwardSpeed = walkSpeed;
     } else {
         m->movement.maxBackwardsSpeed = walkBackSpeed;
         m->movement.maxForwardSpeed = (v >= 0.5f || v <= -0.5f) ? sprintSpeed : walkSpeed;
     }
+}
+
+void PlayerInputControllerC::OnDisable() {
+    SetStalking(false);
+}
+
+void PlayerInputControllerC::SetStalking(bool on) {
+    if (on == stalking) return;
+    stalking = on;
+    // Low to the ground: the model crouches (the body's collider stays as it is).
+    engine::SceneObject* model = mainModel.get() ? mainModel.get() : gameObject();
+    if (auto* look = model->GetComponentInChildren<engine::AnimalModel>(true)) look->crouch = on ? 1.f : 0.f;
 }
 
 engine::Sequence PlayerInputControllerC::DoubleJumping() {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "combat/AttackTriggerC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"

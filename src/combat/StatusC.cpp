@@ -6,13 +6,10 @@
 
 #include "combat/CharacterMotorC.h"
 #include "combat/DamagePopupC.h"
+#include "combat/GameEvents.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/HealthBarCanvasC.h"
 #include "combat/PlayerMecanimAnimationC.h"
-#include "creatures/AIfriendC.h"
-#include "creatures/AIsetC.h"
-#include "creatures/GlobalConditionC.h"
-#include "creatures/PatrollingAiC.h"
-#include "creatures/SpawnSystem.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/anim/AnimationState.h"
@@ -27,6 +24,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -156,10 +154,10 @@ int ClampToInt(long long v) {
 
 void StatusC::Start() {
     CalculateStatus();
-    Quest = engine::FindObjectOfType<QuestManager>(true);
-    if (!Quest.get()) Quest = QuestManager::ins;
-    manager = engine::FindObjectOfType<GamePlay>(true);
-    if (!manager.get()) manager = GamePlay::ins;
+    // Both register themselves at Awake, which every object of a loaded scene has had before
+    // any Start: no scene walk per character (a meadow of thousands would make that quadratic).
+    Quest = QuestManager::ins;
+    manager = GamePlay::ins;
     player = engine::FindWithTag("Player");
 }
 
@@ -324,6 +322,16 @@ void DisableMovement(engine::SceneObject* o) {
 
 }  // namespace
 
+engine::Animator* StatusC::BodyAnimator() const {
+    return AnimatorOf(gameObject(), mainModel.get());
+}
+
+void StatusC::LieDead(float seconds) {
+    if (auto* a = BodyAnimator()) a->SetTrigger("isDead");
+    gameObject()->tag = "Untagged";
+    engine::Destroy(gameObject(), seconds);
+}
+
 void StatusC::DieAsPlayer() {
     QuestManager* qm = Quest.get();
     if (qm)
@@ -333,41 +341,18 @@ void StatusC::DieAsPlayer() {
         if (auto* bar = gauges->hpBar.get()) bar->SetFillAmount(0.f);
         if (auto* t = gauges->hpText.get()) t->text.clear();
     }
-    if (auto* a = AnimatorOf(gameObject(), mainModel.get())) a->SetTrigger("isDead");
+    if (auto* a = BodyAnimator()) a->SetTrigger("isDead");
     if (qm && !qm->isCompleted) qm->QuestFail();
 }
 
 void StatusC::DieAsAlly() {
-    engine::SceneObject* self = gameObject();
-    if (auto* friendAi = GetComponent<AIfriendC>()) {
-        friendAi->SetEnabled(false);
-        if (friendAi->useMecanim) {
-            if (auto* a = AnimatorOf(self, mainModel.get())) a->SetTrigger("isDead");
-            friendAi->followTarget.reset();
-            self->tag = "Untagged";
-            engine::Destroy(self, 5.f);
-        }
-    }
-    DisableMovement(self);
+    onDeath.Raise(*this, "Ally");
+    DisableMovement(gameObject());
 }
 
 void StatusC::DieAsEnemy() {
-    engine::SceneObject* self = gameObject();
-    if (auto* ai = GetComponent<AIsetC>()) {
-        ai->SetEnabled(false);
-        if (ai->useMecanim) {
-            if (auto* a = AnimatorOf(self, mainModel.get())) a->SetTrigger("isDead");
-            ai->followTarget.reset();
-            self->tag = "Untagged";
-            engine::Destroy(self, 10.f);
-        }
-        if (auto* canvas = ai->HealthCanvas.get()) {
-            canvas->SetEnabled(false);
-            if (auto* sound = canvas->GetComponent<engine::AudioSource>()) sound->SetEnabled(false);
-        }
-    }
-    DisableMovement(self);
-    if (auto* patrol = GetComponent<PatrollingAiC>()) patrol->SetEnabled(false);
+    onDeath.Raise(*this, "Enemy");
+    DisableMovement(gameObject());
 
     QuestManager* qm = Quest.get();
     if (!qm) {
@@ -379,7 +364,7 @@ void StatusC::DieAsEnemy() {
     }
     SetEnabled(false);
     if (qm) qm->CheckQuestProgress();
-    if (auto* spawns = SpawnSystem::ins.get()) spawns->CheckEnemiesLeft();
+    GameEvents::enemyDied.Raise(*this);
 }
 
 void StatusC::CountKill() {
@@ -475,6 +460,12 @@ void StatusC::EndStatesAndBuffs() {
     buffAtk = buffDef = buffMatk = buffMdef = 0;
     CalculateStatus();
     ShowTint();
+}
+
+std::string StatusC::DisplayName() const {
+    if (characterName.empty()) return name();
+    const std::string term = "Species_" + characterName;
+    return engine::Localization::Has(term) ? engine::Localization::Get(term) : characterName;
 }
 
 void StatusC::ApplyAbnormalStat(int statId, float dur) {
@@ -594,11 +585,7 @@ engine::Sequence StatusC::OnIced(int hurtTime) {
             onClipPlayer = PlayStateClip(icedUpAnimation);
         }
     }
-    if (auto* patrol = GetComponent<PatrollingAiC>()) {
-        patrol->Run = false;
-        patrol->idleDuration = 6.f;
-        patrol->moveDuration = 0.f;
-    }
+    onIced.Raise(*this);
     while (iced && hurtTime >= 1) {
         co_await engine::Wait(0.8f);
         if (epoch != stateEpoch_) co_return;

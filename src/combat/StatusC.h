@@ -4,12 +4,20 @@
 // death all go through here; death is where a kill reaches the quest flow.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <glm/vec3.hpp>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
+
+namespace engine {
+class Animator;
+}  // namespace engine
 
 namespace game {
 
@@ -106,6 +114,15 @@ class StatusC : public engine::Behaviour {
     bool useMecanim = false;
     std::string sendMsgWhenDead;
 
+    // Told on this character's death as an ally ("Ally") or a wild animal ("Enemy"), before
+    // its body stops moving: the animal's own AI switches itself off here.
+    engine::Event<StatusC&, std::string_view> onDeath;
+    // Told when the ice takes hold: a patrolling animal stands still.
+    engine::Event<StatusC&> onIced;
+    // Told when a shot makes this wild animal ("Enemy") or ally ("Ally") flinch, with the
+    // direction from the shooter: the animal's own AI reacts.
+    engine::Event<glm::vec3, std::string_view> onShotFlinch;
+
     void Start() override;
 
     void CalculateStatus();
@@ -116,6 +133,23 @@ class StatusC : public engine::Behaviour {
     void gainEXP(int gain);
     void LevelUp(int remainingEXP);
     void Death();
+    // The name a player reads for this character: its species' term ("Species_" + characterName,
+    // "Deer" / "Reh"), else characterName, else the object's name.
+    [[nodiscard]] std::string DisplayName() const;
+    // An animator-driven body falls, stops counting as anyone and is removed after `seconds`.
+    void LieDead(float seconds);
+    // Hands this character's death and shot flinches as `side` to the animal's AI, which has
+    // StopAtDeath(StatusC&) and ShotFlinch(glm::vec3), for as long as the subscriptions live.
+    template <class Ai>
+    void TellAi(Ai* ai, std::string_view side, engine::Subscription& death, engine::Subscription& flinch) {
+        const engine::Ref<Ai> self(ai);
+        death = onDeath.Subscribe([self, side](StatusC& s, std::string_view who) {
+            if (auto* a = self.get(); a && who == side) a->StopAtDeath(s);
+        });
+        flinch = onShotFlinch.Subscribe([self, side](glm::vec3 dir, std::string_view who) {
+            if (auto* a = self.get(); a && who == side) a->ShotFlinch(dir);
+        });
+    }
 
     // Timed abnormal states and buffs. Each runs on this character and undoes itself; one
     // that is already running is neither stacked nor refreshed. Death ends them all.
@@ -134,6 +168,8 @@ class StatusC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<StatusC>& t);
 
   private:
+    // The animator that poses this character's body (its model's, else its own).
+    engine::Animator* BodyAnimator() const;
     std::string TakeHit(int amount, int element, int defence, bool magic);
     int Effectiveness(int element) const;
     void DieAsPlayer();

@@ -17,6 +17,7 @@ void burnObjects::OnTriggerEnter(engine::Collider* other) {
                             fire->transform()->rotation());
     // Solid now, so it no longer reports contacts and cannot catch fire again.
     other->isTrigger = false;
+    other->SettingsChanged();
 }
 
 ENGINE_COMPONENT(burnObjects);

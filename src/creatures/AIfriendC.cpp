@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "combat/BulletStatusC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/audio/AudioSource.h"
@@ -68,6 +68,24 @@ void AIfriendC::Reflect(engine::TypeInfo<AIfriendC>& t) {
         .op("FindClosest", &A::FindClosest)
         .op("CheckDistance", &A::CheckDistance)
         .op("Flinch", &A::Flinch);
+}
+
+// A fallen companion stops; a posed body lies a while, then goes.
+void AIfriendC::StopAtDeath(StatusC& s) {
+    SetEnabled(false);
+    if (!useMecanim) return;
+    followTarget.reset();
+    s.LieDead(5.f);
+}
+
+// Subscribed at once: an animal may die in the frame it appears, before it starts.
+void AIfriendC::Awake() {
+    if (auto* st = GetComponent<StatusC>()) st->TellAi(this, "Ally", death_, flinch_);
+}
+
+// A companion flinches from a shot only while its mind runs; the whole body hears it.
+void AIfriendC::ShotFlinch(glm::vec3 dir) {
+    if (enabled()) gameObject()->SendMessage("Flinch", dir);
 }
 
 void AIfriendC::Start() {

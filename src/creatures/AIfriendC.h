@@ -9,6 +9,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
@@ -66,6 +67,7 @@ class AIfriendC : public engine::Behaviour {
     engine::Ref<engine::SceneObject> castEffect;
     engine::Ref<QuestManager> Quest;
 
+    void Awake() override;
     void Start() override;
     void Update() override;
 
@@ -77,6 +79,9 @@ class AIfriendC : public engine::Behaviour {
     engine::Sequence KnockBack();
     void CheckDistance();
     void Flinch(glm::vec3 dir);
+    // Told by the status (see StatusC::TellAi).
+    void StopAtDeath(StatusC& s);
+    void ShotFlinch(glm::vec3 dir);
 
     static void Reflect(engine::TypeInfo<AIfriendC>& t);
 
@@ -96,6 +101,7 @@ class AIfriendC : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller_;
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
+    engine::Subscription death_, flinch_;
 };
 
 }  // namespace game

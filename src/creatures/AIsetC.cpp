@@ -1,12 +1,14 @@
 #include "creatures/AIsetC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include "platform/core/Reflect.h"
 
 #include "combat/BulletStatusC.h"
+#include "combat/GlobalConditionC.h"
+#include "combat/PlayerInputControllerC.h"
 #include "combat/StatusC.h"
-#include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
 #include "creatures/WorldLookup.h"
 #include "platform/anim/Animator.h"
@@ -72,10 +74,35 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
         .field("HealthCanvas", &A::HealthCanvas)
         .field("isPatrolling", &A::isPatrolling)
         .field("distance1", &A::distance1)
+        .field("herdRadius", &A::herdRadius)
+        .field("herdAlarm", &A::herdAlarm)
+        .field("ambush", &A::ambush)
         .op("FindPlayer", &A::FindPlayer)
         .op("FindClosestEnemy", &A::FindClosestEnemy)
         .op("CheckDistance", &A::CheckDistance)
         .op("Flinch", &A::Flinch);
+}
+
+// A slain animal stops; a posed body lies a while, then goes. Its health panel goes quiet.
+void AIsetC::StopAtDeath(StatusC& s) {
+    SetEnabled(false);
+    if (useMecanim) {
+        followTarget.reset();
+        s.LieDead(10.f);
+    }
+    if (auto* canvas = HealthCanvas.get()) {
+        canvas->SetEnabled(false);
+        if (auto* sound = canvas->GetComponent<engine::AudioSource>()) sound->SetEnabled(false);
+    }
+}
+
+// Subscribed at once: an animal may die in the frame it appears, before it starts.
+void AIsetC::Awake() {
+    if (auto* st = GetComponent<StatusC>()) st->TellAi(this, "Enemy", death_, flinch_);
+}
+
+void AIsetC::ShotFlinch(glm::vec3 dir) {
+    Flinch(dir);
 }
 
 void AIsetC::Start() {
@@ -192,6 +219,7 @@ void AIsetC::Update() {
         return;
     }
     if (!followTarget.get()) {
+        pounced_ = false;  // it lies in wait again
         if (followState == AIState::Moving || followState == AIState::Pausing) {
             followState = AIState::Idle;
             PlayIdle();
@@ -221,6 +249,7 @@ void AIsetC::Update() {
             } else {
                 if (st) st->health = st->maxHealth;
                 followState = AIState::Idle;
+                pounced_ = false;
                 ShowHealthCanvas(false);
                 PlayIdle();
             }
@@ -297,14 +326,22 @@ void AIsetC::FindPlayer() {
     }
     if (Agressive || !measured_) return;
     PatrollingAiC* p = patrol_.get();
-    if (distance1 < FleeAwayDistance) {
+    alarmed_ = std::max(0.f, alarmed_ - engine::Time::deltaTime);
+    // A stalking player is noticed at half the distance.
+    const float notice = PlayerInputControllerC::stalking ? FleeAwayDistance * 0.5f : FleeAwayDistance;
+    if (distance1 < notice) {
         if (p) {
             if (!isPatrolling && !p->enabled()) p->SetEnabled(true);
+            const bool started = !p->Run;
             p->Run = true;
+            if (auto* player = gos.get()) {
+                p->FleeFrom(player->transform()->position());
+                if (started) AlarmHerd(player->transform()->position());
+            }
         }
         ShowHealthCanvas(true);
     }
-    if (distance1 > FleeAwayDistance + 5.f) {
+    if (distance1 > FleeAwayDistance + 5.f && alarmed_ <= 0.f) {
         if (p) {
             if (isPatrolling) {
                 p->Run = false;
@@ -314,6 +351,37 @@ void AIsetC::FindPlayer() {
             }
         }
         ShowHealthCanvas(false);
+    }
+}
+
+bool AIsetC::Wary() const {
+    const PatrollingAiC* p = patrol_.get();
+    return !Agressive && p && p->Run;
+}
+
+void AIsetC::Alarm(glm::vec3 threat) {
+    const StatusC* st = status_.get();
+    PatrollingAiC* p = patrol_.get();
+    if (Agressive || !p || p->Run || (st && st->dead) || !isActiveAndEnabled()) return;
+    if (!isPatrolling && !p->enabled()) p->SetEnabled(true);
+    p->Run = true;
+    p->FleeFrom(threat);
+    alarmed_ = herdAlarm;
+    ShowHealthCanvas(true);
+}
+
+void AIsetC::AlarmHerd(glm::vec3 threat) {
+    if (herdRadius <= 0.f) return;
+    const StatusC* own = status_.get();
+    std::vector<engine::Collider*> near;
+    engine::Physics::OverlapSphere(transform()->position(), herdRadius, near, engine::Physics::kAllLayers,
+                                   engine::QueryTriggerInteraction::Ignore);
+    for (engine::Collider* c : near) {
+        engine::SceneObject* o = c->gameObject();
+        if (o == gameObject() || !o->CompareTag("Enemy")) continue;
+        auto* mate = o->GetComponent<AIsetC>();
+        const auto* st = o->GetComponent<StatusC>();
+        if (mate && st && own && st->characterName == own->characterName) mate->Alarm(threat);
     }
 }
 
@@ -361,16 +429,20 @@ void AIsetC::AimAttackPoint() {
     point->LookAt(p);
 }
 
-void AIsetC::Launch(engine::SceneObject* tpl, bool allCarriers) {
+void AIsetC::Launch(engine::SceneObject* tpl, bool allCarriers, float strength) {
     const engine::Transform* at = attackPoint.get();
     if (!tpl || !at) return;
     engine::SceneObject* hit = engine::Instantiate(tpl, at->position(), at->rotation());
     if (!hit) return;
-    if (allCarriers) {
-        for (BulletStatusC* carrier : hit->GetComponentsInChildren<BulletStatusC>(true))
-            carrier->Setting(atk, matk, "Enemy", gameObject());
-    } else if (auto* carrier = hit->GetComponent<BulletStatusC>()) {
+    const auto set = [&](BulletStatusC* carrier) {
         carrier->Setting(atk, matk, "Enemy", gameObject());
+        if (strength != 1.f)
+            carrier->totalDamage = static_cast<int>(static_cast<float>(carrier->totalDamage) * strength);
+    };
+    if (allCarriers) {
+        for (BulletStatusC* carrier : hit->GetComponentsInChildren<BulletStatusC>(true)) set(carrier);
+    } else if (auto* carrier = hit->GetComponent<BulletStatusC>()) {
+        set(carrier);
     }
 }
 
@@ -396,7 +468,10 @@ engine::Sequence AIsetC::Attack() {
     const int pick = n > 1 ? engine::Random::Range(0, n - 1) : 0;
     if (n > 0) PlayNow(attackAnimation[static_cast<std::size_t>(pick)]);
     AimAttackPoint();
-    co_await engine::Wait(attackCast);
+    // An ambusher's first strike on its target springs at once.
+    const bool pounce = ambush && !pounced_;
+    pounced_ = true;
+    if (!pounce) co_await engine::Wait(attackCast);
     if (cancelAttack) {
         freeze = false;
         attacking = false;
@@ -404,7 +479,7 @@ engine::Sequence AIsetC::Attack() {
     }
     if (attackVoice && !flinch)
         if (auto* v = voice_.get()) v->PlayOneShot(attackVoice);
-    Launch(bulletPrefab.get(), true);
+    Launch(bulletPrefab.get(), true, pounce ? 2.f : 1.f);
     if (engine::Transform* fx = CastEffect.get()) {
         fx->gameObject()->SetActive(true);
         co_await engine::Wait(kCastEffectTime);

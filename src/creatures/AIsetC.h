@@ -10,6 +10,7 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -73,7 +74,20 @@ class AIsetC : public engine::Behaviour {
     engine::Ref<engine::Canvas> HealthCanvas;
     bool isPatrolling = false;
     float distance1 = 0.f;  // to the player, measured by prey
+    // A prey that takes flight alarms the mates of its species within herdRadius (0: it lives
+    // alone), which flee with it for herdAlarm seconds however far the player is.
+    float herdRadius = 0.f;
+    float herdAlarm = 4.f;
+    // A predator that lies in wait: the first strike on a new target comes without a wind-up
+    // and lands twice as hard.
+    bool ambush = false;
 
+    // A prey animal that has noticed the player: in flight, or alarmed by its herd.
+    [[nodiscard]] bool Wary() const;
+    // Told by a herd mate that took flight from `threat`.
+    void Alarm(glm::vec3 threat);
+
+    void Awake() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
@@ -84,6 +98,9 @@ class AIsetC : public engine::Behaviour {
     void CheckDistance();
     engine::Sequence Attack();
     void Flinch(glm::vec3 dir);
+    // Told by the status (see StatusC::TellAi).
+    void StopAtDeath(StatusC& s);
+    void ShotFlinch(glm::vec3 dir);
     engine::Sequence KnockBack();
     engine::Sequence UseSkill(engine::SceneObject* skill, float castTime, float delay, std::string anim,
                               float MinDist, float MaxDist);
@@ -105,7 +122,7 @@ class AIsetC : public engine::Behaviour {
     void ShowHealthCanvas(bool show);
     void AimAttackPoint();
     void PlayNow(const std::string& clip);
-    void Launch(engine::SceneObject* tpl, bool allCarriers);
+    void Launch(engine::SceneObject* tpl, bool allCarriers, float strength = 1.f);
     [[nodiscard]] float StraightDistance() const;
     engine::ClipPlayer* Clips() const;
     [[nodiscard]] bool DeepWaterAt(glm::vec3 feet, float* depth) const;
@@ -117,9 +134,13 @@ class AIsetC : public engine::Behaviour {
     engine::Ref<engine::CharacterController> controller_;
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
+    engine::Subscription death_, flinch_;
     float fallSpeed_ = 0.f;
     bool movedThisFrame_ = false;
     bool measured_ = false;  // distance1 has been measured once: prey do not flee from a player never seen
+    float alarmed_ = 0.f;    // seconds a herd alarm still holds the flight
+    bool pounced_ = false;   // the ambush's strike is spent on the current target
+    void AlarmHerd(glm::vec3 threat);
     std::vector<engine::Collider*> found_;  // reused by the target search
 };
 

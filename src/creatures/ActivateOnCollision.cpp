@@ -34,7 +34,10 @@ void ActivateOnCollision::Start() {
                                                               q) != dontWorkInLevel.end();
             if (off) sphere->SetEnabled(false);
         }
-    if (sphere->enabled()) sphere->radius = activeDistance;
+    if (sphere->enabled()) {
+        sphere->radius = activeDistance;
+        sphere->SettingsChanged();
+    }
 }
 
 void ActivateOnCollision::OnTriggerStay(engine::Collider* other) {

@@ -1,6 +1,6 @@
 #include "creatures/FollowPlayer.h"
 
-#include "creatures/GlobalConditionC.h"
+#include "combat/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"

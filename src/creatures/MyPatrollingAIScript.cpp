@@ -1,6 +1,6 @@
 #include "creatures/MyPatrollingAIScript.h"
 
-#include "creatures/GlobalConditionC.h"
+#include "combat/GlobalConditionC.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflect.h"

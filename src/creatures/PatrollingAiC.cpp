@@ -1,8 +1,11 @@
 #include "creatures/PatrollingAiC.h"
 
+#include <cmath>
+#include <glm/glm.hpp>
+
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"
@@ -48,6 +51,23 @@ void PatrollingAiC::Reflect(engine::TypeInfo<PatrollingAiC>& t) {
         .field("Player", &P::Player)
         .field("i", &P::i)
         .op("RandomTurning", &P::RandomTurning);
+}
+
+void PatrollingAiC::Awake() {
+    if (auto* st = GetComponent<StatusC>()) {
+        const engine::Ref<PatrollingAiC> self(this);
+        // A slain animal patrols no more; an iced one stands.
+        death_ = st->onDeath.Subscribe([self](StatusC&, std::string_view side) {
+            if (auto* p = self.get(); p && side == "Enemy") p->SetEnabled(false);
+        });
+        iced_ = st->onIced.Subscribe([self](StatusC&) {
+            if (auto* p = self.get()) {
+                p->Run = false;
+                p->idleDuration = 6.f;
+                p->moveDuration = 0.f;
+            }
+        });
+    }
 }
 
 void PatrollingAiC::Start() {
@@ -101,12 +121,17 @@ void PatrollingAiC::Update() {
     AIsetC* a = ai.get();
     if (a && a->followState != AIState::Idle) return;
     // Stunned, webbed or iced: it neither wanders nor flees until the state ends.
-    if (const auto* st = GetComponent<StatusC>(); st && st->freeze) return;
+    if (const auto* st = status_.Get(gameObject()); st && st->freeze) return;
     const float dt = engine::Time::deltaTime;
     if (state == 1) {
         const glm::vec3 step = transform()->forward() * speed * dt;
-        // Water ahead turns it away like a wall would.
-        if (a && !a->Walk(step)) Turn(180);
+        // Water ahead turns it away like a wall would; a fleeing animal first tries another way
+        // away from its threat, then any way out (water may close every way away).
+        if (a && a->Walk(step)) {
+            blocked_ = 0;
+        } else if (a && (++blocked_ > 1 || !TurnAway())) {
+            Turn(180);
+        }
     }
     if (wait >= idleDuration && state == 0) RandomTurning();
     if (wait >= moveDuration && state == 1) Stand();
@@ -119,8 +144,19 @@ void PatrollingAiC::Turn(int range) {
     transform()->SetEulerAngles({e.x, yaw, e.z});
 }
 
+bool PatrollingAiC::TurnAway() {
+    if (!Run || !fleeFromSet) return false;
+    const glm::vec3 away = transform()->position() - fleeFrom;
+    if (away.x * away.x + away.z * away.z < 1e-4f) return false;
+    const float straight = glm::degrees(std::atan2(away.x, away.z));
+    const float yaw = straight + static_cast<float>(engine::Random::Range(0, 121) - 60);
+    const glm::vec3 e = transform()->eulerAngles();
+    transform()->SetEulerAngles({e.x, yaw, e.z});
+    return true;
+}
+
 void PatrollingAiC::RandomTurning() {
-    Turn(360);
+    if (!TurnAway()) Turn(360);
     if (!movingAnimation.empty() && Run) {
         idleDuration = 0.f;
         speed = runSpeed;
@@ -138,7 +174,7 @@ void PatrollingAiC::RandomTurning() {
 }
 
 void PatrollingAiC::OnControllerColliderHit(const engine::ControllerColliderHit& hit) {
-    if (hit.gameObject && !IsGround(hit.gameObject->name)) Turn(180);
+    if (hit.gameObject && !IsGround(hit.gameObject->name) && !TurnAway()) Turn(180);
 }
 
 ENGINE_COMPONENT(PatrollingAiC);

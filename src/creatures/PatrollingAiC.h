@@ -1,10 +1,14 @@
 #pragma once
 // A wild animal's wandering and flight: stands, then walks a random heading for a while;
-// in flight (Run) it runs random legs back to back. It rests while its AIsetC chases,
-// attacks or flinches, and turns away when it bumps into anything but the ground.
+// in flight (Run) it runs legs back to back, each within 60 degrees of straight away from
+// what it flees (random when it flees nothing in particular). It rests while its AIsetC
+// chases, attacks or flinches, and turns away when it bumps into anything but the ground.
+#include <glm/vec3.hpp>
 #include <string>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
@@ -17,6 +21,7 @@ struct ControllerColliderHit;
 namespace game {
 
 class AIsetC;
+class StatusC;
 
 class PatrollingAiC : public engine::Behaviour {
   public:
@@ -40,8 +45,17 @@ class PatrollingAiC : public engine::Behaviour {
     engine::Ref<engine::SceneObject> Target;           // the special attack's selection marker
     engine::Ref<engine::Transform> SelectedParticles;  // shown on an animal picked for it
     engine::Ref<engine::SceneObject> Player;
-    int i = 0;  // 1 once a flight has started
+    int i = 0;                // 1 once a flight has started
+    glm::vec3 fleeFrom{0.f};  // where the threat was last seen, while fleeFromSet
+    bool fleeFromSet = false;
 
+    // Flees from `threat`: the next legs lead away from it.
+    void FleeFrom(glm::vec3 threat) {
+        fleeFrom = threat;
+        fleeFromSet = true;
+    }
+
+    void Awake() override;
     void Start() override;
     void Update() override;
     void RandomTurning();
@@ -50,9 +64,16 @@ class PatrollingAiC : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<PatrollingAiC>& t);
 
   private:
+    engine::Kept<StatusC> status_;  // its own, read every frame
     void Stand();
     void Turn(int range);  // to a random yaw of 0..range-1 degrees
+    // In flight from a known threat: to a random yaw within 60 degrees of straight away from
+    // it (one draw, as Turn). False when there is no threat to run from.
+    bool TurnAway();
     void Animate(const std::string& clip, bool run, bool walk);
+
+    int blocked_ = 0;  // steps refused in a row
+    engine::Subscription death_, iced_;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "creatures/SpawnSystem.h"
 
+#include "combat/GameEvents.h"
 #include "combat/StatusC.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -37,6 +38,21 @@ void SpawnSystem::Reflect(engine::TypeInfo<SpawnSystem>& t) {
 
 void SpawnSystem::Start() {
     ins = this;
+    // The zone that started last is the level's keeper (`ins`): only it hears of deaths and
+    // swims. A death may leave room on the ring; wild animals do not follow into the water
+    // and come back when the player leaves it.
+    const engine::Ref<SpawnSystem> self(this);
+    deaths_ = GameEvents::enemyDied.Subscribe([self](StatusC&) {
+        if (auto* s = self.get(); s && ins.get() == s) s->CheckEnemiesLeft();
+    });
+    swims_ = GameEvents::playerSwims.Subscribe([self](bool in) {
+        auto* s = self.get();
+        if (!s || ins.get() != s) return;
+        if (in)
+            s->DestroyAllEnemies();
+        else
+            s->CheckEnemiesLeft();
+    });
     enemyHeight.assign(enemyPrefab.size(), 0.f);
     for (std::size_t k = 0; k < enemyPrefab.size(); ++k) {
         const engine::SceneObject* tpl = enemyPrefab[k].get();

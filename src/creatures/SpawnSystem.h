@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 
@@ -58,6 +59,7 @@ class SpawnSystem : public engine::Behaviour {
     engine::SphereCollider* Destroyer();
 
     bool warnedNoTerrain_ = false;
+    engine::Subscription deaths_, swims_;
 };
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #include "creatures/TeleporterC.h"
 
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"

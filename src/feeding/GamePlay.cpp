@@ -2,17 +2,18 @@
 
 #include "platform/audio/AudioSource.h"
 
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 
 #include "combat/CharacterMotorC.h"
+#include "combat/GameEvents.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/DestroyObjectC.h"
 #include "creatures/FollowPlayer.h"
 #include "creatures/PatrollingAiC.h"
-#include "creatures/SpawnSystem.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Random.h"
@@ -163,13 +164,7 @@ void GamePlay::Swim(bool in, float surface) {
         motor->swimSurface = surface;
     }
     SetActive(swimEffect, in);
-    // Wild animals do not follow into the water; they come back when the player leaves it.
-    if (auto* spawns = SpawnSystem::ins.get()) {
-        if (in)
-            spawns->DestroyAllEnemies();
-        else
-            spawns->CheckEnemiesLeft();
-    }
+    GameEvents::playerSwims.Raise(in);
 }
 
 void GamePlay::OnTriggerEnter(engine::Collider* other) {
@@ -178,7 +173,12 @@ void GamePlay::OnTriggerEnter(engine::Collider* other) {
     QuestManager* qm = QuestManager::ins.get();
     const bool inLevelUp = qm && qm->inLevelUp;
 
-    if (other->CompareTag("Swim") && !swimming) Swim(true, other->bounds().max().y);
+    if (other->CompareTag("Swim")) {
+        if (std::find(swimVolumes_.begin(), swimVolumes_.end(), engine::Ref<engine::Collider>(other)) ==
+            swimVolumes_.end())
+            swimVolumes_.emplace_back(other);
+        if (!swimming) Swim(true, other->bounds().max().y);
+    }
 
     if (other->CompareTag("CheckPoint")) {
         other->SetEnabled(false);
@@ -235,7 +235,13 @@ void GamePlay::OnTriggerEnter(engine::Collider* other) {
 
 void GamePlay::OnTriggerExit(engine::Collider* other) {
     if (!other) return;
-    if (other->CompareTag("Swim") && swimming) Swim(false, 0.f);
+    if (other->CompareTag("Swim")) {
+        std::erase_if(swimVolumes_, [other](const engine::Ref<engine::Collider>& v) {
+            const engine::Collider* c = v.get();
+            return !c || c == other || !c->enabled() || !c->gameObject()->activeInHierarchy();
+        });
+        if (swimming && swimVolumes_.empty()) Swim(false, 0.f);
+    }
     if (other->CompareTag("DeathBody") && IsActive(EatBtn) && Edible(other->gameObject()) && !inAction) {
         Eatable.reset();
         SetActive(EatBtn, false);

@@ -3,6 +3,7 @@
 // carcasses, drinking water), the eat and drink actions with their progress rings, the
 // growth celebration that follows every level-up, and calling the clan and the pet.
 #include <string>
+#include <vector>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
@@ -75,6 +76,9 @@ class GamePlay : public engine::Behaviour {
     void SetAnimBool(const char* name, bool v);
     void CancelMeal();
     void Swim(bool in, float surface);
+    // The swimming volumes the body is inside. Water tiles abut, so crossing a seam enters the
+    // next before it leaves the last: the body swims until it has left every one of them.
+    std::vector<engine::Ref<engine::Collider>> swimVolumes_;
     // The progress ring of a button, from empty to full in 4 s of game time.
     // Fills the button's ring over 4 s, playing `sound` (a clip of this component) each second.
     engine::Sequence FillRing(engine::Ref<engine::SceneObject> btn, const engine::AudioClip* sound = nullptr);

@@ -24,14 +24,4 @@ void RequestRewardedVideo() {
     ads->gameObject()->SendMessage("ShowRewardedAds", engine::Value{3});
 }
 
-void VideoRewardSubscription::Subscribe(std::function<void()> handler) {
-    Unsubscribe();
-    handle_ = AdsSequence::onRewardedVideoAdCompletedEvent.Add(std::move(handler));
-}
-
-void VideoRewardSubscription::Unsubscribe() {
-    if (handle_) AdsSequence::onRewardedVideoAdCompletedEvent.Remove(handle_);
-    handle_ = 0;
-}
-
 }  // namespace game::frontend

@@ -1,7 +1,6 @@
 #pragma once
 // Small helpers the front-end screens share.
-#include <cstdint>
-#include <functional>
+#include <string>
 
 #include "platform/core/SceneObject.h"
 
@@ -23,16 +22,5 @@ void SetInteractable(const engine::Ref<engine::Button>& b, bool interactable);
 // Asks the advertising service for a rewarded video at placement 3. The reward comes only
 // with the completion event; without a service nothing happens.
 void RequestRewardedVideo();
-
-// Subscribes a completion handler while a screen is enabled.
-class VideoRewardSubscription {
-  public:
-    void Subscribe(std::function<void()> handler);
-    void Unsubscribe();
-    ~VideoRewardSubscription() { Unsubscribe(); }
-
-  private:
-    std::uint64_t handle_ = 0;
-};
 
 }  // namespace game::frontend

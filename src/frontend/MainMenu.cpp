@@ -1,5 +1,6 @@
 #include "frontend/MainMenu.h"
 
+#include "ads/AdsSequence.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/gameStartPoint.h"
 #include "platform/audio/AudioListener.h"
@@ -88,13 +89,13 @@ void MainMenu::Start() {
 }
 
 void MainMenu::OnEnable() {
-    reward_.Subscribe([self = engine::Ref<MainMenu>(this)] {
+    reward_ = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([self = engine::Ref<MainMenu>(this)] {
         if (auto* m = self.get()) m->getReward();
     });
 }
 
 void MainMenu::OnDisable() {
-    reward_.Unsubscribe();
+    reward_.Release();
 }
 
 void MainMenu::OnDestroy() {

@@ -6,6 +6,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/ui/Sprite.h"
 
@@ -71,7 +72,7 @@ class MainMenu : public engine::Behaviour {
 
   private:
     void ShowCoins();
-    frontend::VideoRewardSubscription reward_;
+    engine::Subscription reward_;
     bool registered_ = false;
 };
 

@@ -220,6 +220,21 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     stepper("EffectsVolume", s.effectsVolume, 0.1f, Percent(s.effectsVolume));
     toggle("FullScreen", s.fullScreen);
     toggle("AntiAliasing", s.antiAliasing);
+    // Quality: each click takes the next preset, Auto first.
+    label("Quality");
+    {
+        static constexpr const char* kLevels[] = {"auto", "low", "medium", "high"};
+        static constexpr const char* kTerms[] = {"QualityAuto", "QualityLow", "QualityMedium", "QualityHigh"};
+        std::size_t at = 0;
+        while (at < 4 && s.quality != kLevels[at]) ++at;
+        if (at == 4) at = 0;
+        if (Button(Rect{x + labelW + 40.f * k, y + rowH * static_cast<float>(row), bw * 2.f + 160.f * k, bh},
+                   Localization::Get(kTerms[at]), Style(k, engine::TextAnchor::MiddleCenter))) {
+            s.quality = kLevels[(at + 1) % 4];
+            Changed();
+        }
+        ++row;
+    }
     stepper("MouseSensitivity", s.lookSensitivity, 0.1f, OneDecimal(s.lookSensitivity));
     toggle("InvertLook", s.invertLook);
     stepper("TextSize", s.textScale, 0.125f, Percent(s.textScale));

@@ -1,5 +1,6 @@
 #include "frontend/collectionsController.h"
 
+#include "ads/AdsSequence.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Transform.h"
@@ -49,13 +50,14 @@ void collectionsController::Start() {
 }
 
 void collectionsController::OnEnable() {
-    reward_.Subscribe([self = engine::Ref<collectionsController>(this)] {
-        if (auto* c = self.get()) c->rewardAfterAdd();
-    });
+    reward_ = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe(
+        [self = engine::Ref<collectionsController>(this)] {
+            if (auto* c = self.get()) c->rewardAfterAdd();
+        });
 }
 
 void collectionsController::OnDisable() {
-    reward_.Unsubscribe();
+    reward_.Release();
 }
 
 void collectionsController::watchAnAd(int x) {

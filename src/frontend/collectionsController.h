@@ -6,6 +6,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 
 namespace engine {
@@ -41,7 +42,7 @@ class collectionsController : public engine::Behaviour {
   private:
     static void ShowUnlocked(const PackInfo& pack);
     static void ShowProgress(const PackInfo& pack, int count);
-    frontend::VideoRewardSubscription reward_;
+    engine::Subscription reward_;
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "frontend/selectionScreen.h"
 
+#include "ads/AdsSequence.h"
 #include "frontend/MainMenu.h"
 #include "frontend/SettingsPanel.h"
 #include "platform/anim/Animator.h"
@@ -116,13 +117,14 @@ void selectionScreen::Start() {
 }
 
 void selectionScreen::OnEnable() {
-    reward_.Subscribe([self = engine::Ref<selectionScreen>(this)] {
-        if (auto* s = self.get()) s->ifVideoWatched();
-    });
+    reward_ =
+        AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([self = engine::Ref<selectionScreen>(this)] {
+            if (auto* s = self.get()) s->ifVideoWatched();
+        });
 }
 
 void selectionScreen::OnDisable() {
-    reward_.Unsubscribe();
+    reward_.Release();
 }
 
 void selectionScreen::OnDestroy() {

@@ -10,6 +10,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/Sequence.h"
 #include "platform/ui/Sprite.h"
@@ -94,7 +95,7 @@ class selectionScreen : public engine::Behaviour {
     void Offer(Pending kind, int index, const std::string& key, int price);
     void Select(Pending kind, int index, const std::string& key);
     void ShowPrice(int price, bool owned);
-    frontend::VideoRewardSubscription reward_;
+    engine::Subscription reward_;
     Pending pending_ = Pending::None;
     int pendingIndex_ = 0;
 };

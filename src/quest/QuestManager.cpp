@@ -229,14 +229,13 @@ void QuestManager::Start() {
 
 void QuestManager::OnEnable() {
     engine::Ref<QuestManager> self(this);
-    videoHandler_ = AdsSequence::onRewardedVideoAdCompletedEvent.Add([self] {
+    videoHandler_ = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([self] {
         if (auto* q = self.get()) q->videoWatched();
     });
 }
 
 void QuestManager::OnDisable() {
-    AdsSequence::onRewardedVideoAdCompletedEvent.Remove(videoHandler_);
-    videoHandler_ = 0;
+    videoHandler_.Release();
 }
 
 void QuestManager::OnDestroy() {

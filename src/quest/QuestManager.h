@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
@@ -158,7 +159,7 @@ class QuestManager : public engine::Behaviour {
     // Hides cut scene `i`'s staging and the dialogue and loads the quest; once per cut scene.
     void EndCutScene(int i);
 
-    std::uint64_t videoHandler_ = 0;
+    engine::Subscription videoHandler_;
 };
 
 }  // namespace game

@@ -93,6 +93,10 @@ engine::Sequence QuestManager::levelUp(float x) {
     if (IsActive(CareSystem)) {
         SetActive(CareSystem, false);
         if (auto* p = ControlledPlayer()) p->SetActive(true);
+        // Opening the care screen hid the interface the controls sit in (OpenCloseCare): the
+        // success panel is part of it.
+        if (auto* g = GameBtns.get())
+            if (auto* parent = g->transform()->parent()) parent->gameObject()->SetActive(true);
     }
     if (isInDailyMission) {
         if (auto* m = CurrentMission()) SetActive(m->Mission, false);

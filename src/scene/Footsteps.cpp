@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/PlayerInputControllerC.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflect.h"
@@ -36,12 +37,15 @@ void Footsteps::Step(bool running) {
     const auto& clips = running && !run.empty() ? run : walk;
     if (clips.empty() || engine::Time::time - lastStep_ < minGap) return;
     lastStep_ = engine::Time::time;
-    if (const auto* ear = engine::AudioListener::Current();
-        ear && glm::distance(ear->transform()->position(), transform()->position()) > hearing)
-        return;
+    const auto* ear = engine::AudioListener::Current();
+    if (!ear || glm::distance(ear->transform()->position(), transform()->position()) > hearing) return;
     rng_ = rng_ * 1664525u + 1013904223u;
     const engine::AudioClip& c = clips[(rng_ >> 16) % clips.size()];
-    if (auto* s = GetComponent<engine::AudioSource>()) s->PlayOneShot(c, running ? runVolume : walkVolume);
+    float volume = running ? runVolume : walkVolume;
+    // A stalking player sets its feet down softly.
+    if (game::PlayerInputControllerC::stalking && GetComponent<game::PlayerInputControllerC>())
+        volume *= 0.3f;
+    if (auto* s = source_.Get(gameObject())) s->PlayOneShot(c, volume);
     ++steps_;
 }
 
@@ -52,11 +56,11 @@ void Footsteps::LateUpdate() {
     last_ = p;
     haveLast_ = true;
     if (dt <= 0.f) return;
-    if (auto* cc = GetComponent<engine::CharacterController>(); cc && !cc->isGrounded()) {
+    if (auto* cc = controller_.Get(gameObject()); cc && !cc->isGrounded()) {
         travelled_ = 0.f;
         return;
     }
-    if (auto* model = GetComponent<engine::AnimalModel>()) {
+    if (auto* model = model_.Get(gameObject())) {
         const AnimalAction a = model->shownAction();
         const float phase = model->gaitPhase();
         if (a == AnimalAction::Walk || a == AnimalAction::Run) {

@@ -9,7 +9,14 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
+
+namespace engine {
+class AnimalModel;
+class AudioSource;
+class CharacterController;
+}  // namespace engine
 
 namespace game {
 
@@ -39,6 +46,10 @@ class Footsteps : public engine::Behaviour {
     int steps_ = 0;
     double lastStep_ = -1e9;  // game time of the last footfall
     std::uint32_t rng_ = 1;
+    // Read every frame of every animal: found once.
+    engine::Kept<engine::AudioSource> source_;
+    engine::Kept<engine::CharacterController> controller_;
+    engine::Kept<engine::AnimalModel> model_;
 };
 
 }  // namespace game

@@ -1,13 +1,11 @@
 #pragma once
 // The maker's small singleton helpers: one instance of a component type per scene, or one
 // for the whole run that survives scene loads.
-#include <functional>
 #include <string>
 #include <typeinfo>
-#include <utility>
-#include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Event.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 
@@ -69,20 +67,9 @@ class SceneSingletonPersistent : public engine::Behaviour {
 
 namespace Managers {
 
-// An event hook: listeners called in the order added.
+// Game-wide hooks are engine events: a listener keeps the subscription it is given.
 template <class... Args>
-class EventHook {
-  public:
-    void AddListener(std::function<void(Args...)> fn) { listeners_.push_back(std::move(fn)); }
-    void RemoveAllListeners() { listeners_.clear(); }
-    void Invoke(Args... args) const {
-        for (const auto& fn : listeners_) fn(args...);
-    }
-
-  private:
-    std::vector<std::function<void(Args...)>> listeners_;
-};
-
+using EventHook = engine::Event<Args...>;
 using EventInt = EventHook<int>;
 
 // Hooks for game-wide events; nothing in the game raises or listens to them yet.

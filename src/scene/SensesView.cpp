@@ -48,7 +48,11 @@ std::vector<SenseCandidate> SenseCandidates(const engine::Scene& scene, glm::vec
         const bool enemy = o->CompareTag("Enemy"), carcass = o->CompareTag("DeathBody");
         if (enemy) {
             if (const auto* ai = o->GetComponent<AIsetC>())
-                out.push_back({o->GetInstanceID(), ai->Agressive ? SenseKind::Predator : SenseKind::Prey, p});
+                out.push_back({o->GetInstanceID(),
+                               ai->Agressive ? SenseKind::Predator
+                               : ai->Wary()  ? SenseKind::Wary
+                                             : SenseKind::Prey,
+                               p});
         } else if (carcass) {
             out.push_back({o->GetInstanceID(), SenseKind::Carcass, p});
         }

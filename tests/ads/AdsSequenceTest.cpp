@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ads/AdRewardCoins.h"
@@ -109,8 +107,8 @@ TEST_F(AdsTest, ARewardedRequestPassesOverAnUnreadyNetworkAndTheCompletedVideoPa
     Configure(ads);
     ads.InspectorRewardAdsInit({"VELDTADSREWARDEDVIDEO", "ADMOBREWARDEDVIDEO"}, 3);
     int a = 0, b = 0;
-    AdsSequence::onRewardedVideoAdCompletedEvent.Add([&] { ++a; });
-    AdsSequence::onRewardedVideoAdCompletedEvent.Add([&] { ++b; });
+    auto subA = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([&] { ++a; });
+    auto subB = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([&] { ++b; });
 
     ads.ShowRewardedAds(3);
     EXPECT_TRUE(ads.runRewarded);
@@ -130,7 +128,7 @@ TEST_F(AdsTest, ARewardedVideoClosedEarlyGrantsNothing) {
     Configure(ads);
     ads.InspectorRewardAdsInit({"ADMOBREWARDEDVIDEO"}, 3);
     int paid = 0;
-    AdsSequence::onRewardedVideoAdCompletedEvent.Add([&] { ++paid; });
+    auto sub = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([&] { ++paid; });
     testing::internal::CaptureStderr();
     ads.ShowRewardedAds(3);
     world.Run(0.5, kDt);
@@ -316,40 +314,6 @@ TEST_F(AdsTest, AnAdmobVideoAskedForBeforeOneLoadedAnswersNoAndLoadsOne) {
     EXPECT_TRUE(ads.admobrewarded->ShowAdmob());
 }
 
-TEST(RewardedVideoEvent, AHandlerListChangedDuringTheEventTakesEffectNextTime) {
-    game::RewardedVideoEvent event;
-    std::vector<std::string> calls;
-    std::uint64_t second = 0;
-    event.Add([&] {
-        calls.push_back("first");
-        event.Remove(second);  // leaves during the event: still called this time
-        event.Add([&] { calls.push_back("late"); });
-    });
-    second = event.Add([&] { calls.push_back("second"); });
-    event.Raise();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
-    calls.clear();
-    event.Raise();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first", "late"}));
-}
-
-TEST(RewardedVideoEvent, SubscribersOnManyThreadsAreAllKept) {
-    game::RewardedVideoEvent event;
-    std::atomic<int> calls{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&] {
-            for (int i = 0; i < 200; ++i) {
-                auto h = event.Add([&] { ++calls; });
-                if (i % 2) event.Remove(h);
-            }
-        });
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(event.size(), 800u);
-    event.Raise();
-    EXPECT_EQ(calls.load(), 800);
-}
-
 // --- triggers ----------------------------------------------------------------------------
 
 TEST_F(AdsTest, TheVideoButtonFollowsWhetherAnyRewardedVideoIsLoaded) {
@@ -446,7 +410,7 @@ TEST_F(AdsTest, AVideoButtonWhosePanelOpenedThreeTimesAsksOncePerClick) {
         world.Step(1);
     }
     int paid = 0;
-    AdsSequence::onRewardedVideoAdCompletedEvent.Add([&] { ++paid; });
+    auto sub = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([&] { ++paid; });
     ASSERT_EQ(world.Get<engine::Button>("UI/Video")->onClick.listenerCount(), 1u);
     world.Get<engine::Button>("UI/Video")->Click();
     EXPECT_EQ(Shows("AdMob"), 1);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "analytics/FbAnalytics.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Paths.h"
+#include "platform/core/SceneManager.h"
 #include "platform/services/Analytics.h"
 #include "support/LoopbackServer.h"
 #include "support/World.h"
@@ -48,6 +50,39 @@ TEST(FbAnalyticsTest, GameStartThenLevelEventsAsJsonLines) {
     EXPECT_EQ(lines[1]["params"]["Score"], 250);
     EXPECT_EQ(lines[2]["event"], "level_fail");
     EXPECT_TRUE(lines[2]["time"].is_string());
+}
+
+// The menu, a level and the level's reload each carry the component: the start is reported
+// once, the level events from whichever level runs; a new start of the game reports again.
+TEST(FbAnalyticsTest, GameStartOncePerStartWhateverScenesLoad) {
+    wktest::World world;
+    const auto log = world.dataDir() / engine::Analytics::kLogFile;
+    auto events = [&](const std::string& name) {
+        int n = 0;
+        for (const auto& l : Lines(log)) n += l["event"] == name ? 1 : 0;
+        return n;
+    };
+    ASSERT_TRUE(world.LoadScene("MainMenu"));
+    wktest::PumpUntil([&] { return std::filesystem::exists(log) && events("game_start") == 1; }, 5.0);
+    for (int load = 0; load < 2; ++load) {
+        engine::SceneManager::LoadScene("tests/QuestFixture");
+        world.Step();
+        wktest::PumpUntil(
+            [] { return FbAnalytics::f_base.get() && FbAnalytics::f_base->dependencyStatus == "available"; },
+            5.0);
+        auto* fb = FbAnalytics::f_base.get();
+        ASSERT_NE(fb, nullptr);
+        EXPECT_EQ(fb->dependencyStatus, "available");
+        fb->LogLevelSuccess("Level: " + std::to_string(load + 1), 10);
+    }
+    wktest::PumpUntil([&] { return events("level_success") == 2; }, 5.0);
+    EXPECT_EQ(events("game_start"), 1);
+    EXPECT_EQ(events("level_success"), 2);
+
+    engine::Engine::Reset();
+    ASSERT_TRUE(world.Load(kScene));
+    wktest::PumpUntil([&] { return events("game_start") == 2; }, 5.0);
+    EXPECT_EQ(events("game_start"), 2);
 }
 
 TEST(FbAnalyticsTest, UnavailableServiceSendsNoGameStart) {

@@ -183,6 +183,44 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
     }
 }
 
+// --today sets the day the daily missions count from: a run on the next day opens the mission
+// again, a run on the same day does not; a date that is not one stops before anything is stored.
+TEST_F(Headless, TodayComesFromTheCommandLine) {
+    for (const std::string bad : {"2027-02-30", "tomorrow", "2027-1-2", ""}) {
+        RunResult r = Start({"--today", bad, "--frames", "1"});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--today"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db")) << bad;
+    }
+    const std::vector<std::string> menu = {"--content", WILDKIN_CONTENT_DIR, "--scene",
+                                           "MainMenu",  "--frames",          "3"};
+    auto run = [&](const std::string& today) {
+        std::vector<std::string> args = menu;
+        args.insert(args.end(), {"--today", today});
+        RunResult r = Start(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    };
+    auto saved = [&](auto&& read) {
+        engine::SavedProgress::Open(dir / "data", 0, nullptr);
+        read();
+        engine::SavedProgress::Close();
+    };
+    run("2030-06-15");
+    saved([] {
+        EXPECT_EQ(engine::SavedProgress::GetString("C_Date"), "2030-06-15");
+        engine::SavedProgress::SetInt("Tutorial", 1);
+        engine::SavedProgress::SetInt("DM_Progress", 2);  // today's mission is done
+    });
+    run("2030-06-15");
+    saved([] { EXPECT_EQ(engine::SavedProgress::GetInt("DM_Progress"), 2); });
+    run("2030-06-16");
+    saved([] {
+        EXPECT_EQ(engine::SavedProgress::GetInt("DM_Progress"), 0);
+        EXPECT_EQ(engine::SavedProgress::GetString("C_Date"), "2030-06-16");
+    });
+    EXPECT_NE(wildkin::HelpText().find("--today YYYY-MM-DD  for testing"), std::string::npos);
+}
+
 TEST_F(Headless, ExitStatusForTimeoutsAndBrokenScenes) {
     auto script = Write("wait.txt", "0.5 wait-until ScriptProbe.clicks for 1\n");
     EXPECT_EQ(Start({"--scene", "HeadlessFixture", "--input", script, "--seconds", "3"}).status, 3);
@@ -192,6 +230,7 @@ TEST_F(Headless, ExitStatusForTimeoutsAndBrokenScenes) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("NoSuchScene"), std::string::npos);
     EXPECT_EQ(Start({"--frames", "abc"}).status, 2);
+    EXPECT_EQ(Start({"--quality", "ultra"}).status, 2);
 }
 
 TEST_F(Headless, StateHashRepeatsAndFollowsInput) {

@@ -160,6 +160,23 @@ TEST_F(WindowTest, SandboxShowsSkyTerrainAndPanelText) {
     EXPECT_LT(bright, area * 0.5f);
 }
 
+// Low quality draws the world at half the resolution and stretches it; the interface over it
+// stays sharp. The frame stats come at exit over the frames after the first 30.
+TEST_F(WindowTest, LowQualityKeepsTheInterfaceSharpAndFrameStatsAreTold) {
+    Outcome run;
+    const RgbaImage img = Shot("--frames 40 --quality low --frame-stats", &run);
+    ASSERT_EQ(img.width, 1280);
+    EXPECT_NE(run.log.find("frames 10: p50 "), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("split p50: update "), std::string::npos) << run.log;
+    EXPECT_GT(glm::length(Region(img, {560, 670, 160, 40}).mean - Region(img, {560, 10, 160, 60}).mean), 40.f)
+        << "sky and ground still apart";
+    const engine::Rect title = Layout("UI/Panel/Title");
+    const int bright = CountBright(img, title);
+    const float area = title.width * title.height;
+    EXPECT_GT(bright, area * 0.03f);
+    EXPECT_LT(bright, area * 0.5f);
+}
+
 TEST_F(WindowTest, ClickOnTheButtonThroughWindowEventsRunsItsOperation) {
     const engine::Rect fill = Layout("UI/Panel/DaylightBar/Fill");
     ASSERT_GT(fill.width, 0.f);

@@ -51,7 +51,7 @@ class CareLevel {
     void Open() {
         EXPECT_TRUE(Click("UI/InstructionPanel/OK"));
         w.Step();
-        EXPECT_TRUE(Click("UI/Controls/GameBtns/Care"));
+        EXPECT_TRUE(Click("UI/GameBtns/Care"));
         w.Step(2);
     }
     // The bone button: four bones in stock.
@@ -60,7 +60,7 @@ class CareLevel {
         w.Step();
     }
     glm::vec3 Local(const std::string& item) const {
-        return Obj("CareScreen/" + item)->transform()->localPosition;
+        return Obj("CareScreen/" + item)->transform()->localPosition();
     }
     glm::vec2 ScreenOf(const std::string& path) const {
         const glm::vec3 p = engine::Camera::main()->WorldToScreenPoint(Obj(path)->transform()->position());

@@ -12,7 +12,7 @@ TEST(KidCare, CareButtonOpensTheScreenInTheCareQuestOnly) {
     l.Open();
     EXPECT_TRUE(l.Active("CareScreen"));
     EXPECT_FALSE(l.Active("Player"));
-    EXPECT_FALSE(l.Active("UI/Controls"));
+    EXPECT_FALSE(l.Active("UI"));
     ASSERT_NE(l.care(), nullptr);
     EXPECT_EQ(l.care()->ToysCount, 2);  // 5 check points: 2 plays, 2 washes
     EXPECT_EQ(l.care()->washCount, 2);
@@ -22,15 +22,15 @@ TEST(KidCare, CareButtonOpensTheScreenInTheCareQuestOnly) {
     l.w.Step();
     EXPECT_FALSE(l.Active("CareScreen"));
     EXPECT_TRUE(l.Active("Player"));
-    EXPECT_TRUE(l.Active("UI/Controls"));
+    EXPECT_TRUE(l.Active("UI"));
 
     CareLevel early(3);
     early.Open();
     EXPECT_FALSE(early.Active("CareScreen"));
-    EXPECT_TRUE(early.Active("UI/Controls/GameBtns/Care/Bubble"));
-    EXPECT_EQ(early.Text("UI/Controls/GameBtns/Care/Bubble/Number"), "12");
+    EXPECT_TRUE(early.Active("UI/GameBtns/Care/Bubble"));
+    EXPECT_EQ(early.Text("UI/GameBtns/Care/Bubble/Number"), "12");
     early.w.Run(1.6);
-    EXPECT_FALSE(early.Active("UI/Controls/GameBtns/Care/Bubble"));
+    EXPECT_FALSE(early.Active("UI/GameBtns/Care/Bubble"));
 }
 
 TEST(KidCare, BoneOnTheFeedingAreaFeedsOnceOnThePlayAreaNothing) {

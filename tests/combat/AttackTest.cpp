@@ -16,6 +16,8 @@
 #include "platform/ui/Image.h"
 #include "quest/QuestManager.h"
 
+#include "support/Cases.h"
+
 using combattest::CombatLevel;
 using engine::KeyCode;
 
@@ -50,6 +52,8 @@ std::vector<Swing> HoldAttack(CombatLevel& l, double seconds) {
 TEST(Combo, HeldKeyStrikesInOrderThenLocksAndStartsOver) {
     CombatLevel l;
     ASSERT_TRUE(l.loaded);
+    auto& deer = *l.Deer(1);
+    deer.maxHealth = deer.health = 1000;  // it takes every strike and stays
     const auto swings = HoldAttack(l, 1.6);
     ASSERT_GE(swings.size(), 4u);
     EXPECT_EQ(swings[0].clip, "Claw1");
@@ -57,11 +61,10 @@ TEST(Combo, HeldKeyStrikesInOrderThenLocksAndStartsOver) {
     EXPECT_EQ(swings[2].clip, "Claw3");
     EXPECT_EQ(swings[3].clip, "Claw1");
     // atkDelay1 + attackSpeed between steps; after the last one the clip's lock.
-    // (Waits end on frame boundaries, so a step may take up to a few frames longer.)
-    EXPECT_NEAR(swings[1].time - swings[0].time, 0.25f, 0.06f);
-    EXPECT_NEAR(swings[2].time - swings[1].time, 0.25f, 0.06f);
+    EXPECT_NEAR(swings[1].time - swings[0].time, 0.25f, 0.02f);
+    EXPECT_NEAR(swings[2].time - swings[1].time, 0.25f, 0.02f);
     EXPECT_GT(swings[3].time - swings[2].time, 0.35f);
-    EXPECT_GT(l.Deer(1)->maxHealth, l.Deer(1)->health);
+    EXPECT_GT(deer.maxHealth, deer.health);
 }
 
 TEST(Combo, APauseLongerThanHalfASecondStartsAgainAtTheFirstClip) {
@@ -116,6 +119,9 @@ struct CostCase {
     int mpReduce;
     float spent;
 };
+void PrintTo(const CostCase& c, std::ostream* os) {
+    *os << "mpReduce " << c.mpReduce;
+}
 
 class SkillCost : public ::testing::TestWithParam<CostCase> {};
 
@@ -130,7 +136,8 @@ TEST_P(SkillCost, ReducedByTheHiddenAbility) {
 
 INSTANTIATE_TEST_SUITE_P(Costs, SkillCost,
                          ::testing::Values(CostCase{0, 10}, CostCase{25, 7}, CostCase{100, 0},
-                                           CostCase{150, 0}));
+                                           CostCase{150, 0}),
+                         wktest::NameByPrint());
 
 TEST(SpecialSkill, SpendsAChargeCoolsTheButtonDownAndOffersARefillWhenEmpty) {
     CombatLevel l({{"AttackCount0", 1}});

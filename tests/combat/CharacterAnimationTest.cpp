@@ -4,13 +4,14 @@
 
 #include "combat/AttackTriggerC.h"
 #include "combat/CharacterMotorC.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/PlayerAnimationC.h"
 #include "combat/PlayerMecanimAnimationC.h"
 #include "combat/UpperBodyAnimationMixC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/input/Input.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -63,6 +64,9 @@ struct LockCase {
     const char* what;
     bool casting, flinch;
 };
+void PrintTo(const LockCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class AnimatorLocks : public ::testing::TestWithParam<LockCase> {};
 
@@ -98,7 +102,7 @@ TEST_P(AnimatorLocks, AttackOrFlinchKeepsTheSteeringValuesAndBlocksTheJump) {
 INSTANTIATE_TEST_SUITE_P(Table, AnimatorLocks,
                          ::testing::Values(LockCase{"attacking", true, false},
                                            LockCase{"flinching", false, true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         wktest::NameByWhat());
 
 TEST(MecanimAnimationTest, AirborneParametersAreNotUpdated) {
     wktest::World w;
@@ -170,6 +174,9 @@ struct ClipCase {
     bool frozen;
     const char* clip;
 };
+void PrintTo(const ClipCase& c, std::ostream* os) {
+    *os << "stick " << c.h << "," << c.v << (c.frozen ? " frozen" : "") << " plays " << c.clip;
+}
 
 class ClipChoice : public ::testing::TestWithParam<ClipCase> {};
 
@@ -191,7 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ClipChoice,
     ::testing::Values(ClipCase{0.5f, 1.f, false, "Right"}, ClipCase{-0.5f, 1.f, false, "Left"},
                       ClipCase{0.05f, 1.f, false, "Run"}, ClipCase{0.f, -1.f, false, "Back"},
-                      ClipCase{0.f, 0.05f, false, "Idle"}, ClipCase{1.f, 1.f, true, "Idle"}));
+                      ClipCase{0.f, 0.05f, false, "Idle"}, ClipCase{1.f, 1.f, true, "Idle"}),
+    wktest::NameByPrint());
 
 TEST(ClipAnimationTest, StartUpSpeedsAndTheRunAndWalkButtons) {
     wktest::World w;

@@ -6,6 +6,9 @@
 #include "combat/AttackTriggerC.h"
 #include "combat/SwitchAimModeC.h"
 #include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Tree.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -66,6 +69,9 @@ struct WallCase {
     const char* tag;
     float behind;  // camera distance behind the look point
 };
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.tag;
+}
 
 class WallPullIn : public ::testing::TestWithParam<WallCase> {};
 
@@ -86,6 +92,48 @@ TEST_P(WallPullIn, OnlyWallsPullTheCameraIn) {
 INSTANTIATE_TEST_SUITE_P(Table, WallPullIn,
                          ::testing::Values(WallCase{"Wall", 1.72f}, WallCase{"Untagged", 4.f}),
                          [](const auto& info) { return std::string(info.param.tag); });
+
+// Trees and rocks never hide the animal: the camera comes in front of a trunk or a rock on
+// its line and out of a crown it would sit in.
+TEST(FollowCameraTest, TreesAndRocksNeverHideTheAnimal) {
+    struct Case {
+        const char* what;
+        json thing;
+    };
+    const auto tree = [](glm::vec3 at, float height, float crown) {
+        return json{{"name", "Tree"},
+                    {"position", {at.x, at.y, at.z}},
+                    {"components",
+                     {{{"type", "Tree"}, {"height", height}, {"crownRadius", crown}, {"trunkRadius", 0.3}},
+                      {{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 4}, {"center", {0, 2, 0}}}}}};
+    };
+    const Case cases[] = {
+        {"a trunk on the line", tree({0, 0, -2.5f}, 8.f, 2.f)},
+        {"a crown around the camera", tree({1.5f, -2.f, -4.5f}, 4.f, 2.f)},
+        {"a rock on the line",
+         {{"name", "Rock"},
+          {"position", {0, 1, -3}},
+          {"components", {{{"type", "Rock"}}, {{"type", "BoxCollider"}, {"size", {3, 2, 0.6}}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wktest::World w;
+        ASSERT_TRUE(w.Load({{"objects", {PlayerAt(0.f), Cam(), c.thing}}}));
+        w.Step(2, kDt);
+        const glm::vec3 cam = w.Find("Cam")->transform()->position();
+        const glm::vec3 look(0.f, 1.2f, 0.f);
+        EXPECT_LT(cam.z, -0.5f) << "still behind the animal";
+        engine::RaycastHit hit;
+        EXPECT_FALSE(engine::Physics::Linecast(look, cam, hit)) << "hidden behind " << hit.gameObject()->name;
+        if (const auto* t = w.Get<engine::Tree>("Tree")) {
+            const glm::vec3 base = t->transform()->position();
+            const bool inCrown = cam.y > base.y + t->height * game::ARPGcameraC::kCrownFrom &&
+                                 cam.y < base.y + t->height &&
+                                 glm::length(glm::vec2(cam.x - base.x, cam.z - base.z)) < t->crownRadius;
+            EXPECT_FALSE(inCrown) << "in the leaves at " << cam.x << ", " << cam.y << ", " << cam.z;
+        }
+    }
+}
 
 TEST(FollowCameraTest, ClampAngleWrapsOnceThenClamps) {
     struct Case {

@@ -9,6 +9,7 @@
 #include "combat/HealthBarCanvasC.h"
 #include "combat/ShowEnemyHealthC.h"
 #include "platform/core/Time.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/Image.h"
 
@@ -109,7 +110,7 @@ TEST(EnemyDisplay, ShowsTheLastAnimalHitAndFadesAfterSevenSeconds) {
     l.Run(0.2);
     l.Release(engine::KeyCode::A);
     ASSERT_TRUE(panel->show);
-    EXPECT_EQ(panel->enemyName, "Deer1");
+    EXPECT_EQ(panel->enemyName, "Deer");  // the species, not the object "Deer1"
     EXPECT_EQ(panel->hp, l.Deer(1)->health);
     const auto* bar = Drawn("gauge_health");
     ASSERT_NE(bar, nullptr);
@@ -124,6 +125,35 @@ TEST(EnemyDisplay, ShowsTheLastAnimalHitAndFadesAfterSevenSeconds) {
     EXPECT_FALSE(panel->show);
     l.Step();
     EXPECT_EQ(Drawn("gauge_health"), nullptr);
+}
+
+// A player reads the species in their language: on the enemy panel after a hit, and on the
+// floating bar of an animal however the spawner named its object.
+TEST(EnemyDisplay, NamesTheSpeciesInThePlayersLanguage) {
+    struct Case {
+        const char* language;
+        const char* deer;
+        const char* cougar;
+    };
+    for (const Case& c : {Case{"en", "Deer", "Big cat"}, Case{"de", "Reh", "Großkatze"}}) {
+        SCOPED_TRACE(c.language);
+        CombatLevel l;
+        ASSERT_TRUE(engine::Localization::SetLanguage(c.language));
+        ASSERT_TRUE(l.w.Load(
+            {{"objects",
+              {{{"name", "Deer_Pooled"}, {"prefab", "animals/Deer"}, {"position", {40, 0, 40}}},
+               {{"name", "Cougar0_2"}, {"prefab", "animals/Cougar"}, {"position", {-40, 0, 40}}}}}}));
+        l.Step(2);
+        EXPECT_EQ(l.Text("Deer_Pooled/HealthCanvas/Name"), c.deer);
+        EXPECT_EQ(l.Text("Cougar0_2/HealthCanvas/Name"), c.cougar);
+        EXPECT_EQ(l.w.Get<game::StatusC>("Cougar0_2")->DisplayName(), c.cougar);
+        auto* panel = l.w.Get<game::ShowEnemyHealthC>("Player");
+        l.Hold(engine::KeyCode::A);
+        l.Run(0.2);
+        l.Release(engine::KeyCode::A);
+        ASSERT_TRUE(panel->show);
+        EXPECT_EQ(panel->enemyName, c.deer);
+    }
 }
 
 TEST(SelfDrawnPanel, BarsAreAsWideAsTheirPercentagesAndMakeNoDivisionByZero) {

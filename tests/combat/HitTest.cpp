@@ -16,6 +16,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -111,6 +112,9 @@ struct SideCase {
     const char* victimTag;
     bool hurts;
 };
+void PrintTo(const SideCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class HitSides : public ::testing::TestWithParam<SideCase> {};
 
@@ -133,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Pairs, HitSides,
                                            SideCase{"player on player", "Player", "Player", false},
                                            SideCase{"animal on animal", "Enemy", "Enemy", false},
                                            SideCase{"animal on player", "Enemy", "Player", true},
-                                           SideCase{"animal on ally", "Enemy", "Ally", true}));
+                                           SideCase{"animal on ally", "Enemy", "Ally", true}),
+                         wktest::NameByWhat());
 
 TEST(HitCarrier, APenetratingShotHurtsEveryAnimalOnItsWayByTheSameAmount) {
     Arena a({Fighter("A", "Enemy", {0, 0, 0}), Fighter("B", "Enemy", {0, 0, 3}),
@@ -167,6 +172,9 @@ struct DrainCase {
     int attackerHealth, attackerMax;
     int healed;  // health the attacker gains
 };
+void PrintTo(const DrainCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Drain : public ::testing::TestWithParam<DrainCase> {};
 
@@ -195,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         DrainCase{"a refused hit drains nothing", 40, 50, {{"immortal", true}}, 50, 100, 0},
         DrainCase{
             "a guarded hit drains nothing", 40, 50, {{"hiddenStatus", {{"autoGuard", 100}}}}, 50, 100, 0},
-        DrainCase{"a dead body gives nothing back", 40, 50, {{"dead", true}}, 50, 100, 0}));
+        DrainCase{"a dead body gives nothing back", 40, 50, {{"dead", true}}, 50, 100, 0}),
+    wktest::NameByWhat());
 
 TEST(HitCarrier, AnAttackerGoneBeforeTheHitLandsStillHurtsAndDrainsNothing) {
     Arena a({Fighter("Wolf", "Enemy", {0, 0, -20}), Fighter("Cat", "Player", {0, 0, 0})});

@@ -9,6 +9,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -97,6 +98,9 @@ struct SpeedCase {
     float stick;
     float speed;  // units per second once steady
 };
+void PrintTo(const SpeedCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SpeedLimits : public ::testing::TestWithParam<SpeedCase> {};
 
@@ -117,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SpeedLimits,
                                            SpeedCase{"run_half_sprints_at_a_quarter", true, 0.5f, 3.f},
                                            SpeedCase{"run_little_stick_walks", true, 0.4f, 6.f * 0.16f},
                                            SpeedCase{"run_back_uses_walk_back", true, -1.f, 6.f}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         wktest::NameByWhat());
 
 TEST(MovementTest, ForwardIsTheAnimalsOwnFacing) {
     Rig r({Ground(), Player()});
@@ -309,6 +313,9 @@ struct SlopeCase {
     float angle;  // degrees
     bool slides;
 };
+void PrintTo(const SlopeCase& c, std::ostream* os) {
+    *os << c.angle << " degrees";
+}
 
 class Slopes : public ::testing::TestWithParam<SlopeCase> {};
 
@@ -336,7 +343,8 @@ TEST_P(Slopes, SteeperThanTheControllerClimbsSlidesDown) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Slopes, ::testing::Values(SlopeCase{20.f, false}, SlopeCase{60.f, true}));
+INSTANTIATE_TEST_SUITE_P(Table, Slopes, ::testing::Values(SlopeCase{20.f, false}, SlopeCase{60.f, true}),
+                         wktest::NameByPrint());
 
 // Moves its object along +x in physics steps.
 class PlatformDrive : public engine::Behaviour {

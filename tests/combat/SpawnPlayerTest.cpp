@@ -7,6 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/store/SavedProgress.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -55,6 +56,9 @@ struct ArrivalCase {
     bool onLoadGame;
     bool moves;
 };
+void PrintTo(const ArrivalCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Arrival : public ::testing::TestWithParam<ArrivalCase> {};
 
@@ -81,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Arrival,
                                            ArrivalCase{"missing_point_stays", "Nowhere", false, false},
                                            ArrivalCase{"no_name_stays", "", false, false},
                                            ArrivalCase{"loaded_game_keeps_its_place", "Gate", true, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         wktest::NameByWhat());
 
 TEST(SpawnPlayerTest, AfterASceneChangeOnlyThePlayersOwnCameraRemains) {
     wktest::World w;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "combat/AbnormalStatAttackC.h"
 #include "combat/BulletStatusC.h"
 #include "combat/CombatLevel.h"
+#include "combat/GlobalConditionC.h"
 #include "combat/HealingSkillC.h"
-#include "creatures/GlobalConditionC.h"
 #include "feeding/GamePlay.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Time.h"
@@ -121,6 +123,42 @@ TEST(AbnormalStates, IcedFreezesTicksMagicDamageAndMayKillOnce) {
     EXPECT_EQ(l.qm().enemyDead, 1);
     l.w.Run(5.0);
     EXPECT_EQ(l.qm().enemyDead, 1);
+}
+
+// Ticks land on their schedule from the infliction: iced every 0.8 s, poison every 0.7 s,
+// at the frame at which that time has passed, never a frame after.
+TEST(AbnormalStates, TicksLandOnTheirSchedule) {
+    struct Case {
+        const char* what;
+        int id;
+        double every;
+    };
+    for (const Case& c : {Case{"iced", 4, 0.8}, Case{"poison", 0, 0.7}}) {
+        SCOPED_TRACE(c.what);
+        questtest::QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 0}, {"MaxExp", 1000}});
+        ASSERT_TRUE(l.loaded);
+        l.Confirm();
+        auto* deer = l.Status("WildAnimals/Deer1");
+        deer->Popup = deer->manager->PopUpsPrefab;
+        deer->elementEffective[2].effective = 100;
+        deer->mdef = 0;
+        deer->statusResist.poisonResist = 0;
+        deer->CalculateStatus();
+        deer->maxHealth = deer->health = 1000;
+        l.w.Run(1.0);
+        const double start = engine::Time::timeAsDouble();
+        deer->ApplyAbnormalStat(c.id, 3.f);
+        std::vector<double> ticks;
+        int health = deer->health;
+        for (int i = 0; i < 240; ++i) {
+            l.w.Step();
+            if (deer->health != health) ticks.push_back(engine::Time::timeAsDouble() - start);
+            health = deer->health;
+        }
+        ASSERT_EQ(ticks.size(), 3u);
+        for (std::size_t k = 0; k < ticks.size(); ++k)
+            EXPECT_NEAR(ticks[k], c.every * static_cast<double>(k + 1), 1e-4) << "tick " << k;
+    }
 }
 
 TEST(AbnormalStates, IcedWithoutPopupOrTicksAndTheSharedFreeze) {

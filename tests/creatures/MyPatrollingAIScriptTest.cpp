@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "creatures/GlobalConditionC.h"
+#include "combat/GlobalConditionC.h"
 #include "creatures/MyPatrollingAIScript.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using nlohmann::json;
@@ -22,6 +23,9 @@ struct BumpCase {
     int layer;
     bool turns;
 };
+void PrintTo(const BumpCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Bumps : public ::testing::TestWithParam<BumpCase> {};
 
@@ -55,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Bumps,
                          ::testing::Values(BumpCase{"terrain_default_layer", "Terrain_01", 0, false},
                                            BumpCase{"terrain_other_layer", "Terrain_01", 8, true},
                                            BumpCase{"rock_default_layer", "Rock", 0, true}),
-                         [](const auto& info) { return std::string(info.param.what); });
+                         wktest::NameByWhat());
 
 TEST(WandererTest, StandsThenWalksAheadOnANewHeadingThenStandsAndHoldsStillWhenFrozen) {
     wktest::World w;

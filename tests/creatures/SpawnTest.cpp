@@ -2,6 +2,7 @@
 // escape, clearing for the water, and spawners that find no ground.
 #include <gtest/gtest.h>
 
+#include "combat/GameEvents.h"
 #include "combat/StatusC.h"
 #include "creatures/AnimalWorld.h"
 #include "creatures/EnemySpawnerScript.h"
@@ -86,14 +87,30 @@ TEST(SpawnTest, EnteringWaterClearsThePopulationAndLeavingItRefillsIt) {
     ASSERT_TRUE(w.LoadScene("tests/AnimalsFixture"));
     RunWithin(w, 3.0, 4);
     ASSERT_EQ(Pooled(), 4);
-    game::SpawnSystem::ins->DestroyAllEnemies();  // the player's swim starts
+    game::GameEvents::playerSwims.Raise(true);
     w.Step(1, kDt);
     EXPECT_EQ(Pooled(), 0);
     w.Run(3.0, kDt);
     EXPECT_EQ(Pooled(), 0);                                    // no refill while swimming
     EXPECT_EQ(wktest::CountNamed("DeathBody", "Carcass"), 1);  // no carcasses from a clearing
-    game::SpawnSystem::ins->CheckEnemiesLeft();                // and ends
+    game::GameEvents::playerSwims.Raise(false);
     RunWithin(w, 2.5, 4);
+    EXPECT_EQ(Pooled(), 4);
+}
+
+TEST(SpawnTest, AskingAFullRingForARefillSpawnsNothing) {
+    wktest::World w;
+    ASSERT_TRUE(w.LoadScene("tests/AnimalsFixture"));
+    RunWithin(w, 3.0, 4);
+    ASSERT_EQ(Pooled(), 4);
+    auto* zone = game::SpawnSystem::ins.get();
+    auto* someone = PooledAnimals().front()->GetComponent<game::StatusC>();
+    // Every way a refill is asked for, each with the ring full.
+    zone->CheckEnemiesLeft();
+    game::GameEvents::playerSwims.Raise(false);
+    game::GameEvents::enemyDied.Raise(*someone);
+    EXPECT_FALSE(zone->isSpawning);
+    RunWithin(w, 2.0, 4);
     EXPECT_EQ(Pooled(), 4);
 }
 

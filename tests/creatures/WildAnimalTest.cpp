@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "combat/BulletStatusC.h"
+#include "combat/GlobalConditionC.h"
+#include "combat/PlayerInputControllerC.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/AnimalWorld.h"
-#include "creatures/GlobalConditionC.h"
 #include "creatures/PatrollingAiC.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
@@ -294,5 +295,97 @@ TEST(WildAnimalTest, AnimalsKeepToTheGroundOutOfDeepWaterAndOnTheirSideOfAWall) 
         const glm::vec3 wolf = At(w, "Wolf");
         EXPECT_LT(wolf.x, 19.5f);
         EXPECT_GT(wolf.y, ground(wolf) - 0.2f);
+    }
+}
+
+TEST(WildAnimalTest, AFlightLeadsAwayAndTheHerdFleesWithIt) {
+    wktest::World w;
+    // The first deer is inside its flight distance; its two mates are beyond it but within
+    // their herd's reach of the first; the hare is far from all of them.
+    ASSERT_TRUE(w.Load({{"objects",
+                         {FlatGround(),
+                          Character("Player", "Player", {-30, 0, 0}),
+                          {{"prefab", "animals/Deer"}, {"name", "Deer0"}, {"position", {-12, 0, 0}}},
+                          {{"prefab", "animals/Deer"}, {"name", "Deer1"}, {"position", {-4, 0, 7}}},
+                          {{"prefab", "animals/Deer"}, {"name", "Deer2"}, {"position", {-4, 0, -7}}},
+                          {{"prefab", "animals/Hare"}, {"name", "Hare"}, {"position", {-10, 0, 25}}}}}}));
+    const glm::vec3 player = At(w, "Player");
+    const char* herd[] = {"Deer0", "Deer1", "Deer2"};
+    glm::vec3 start[3];
+    for (int k = 0; k < 3; ++k) start[k] = At(w, herd[k]);
+    w.Run(0.5, kDt);
+    for (const char* deer : herd) {
+        EXPECT_TRUE(w.Get<game::PatrollingAiC>(deer)->Run) << deer;
+        EXPECT_TRUE(w.Get<game::AIsetC>(deer)->Wary()) << deer;
+    }
+    w.Run(1.0, kDt);
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(herd[k]);
+        const glm::vec3 moved = At(w, herd[k]) - start[k];
+        const glm::vec3 away = start[k] - player;
+        ASSERT_GT(Flat(moved, {}), 5.f);
+        const float cosine =
+            glm::dot(glm::normalize(glm::vec2(moved.x, moved.z)), glm::normalize(glm::vec2(away.x, away.z)));
+        EXPECT_GT(cosine, std::cos(glm::radians(65.f))) << "it ran towards the player";
+    }
+    EXPECT_FALSE(w.Get<game::PatrollingAiC>("Hare")->Run) << "a hare is no deer's herd mate";
+}
+
+TEST(WildAnimalTest, AStalkingPlayerIsNoticedAtHalfTheFlightDistance) {
+    struct Case {
+        bool stalking;
+        float distance;
+        bool flees;
+    };
+    // The deer's flight distance is 20.
+    for (const Case c : {Case{false, 15.f, true}, Case{true, 15.f, false}, Case{true, 10.5f, false},
+                         Case{true, 9.f, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.stalking ? "stalking" : "walking") << " at " << c.distance);
+        wktest::World w;
+        ASSERT_TRUE(w.Load({{"objects",
+                             {FlatGround(),
+                              Character("Player", "Player", {-c.distance, 0, 0}),
+                              {{"prefab", "animals/Deer"}, {"name", "Deer"}, {"position", {0, 0, 0}}}}}}));
+        game::PlayerInputControllerC::stalking = c.stalking;
+        w.Run(0.5, kDt);
+        game::PlayerInputControllerC::stalking = false;
+        EXPECT_EQ(w.Get<game::PatrollingAiC>("Deer")->Run, c.flees);
+    }
+}
+
+TEST(WildAnimalTest, TheHeavyPredatorsKeepStrikingUnderSteadyBlows) {
+    for (const char* species : {"Bear", "Tiger"}) {
+        SCOPED_TRACE(species);
+        wktest::World w;
+        ASSERT_TRUE(w.Load({{"objects",
+                             {FlatGround(),
+                              Character("Player", "Player", {0, 0, 1.8f}, 1000),
+                              {{"prefab", std::string("animals/") + species},
+                               {"name", "Beast"},
+                               {"position", {0, 0, 0}}}}}}));
+        auto* ai = w.Get<game::AIsetC>("Beast");
+        // A blow every 0.3 s, as steady clawing lands them, for six seconds.
+        for (int k = 0; k < 20; ++k) {
+            ai->Flinch({0, 0, -1});
+            w.Run(0.3, kDt);
+        }
+        EXPECT_LT(w.Get<game::StatusC>("Player")->health, 1000) << "it never struck";
+    }
+}
+
+TEST(WildAnimalTest, AnAmbusherSpringsItsFirstStrikeAtOnce) {
+    for (const bool ambush : {false, true}) {
+        SCOPED_TRACE(ambush ? "ambush" : "no ambush");
+        wktest::World w;
+        ASSERT_TRUE(w.Load({{"objects",
+                             {FlatGround(), Character("Player", "Player", {0, 0, 1.5f}, 1000),
+                              Predator("Cat", {0, 0, 0}, {{"attackCast", 1.0}, {"ambush", ambush}})}}}));
+        w.Run(0.4, kDt);
+        const int first = 1000 - w.Get<game::StatusC>("Player")->health;
+        EXPECT_EQ(first > 0, ambush) << "struck within 0.4 s of a 1 s wind-up";
+        if (!ambush) continue;
+        // The next strike winds up as usual: after the recovery, a whole wind-up.
+        w.Run(0.9, kDt);
+        EXPECT_EQ(1000 - w.Get<game::StatusC>("Player")->health, first);
     }
 }

@@ -4,12 +4,12 @@
 
 #include <set>
 
+#include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
 #include "creatures/ActivateOnCollision.h"
 #include "creatures/ActiveEnemyAfterTime.h"
 #include "creatures/AnimalWorld.h"
 #include "creatures/DestroyObjectC.h"
-#include "creatures/GlobalConditionC.h"
 #include "platform/core/SceneManager.h"
 #include "platform/physics/Rigidbody.h"
 #include "support/World.h"

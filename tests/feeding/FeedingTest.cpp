@@ -123,7 +123,7 @@ TEST(Eating, AFiveSecondMealRefillsHungerAndHealthAndSpendsTheCarcass) {
     l.w.Run(2.0);
     EXPECT_NEAR(Fill(l, "UI/Actions/Eat/Ring"), 0.5f, 0.06f);
     EXPECT_TRUE(l.Active("UI/Actions/Eat"));  // the ring fills on a visible button
-    l.w.Run(3.6);                             // each 0.2 s step lasts whole frames
+    l.w.Run(3.05);                            // the meal takes 5 s
     EXPECT_FALSE(gp->inAction);
     EXPECT_FALSE(l.Active("UI/Actions/Eat"));
     EXPECT_EQ(l.Obj("Player")->tag, "Player");
@@ -191,6 +191,30 @@ TEST(Drinking, OnlyInWaterRefillsThirstAndHidesTheButton) {
     EXPECT_FALSE(l.Active("UI/Actions/Drink"));
     EXPECT_EQ(l.Obj("Player")->tag, "Player");
     EXPECT_FLOAT_EQ(Fill(l, "UI/Actions/Drink/Ring"), 1.f);
+}
+
+// A meal (twenty 0.2 s steps of the ring and a second to swallow) takes 5 s and a drink 4 s,
+// from the press to the player back in play, at any of the usual frame rates.
+TEST(Eating, AMealAndADrinkLastTheirTimeAtEveryFrameRate) {
+    for (const double fps : {30.0, 60.0, 120.0}) {
+        for (const bool meal : {true, false}) {
+            SCOPED_TRACE(std::string(meal ? "meal" : "drink") + " at " + std::to_string(fps) + " fps");
+            QuestLevel l({{"CurrentQuest", 0}, {"MaxExp", 1000}});
+            ASSERT_TRUE(l.loaded);
+            l.Confirm();
+            const std::string button = meal ? "UI/Actions/Eat" : "UI/Actions/Drink";
+            Put(l, "Player", meal ? glm::vec3(0, 0, -29.5f) : glm::vec3(12, 0, -20));
+            ASSERT_TRUE(l.Active(button));
+            const double dt = 1.0 / fps;
+            l.w.Step(1, dt);
+            const double pressed = engine::Time::timeAsDouble();
+            ASSERT_TRUE(l.Click(button));
+            ASSERT_EQ(l.Obj("Player")->tag, "Untagged");
+            for (int i = 0; i < 10 * fps && l.Obj("Player")->tag != "Player"; ++i) l.w.Step(1, dt);
+            const double took = engine::Time::timeAsDouble() - pressed;
+            EXPECT_NEAR(took, meal ? 5.0 : 4.0, dt + 1e-6);
+        }
+    }
 }
 
 TEST(CheckPoints, CountedOnceWakeAHiddenAnimalAndReleaseAMate) {

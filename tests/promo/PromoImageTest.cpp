@@ -7,12 +7,14 @@
 
 #include "ads/Reader.h"
 #include "platform/core/SceneObject.h"
+#include "platform/services/Analytics.h"
 #include "platform/services/Application.h"
 #include "platform/services/DataFiles.h"
 #include "platform/services/Http.h"
 #include "platform/services/Images.h"
 #include "platform/services/Reachability.h"
 #include "platform/store/SavedProgress.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "promo/Promo_Image.h"
 #include "support/AdDocument.h"
@@ -44,7 +46,9 @@ std::set<std::string> FilesUnder(const fs::path& dir) {
     return out;
 }
 
-class PromoImageTest : public ::testing::Test {
+// A loopback server for the ad document and pictures, and a browser that only takes notes.
+template <class Base>
+class ServedPromo : public Base {
   protected:
     void SetUp() override {
         engine::Reachability::Override(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
@@ -62,8 +66,11 @@ class PromoImageTest : public ::testing::Test {
     }
 
     // Starts the scene and waits until every listed picture was fetched (and saved).
-    void Start(std::size_t pictures) {
-        ASSERT_TRUE(world.Load(wktest::RemoteAdsScene()));
+    void StartScene(bool mainMenu, std::size_t pictures) {
+        if (mainMenu)
+            ASSERT_TRUE(world.LoadScene("MainMenu"));
+        else
+            ASSERT_TRUE(world.Load(wktest::RemoteAdsScene()));
         world.Step(1);
         wktest::PumpUntil(
             [&] {
@@ -71,6 +78,10 @@ class PromoImageTest : public ::testing::Test {
                 return p && p->img_Links.size() == pictures && !p->downloading();
             },
             8.0);
+    }
+    bool Click(const std::string& path) {
+        auto* b = world.Get<engine::Button>(path);
+        return b && b->Click();
     }
     Promo_Image& promo() { return *Promo_Image::ins.get(); }
     bool PopUpShown() { return promo().promoImage.get()->gameObject()->activeSelf(); }
@@ -80,7 +91,18 @@ class PromoImageTest : public ::testing::Test {
     std::vector<std::string> opened;
 };
 
-TEST_F(PromoImageTest, PicturesAreKeptAsPngAndTheFirstSavedStays) {
+// Every check runs on the test scene and on the real main menu.
+class PromoImageTest : public ServedPromo<::testing::TestWithParam<std::string>> {
+  protected:
+    void Start(std::size_t pictures) { StartScene(GetParam() == "MainMenu", pictures); }
+};
+
+class MainMenuPromo : public ServedPromo<::testing::Test> {
+  protected:
+    void StartMenu(std::size_t pictures) { StartScene(true, pictures); }
+};
+
+TEST_P(PromoImageTest, PicturesAreKeptAsPngAndTheFirstSavedStays) {
     server.Route("/a.png", {.body = Png(32, 16, 40)});
     server.Route("/b.jpg", {.body = Png(16, 16, 200)});  // the name says JPEG, the file is PNG data
     server.Route(wktest::kAdDocumentPath,
@@ -108,7 +130,7 @@ TEST_F(PromoImageTest, PicturesAreKeptAsPngAndTheFirstSavedStays) {
 
 // Whatever the document lists, the only files written are the game's own names in the
 // data folder, and a picture that is not one leaves no file and no key.
-TEST_F(PromoImageTest, HostileAddressesAndPicturesWriteNothingElse) {
+TEST_P(PromoImageTest, HostileAddressesAndPicturesWriteNothingElse) {
     std::string truncatedJpeg = "\xff\xd8\xff\xe0";
     truncatedJpeg += std::string(40, 'j');
     server.Route("/ok.png", {.body = Png(4, 4, 1)});
@@ -136,8 +158,10 @@ TEST_F(PromoImageTest, HostileAddressesAndPicturesWriteNothingElse) {
     }
     server.Route(wktest::kAdDocumentPath, {.body = Document(storeList, imageList)});
     Start(images.size());
-    EXPECT_EQ(FilesUnder(world.dataDir()), (std::set<std::string>{"progress.db", "progress.db-wal",
-                                                                  "progress.db-shm", "promo/Promo_0.png"}));
+    std::set<std::string> files = FilesUnder(world.dataDir());
+    files.erase(engine::Analytics::kLogFile);  // the menu reports the game's start
+    EXPECT_EQ(files, (std::set<std::string>{"progress.db", "progress.db-wal", "progress.db-shm",
+                                            "promo/Promo_0.png"}));
     EXPECT_FALSE(fs::exists("/tmp/escape.png"));
     for (int i = 1; i < static_cast<int>(images.size()); ++i)
         EXPECT_EQ(engine::SavedProgress::GetString("ImageName_" + std::to_string(i)), "") << i;
@@ -148,7 +172,7 @@ TEST_F(PromoImageTest, HostileAddressesAndPicturesWriteNothingElse) {
     EXPECT_NE(engine::RuntimeTextures::Find(promo().promoImage.get()->sprite.name).image, nullptr);
 }
 
-TEST_F(PromoImageTest, TappedEntriesAreRetiredAndATapOpensTheShownEntry) {
+TEST_P(PromoImageTest, TappedEntriesAreRetiredAndATapOpensTheShownEntry) {
     std::string stores, images;
     for (int i = 0; i < 3; ++i) {
         const std::string path = "/p" + std::to_string(i) + ".png";
@@ -180,13 +204,77 @@ TEST_F(PromoImageTest, TappedEntriesAreRetiredAndATapOpensTheShownEntry) {
     EXPECT_EQ(engine::SavedProgress::GetInt("Imageclick_" + std::to_string(shown)), 1);
 }
 
-TEST_F(PromoImageTest, NoEntriesNoPopUp) {
+TEST_P(PromoImageTest, NoEntriesNoPopUp) {
     server.Route(wktest::kAdDocumentPath, {.status = 500});
     Start(0);
     promo().showPopUp();
     EXPECT_FALSE(PopUpShown());
     promo().playLink("");
     EXPECT_TRUE(opened.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PromoImageTest, ::testing::Values("RemoteAdsFixture", "MainMenu"),
+                         [](const auto& info) { return info.param; });
+
+// In the main menu the exit question is the panel with the banner: it brings up a picture, a tap
+// on it opens that game's page and retires it, and answering the question puts it away.
+TEST_F(MainMenuPromo, TheExitQuestionShowsAPictureATapRetiresIt) {
+    std::string stores, images;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = "/p" + std::to_string(i) + ".png";
+        server.Route(path, {.body = Png(8, 4, static_cast<std::uint8_t>(60 * i))});
+        stores += (i ? "," : "") + std::string("https://example.org/game") + std::to_string(i);
+        images += (i ? "," : "") + server.Url(path);
+    }
+    server.Route(wktest::kAdDocumentPath, {.body = Document(stores, images)});
+    StartMenu(2);
+    auto* popup = world.Find("Ads/PromoCanvas/Popup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->activeInHierarchy());
+    ASSERT_TRUE(Click("MainMenuRoot/MainPanel/Exit"));
+    world.Step();
+    ASSERT_TRUE(world.Find("MainMenuRoot/Exit")->activeInHierarchy());
+    ASSERT_TRUE(popup->activeInHierarchy());
+    const int shown = Promo_Image::ins->random_No;
+    ASSERT_TRUE(Click("Ads/PromoCanvas/Popup"));
+    world.Step();
+    EXPECT_FALSE(popup->activeInHierarchy());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://example.org/game" + std::to_string(shown));
+    EXPECT_EQ(engine::SavedProgress::GetInt("Imageclick_" + std::to_string(shown)), 1);
+
+    // The tapped game is not offered again; the question closed puts the picture away.
+    for (int round = 0; round < 6; ++round) {
+        ASSERT_TRUE(Click("MainMenuRoot/Exit/No"));
+        world.Step();
+        EXPECT_FALSE(popup->activeInHierarchy());
+        ASSERT_TRUE(Click("MainMenuRoot/MainPanel/Exit"));
+        world.Step();
+        if (popup->activeInHierarchy()) {
+            EXPECT_NE(Promo_Image::ins->random_No, shown);
+        }
+    }
+}
+
+// Offline the menu shows no picture, though pictures and keys from an earlier start are there.
+TEST_F(MainMenuPromo, OfflineNothingIsShown) {
+    server.Route("/p.png", {.body = Png(8, 4, 9)});
+    server.Route(wktest::kAdDocumentPath,
+                 {.body = Document("https://example.org/game", server.Url("/p.png"))});
+    StartMenu(1);
+    ASSERT_FALSE(engine::SavedProgress::GetString("ImageName_0").empty());
+    const auto dataDir = world.dataDir();
+    engine::Engine::Reset();
+    engine::SavedProgress::Close();
+    engine::SavedProgress::Open(dataDir, 0, nullptr);
+    engine::Reachability::Override(engine::NetworkReachability::NotReachable);
+    ASSERT_TRUE(world.LoadScene("MainMenu"));
+    wktest::PumpUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(Click("MainMenuRoot/MainPanel/Exit"));
+    world.Step();
+    ASSERT_TRUE(world.Find("MainMenuRoot/Exit")->activeInHierarchy());
+    EXPECT_FALSE(world.Find("Ads/PromoCanvas/Popup")->activeInHierarchy());
+    EXPECT_EQ(server.Hits("/p.png"), 1);
 }
 
 }  // namespace

@@ -65,6 +65,22 @@ TEST(CutScenes, TypeTheirLinesThenLoadTheQuestOnce) {
     EXPECT_EQ(c.QuestLoads(), 1);
 }
 
+// Each letter and pause is due on a schedule counted from the start, so a scene of a hundred
+// and more waits ends on time at any frame rate.
+TEST(CutScenes, EndOnTimeAtEveryFrameRate) {
+    for (const double fps : {30.0, 60.0, 120.0}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        CutScene c;
+        ASSERT_TRUE(c.loaded);
+        ASSERT_TRUE(c.qm().inCutScene);
+        const double dt = 1.0 / fps;
+        for (int i = 0; i < 60 * fps && c.qm().inCutScene; ++i) c.w.Step(1, dt);
+        ASSERT_FALSE(c.qm().inCutScene);
+        // It began as the level loaded, at time 0.
+        EXPECT_NEAR(engine::Time::timeAsDouble(), c.Length(), dt + 1e-6);
+    }
+}
+
 TEST(CutScenes, SkippedHalfwayLoadsTheQuestAtOnceAndOnlyOnce) {
     CutScene c;
     ASSERT_TRUE(c.loaded);

@@ -76,7 +76,7 @@ TEST(LevelStart, BelowTheQuestLevelIsFreePlay) {
         EXPECT_FALSE(l.Active("Player/OtherCam"));
         EXPECT_TRUE(l.Active("UI/GameBtns"));
         EXPECT_TRUE(l.Active("UI/MapPanel"));
-        EXPECT_TRUE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+        EXPECT_TRUE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
         EXPECT_EQ(l.w.Get<engine::Minimap>("UI/MapPanel")->target.get(), l.Obj("Player")->transform());
     }
 }
@@ -87,7 +87,7 @@ TEST(LevelStart, UnfinishedTutorialLoadsNoQuest) {
     EXPECT_TRUE(l.Active("UI/TutorialPanel"));
     EXPECT_FALSE(l.Active("UI/InstructionPanel"));
     EXPECT_FALSE(l.Active("WildAnimals"));
-    EXPECT_EQ(PositionOf(l, "Player"), glm::vec3(0.f, 0.f, -20.f));
+    EXPECT_EQ(PositionOf(l, "Player"), PositionOf(l, "Quests/Quest0"));  // where the tutorial stands it
     EXPECT_EQ(l.Obj("Player")->tag, "Player");
     for (int i = 0; i < 12; ++i) EXPECT_FALSE(l.Active("Quests/Quest" + std::to_string(i)));
 }

@@ -21,20 +21,20 @@ TEST(Panels, PauseFreezesTheGameOnlyAfterThePanelHasOpened) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}});
     ASSERT_TRUE(l.loaded);
     l.Confirm();
-    EXPECT_TRUE(l.Click("UI/GameBtns/Pause"));
+    EXPECT_TRUE(l.Click("UI/PauseButton"));
     EXPECT_TRUE(l.Active("UI/PausePanel"));
     EXPECT_FALSE(l.Active("UI/GameBtns"));
     EXPECT_FALSE(l.Active("UI/MapPanel"));
-    EXPECT_FALSE(Interactable(l, "UI/GameBtns/Pause"));
+    EXPECT_FALSE(Interactable(l, "UI/PauseButton"));
     // Opening: the game still runs, the resume button waits.
     l.w.Run(0.3);
     EXPECT_EQ(engine::Time::timeScale, 1.f);
     EXPECT_FALSE(Interactable(l, "UI/PausePanel/Resume"));
-    EXPECT_LT(l.Obj("UI/PausePanel")->transform()->localScale.x, 1.1f);
+    EXPECT_LT(l.Obj("UI/PausePanel")->transform()->localScale().x, 1.1f);
     l.w.Run(0.15);
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     EXPECT_TRUE(Interactable(l, "UI/PausePanel/Resume"));
-    EXPECT_EQ(l.Obj("UI/PausePanel")->transform()->localScale, glm::vec3(1));
+    EXPECT_EQ(l.Obj("UI/PausePanel")->transform()->localScale(), glm::vec3(1));
 
     // Frozen: the needs stand still.
     const float hunger = game::PlayerStatus::ins->CurrentEatStatus;
@@ -46,7 +46,7 @@ TEST(Panels, PauseFreezesTheGameOnlyAfterThePanelHasOpened) {
     EXPECT_FALSE(l.Active("UI/PausePanel"));
     EXPECT_TRUE(l.Active("UI/GameBtns"));
     EXPECT_TRUE(l.Active("UI/MapPanel"));
-    EXPECT_TRUE(Interactable(l, "UI/GameBtns/Pause"));
+    EXPECT_TRUE(Interactable(l, "UI/PauseButton"));
     l.w.Run(1);
     EXPECT_LT(game::PlayerStatus::ins->CurrentEatStatus, hunger);
 }
@@ -67,7 +67,7 @@ TEST(Panels, HomeFromAPausedGameSavesAndLoadsTheMainMenuAtTimeScaleOne) {
     ASSERT_TRUE(l.loaded);
     l.Confirm();
     l.Player()->exp = 42;
-    l.Click("UI/GameBtns/Pause");
+    l.Click("UI/PauseButton");
     l.w.Run(0.6);
     ASSERT_EQ(engine::Time::timeScale, 0.f);
     EXPECT_TRUE(l.Click("UI/PausePanel/Home"));

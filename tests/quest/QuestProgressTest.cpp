@@ -8,6 +8,14 @@
 using engine::SavedProgress;
 using questtest::QuestLevel;
 
+namespace {
+// Quest 0's instructions confirmed and its three deer killed: the completion begins.
+void KillQuest0sDeer(QuestLevel& l) {
+    l.Confirm();
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+}
+}  // namespace
+
 TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}});
     ASSERT_TRUE(l.loaded);
@@ -38,7 +46,7 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     l.w.Run(0.2);
     ASSERT_TRUE(l.Active("UI/SuccessPanel"));
     EXPECT_FALSE(l.Active("Quests/Quest0"));
-    EXPECT_FALSE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+    EXPECT_FALSE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
     EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 1);
     EXPECT_EQ(SavedProgress::GetCoins(), qm.currentScore);
     EXPECT_EQ(l.Text("UI/SuccessPanel/Score"), std::to_string(qm.currentScore));
@@ -56,6 +64,26 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     EXPECT_EQ(l.qm().currentQuest, 1);
     EXPECT_EQ(l.qm().currentScore, 0);
     EXPECT_EQ(SavedProgress::GetCoins(), paid);
+}
+
+// From the last kill: two seconds of completion, then the celebration's 5.5 s until the
+// player is back in play (at 60 fps every wait falls on a frame).
+TEST(QuestProgress, TheGrowthCelebrationGivesTheControlsBackAtSevenAndAHalfSeconds) {
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 45}, {"MaxExp", 50}});
+    ASSERT_TRUE(l.loaded);
+    l.Confirm();
+    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+    const double killed = engine::Time::timeAsDouble();
+    auto& qm = l.qm();
+    ASSERT_TRUE(qm.isCompleted);
+    bool celebrated = false;
+    for (int i = 0; i < 600 && !(celebrated && !qm.inLevelUp); ++i) {
+        l.w.Step();
+        celebrated |= qm.inLevelUp;
+    }
+    ASSERT_TRUE(celebrated);
+    EXPECT_NEAR(engine::Time::timeAsDouble() - killed, 7.5, 1e-4);
+    EXPECT_TRUE(l.Active("UI/GameBtns"));
 }
 
 TEST(QuestProgress, CappedExperienceWaitsForTheGrowthCelebration) {
@@ -106,8 +134,7 @@ TEST(QuestProgress, BonusExperienceLevelsUpAfterTheSuccessPanel) {
     QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 0}, {"MaxExp", 150}});
     ASSERT_TRUE(l.loaded);
     auto& qm = l.qm();
-    l.Confirm();
-    for (const char* deer : {"Deer1", "Deer2", "Deer3"}) l.Kill(deer);
+    KillQuest0sDeer(l);
     ASSERT_EQ(l.Player()->exp, 60);
     l.Player()->exp = 149;
     l.w.Run(2.1);
@@ -118,6 +145,51 @@ TEST(QuestProgress, BonusExperienceLevelsUpAfterTheSuccessPanel) {
     // Level 2 is quest 1's level: its instructions follow.
     EXPECT_EQ(qm.PlayerLevel, 2);
     EXPECT_EQ(qm.currentQuest, 1);
+    EXPECT_TRUE(l.Active("UI/InstructionPanel"));
+    EXPECT_EQ(l.InstructionTerm(), "Level 1 Ins");
+}
+
+// Stopped time (the pause) holds a completion where it is: the level-up neither changes
+// cameras nor shows its panel, and the growth celebration does not hand over to the next
+// quest, however long the game stands still.
+TEST(QuestProgress, TheCompletionWaitsStandStillWhileTimeIsStopped) {
+    // One point short of growing once the deer are counted: the completion's bonus makes the
+    // player grow, so the celebration follows the success panel.
+    QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"Exp", 89}, {"MaxExp", 150}});
+    ASSERT_TRUE(l.loaded);
+    auto& qm = l.qm();
+    KillQuest0sDeer(l);
+    ASSERT_TRUE(qm.isCompleted);
+    EXPECT_EQ(l.Player()->exp, 149);
+
+    engine::Time::timeScale = 0.f;  // the level-up's first wait has begun
+    l.w.Run(5.0);
+    EXPECT_TRUE(l.Active("Player/MainCam"));
+    EXPECT_FALSE(l.Active("UI/SuccessPanel"));
+    engine::Time::timeScale = 1.f;
+    l.w.Run(1.0);
+    EXPECT_TRUE(l.Active("Player/OtherCam"));
+    engine::Time::timeScale = 0.f;  // the second
+    l.w.Run(5.0);
+    EXPECT_FALSE(l.Active("UI/SuccessPanel"));
+    engine::Time::timeScale = 1.f;
+    l.w.Run(1.1);
+    ASSERT_TRUE(l.Active("UI/SuccessPanel"));
+    ASSERT_EQ(qm.currentQuest, 1);
+    ASSERT_TRUE(qm.inLevelUp);  // the bonus levelled the player up: the celebration runs
+
+    l.w.Run(1.0);
+    engine::Time::timeScale = 0.f;
+    l.w.Run(10.0);
+    EXPECT_TRUE(qm.inLevelUp);
+    engine::Time::timeScale = 1.f;
+    for (int i = 0; i < 60 && qm.inLevelUp; ++i) l.w.Run(0.1);
+    ASSERT_FALSE(qm.inLevelUp);
+    engine::Time::timeScale = 0.f;  // the last wait before the next quest's instructions
+    l.w.Run(10.0);
+    EXPECT_FALSE(l.Active("UI/InstructionPanel"));
+    engine::Time::timeScale = 1.f;
+    l.w.Run(0.6);
     EXPECT_TRUE(l.Active("UI/InstructionPanel"));
     EXPECT_EQ(l.InstructionTerm(), "Level 1 Ins");
 }
@@ -201,7 +273,7 @@ TEST(QuestProgress, PlayerDeathFailsUnlessTheQuestIsCompleting) {
         EXPECT_EQ(l.Player()->OnDamage(500, 0), "500");
         EXPECT_TRUE(l.Player()->dead);
         EXPECT_TRUE(l.Active("UI/RevivePanel"));
-        EXPECT_FALSE(l.w.Get<engine::Button>("UI/GameBtns/Pause")->interactable);
+        EXPECT_FALSE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
         EXPECT_EQ(l.Text("UI/HUD/HealthText"), "");
     }
     {

@@ -28,7 +28,7 @@ struct Attempt : QuestLevel {
     bool Revived() const {
         return !Active("UI/RevivePanel") && !Player()->dead && Obj("Player")->tag == "Player" &&
                Active("UI/GameBtns") && Active("UI/MapPanel") &&
-               w.Get<engine::Button>("UI/GameBtns/Pause")->interactable;
+               w.Get<engine::Button>("UI/PauseButton")->interactable;
     }
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "combat/CharacterMotorC.h"
 #include "combat/StatusC.h"
 #include "feeding/GamePlay.h"
 #include "platform/core/Scene.h"
@@ -298,6 +299,78 @@ TEST(World, TheLakesAreForSwimmingAndTheirShoresForDrinking) {
     player->transform()->SetPosition({centre.x, *surface - 0.6f, centre.y});
     l.w.Step(5);
     EXPECT_TRUE(gp->swimming) << "in the lake";
+}
+
+// Walked across every lake and the river, from dry ground to dry ground: wherever the water is
+// deeper than half the body, the player swims at its depth and never walks on the bed.
+TEST(World, NoWaterIsWalkedUnder) {
+    Level l;
+    ASSERT_TRUE(l.loaded);
+    ASSERT_TRUE(l.Confirm());
+    SceneObject* player = l.w.Find("Player");
+    auto* cc = player->GetComponent<engine::CharacterController>();
+    auto* motor = player->GetComponent<game::CharacterMotorC>();
+    auto* gp = player->GetComponent<game::GamePlay>();
+    auto* terrain = l.w.Get<TerrainCollider>("Terrain");
+    ASSERT_TRUE(cc && motor && gp && terrain);
+    const float half = cc->height * player->transform()->lossyScale().y / 2.f;
+    const auto dry = [&](glm::vec2 p) {
+        const auto surface = engine::WaterSurface::SurfaceAt(p.x, p.y);
+        return !surface || terrain->SampleHeight(p.x, p.y) > *surface + 0.2f;
+    };
+    // From a point in the water out along a line both ways to the first dry ground.
+    const auto shore = [&](glm::vec2 middle, glm::vec2 dir) {
+        for (float d = 0.f; d < 300.f; d += 0.5f)
+            if (dry(middle + dir * d)) return middle + dir * (d + 3.f);
+        return middle;
+    };
+    struct Crossing {
+        const char* water;
+        glm::vec2 middle, dir;
+    };
+    // Each lake along both axes through its middle (the east lake's middle lies on a seam of
+    // the water tiles), and the river across three of its reaches away from the fords.
+    const Crossing crossings[] = {
+        {"SpringLake", {-360, 360}, {1, 0}}, {"SpringLake", {-360, 360}, {0, 1}},
+        {"EastLake", {300, -250}, {1, 0}},   {"EastLake", {300, -250}, {0, 1}},
+        {"ReedLake", {-350, -200}, {1, 0}},  {"ReedLake", {-350, -200}, {0, 1}},
+        {"DenPond", {40, -10}, {1, 0}},      {"River", {-250, 250}, {0.7f, -0.7f}},
+        {"River", {110, 66}, {0.5f, 0.85f}}, {"River", {240, -110}, {1, 0}},
+    };
+    for (const Crossing& c0 : crossings) {
+        const glm::vec2 d = glm::normalize(c0.dir);
+        struct {
+            const char* water;
+            glm::vec2 from, to;
+        } c{c0.water, shore(c0.middle, -d), shore(c0.middle, d)};
+        ASSERT_FALSE(dry(c0.middle)) << c.water << ": the middle of a crossing is in the water";
+        const glm::vec2 dir = glm::normalize(c.to - c.from);
+        const float length = glm::distance(c.from, c.to);
+        player->transform()->SetPosition(
+            {c.from.x, terrain->SampleHeight(c.from.x, c.from.y) + 0.2f, c.from.y});
+        l.w.Step(3);
+        int deep = 0, wrong = 0;
+        float worst = 0.f;
+        for (float d = 0.f; d < length; d += 0.25f) {
+            cc->Move(glm::vec3(dir.x, 0.f, dir.y) * 0.25f);
+            l.w.Step();
+            const glm::vec3 p = player->transform()->position();
+            const auto surface = engine::WaterSurface::SurfaceAt(p.x, p.z);
+            const float depth = surface ? *surface - terrain->SampleHeight(p.x, p.z) : 0.f;
+            if (depth < half) continue;
+            ++deep;
+            // Deeper than it swims, or wading in water well over half its height (a body still
+            // dropping from a steep shore is not in the water yet).
+            const float under = *surface - motor->swimDepth - p.y;
+            if (under > 0.3f || (!gp->swimming && depth > half + 0.5f && p.y < *surface - 0.25f)) {
+                ++wrong;
+                worst = std::max(worst, under);
+            }
+        }
+        EXPECT_GT(deep, 0) << c.water << ": the crossing never reached deep water";
+        EXPECT_EQ(wrong, 0) << c.water << ": walked " << wrong << " steps under the water, down to " << worst
+                            << " m below the swimming depth";
+    }
 }
 
 TEST(World, TheSpawnZonesFillTheWorldWithEverySpecies) {

@@ -51,7 +51,7 @@ TEST(Sounds, ThePlayersStrikesLandWithAHitAndTheDeerCriesAndFalls) {
     combattest::CombatLevel l;
     ASSERT_TRUE(l.loaded);
     l.Hold(KeyCode::A);
-    l.Run(1.0);
+    l.Run(0.8);  // one round of the three strikes takes 0.9 s
     l.Release(KeyCode::A);
     EXPECT_EQ(Count("sounds/swipe_1"), 1);
     EXPECT_EQ(Count("sounds/swipe_2"), 1);

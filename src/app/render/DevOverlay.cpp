@@ -35,6 +35,14 @@ void DevOverlay::Draw(int drawCalls) {
         ImGui::Text("frame %.2f ms (%.0f fps)  draws %d", average_.total,
                     average_.total > 0 ? 1000.0 / average_.total : 0.0, drawCalls);
         ImGui::Text("update %.2f   scene %.2f   ui %.2f ms", average_.update, average_.scene, average_.ui);
+        // Sorting every frame of a long run each frame would cost more than the overlay.
+        if (stats.counted() > 0 && (percentilesAt_ < 0 || stats.counted() - percentilesAt_ >= 30)) {
+            p50_ = stats.Percentile(&FrameTimes::total, 50);
+            p95_ = stats.Percentile(&FrameTimes::total, 95);
+            p99_ = stats.Percentile(&FrameTimes::total, 99);
+            percentilesAt_ = stats.counted();
+        }
+        ImGui::Text("frames %d: p50 %.1f   p95 %.1f   p99 %.1f ms", stats.counted(), p50_, p95_, p99_);
         ImGui::PlotLines("##frames", history_.data(), static_cast<int>(history_.size()), next_, nullptr, 0.f,
                          50.f, {-1, 40});
         ImGui::Separator();

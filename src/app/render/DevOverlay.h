@@ -3,17 +3,16 @@
 // object's components with their reflected fields.
 #include <array>
 
+#include "app/render/FrameStats.h"
 #include "platform/core/Object.h"
 
 namespace wildkin::render {
 
-struct FrameTimes {
-    double update = 0, scene = 0, ui = 0, total = 0;  // milliseconds
-};
-
 class DevOverlay {
   public:
     bool open = false;
+    // Whole frames (drawing and presenting included) of the run, for the percentiles shown.
+    FrameStats stats;
 
     void Record(const FrameTimes& t);
     // Adds its windows to the current ImGui frame.
@@ -26,6 +25,8 @@ class DevOverlay {
     std::array<float, 120> history_{};
     int next_ = 0;
     FrameTimes last_{}, average_{};
+    double p50_ = 0, p95_ = 0, p99_ = 0;  // of `stats`, brought up to date now and then
+    int percentilesAt_ = -1;
     engine::InstanceId selected_ = 0;
 };
 

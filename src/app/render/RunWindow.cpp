@@ -51,7 +51,6 @@ bool UiCentre(const std::string& path, float& x, float& y) {
 }  // namespace
 
 int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
-    (void)out;
     std::vector<Click> clicks;
     for (const std::string& c : o.clicks) {
         auto colon = c.find(':');
@@ -152,7 +151,7 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
                 bot->Tick();
             }
         }
-        fe.RunFrame(dt, false);
+        render::FrameTimes times = fe.RunFrame(dt, o.frameStats);
         if (recording && frame + 1 == *o.frames && !o.screenshot.empty()) {
             if (!fe.Screenshot(o.screenshot, &error)) {
                 err << "wildkin: screenshot failed: " << error << "\n";
@@ -160,8 +159,11 @@ int RunWindow(const Options& o, std::ostream& out, std::ostream& err) {
             }
         }
         fe.Present();
+        times.total = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+        fe.overlay().stats.Add(times);
         if (fe.window().paused() && !recording) fe.window().WaitEvents(50);
     }
+    if (o.frameStats) out << fe.overlay().stats.Summary() << std::flush;
     engine::SavedProgress::CommitFrame();
     cleanup();
     return status;

@@ -27,6 +27,7 @@
 #include "platform/render/Tree.h"
 #include "platform/render/WaterSurface.h"
 #include "platform/ui/Camera.h"
+#include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 
 namespace wildkin::render {
@@ -64,6 +65,7 @@ struct SceneRenderer::View {
     Frustum frustum;
     float viewDistance = 300.f;  // props, animals and meshes further off are not drawn
     int mask = -1;
+    engine::QualityPreset quality{};
 
     [[nodiscard]] bool Visible(glm::vec3 c, float r) const { return frustum.SphereVisible(c, r); }
     // In the frustum and within the view distance.
@@ -125,44 +127,71 @@ std::uint64_t CellId(glm::ivec2 c) {
 
 SceneRenderer::SceneRenderer() = default;
 
+namespace {
+void Release(SceneRenderer::Target& t) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteRenderbuffers(1, &t.color);
+    if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+    t = {};
+}
+
+// A colour and depth-stencil target of this size (multisampled when samples > 0); false,
+// and none, when the driver cannot make it.
+bool Make(SceneRenderer::Target& t, int width, int height, int samples) {
+    Release(t);
+    glGenFramebuffers(1, &t.fbo);
+    glGenRenderbuffers(1, &t.color);
+    glGenRenderbuffers(1, &t.depth);
+    auto storage = [&](GLenum format) {
+        if (samples > 0)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    };
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
+    storage(GL_RGBA8);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    storage(GL_DEPTH24_STENCIL8);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Release(t);
+        return false;
+    }
+    t.width = width;
+    t.height = height;
+    return true;
+}
+}  // namespace
+
 SceneRenderer::~SceneRenderer() {
     if (emptyVao_) glDeleteVertexArrays(1, &emptyVao_);
     ReleaseTarget();
+    Release(scaled_);
 }
 
 void SceneRenderer::ReleaseTarget() {
-    if (msaa_.fbo) glDeleteFramebuffers(1, &msaa_.fbo);
-    if (msaa_.color) glDeleteRenderbuffers(1, &msaa_.color);
-    if (msaa_.depth) glDeleteRenderbuffers(1, &msaa_.depth);
-    msaa_ = {};
+    Release(msaa_);
+}
+
+bool SceneRenderer::EnsureScaled(int width, int height) {
+    if (scaled_.fbo && scaled_.width == width && scaled_.height == height) return true;
+    if (Make(scaled_, width, height, 0)) return true;
+    engine::Log::Warning("cannot draw the world at a lower resolution on this graphics driver");
+    return false;
 }
 
 bool SceneRenderer::EnsureTarget(int width, int height) {
     if (samples_ <= 0) return false;
     if (msaa_.fbo && msaa_.width == width && msaa_.height == height) return true;
-    ReleaseTarget();
-    glGenFramebuffers(1, &msaa_.fbo);
-    glGenRenderbuffers(1, &msaa_.color);
-    glGenRenderbuffers(1, &msaa_.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.depth);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width, height);
-    glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_.color);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_.depth);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        engine::Log::Warning("anti-aliasing is not available on this graphics driver; drawing without it");
-        ReleaseTarget();
-        samples_ = 0;
-        return false;
-    }
-    msaa_.width = width;
-    msaa_.height = height;
-    return true;
+    if (Make(msaa_, width, height, samples_)) return true;
+    engine::Log::Warning("anti-aliasing is not available on this graphics driver; drawing without it");
+    samples_ = 0;
+    return false;
 }
 
 bool SceneRenderer::Init(std::string* error) {
@@ -188,6 +217,10 @@ bool SceneRenderer::Init(std::string* error) {
     boxData_ = BoxMesh();
     discData_ = ShadowDiscMesh(16);
     glGenVertexArrays(1, &emptyVao_);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    engine::Quality::softwareRenderer = renderer && engine::Quality::IsSoftwareRenderer(renderer);
+    engine::Log::Info(std::string("graphics: ") + (renderer ? renderer : "unknown renderer") + ", quality " +
+                      engine::Quality::Name(engine::Quality::Effective()));
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = maxSamples >= 2 ? std::min(4, static_cast<int>(maxSamples)) : 0;
@@ -262,21 +295,36 @@ void SceneRenderer::Render(int width, int height) {
         std::erase_if(waterCache_, gone);
     }
     desaturate_ = std::clamp(engine::Senses::amount, 0.f, 1.f) * 0.85f;
-    const bool multisampled =
-        engine::Screen::antiAliasing && width > 0 && height > 0 && EnsureTarget(width, height);
-    glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? msaa_.fbo : 0);
-    glViewport(0, 0, width, height);
+    quality_ = engine::Quality::Preset();
+    // Below full resolution the world is drawn small offscreen and stretched into the window
+    // (the interface then draws sharp over it); multisampling only at full resolution.
+    const float scale = std::clamp(quality_.renderScale, 0.25f, 1.f);
+    const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool scaled = (sw != width || sh != height) && width > 0 && height > 0 && EnsureScaled(sw, sh);
+    const bool multisampled = !scaled && engine::Screen::antiAliasing && quality_.antiAliasing && width > 0 &&
+                              height > 0 && EnsureTarget(width, height);
+    const int drawW = scaled ? sw : width, drawH = scaled ? sh : height;
+    drawScale_ = scaled ? static_cast<float>(sw) / static_cast<float>(width) : 1.f;
+    glBindFramebuffer(GL_FRAMEBUFFER, multisampled ? msaa_.fbo : scaled ? scaled_.fbo : 0);
+    glViewport(0, 0, drawW, drawH);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.f, 0.f, 0.f, 1.f);
     glStencilMask(0xFF);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     for (engine::Camera* cam : engine::Camera::allCameras()) {
-        DrawCamera(*cam, width, height);
+        DrawCamera(*cam, drawW, drawH);
         ++stats_.cameras;
     }
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, width, height);
     glBindVertexArray(0);
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scaled_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     if (multisampled) {
         // Resolve into the window; the interface draws over it there.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
@@ -288,6 +336,7 @@ void SceneRenderer::Render(int width, int height) {
 
 void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height) {
     engine::Rect r = cam.pixelRect();
+    r = {r.x * drawScale_, r.y * drawScale_, r.width * drawScale_, r.height * drawScale_};
     int x = static_cast<int>(std::floor(r.x)), y = static_cast<int>(std::floor(r.y));
     int w = static_cast<int>(std::ceil(r.width)), h = static_cast<int>(std::ceil(r.height));
     x = std::clamp(x, 0, width);
@@ -306,7 +355,9 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     v.eye = cam.transform()->position();
     v.mask = cam.cullingMask;
     v.frustum = Frustum::FromViewProj(v.viewProj);
-    v.viewDistance = ViewDistance(cam.farClipPlane, scene_->light.sky.fogEnd);
+    v.viewDistance =
+        std::min(ViewDistance(cam.farClipPlane, scene_->light.sky.fogEnd), quality_.drawDistance);
+    v.quality = quality_;
 
     switch (cam.clearFlags) {
         case engine::CameraClearFlags::Skybox:
@@ -351,7 +402,7 @@ void SceneRenderer::DrawCamera(const engine::Camera& cam, int width, int height)
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilFunc(GL_EQUAL, 1, 0xFF);
     BeginLit(v, plain_);
-    DrawShadows(v);
+    if (v.quality.shadows) DrawShadows(v);
     glDisable(GL_STENCIL_TEST);
     DrawWater(v);
     BeginLit(v, lit_);
@@ -495,7 +546,8 @@ void SceneRenderer::DrawTerrain(const View& v) {
             // Far chunks have cells smaller than a few pixels at full detail. The ground is
             // drawn to the far plane: cut at the fog it would leave a hole in the hills.
             const float d = DistanceToBox(v.eye, base + c.min, base + c.max);
-            c.lods[d <= 40.f ? 0 : d <= 160.f ? 1 : 2].Draw();
+            const float detail = v.quality.terrainDetail;
+            c.lods[d <= 40.f * detail ? 0 : d <= 160.f * detail ? 1 : 2].Draw();
             ++stats_.drawCalls;
         }
     }
@@ -607,6 +659,12 @@ void SceneRenderer::DrawProps(const View& v) {
     for (const engine::Tree* t : scene_->trees) {
         if (!v.Drawn(t->gameObject())) continue;
         std::size_t k = HashMix(static_cast<std::size_t>(t->kind), static_cast<std::size_t>(t->seed));
+        // A thinner forest drops the same trees every frame: a share of them by where they stand.
+        if (v.quality.treeDensity < 1.f) {
+            const glm::vec3 at = t->transform()->position();
+            const std::size_t h = HashFloat(HashFloat(k, at.x), at.z);
+            if (static_cast<float>(h % 1000u) >= v.quality.treeDensity * 1000.f) continue;
+        }
         k = HashVec(HashVec(k, t->trunkColor), t->leafColor);
         k = HashFloat(HashFloat(HashFloat(k, t->height), t->crownRadius), t->trunkRadius);
         PropCellWork& w = work(t->transform());
@@ -796,7 +854,8 @@ void SceneRenderer::DrawAnimals(const View& v) {
     for (engine::AnimalModel* a : scene_->animals) {
         if (!v.Drawn(a->gameObject())) continue;
         const engine::AnimalLook& look = a->look;
-        const glm::mat4 world = a->transform()->localToWorldMatrix();
+        glm::mat4 world = a->transform()->localToWorldMatrix();
+        if (a->crouch > 0.f) world = glm::scale(world, glm::vec3(1.f, 1.f - 0.3f * a->crouch, 1.f));
         const float reach = look.bodyLength + look.neckLength + look.headLength + look.legLength;
         const glm::vec3 at(world[3]);
         const float radius = reach * MaxScale(world);

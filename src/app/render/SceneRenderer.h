@@ -3,7 +3,8 @@
 // primitive meshes, trees and rocks, animals, contact shadows (on the ground only),
 // then water and other see-through surfaces, and the senses view's glows on top.
 // With anti-aliasing on, the world is drawn multisampled offscreen and resolved into
-// the window.
+// the window; a quality preset below full resolution draws it smaller offscreen and
+// stretches it into the window (see ui/Quality.h for what each preset draws).
 #include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
@@ -16,6 +17,7 @@
 #include "app/render/GlMesh.h"
 #include "app/render/Textures.h"
 #include "platform/core/Object.h"
+#include "platform/ui/Quality.h"
 
 namespace engine {
 class Camera;
@@ -55,6 +57,12 @@ class SceneRenderer {
     // Forget cached meshes (a new scene was loaded).
     void DropCaches();
 
+    // An offscreen framebuffer the world is drawn into.
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
+
   private:
     struct Lighting;
     struct View;
@@ -81,6 +89,8 @@ class SceneRenderer {
     // the driver cannot make one.
     bool EnsureTarget(int width, int height);
     void ReleaseTarget();
+    // The single-sampled target the world is drawn into below full resolution.
+    bool EnsureScaled(int width, int height);
     [[nodiscard]] glm::mat4 WaterModel(const engine::WaterSurface& w) const;
     // Makes `p` (lit_ or plain_) the program the drawing calls below set uniforms on.
     void BeginLit(const View& v, Program& p);
@@ -145,11 +155,10 @@ class SceneRenderer {
     };
     std::unordered_map<engine::InstanceId, TerrainCached> terrainCache_;
     std::unordered_map<engine::InstanceId, Cached> waterCache_;
-    struct Target {
-        GLuint fbo = 0, color = 0, depth = 0;
-        int width = 0, height = 0;
-    } msaa_;
-    int samples_ = 0;  // 0: no multisampling
+    Target msaa_, scaled_;
+    int samples_ = 0;                  // 0: no multisampling
+    engine::QualityPreset quality_{};  // this frame's
+    float drawScale_ = 1.f;            // world pixels per window pixel this frame
     float desaturate_ = 0.f;
     // Trees and rocks in square cells of the ground, each a world-space mesh at two
     // details, rebuilt only when one of its props changes.

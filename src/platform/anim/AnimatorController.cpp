@@ -32,7 +32,7 @@ std::map<std::string, AnimatorControllerPtr, std::less<>>& Cache() {
 // A controller file stands alone: no objects to refer to.
 class StandaloneContext final : public LoadContext {
   public:
-    void DeferRef(const std::string&, std::function<std::string(SceneObject*)>) override {
+    void DeferRef(const std::string&, RefBase&, RefBinder) override {
         Fail("object references are not allowed here");
     }
     SceneObject* Prefab(const std::string&) override { Fail("templates are not allowed here"); }

@@ -58,7 +58,9 @@ float AudioSource::Mixed(float v) const {
 float AudioSource::Attenuation() const {
     if (!spatial) return 1.f;
     const AudioListener* listener = AudioListener::Current();
-    if (!listener || !gameObject()) return 1.f;
+    // With no ear in the scene (a camera switched off for a panel) nothing placed in the world
+    // is heard; before, every animal's step and call played at full volume.
+    if (!listener || !gameObject()) return 0.f;
     const float d = glm::distance(listener->transform()->position(), transform()->position());
     const float near = std::max(0.01f, minDistance), far = std::max(near + 0.01f, maxDistance);
     if (!std::isfinite(d) || d >= far) return 0.f;

@@ -13,17 +13,26 @@ float Clamp01(float v) {
 }  // namespace
 
 void VoiceMix::Add(AudioVoice voice, float volume, float clipPeak) {
-    voices_[voice] = {Clamp01(volume), Clamp01(clipPeak)};
+    Voice& v = voices_[voice];
+    sum_ -= static_cast<double>(v.volume) * v.peak;  // a replaced voice (new ones are zero)
+    v = {Clamp01(volume), Clamp01(clipPeak)};
+    sum_ += static_cast<double>(v.volume) * v.peak;
     Limit();
 }
 
 void VoiceMix::Remove(AudioVoice voice) {
-    voices_.erase(voice);
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    sum_ -= static_cast<double>(it->second.volume) * it->second.peak;
+    voices_.erase(it);
+    if (voices_.empty()) sum_ = 0.0;
 }
 
 void VoiceMix::SetVolume(AudioVoice voice, float volume) {
     if (auto it = voices_.find(voice); it != voices_.end()) {
+        sum_ -= static_cast<double>(it->second.volume) * it->second.peak;
         it->second.volume = Clamp01(volume);
+        sum_ += static_cast<double>(it->second.volume) * it->second.peak;
         Limit();
     }
 }
@@ -35,13 +44,12 @@ void VoiceMix::SetMaster(float master) {
 
 void VoiceMix::Clear() {
     voices_.clear();
+    sum_ = 0.0;
     gain_ = 1.f;
 }
 
 float VoiceMix::Demand() const {
-    float sum = 0.f;
-    for (const auto& [id, v] : voices_) sum += v.volume * master_ * v.peak;
-    return sum;
+    return static_cast<float>(std::max(0.0, sum_) * master_);
 }
 
 void VoiceMix::Limit() {

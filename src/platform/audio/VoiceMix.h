@@ -41,6 +41,10 @@ class VoiceMix {
         float volume, peak;
     };
     std::map<AudioVoice, Voice> voices_;
+    // Every voice's volume times its peak, kept as voices come, go and change, so a play is
+    // not a walk over everything playing (a herd's footsteps are thousands of voices). In
+    // double, so that thousands of additions and removals leave no drift a float would show.
+    double sum_ = 0.0;
     float master_ = 1.f;
     float gain_ = 1.f;
 };

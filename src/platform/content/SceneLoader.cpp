@@ -26,9 +26,30 @@ std::vector<std::string>& PrefabStack() {
     return s;
 }
 
+// A reference from a prefab to an object of the scene ({"ref": "/Path"}), found again in each
+// instance by where it sits: the owner's child indices from the root, the nth component of its
+// type, the field, and which reference of the field.
+struct SceneRef {
+    std::vector<std::size_t> child;
+    const TypeInfoBase* type = nullptr;
+    std::size_t nth = 0, field = 0, ordinal = 0;
+    std::string path;   // from the scene's roots
+    std::string where;  // for messages: the prefab, the owner and the field
+    LoadContext::RefBinder bind = nullptr;
+};
+std::map<const SceneObject*, std::vector<SceneRef>>& PrefabSceneRefs() {
+    static std::map<const SceneObject*, std::vector<SceneRef>> m;
+    return m;
+}
+
 [[maybe_unused]] const bool g_resetHook = [] {
     Engine::AddHook(
-        Phase::Reset, 0, [] { PrefabCache().clear(); }, "prefabs");
+        Phase::Reset, 0,
+        [] {
+            PrefabCache().clear();
+            PrefabSceneRefs().clear();
+        },
+        "prefabs");
     return true;
 }();
 
@@ -134,12 +155,31 @@ class FileContext final : public LoadContext {
     struct Pending {
         std::string objectPath;
         std::string jsonPath;
-        std::function<std::string(SceneObject*)> bind;
+        RefBase* target;
+        RefBinder bind;
     };
     std::vector<Pending> pending;
+    // A prefab's references to the scene, kept for its instances.
+    struct Outward {
+        SceneObject* owner;
+        RefBase* target;
+        std::string path, where;
+        RefBinder bind;
+    };
+    std::vector<Outward> outward;
 
-    void DeferRef(const std::string& objectPath, std::function<std::string(SceneObject*)> bind) override {
-        pending.push_back({objectPath, PathText(), std::move(bind)});
+    void DeferRef(const std::string& objectPath, RefBase& target, RefBinder bind) override {
+        if (!objectPath.empty() && objectPath.front() == '/')
+            DeferSceneRef(object, target, objectPath.substr(1), PathText(), bind);
+        else
+            pending.push_back({objectPath, PathText(), &target, bind});
+    }
+    void DeferSceneRef(SceneObject* owner, RefBase& target, std::string path, std::string where,
+                       RefBinder bind) {
+        if (isPrefab)
+            outward.push_back({owner, &target, std::move(path), std::move(where), bind});
+        else
+            pending.push_back({std::move(path), std::move(where), &target, bind});
     }
 
     SceneObject* Prefab(const std::string& name) override {
@@ -170,7 +210,7 @@ class FileContext final : public LoadContext {
         for (auto& p : pending) {
             SceneObject* o = Resolve(p.objectPath);
             if (!o) throw ContentError(p.jsonPath + ": no object at \"" + p.objectPath + "\"");
-            std::string err = p.bind(o);
+            std::string err = p.bind(o, *p.target);
             if (!err.empty()) throw ContentError(p.jsonPath + ": " + err);
         }
         // Checks see every reference bound and every component of the file added.
@@ -184,6 +224,11 @@ class FileContext final : public LoadContext {
 std::string LoadErrorText(const std::exception& e, const LoadContext& ctx) {
     if (dynamic_cast<const ContentError*>(&e)) return e.what();
     return ctx.PathText() + ": " + e.what();
+}
+
+// A generated file names the script that wrote it; the loader only checks that it is a name.
+void CheckGenerator(const json& j, LoadContext& ctx) {
+    if (!j.is_string()) ctx.Fail("expected the name of the generator, got " + JsonTypeName(j));
 }
 
 int ParseLayer(const json& j, LoadContext& ctx) {
@@ -201,7 +246,11 @@ int ParseLayer(const json& j, LoadContext& ctx) {
     ctx.Fail("expected a layer number or name, got " + JsonTypeName(j));
 }
 
-void LoadFields(Component* c, const json& j, FileContext& ctx, const char* skipKey) {
+// The fields an instance's "set" gave new values: the prefab's references there are gone.
+using SetFields = std::vector<std::pair<const Component*, const FieldInfo*>>;
+
+void LoadFields(Component* c, const json& j, FileContext& ctx, const char* skipKey,
+                SetFields* set = nullptr) {
     const TypeInfoBase* type = c->type();
     ctx.object = c->gameObject();
     void* self = type->self(c);
@@ -211,7 +260,13 @@ void LoadFields(Component* c, const json& j, FileContext& ctx, const char* skipK
         const FieldInfo* f = type->FindField(it.key());
         if (!f) ctx.Fail("unknown field \"" + it.key() + "\" of " + type->name);
         f->load(self, *it, ctx);
+        if (set) set->emplace_back(c, f);
     }
+}
+
+void DeferTypeCheck(const Component* c, FileContext& ctx) {
+    if (const TypeInfoBase* type = c->type(); type && type->check)
+        ctx.DeferCheck([c, type] { return type->check(c); });
 }
 
 // Called inside the "components" path scope. A component is {"type": "Name", fields...}, or
@@ -232,6 +287,7 @@ void AddComponents(SceneObject* o, const json& list, FileContext& ctx) {
             ctx.Fail("component type \"" + typeName + "\" cannot be added");
         Component* c = o->AddComponent(*type);
         LoadFields(c, cj, ctx, typeKey);
+        DeferTypeCheck(c, ctx);
     }
 }
 
@@ -255,11 +311,17 @@ void ApplyObjectKeys(SceneObject* o, const json& j, FileContext& ctx, bool asset
             if (!it->is_boolean()) ctx.Fail("expected true or false, got " + JsonTypeName(*it));
             o->SetActive(it->get<bool>());
         } else if (k == "position") {
-            Codec<glm::vec3>::Load(*it, o->transform()->localPosition, ctx);
+            glm::vec3 v = o->transform()->localPosition();
+            Codec<glm::vec3>::Load(*it, v, ctx);
+            o->transform()->SetLocalPosition(v);
         } else if (k == "rotation") {
-            Codec<glm::quat>::Load(*it, o->transform()->localRotation, ctx);
+            glm::quat v = o->transform()->localRotation();
+            Codec<glm::quat>::Load(*it, v, ctx);
+            o->transform()->SetLocalRotation(v);
         } else if (k == "scale") {
-            Codec<glm::vec3>::Load(*it, o->transform()->localScale, ctx);
+            glm::vec3 v = o->transform()->localScale();
+            Codec<glm::vec3>::Load(*it, v, ctx);
+            o->transform()->SetLocalScale(v);
         } else if (k == "components") {
             AddComponents(o, *it, ctx);
         } else if (k == "children") {
@@ -279,7 +341,7 @@ void ApplyObjectKeys(SceneObject* o, const json& j, FileContext& ctx, bool asset
     }
 }
 
-void ApplySet(SceneObject* o, const json& set, FileContext& ctx) {
+void ApplySet(SceneObject* o, const json& set, FileContext& ctx, SetFields& setFields) {
     PathScope s(ctx, "set");
     if (!set.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(set));
     for (auto it = set.begin(); it != set.end(); ++it) {
@@ -298,8 +360,80 @@ void ApplySet(SceneObject* o, const json& set, FileContext& ctx) {
         Component* c = target->GetComponent(typeName);
         if (!c) ctx.Fail("\"" + target->name + "\" has no " + typeName + " to set");
         if (!it->is_object()) ctx.Fail("expected an object of fields, got " + JsonTypeName(*it));
-        LoadFields(c, *it, ctx, nullptr);
+        LoadFields(c, *it, ctx, nullptr, &setFields);
+        DeferTypeCheck(c, ctx);
     }
+}
+
+// The nth component of `type` on `o`, or nullptr.
+Component* NthComponent(SceneObject* o, const TypeInfoBase* type, std::size_t nth) {
+    for (const auto& c : o->components())
+        if (c->type() == type && nth-- == 0) return c.get();
+    return nullptr;
+}
+
+// The template's references to the scene, found in its instance `o` (less what "set" replaced).
+void CarrySceneRefs(const SceneObject* tmpl, SceneObject* o, const SetFields& setFields, FileContext& ctx) {
+    auto it = PrefabSceneRefs().find(tmpl);
+    if (it == PrefabSceneRefs().end()) return;
+    for (const SceneRef& r : it->second) {
+        SceneObject* owner = o;
+        for (std::size_t i : r.child) owner = owner->transform()->children().at(i)->gameObject();
+        Component* c = NthComponent(owner, r.type, r.nth);
+        if (!c) continue;  // the instance cannot lose a component; kept safe all the same
+        const FieldInfo* f = &r.type->fields[r.field];
+        if (std::find(setFields.begin(), setFields.end(),
+                      std::pair<const Component*, const FieldInfo*>(c, f)) != setFields.end())
+            continue;
+        RefBase* target = nullptr;
+        std::size_t n = 0;
+        f->visitRefs(r.type->self(c), [&](RefBase& ref) {
+            if (n++ == r.ordinal) target = &ref;
+        });
+        if (target) ctx.DeferSceneRef(owner, *target, r.path, ctx.PathText() + " (" + r.where + ")", r.bind);
+    }
+}
+
+// Where each of a prefab's references to the scene sits, for CarrySceneRefs.
+std::vector<SceneRef> LocateSceneRefs(const FileContext& ctx, const std::string& name) {
+    std::vector<SceneRef> out;
+    SceneObject* root = ctx.roots.front();
+    for (const auto& w : ctx.outward) {
+        SceneRef r;
+        r.path = w.path;
+        r.bind = w.bind;
+        std::string ownerPath;
+        for (Transform* t = w.owner->transform(); t != root->transform(); t = t->parent()) {
+            const auto& kids = t->parent()->children();
+            r.child.insert(r.child.begin(),
+                           static_cast<std::size_t>(std::find(kids.begin(), kids.end(), t) - kids.begin()));
+            ownerPath = t->gameObject()->name + (ownerPath.empty() ? "" : "/") + ownerPath;
+        }
+        bool found = false;
+        std::map<const TypeInfoBase*, std::size_t> seen;
+        for (const auto& c : w.owner->components()) {
+            const TypeInfoBase* type = c->type();
+            if (!type) continue;
+            std::size_t nth = seen[type]++;
+            if (!type->self) continue;
+            for (std::size_t fi = 0; fi < type->fields.size() && !found; ++fi) {
+                std::size_t n = 0;
+                type->fields[fi].visitRefs(type->self(c.get()), [&](RefBase& ref) {
+                    if (&ref == w.target) {
+                        r.type = type, r.nth = nth, r.field = fi, r.ordinal = n;
+                        found = true;
+                    }
+                    ++n;
+                });
+            }
+            if (found) break;
+        }
+        if (!found) throw ContentError(w.where + ": a reference to the scene must be a component's field");
+        r.where = "prefab " + name + ", " + (ownerPath.empty() ? "." : ownerPath) + " " + r.type->name + "." +
+                  r.type->fields[r.field].name;
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 SceneObject* BuildObject(const json& j, Transform* parent, FileContext& ctx, bool asset) {
@@ -308,19 +442,24 @@ SceneObject* BuildObject(const json& j, Transform* parent, FileContext& ctx, boo
     if (ctx.path.size() > 2 * kMaxJsonDepth) ctx.Fail("objects nested too deep");
     Scene& scene = Scene::Active();
     SceneObject* o;
+    SceneObject* tmpl = nullptr;
     bool instance = j.contains("prefab");
     if (instance) {
         const json& pj = j["prefab"];
         PathScope s(ctx, "prefab");
         if (!pj.is_string()) ctx.Fail("expected a prefab name, got " + JsonTypeName(pj));
-        SceneObject* tmpl = ctx.Prefab(pj.get<std::string>());
+        tmpl = ctx.Prefab(pj.get<std::string>());
         o = asset ? scene.CloneAsset(tmpl, parent) : scene.CloneIntoBatch(tmpl, parent);
     } else {
         o = asset ? scene.CreateAsset("GameObject", parent) : scene.CreateObject("GameObject", parent);
     }
     if (!parent && (!asset || ctx.roots.empty())) ctx.roots.push_back(o);
     ApplyObjectKeys(o, j, ctx, asset, instance);
-    if (instance && j.contains("set")) ApplySet(o, j["set"], ctx);
+    if (instance) {
+        SetFields setFields;
+        if (j.contains("set")) ApplySet(o, j["set"], ctx, setFields);
+        CarrySceneRefs(tmpl, o, setFields, ctx);
+    }
     return o;
 }
 
@@ -332,11 +471,13 @@ Batch* BuildFromJson(const json& doc, std::string_view source, std::string* erro
     Batch* b = scene.BeginBatch();
     try {
         if (!doc.is_object()) ctx.Fail("expected a scene object {\"objects\": [...]}");
-        for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "objects") {
-                PathScope s(ctx, it.key());
-                ctx.Fail("unknown key \"" + it.key() + "\" (expected objects)");
-            }
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            PathScope s(ctx, it.key());
+            if (it.key() == "generator")
+                CheckGenerator(*it, ctx);
+            else if (it.key() != "objects")
+                ctx.Fail("unknown key \"" + it.key() + "\" (expected objects, generator)");
+        }
         if (!doc.contains("objects")) ctx.Fail("missing \"objects\"");
         {
             const json& objs = doc["objects"];
@@ -400,13 +541,18 @@ SceneObject* BuildPrefab(const json& doc, const std::string& name, const std::st
     FileContext ctx{source, true};
     SceneObject* root = nullptr;
     try {
-        if (!doc.is_object() || !doc.contains("root") || doc.size() != 1)
+        if (!doc.is_object() || !doc.contains("root") || doc.size() != (doc.contains("generator") ? 2u : 1u))
             ctx.Fail("expected a prefab object {\"root\": {...}}");
+        if (doc.contains("generator")) {
+            PathScope s(ctx, "generator");
+            CheckGenerator(doc["generator"], ctx);
+        }
         {
             PathScope s(ctx, "root");
             root = BuildObject(doc["root"], nullptr, ctx, true);
         }
         ctx.BindAll();
+        if (!ctx.outward.empty()) PrefabSceneRefs()[root] = LocateSceneRefs(ctx, name);
     } catch (const std::exception& e) {
         if (!ctx.roots.empty()) Scene::Active().DestroyAsset(ctx.roots.front());
         stack.pop_back();
@@ -436,6 +582,7 @@ SceneObject* GetPrefab(std::string_view name, std::string* error) {
 bool DefinePrefab(std::string_view name, const nlohmann::json& prefab, std::string* error) {
     auto& cache = PrefabCache();
     if (auto it = cache.find(name); it != cache.end()) {
+        PrefabSceneRefs().erase(it->second);
         Scene::Active().DestroyAsset(it->second);
         cache.erase(it);
     }

@@ -6,10 +6,12 @@
 // (a component with a field named "type" is written {"component": "Image", "type": "Filled"})
 // or a prefab instance: {"prefab": "animals/Deer", <the same keys as overrides>,
 // "set": {"StatusC": {fields}, "Model/Head:Renderer": {fields}}}.
-// A scene file is {"objects": [...]}; a prefab file is {"root": object}.
-// References are {"ref": "Path/From/Root"} ("." is a prefab's own root) and templates
-// {"prefab": "name"}. Any error fails the whole load with one message naming the file
-// and the JSON path; nothing of a broken file is created.
+// A scene file is {"objects": [...]}; a prefab file is {"root": object}; either may name the
+// script that wrote it ("generator": "tools/make_world.py").
+// References are {"ref": "Path/From/Root"} ("." is a prefab's own root; in a prefab, "/Path" is an
+// object of the scene an instance is placed in, bound when a scene file places it, checked like
+// the scene's own) and templates {"prefab": "name"}. Any error fails the whole load with one message naming
+// the file and the JSON path; nothing of a broken file is created.
 #include <filesystem>
 #include <nlohmann/json_fwd.hpp>
 #include <string>

@@ -1,5 +1,8 @@
 #include "platform/core/Paths.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -13,10 +16,17 @@ std::filesystem::path g_contentDir;
 
 std::filesystem::path Paths::DataDir() {
     if (!g_dataDir.empty()) return g_dataDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    // As the XDG base directory rules say, a relative XDG_DATA_HOME is ignored: the data folder
+    // never depends on where the game was started from (an installed game would write beside
+    // itself). Without HOME the account's home folder is used.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return std::filesystem::path(xdg) / "wildkin";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "wildkin";
+    std::filesystem::path home;
+    if (const char* h = std::getenv("HOME"); h && *h == '/')
+        home = h;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        home = pw->pw_dir;
+    if (!home.empty()) return home / ".local" / "share" / "wildkin";
     return std::filesystem::current_path() / "wildkin-data";
 }
 

@@ -6,7 +6,8 @@ namespace engine {
 
 class Paths {
   public:
-    // $XDG_DATA_HOME/wildkin, else ~/.local/share/wildkin, unless overridden (--data-dir).
+    // $XDG_DATA_HOME/wildkin when that is an absolute path, else ~/.local/share/wildkin (HOME, or
+    // the account's home folder), unless overridden (--data-dir).
     static std::filesystem::path DataDir();
     static void SetDataDir(const std::filesystem::path& dir);
     // Creates the data folder if needed; false (and logs) when it cannot be made.

@@ -198,8 +198,9 @@ struct Codec<std::vector<T>> {
     }
 };
 
-// References: {"ref": "Path/To/Object"} (in a prefab: from the prefab's root, "." is the root),
-// {"prefab": "animals/Deer"} for a template, or null.
+// References: {"ref": "Path/To/Object"} (in a prefab: from the prefab's root, "." is the root, and
+// "/Path" an object of the scene the instance is placed in), {"prefab": "animals/Deer"} for a
+// template, or null.
 std::string RefSavePath(const Object* target);
 template <class T>
 struct Codec<Ref<T>> {
@@ -216,7 +217,8 @@ struct Codec<Ref<T>> {
             if (!err.empty()) ctx.Fail(err);
             return;
         }
-        ctx.DeferRef(j["ref"].get<std::string>(), [target](SceneObject* o) { return Bind(o, *target); });
+        ctx.DeferRef(j["ref"].get<std::string>(), *target,
+                     [](SceneObject* o, RefBase& b) { return Bind(o, static_cast<Ref<T>&>(b)); });
     }
     static std::string Bind(SceneObject* o, Ref<T>& r) {
         if constexpr (std::is_same_v<T, SceneObject>) {
@@ -338,6 +340,12 @@ class TypeInfo : public TypeInfoBase {
         return *this;
     }
 
+    // A content check for loaded components (see TypeInfoBase::check).
+    TypeInfo& check(std::string (T::*method)() const) {
+        TypeInfoBase::check = [method](const Component* c) { return (static_cast<const T*>(c)->*method)(); };
+        return *this;
+    }
+
     // Takes over the fields and operations registered for a base class.
     template <class B>
     requires std::is_base_of_v<B, T> TypeInfo& base() {
@@ -407,6 +415,9 @@ constexpr unsigned HooksOf() {
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Behaviour::*)()>)
             h |= kHookFixedUpdate;
         if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Behaviour::*)()>) h |= kHookOnGUI;
+        if constexpr (!std::is_same_v<decltype(&T::OnControllerColliderHit),
+                                      void (Behaviour::*)(const ControllerColliderHit&)>)
+            h |= kHookControllerHit;
     }
     return h;
 }

@@ -46,9 +46,12 @@ class LoadContext {
     // Throws "PATH: what", with overlong names and texts in it cut short.
     [[noreturn]] void Fail(const std::string& what) const;
 
-    // Resolve `objectPath` once the whole file is built; `bind` gets the object and returns an
-    // error text (empty when it bound).
-    virtual void DeferRef(const std::string& objectPath, std::function<std::string(SceneObject*)> bind) = 0;
+    // Binds the reference `target` to the object at `objectPath` once the whole file is built;
+    // `bind` returns an error text (empty when it bound). `target` stays put until then. A path
+    // starting with '/' names an object of the scene: in a prefab, it is bound when an instance
+    // of the prefab is placed by a scene file.
+    using RefBinder = std::string (*)(SceneObject*, RefBase&);
+    virtual void DeferRef(const std::string& objectPath, RefBase& target, RefBinder bind) = 0;
     // A prefab asset's root, loaded (and cached) on first use. Fails the load when missing or broken.
     virtual SceneObject* Prefab(const std::string& name) = 0;
 
@@ -91,6 +94,7 @@ enum HookFlags : unsigned {
     kHookLateUpdate = 1u << 1,
     kHookFixedUpdate = 1u << 2,
     kHookOnGUI = 1u << 3,
+    kHookControllerHit = 1u << 4,  // OnControllerColliderHit: told of its controller's contacts
 };
 
 class TypeInfoBase {
@@ -105,6 +109,9 @@ class TypeInfoBase {
     std::function<Component*()> create;
     std::function<void*(Component*)> self;
     std::function<bool(const Component*)> isInstance;
+    // Components only, optional: what is wrong with a loaded instance ("" when nothing), asked once
+    // its file is built and every reference bound; an answer fails the load at the component.
+    std::function<std::string(const Component*)> check;
 
     [[nodiscard]] const FieldInfo* FindField(std::string_view n) const;
     [[nodiscard]] const OpInfo* FindOp(std::string_view n) const;

@@ -38,7 +38,13 @@ SceneObject* Scene::MakeObject(std::string name, Transform* parent, bool asset) 
         b->objects.push_back(std::move(obj));
     else
         objects_.push_back(std::move(obj));
+    if (!asset && !b) o->sceneOrder_ = NextSceneOrder();
     return o;
+}
+
+std::uint64_t Scene::NextSceneOrder() {
+    static std::uint64_t next = 0;
+    return ++next;
 }
 
 SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
@@ -119,6 +125,7 @@ void Scene::CommitBatch(Batch* b) {
     std::vector<SceneObject*> created;
     for (auto& o : owned->objects) {
         created.push_back(o.get());
+        o->sceneOrder_ = NextSceneOrder();
         objects_.push_back(std::move(o));
     }
     for (SceneObject* o : created) {
@@ -156,9 +163,9 @@ void CloneTree(Scene& scene, const SceneObject* src, Transform* parent,
     if (!src->activeSelf()) dst->SetActive(false);
     Transform* st = src->transform();
     Transform* dt = dst->transform();
-    dt->localPosition = st->localPosition;
-    dt->localRotation = st->localRotation;
-    dt->localScale = st->localScale;
+    dt->SetLocalPosition(st->localPosition());
+    dt->SetLocalRotation(st->localRotation());
+    dt->SetLocalScale(st->localScale());
     map[src->GetInstanceID()] = dst;
     map[st->GetInstanceID()] = dt;
     for (const auto& c : src->components()) {

@@ -76,6 +76,7 @@ class Scene {
     void Clear();
 
   private:
+    static std::uint64_t NextSceneOrder();
     friend class SceneObject;
     friend class Behaviour;
     friend class Component;

@@ -1,5 +1,6 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, a Transform and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,9 @@ class SceneObject final : public Object {
     [[nodiscard]] Scene* scene() const noexcept { return scene_; }
     [[nodiscard]] bool isAsset() const noexcept { return asset_; }
     [[nodiscard]] bool destroyPending() const noexcept { return destroyPending_; }
+    // Orders objects as the scene lists them (FindObjectsOfType's order): a later object in the
+    // scene has a larger number.
+    [[nodiscard]] std::uint64_t sceneOrder() const noexcept { return sceneOrder_; }
 
   private:
     friend class Scene;
@@ -92,6 +96,7 @@ class SceneObject final : public Object {
     bool destroyPending_ = false;
     bool dontDestroyOnLoad_ = false;
     bool gone_ = false;  // destroyed; freed by the scene's sweep
+    std::uint64_t sceneOrder_ = 0;
 };
 
 template <class T>

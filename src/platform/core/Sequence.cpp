@@ -201,9 +201,19 @@ std::uint64_t TaskIdOf(std::coroutine_handle<Sequence::promise_type> h) {
     return h.promise().taskId;
 }
 
-void ScheduleTimed(bool realtime, double due, std::coroutine_handle<Sequence::promise_type> h) {
+// A wait's length comes as a float, and 0.2f is 0.2000000030 s: a clock that has run exactly
+// 0.2 s would fall a hair short of it and resume a frame late, and a chain of such waits
+// would drift a frame per link. So a wait is due once its clock is within a microsecond per
+// second of its length (far more than the float's rounding, far less than any frame).
+double DueAfter(double now, float seconds) {
+    const double length = seconds;
+    return now + length - 1e-6 * std::max(1.0, std::abs(length));
+}
+
+void ScheduleTimed(bool realtime, double now, float seconds,
+                   std::coroutine_handle<Sequence::promise_type> h) {
     State& s = S();
-    TimedEntry e{due, s.nextOrder++, TaskIdOf(h), h};
+    TimedEntry e{DueAfter(now, seconds), s.nextOrder++, TaskIdOf(h), h};
     TimerWheel& wheel = realtime ? s.realWaits : s.gameWaits;
     if (!s.inFrame)
         wheel.Add(e);
@@ -260,11 +270,11 @@ void SequenceHandle::await_suspend(std::coroutine_handle<Sequence::promise_type>
 }
 
 void Wait::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const {
-    ScheduleTimed(false, Time::timeAsDouble() + seconds, h);
+    ScheduleTimed(false, Time::timeAsDouble(), seconds, h);
 }
 
 void WaitRealtime::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const {
-    ScheduleTimed(true, Time::realtimeAsDouble() + seconds, h);
+    ScheduleTimed(true, Time::realtimeAsDouble(), seconds, h);
 }
 
 void NextFrame::await_suspend(std::coroutine_handle<Sequence::promise_type> h) const {

@@ -9,7 +9,9 @@
 //
 // A started sequence runs at once up to its first wait, then resumes in the
 // frame's sequence phase (after Update, before LateUpdate). Every wait lasts at
-// least until the next frame.
+// least until the next frame. A timed wait of t seconds resumes in the first frame
+// whose clock (game or real time) is t seconds past the moment it began, so a chain
+// of waits keeps its pace at any frame rate that divides its steps.
 //
 // Lifetime. The component it was started on owns it. It ends when it returns,
 // when its owner calls StopAllSequences()/StopSequence(), or when its owner is

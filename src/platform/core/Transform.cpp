@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 
 namespace engine {
@@ -38,20 +39,69 @@ glm::vec3 QuatToEuler(const glm::quat& q) {
     return {Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z))};
 }
 
+namespace {
+std::vector<InstanceId>& MovedList() {
+    static std::vector<InstanceId> ids;
+    [[maybe_unused]] static const bool hooked = [] {
+        Engine::AddHook(
+            Phase::Reset, 0, [] { ids.clear(); }, "moved transforms");
+        return true;
+    }();
+    return ids;
+}
+}  // namespace
+
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    localPosition_ = p;
+    Moved();
+}
+
+void Transform::SetLocalRotation(const glm::quat& r) {
+    localRotation_ = r;
+    Moved();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    localScale_ = s;
+    Moved();
+}
+
+void Transform::Moved() {
+    if (watched_ <= 0 || moved_) return;
+    moved_ = true;
+    MovedList().push_back(GetInstanceID());
+}
+
+void Transform::AddWatched(int n) {
+    for (Transform* t = this; t; t = t->parent_) t->watched_ += n;
+}
+
+void Transform::TakeMoved(std::vector<Transform*>& out) {
+    out.clear();
+    auto& ids = MovedList();
+    for (InstanceId id : ids) {
+        if (auto* t = static_cast<Transform*>(detail::LookupObject(id))) {
+            t->moved_ = false;
+            out.push_back(t);
+        }
+    }
+    ids.clear();
+}
+
 glm::vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation : localRotation;
+    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world);
+    SetLocalRotation(glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * world : world));
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -61,14 +111,14 @@ void Transform::SetEulerAngles(const glm::vec3& d) {
     SetRotation(EulerToQuat(d));
 }
 glm::vec3 Transform::localEulerAngles() const {
-    return QuatToEuler(localRotation);
+    return QuatToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& d) {
-    localRotation = EulerToQuat(d);
+    SetLocalRotation(EulerToQuat(d));
 }
 
 glm::vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale : localScale;
+    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
 }
 
 glm::vec3 Transform::forward() const {
@@ -82,8 +132,8 @@ glm::vec3 Transform::up() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition) * glm::mat4_cast(localRotation) *
-                      glm::scale(glm::mat4(1.f), localScale);
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.f), localScale_);
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
@@ -92,15 +142,15 @@ glm::mat4 Transform::worldToLocalMatrix() const {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& p) const {
-    glm::vec3 w = localRotation * (localScale * p) + localPosition;
+    glm::vec3 w = localRotation_ * (localScale_ * p) + localPosition_;
     return parent_ ? parent_->TransformPoint(w) : w;
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const {
     glm::vec3 l = parent_ ? parent_->InverseTransformPoint(p) : p;
-    glm::vec3 s = localScale;
+    glm::vec3 s = localScale_;
     auto safe = [](float v) { return std::abs(v) < 1e-12f ? 0.f : 1.f / v; };
-    return glm::vec3(safe(s.x), safe(s.y), safe(s.z)) * (glm::inverse(localRotation) * (l - localPosition));
+    return glm::vec3(safe(s.x), safe(s.y), safe(s.z)) * (glm::inverse(localRotation_) * (l - localPosition_));
 }
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& d) const {
@@ -117,7 +167,7 @@ void Transform::Translate(const glm::vec3& delta, Space space) {
 void Transform::Rotate(const glm::vec3& eulerDegrees, Space space) {
     glm::quat r = EulerToQuat(eulerDegrees);
     if (space == Space::Self)
-        localRotation = glm::normalize(localRotation * r);
+        SetLocalRotation(glm::normalize(localRotation_ * r));
     else
         SetRotation(r * rotation());
 }
@@ -126,7 +176,7 @@ void Transform::Rotate(const glm::vec3& axis, float degrees, Space space) {
     if (glm::dot(axis, axis) < 1e-12f) return;
     glm::quat r = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
     if (space == Space::Self)
-        localRotation = glm::normalize(localRotation * r);
+        SetLocalRotation(glm::normalize(localRotation_ * r));
     else
         SetRotation(r * rotation());
 }
@@ -160,15 +210,20 @@ void Transform::SetParent(Transform* newParent, bool keepWorld) {
     if (parent_) {
         auto& v = parent_->children_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        for (Transform* t = parent_; t; t = t->parent_) t->watched_ -= watched_;
     }
     parent_ = newParent;
-    if (parent_) parent_->children_.push_back(this);
+    if (parent_) {
+        parent_->children_.push_back(this);
+        for (Transform* t = parent_; t; t = t->parent_) t->watched_ += watched_;
+    }
+    Moved();  // a new parent is a new pose, whatever the local numbers
     if (keepWorld) {
         SetPosition(wp);
         SetRotation(wr);
         glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1.f);
         auto div = [](float a, float b) { return std::abs(b) < 1e-12f ? a : a / b; };
-        localScale = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+        SetLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
     }
     SceneObject* o = gameObject();
     if (o) o->RefreshActive(parent_ ? parent_->gameObject()->activeInHierarchy() : true);

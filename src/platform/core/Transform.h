@@ -14,9 +14,15 @@ enum class Space { Self, World };
 
 class Transform final : public Component {
   public:
-    glm::vec3 localPosition{0.f};
-    glm::quat localRotation{1.f, 0.f, 0.f, 0.f};
-    glm::vec3 localScale{1.f};
+    // The pose relative to the parent. Every change goes through a setter (or one of the
+    // operations below), so whoever keeps something built from a pose, like the physics
+    // world's static colliders, hears of it instead of comparing every step.
+    [[nodiscard]] const glm::vec3& localPosition() const noexcept { return localPosition_; }
+    void SetLocalPosition(const glm::vec3& p);
+    [[nodiscard]] const glm::quat& localRotation() const noexcept { return localRotation_; }
+    void SetLocalRotation(const glm::quat& r);
+    [[nodiscard]] const glm::vec3& localScale() const noexcept { return localScale_; }
+    void SetLocalScale(const glm::vec3& s);
 
     [[nodiscard]] glm::vec3 position() const;
     void SetPosition(const glm::vec3& world);
@@ -59,11 +65,26 @@ class Transform final : public Component {
     [[nodiscard]] int GetSiblingIndex() const;
     void SetAsLastSibling();
 
+    // --- for the physics world ---------------------------------------------------------
+    // `n` more (or fewer) colliders at or below this transform are rebuilt only when their
+    // pose changes: a change of this transform or one above it is then noted (see TakeMoved).
+    void AddWatched(int n);
+    [[nodiscard]] int watched() const noexcept { return watched_; }
+    // Every transform with watched colliders at or below it whose pose changed since the last
+    // call, each once; the list starts again empty.
+    static void TakeMoved(std::vector<Transform*>& out);
+
   private:
     friend class SceneObject;
     friend class Scene;
+    void Moved();
+    glm::vec3 localPosition_{0.f};
+    glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale_{1.f};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    int watched_ = 0;     // watched colliders here and below
+    bool moved_ = false;  // on the moved list
 };
 
 // Euler angles in degrees, applied Z, then X, then Y (the convention of the engine the game was designed

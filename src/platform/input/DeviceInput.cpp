@@ -28,13 +28,13 @@ std::string Lower(std::string_view s) {
 constexpr const char* kDefaultBindings = R"({
   "keys": {
     "A": ["J", "Mouse0", "Pad x"], "Alpha1": ["1", "Pad y"], "Alpha2": ["2", "Pad leftshoulder"],
-    "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad leftstick"], "P": ["P", "Pad start"],
+    "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad dpup"], "P": ["P", "Pad start"],
     "M": ["M", "Tab"], "Escape": ["Escape", "Pad back"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
     "LeftShift": ["Left Shift"]
   },
   "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
-              "Senses": ["V", "Left Alt", "Pad rightstick"]},
+              "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},

@@ -56,7 +56,11 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
         hit.moveLength = h.moveLength;
         SceneObject* o = gameObject();
         for (std::size_t i = 0; o && i < o->components().size(); ++i) {
-            auto* b = dynamic_cast<Behaviour*>(o->components()[i].get());
+            Component* c = o->components()[i].get();
+            // Only the kinds that listen are asked (no cast per component and contact).
+            const TypeInfoBase* t = c->type();
+            if (t && !(t->hooks & kHookControllerHit)) continue;
+            auto* b = t ? static_cast<Behaviour*>(c) : dynamic_cast<Behaviour*>(c);
             if (b && b->isActiveAndEnabled()) b->OnControllerColliderHit(hit);
         }
     }

@@ -37,6 +37,10 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+void Collider::SettingsChanged() {
+    physics::World::Get().SettingsChanged(this);
+}
+
 Bounds Collider::bounds() const {
     const physics::Proxy* p = physics::World::Get().ProxyOf(this);
     if (!p || !p->hasShape) return {};

@@ -4,8 +4,11 @@
 // A collider is a Behaviour: it takes part in the world while it is enabled and its
 // object is active (it registers from OnEnable and leaves from OnDisable, which also
 // ends its contacts with OnTriggerExit). Shapes follow their object's transform:
-// position and rotation, and scale as noted per shape. The world reads the pose at
-// every physics step and when moved through the physics API (see Physics.h).
+// position and rotation, and scale as noted per shape. The world reads the pose of bodies
+// and controllers at every physics step; any other collider is static: it costs nothing
+// per step and is read again only when a transform above it (or its own) changes, or
+// when SettingsChanged() says its numbers did. Also when moved through the physics API
+// (see Physics.h).
 //
 // A trigger (isTrigger) reports contacts but blocks nothing: no controller, body
 // or (by default) query stops on it.
@@ -52,6 +55,9 @@ class Collider : public Behaviour {
     [[nodiscard]] glm::vec3 ClosestPoint(const glm::vec3& p) const;
     // Ray against this collider alone, triggers included.
     bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const;
+    // After changing a setting of a collider in the world (its size, center, isTrigger, its
+    // object's layer): the world reads it again at the next step.
+    void SettingsChanged();
 
     void OnEnable() override;
     void OnDisable() override;

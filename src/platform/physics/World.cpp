@@ -9,6 +9,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Heightfield.h"
@@ -49,8 +50,14 @@ World& World::Get() {
 World::World() : grid_(kCellSize) {}
 
 void World::Clear() {
-    for (Proxy& p : proxies_)
-        if (p.collider) p.collider->proxy_ = -1;
+    for (Proxy& p : proxies_) {
+        if (!p.collider) continue;
+        if (p.watched) p.collider->transform()->AddWatched(-1);
+        p.collider->proxy_ = -1;
+    }
+    moving_.clear();
+    movingUnsorted_ = false;
+    settingsChanged_.clear();
     for (Rigidbody* b : bodies_)
         if (b) b->slot_ = -1;
     proxies_.clear();
@@ -63,6 +70,7 @@ void World::Clear() {
     grid_.Clear();
     bodies_.clear();
     bodySlots_.clear();  // slots of the last world: a reorder would remap them out of range
+    bodyRoots_.clear();
     bodiesDirty_ = false;
     triggerPairs_.clear();
     collisionPairs_.clear();
@@ -82,10 +90,14 @@ void World::Clear() {
 // --- colliders and bodies -------------------------------------------------------------
 
 Rigidbody* World::FindBody(const Collider* c) const {
+    const TypeInfoBase* body = &TypeOf<Rigidbody>();
     for (Transform* t = c->transform(); t; t = t->parent()) {
         for (const auto& comp : t->gameObject()->components()) {
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()))
-                return rb->isActiveAndEnabled() ? rb : nullptr;
+            // Rigidbody is final: its type tells it without a cast.
+            const TypeInfoBase* type = comp->type();
+            auto* rb = type ? (type == body ? static_cast<Rigidbody*>(comp.get()) : nullptr)
+                            : dynamic_cast<Rigidbody*>(comp.get());
+            if (rb) return rb->isActiveAndEnabled() ? rb : nullptr;
         }
     }
     return nullptr;
@@ -113,7 +125,36 @@ void World::Register(Collider* c) {
     p.object = c->gameObject();
     p.body = FindBody(c);
     if (auto* t = dynamic_cast<TerrainCollider*>(c)) terrains_.push_back(t);
+    Classify(slot);
     SyncProxy(slot);
+}
+
+void World::Classify(int slot) {
+    Proxy& p = proxies_[slot];
+    const bool watched = p.registered && !p.bodyLike();
+    const bool moving = p.registered && !watched;
+    if (watched != p.watched) {
+        p.collider->transform()->AddWatched(watched ? 1 : -1);
+        p.watched = watched;
+        // It may have moved since its last sync, before anyone watched it.
+        if (watched) settingsChanged_.push_back(p.collider->GetInstanceID());
+    }
+    if (moving && p.movingIndex < 0) {
+        p.movingIndex = static_cast<int>(moving_.size());
+        moving_.push_back(slot);
+        movingUnsorted_ = true;
+    } else if (!moving && p.movingIndex >= 0) {
+        const int last = moving_.back();
+        moving_[static_cast<std::size_t>(p.movingIndex)] = last;
+        proxies_[last].movingIndex = p.movingIndex;
+        moving_.pop_back();
+        p.movingIndex = -1;
+        movingUnsorted_ = true;
+    }
+}
+
+void World::SettingsChanged(Collider* c) {
+    if (c->proxy_ >= 0 && proxies_[c->proxy_].registered) settingsChanged_.push_back(c->GetInstanceID());
 }
 
 void World::Unregister(Collider* c, bool quiet) {
@@ -121,6 +162,7 @@ void World::Unregister(Collider* c, bool quiet) {
     if (slot < 0 || !proxies_[slot].registered) return;
     Proxy& p = proxies_[slot];
     p.registered = false;
+    Classify(slot);
     if (p.hasShape) grid_.Remove(slot);
     p.hasShape = false;
     p.inputs.count = 0;
@@ -160,25 +202,67 @@ void World::AddBody(Rigidbody* b) {
         bodies_.push_back(b);
         b->lastPosition_ = b->transform()->position();
     }
-    bodiesDirty_ = true;
+    BodyMoved(b->transform());
 }
 
 void World::RemoveBody(Rigidbody* b) {
+    // Nothing may keep pointing at a body that is going away: the colliders moving with it
+    // as of the last step, and any registered under it since.
+    auto drop = [&](int slot) {
+        if (proxies_[slot].body != b) return;
+        proxies_[slot].body = nullptr;
+        Classify(slot);
+    };
+    if (b->slot_ >= 0 && b->slot_ < static_cast<int>(bodySlots_.size()))
+        for (int s : std::vector<int>(bodySlots_[b->slot_])) drop(s);
+    ForCollidersUnder(b->transform(), drop);
     if (b->slot_ >= 0 && b->slot_ < static_cast<int>(bodies_.size())) bodies_[b->slot_] = nullptr;
     b->slot_ = -1;
-    // Nothing may keep pointing at a body that is going away.
-    for (Proxy& p : proxies_)
-        if (p.body == b) p.body = nullptr;
+    BodyMoved(b->transform());
+}
+
+void World::BodyMoved(Transform* root) {
+    // Only the colliders under a body that came or went can have changed theirs.
+    bodyRoots_.push_back(Ref<Transform>(root));
     bodiesDirty_ = true;
 }
 
+template <class F>
+void World::ForCollidersUnder(Transform* root, F&& f) {
+    scratchTransforms_.clear();
+    scratchTransforms_.push_back(root);
+    while (!scratchTransforms_.empty()) {
+        Transform* t = scratchTransforms_.back();
+        scratchTransforms_.pop_back();
+        for (const auto& comp : t->gameObject()->components()) {
+            if (comp.get() == t) continue;
+            auto* c = dynamic_cast<Collider*>(comp.get());
+            if (c && c->proxy_ >= 0 && proxies_[c->proxy_].registered) f(c->proxy_);
+        }
+        for (Transform* child : t->children()) scratchTransforms_.push_back(child);
+    }
+}
+
 void World::BodyChanged() {
-    RefreshBodies();
+    // Asked for by the game (SyncTransforms): every collider looks again.
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        Proxy& p = proxies_[i];
+        if (!p.registered) continue;
+        p.body = FindBody(p.collider);
+        Classify(static_cast<int>(i));
+    }
+    bodyRoots_.clear();
+    bodiesDirty_ = false;
 }
 
 void World::RefreshBodies() {
-    for (Proxy& p : proxies_)
-        if (p.registered) p.body = FindBody(p.collider);
+    for (const Ref<Transform>& root : bodyRoots_)
+        if (Transform* t = root.get())
+            ForCollidersUnder(t, [&](int slot) {
+                proxies_[slot].body = FindBody(proxies_[slot].collider);
+                Classify(slot);
+            });
+    bodyRoots_.clear();
     bodiesDirty_ = false;
 }
 
@@ -189,16 +273,16 @@ bool GatherShapeInputs(const Collider& c, int settings, ShapeInputs& out) {
     for (const Transform* t = c.transform(); t; t = t->parent()) {
         if (n + 10 > ShapeInputs::kSize) return false;
         float* v = out.values + n;
-        v[0] = t->localPosition.x;
-        v[1] = t->localPosition.y;
-        v[2] = t->localPosition.z;
-        v[3] = t->localRotation.x;
-        v[4] = t->localRotation.y;
-        v[5] = t->localRotation.z;
-        v[6] = t->localRotation.w;
-        v[7] = t->localScale.x;
-        v[8] = t->localScale.y;
-        v[9] = t->localScale.z;
+        v[0] = t->localPosition().x;
+        v[1] = t->localPosition().y;
+        v[2] = t->localPosition().z;
+        v[3] = t->localRotation().x;
+        v[4] = t->localRotation().y;
+        v[5] = t->localRotation().z;
+        v[6] = t->localRotation().w;
+        v[7] = t->localScale().x;
+        v[8] = t->localScale().y;
+        v[9] = t->localScale().z;
         n += 10;
     }
     out.count = n;
@@ -253,6 +337,45 @@ void World::SyncProxy(int slot) {
 void World::SyncAll() {
     for (std::size_t i = 0; i < proxies_.size(); ++i)
         if (proxies_[i].registered) SyncProxy(static_cast<int>(i));
+    Transform::TakeMoved(moved_);
+    settingsChanged_.clear();
+}
+
+void World::SyncChanged() {
+    // In slot order, as a walk over every slot would go: the grid then sees the same changes
+    // in the same order, and runs repeat whatever came and went.
+    if (movingUnsorted_) {
+        std::sort(moving_.begin(), moving_.end());
+        for (std::size_t i = 0; i < moving_.size(); ++i)
+            proxies_[moving_[i]].movingIndex = static_cast<int>(i);
+        movingUnsorted_ = false;
+    }
+    for (int slot : moving_) SyncProxy(slot);
+    // The rest stand still until something moves them: only the subtrees under a moved
+    // transform that hold watched colliders are visited.
+    Transform::TakeMoved(moved_);
+    for (Transform* root : moved_) {
+        scratchTransforms_.assign(1, root);
+        while (!scratchTransforms_.empty()) {
+            Transform* t = scratchTransforms_.back();
+            scratchTransforms_.pop_back();
+            int own = t->watched();
+            for (Transform* child : t->children()) {
+                own -= child->watched();
+                if (child->watched() > 0) scratchTransforms_.push_back(child);
+            }
+            if (own <= 0) continue;
+            for (const auto& comp : t->gameObject()->components()) {
+                if (comp.get() == t) continue;
+                auto* c = dynamic_cast<Collider*>(comp.get());
+                if (c && c->proxy_ >= 0 && proxies_[c->proxy_].watched) SyncProxy(c->proxy_);
+            }
+        }
+    }
+    for (InstanceId id : settingsChanged_)
+        if (auto* c = static_cast<Collider*>(detail::LookupObject(id)); c && c->proxy_ >= 0)
+            SyncProxy(c->proxy_);
+    settingsChanged_.clear();
 }
 
 void World::SyncBodyColliders(const Rigidbody* b) {
@@ -336,6 +459,14 @@ void World::Reorder() {
     for (auto& own : bodySlots_) {
         for (int& slot : own) slot = remap[slot];
         std::erase(own, -1);
+    }
+    moving_.clear();
+    movingUnsorted_ = false;
+    for (std::size_t i = 0; i < proxies_.size(); ++i) {
+        Proxy& p = proxies_[i];
+        if (p.movingIndex < 0) continue;
+        p.movingIndex = static_cast<int>(moving_.size());
+        moving_.push_back(static_cast<int>(i));
     }
     stamp_.clear();
     stampNow_ = 0;
@@ -425,14 +556,13 @@ void World::Step(float dt) {
         b->velocity = (t->position() - b->lastPosition_) / dt;
     }
     if (bodiesDirty_) RefreshBodies();
-    SyncAll();
+    SyncChanged();
     // Which slots move with which body.
     bodySlots_.resize(bodies_.size());
     for (auto& v : bodySlots_) v.clear();
-    for (std::size_t i = 0; i < proxies_.size(); ++i) {
-        const Proxy& p = proxies_[i];
-        if (p.registered && p.body && p.body->slot_ >= 0)
-            bodySlots_[p.body->slot_].push_back(static_cast<int>(i));
+    for (int i : moving_) {
+        const Proxy& p = proxies_[static_cast<std::size_t>(i)];
+        if (p.body && p.body->slot_ >= 0) bodySlots_[p.body->slot_].push_back(i);
     }
     IntegrateBodies(dt);
     for (Rigidbody* b : bodies_)
@@ -506,30 +636,33 @@ void World::IntegrateBodies(float dt) {
 
 void World::FindTriggerPairs(std::vector<Pair>& out) {
     out.clear();
-    for (std::size_t ti = 0; ti < proxies_.size(); ++ti) {
-        const Hot& TH = hot_[ti];
-        if ((TH.bits & (Hot::kShape | Hot::kTrigger)) != (Hot::kShape | Hot::kTrigger)) continue;
-        const Proxy& T = proxies_[ti];
-        const int t = static_cast<int>(ti);
-        std::uint32_t st = NextStamp();
-        ForCandidates(TH.lo, TH.hi, [&](int c) {
-            if (c == t) return;
+    // Every pair has a body or a controller on one side, so it is searched for from those
+    // alone (the many static triggers and colliders are only ever candidates). A pair seen
+    // from both of its sides, or from several grid cells, is kept once.
+    for (int m : moving_) {
+        const Hot& MH = hot_[static_cast<std::size_t>(m)];
+        if (!(MH.bits & Hot::kShape)) continue;
+        const Proxy& M = proxies_[m];
+        ForCandidates(MH.lo, MH.hi, [&](int c) {
+            if (c == m) return;
             const Hot& CH = hot_[static_cast<std::size_t>(c)];
             if (!(CH.bits & Hot::kShape)) return;
-            if ((CH.bits & Hot::kTrigger) && c < t) return;  // two triggers: found from the lower slot
-            if (!((TH.bits | CH.bits) & Hot::kBodyLike)) return;
-            if (!BoxesOverlap(TH.lo, TH.hi, CH.lo, CH.hi)) return;
-            if (stamp_[c] == st) return;
-            stamp_[c] = st;
+            if (!((MH.bits | CH.bits) & Hot::kTrigger)) return;
+            if (!BoxesOverlap(MH.lo, MH.hi, CH.lo, CH.hi)) return;
             const Proxy& C = proxies_[c];
-            if (C.object == T.object || (T.body && T.body == C.body)) return;
-            if (IgnoredSlots(t, c)) return;
-            if (!Overlap(T.shape, C.shape)) return;
-            bool tFirst = T.serial < C.serial;
-            out.push_back({PairKey(T, C), tFirst ? t : c, tFirst ? c : t});
+            if (C.object == M.object || (M.body && M.body == C.body)) return;
+            if (IgnoredSlots(m, c)) return;
+            // The trigger's shape against the other's, as the contact is told.
+            const bool mTrigger = MH.bits & Hot::kTrigger;
+            if (!(mTrigger ? Overlap(M.shape, C.shape) : Overlap(C.shape, M.shape))) return;
+            bool mFirst = M.serial < C.serial;
+            out.push_back({PairKey(M, C), mFirst ? m : c, mFirst ? c : m});
         });
     }
     std::sort(out.begin(), out.end());
+    out.erase(
+        std::unique(out.begin(), out.end(), [](const Pair& x, const Pair& y) { return x.key == y.key; }),
+        out.end());
 }
 
 void World::FindCollisionPairs(std::vector<Pair>& out) {

@@ -47,7 +47,9 @@ struct Proxy {
     bool registered = false;  // enabled and active
     bool hasShape = false;    // registered with a usable shape: in the grid
     bool trigger = false;
-    bool blocks = true;  // seen by queries, bodies and controllers
+    bool blocks = true;    // seen by queries, bodies and controllers
+    bool watched = false;  // static: synced only when its transforms or settings change
+    int movingIndex = -1;  // in World::moving_ while registered and not static
     ShapeInputs inputs;
 
     [[nodiscard]] bool bodyLike() const { return body != nullptr || controller != nullptr; }
@@ -68,8 +70,13 @@ class World {
     void AddBody(Rigidbody* b);
     void RemoveBody(Rigidbody* b);
 
-    // Re-reads poses from transforms.
+    // Re-reads every pose from the transforms (Physics::SyncTransforms).
     void SyncAll();
+    // What a step reads: every body and controller, and the static colliders whose
+    // transforms or settings changed since the last step.
+    void SyncChanged();
+    // A collider's settings changed (see Collider::SettingsChanged).
+    void SettingsChanged(Collider* c);
     // Retunes the grid and lays the slots out again if much has changed (not while
     // contacts are being told).
     void Tidy() {
@@ -134,7 +141,13 @@ class World {
     [[nodiscard]] bool Accept(const Proxy& p, int mask, QueryTriggerInteraction q) const;
     [[nodiscard]] bool IgnoredSlots(int a, int b) const;
     Rigidbody* FindBody(const Collider* c) const;
+    void BodyMoved(Transform* root);
+    // Files the slot as static (watched through its transforms) or moving, as it is now.
+    void Classify(int slot);
     void RefreshBodies();
+    // Calls f(slot) for every registered collider on `root` or below it.
+    template <class F>
+    void ForCollidersUnder(Transform* root, F&& f);
     void Compact();
     void Reorder();
     void IntegrateBodies(float dt);
@@ -179,6 +192,12 @@ class World {
     std::vector<std::vector<int>> bodySlots_;  // by body slot: the colliders moving with it
     std::vector<TerrainCollider*> terrains_;   // in the order they were enabled
     bool bodiesDirty_ = false;
+    std::vector<Ref<Transform>> bodyRoots_;  // objects whose body came or went since the last step
+    std::vector<Transform*> scratchTransforms_;
+    std::vector<int> moving_;  // slots of registered bodies and controllers
+    bool movingUnsorted_ = false;
+    std::vector<InstanceId> settingsChanged_;          // colliders to sync at the next step
+    std::vector<Transform*> moved_;                    // scratch of SyncChanged
     std::vector<Pair> triggerPairs_, collisionPairs_;  // sorted by key
     std::vector<Event> queue_;
     bool dispatching_ = false;

@@ -86,11 +86,19 @@ void AnimalModel::Start() {
     havePosition_ = true;
 }
 
+namespace {
+// A part counts only while its object is active, as a fresh look-up would have it.
+template <class T>
+const T* Active(T* c) {
+    return c && c->gameObject()->activeInHierarchy() ? c : nullptr;
+}
+}  // namespace
+
 AnimalAction AnimalModel::Observe(std::string& source) const {
     const SceneObject* o = gameObject();
     // A clip player shows its strongest clip on the highest layer playing (a bite on the
     // combo layer wins over the walk below it).
-    if (const auto* clips = o->GetComponentInChildren<ClipPlayer>()) {
+    if (const auto* clips = Active(clips_.Get(o, true))) {
         AnimalAction best = AnimalAction::Auto;
         int bestLayer = -1;
         float bestWeight = 0.f;
@@ -108,8 +116,7 @@ AnimalAction AnimalModel::Observe(std::string& source) const {
         }
         if (best != AnimalAction::Auto) return Refine(best);
     }
-    if (const auto* animator = o->GetComponentInChildren<Animator>();
-        animator && animator->isActiveAndEnabled()) {
+    if (const auto* animator = Active(animator_.Get(o, true)); animator && animator->isActiveAndEnabled()) {
         AnimatorStateInfo info = animator->IsInTransition() && animator->transitionProgress() > 0.5f
                                      ? animator->GetNextAnimatorStateInfo()
                                      : animator->GetCurrentAnimatorStateInfo();

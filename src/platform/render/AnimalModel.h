@@ -13,9 +13,13 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/Kept.h"
 #include "platform/core/ReflectFwd.h"
 
 namespace engine {
+
+class Animator;
+class ClipPlayer;
 
 enum class CoatPattern { None, Spots, Stripes, Patches };
 template <>
@@ -90,6 +94,7 @@ class AnimalModel : public Behaviour {
     AnimalAction action = AnimalAction::Auto;
     float runSpeed = 3.f;  // metres per second from which a moving animal runs
     glm::vec3 tint{0.f};   // light added to the whole body (a frozen or poisoned animal)
+    float crouch = 0.f;    // 0..1: pressed low to the ground (a stalking player)
 
     // --- read by the renderer -------------------------------------------------
     // The action being shown and for how long (game seconds).
@@ -137,6 +142,9 @@ class AnimalModel : public Behaviour {
     float idleTime_ = 0.f;
     glm::vec3 lastPosition_{0.f};
     bool havePosition_ = false;
+    // What the pose is read from, found once.
+    mutable Kept<ClipPlayer> clips_;
+    mutable Kept<Animator> animator_;
 };
 
 // Which action a clip or animator state name shows ("Run", "attack_bite", "Death01"); Auto when unknown.

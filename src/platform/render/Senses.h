@@ -10,7 +10,8 @@
 
 namespace engine {
 
-enum class SenseKind { Prey, Predator, Carcass, Water, Quest };
+// Wary: a prey animal that has noticed the player (it flees or is about to).
+enum class SenseKind { Prey, Predator, Carcass, Water, Quest, Wary };
 
 // Something that could glow, and where it is (for water, its nearest point).
 struct SenseCandidate {

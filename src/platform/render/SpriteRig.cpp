@@ -44,7 +44,7 @@ SpriteRig::Rest* SpriteRig::RestOf(const std::string& path) {
         rest_.emplace_back(path, Rest{});
         return &rest_.back().second;
     }
-    Rest r{Ref<Transform>(part), part->localPosition, part->localRotation, part->localScale};
+    Rest r{Ref<Transform>(part), part->localPosition(), part->localRotation(), part->localScale()};
     rest_.emplace_back(path, r);
     return &rest_.back().second;
 }
@@ -113,9 +113,9 @@ void SpriteRig::LateUpdate() {
         if (!t) continue;
         const auto pi = poses.find(&r);
         const Pose pose = pi == poses.end() ? Pose{} : pi->second;
-        t->localPosition = r.position + glm::vec3(pose.move, 0.f);
-        t->localRotation = r.rotation * glm::angleAxis(glm::radians(pose.turn), glm::vec3(0.f, 0.f, 1.f));
-        t->localScale = r.scale * glm::vec3(1.f + pose.grow.x, 1.f + pose.grow.y, 1.f);
+        t->SetLocalPosition(r.position + glm::vec3(pose.move, 0.f));
+        t->SetLocalRotation(r.rotation * glm::angleAxis(glm::radians(pose.turn), glm::vec3(0.f, 0.f, 1.f)));
+        t->SetLocalScale(r.scale * glm::vec3(1.f + pose.grow.x, 1.f + pose.grow.y, 1.f));
         const auto si = shown.find(&r);
         const auto hi = hidden.find(&r);
         if (si == shown.end() && hi == hidden.end()) continue;

@@ -57,7 +57,7 @@ void CameraShake::RemoveOffset() {
     // (p + a) - a is not always p in floats: a camera nobody moved gets its position back as it
     // was, so shakes never make it drift.
     if (Transform* t = transform(); t && applied_ != glm::vec3(0.f))
-        t->localPosition = t->localPosition == shaken_ ? base_ : t->localPosition - applied_;
+        t->SetLocalPosition(t->localPosition() == shaken_ ? base_ : t->localPosition() - applied_);
     applied_ = glm::vec3(0.f);
 }
 
@@ -70,9 +70,9 @@ void CameraShake::ApplyOffset(float realDelta) {
     const float strength = duration > 0.f ? magnitude * (remaining_ / duration) : 0.f;
     applied_ = glm::vec3(unit(rng_), unit(rng_), unit(rng_)) * strength;
     if (Transform* t = transform()) {
-        base_ = t->localPosition;
-        t->localPosition += applied_;
-        shaken_ = t->localPosition;
+        base_ = t->localPosition();
+        t->SetLocalPosition(t->localPosition() + applied_);
+        shaken_ = t->localPosition();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
+#include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 
@@ -80,6 +81,7 @@ void PlayerSettings::Clamp() {
     effectsVolume = Clamped(effectsVolume, 0.f, 1.f, 1.f);
     lookSensitivity = Clamped(lookSensitivity, 0.1f, 5.f, 1.f);
     textScale = Clamped(textScale, 0.75f, 1.75f, 1.f);
+    if (!Quality::Parse(quality)) quality = "auto";
 }
 
 bool PlayerSettings::Load(std::string* error) {
@@ -107,6 +109,7 @@ bool PlayerSettings::Load(std::string* error) {
             num("lookSensitivity", s.lookSensitivity);
             flag("invertLook", s.invertLook);
             num("textScale", s.textScale);
+            if (j.contains("quality")) s.quality = j.at("quality").get<std::string>();
             if (j.contains("bindings")) {
                 for (const auto& [action, inputs] : j.at("bindings").items()) {
                     std::vector<std::string> list;
@@ -139,6 +142,7 @@ bool PlayerSettings::Save(std::string* error) {
     j["lookSensitivity"] = g_settings.lookSensitivity;
     j["invertLook"] = g_settings.invertLook;
     j["textScale"] = g_settings.textScale;
+    j["quality"] = g_settings.quality;
     j["bindings"] = g_settings.bindings;
     const std::string text = j.dump(2) + "\n";
     const auto file = File();
@@ -167,6 +171,7 @@ void PlayerSettings::Apply() {
     Screen::antiAliasing = s.antiAliasing;
     Input::SetLook(s.lookSensitivity, s.invertLook);
     Text::textScale = s.textScale;
+    Quality::chosen = Quality::Parse(s.quality).value_or(QualityLevel::Auto);
     ApplyBindings();
 }
 

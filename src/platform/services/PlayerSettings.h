@@ -16,7 +16,8 @@ struct PlayerSettings {
     bool antiAliasing = true;     // smooth edges (multisampling)
     float lookSensitivity = 1.f;  // 0.1..5
     bool invertLook = false;
-    float textScale = 1.f;  // 0.75..1.75
+    float textScale = 1.f;         // 0.75..1.75
+    std::string quality = "auto";  // "auto", "low", "medium" or "high" (see ui/Quality.h)
     // The player's own inputs by action ("A", "Jump", "Horizontal+"), lower-case physical names.
     std::map<std::string, std::vector<std::string>> bindings;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 
@@ -145,8 +146,26 @@ void Button::OnPointerClick(const PointerEventData&) {
     Click();
 }
 
+void Button::OnEnable() {
+    EnableOrder<Button>::Add(this);
+}
+
 void Button::OnDisable() {
     pressedBy_ = 0;
+    EnableOrder<Button>::Remove(this);
+}
+
+const std::vector<Button*>& Button::Live() {
+    static std::vector<Button*> live;
+    static std::uint64_t version = ~std::uint64_t{0};
+    if (version != EnableOrder<Button>::Version()) {
+        live = EnableOrder<Button>::Live();
+        std::sort(live.begin(), live.end(), [](const Button* a, const Button* b) {
+            return a->gameObject()->sceneOrder() < b->gameObject()->sceneOrder();
+        });
+        version = EnableOrder<Button>::Version();
+    }
+    return live;
 }
 
 void Button::Awake() {

@@ -93,8 +93,13 @@ class Button : public Behaviour,
     void OnPointerDown(const PointerEventData& e) override;
     void OnPointerUp(const PointerEventData& e) override;
     void OnPointerClick(const PointerEventData& e) override;
+    void OnEnable() override;
     void OnDisable() override;
     void Awake() override;
+
+    // Enabled buttons on active objects, in the scene's order (as FindObjectsOfType lists
+    // them), without a walk over the scene: kept until a button is enabled or disabled.
+    [[nodiscard]] static const std::vector<Button*>& Live();
 
     static void Reflect(TypeInfo<Button>& t);
 

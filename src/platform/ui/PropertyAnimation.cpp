@@ -246,10 +246,10 @@ void PropertyAnimation::Apply(const PropertyClip& clip, double t) {
                 if (auto* rt = o->GetComponent<RectTransform>()) rt->anchoredPosition = glm::vec2(v);
                 break;
             case AnimatedProperty::Position:
-                xf->localPosition = glm::vec3(v);
+                xf->SetLocalPosition(glm::vec3(v));
                 break;
             case AnimatedProperty::Scale:
-                xf->localScale = glm::vec3(v);
+                xf->SetLocalScale(glm::vec3(v));
                 break;
             case AnimatedProperty::Rotation:
                 xf->SetLocalEulerAngles(glm::vec3(v));

@@ -36,7 +36,7 @@ Layout LayoutOf(const SceneObject* o) {
     glm::vec2 pmin = p.rect.min(), psize = p.rect.size();
     glm::vec2 amin = pmin + rt->anchorMin * psize;
     glm::vec2 amax = pmin + rt->anchorMax * psize;
-    glm::vec2 scale{o->transform()->localScale.x, o->transform()->localScale.y};
+    glm::vec2 scale{o->transform()->localScale().x, o->transform()->localScale().y};
     glm::vec2 size = (amax - amin) + rt->sizeDelta * p.ppu;
     glm::vec2 pivotAt = amin + (amax - amin) * rt->pivot + rt->anchoredPosition * p.ppu;
     size *= scale;

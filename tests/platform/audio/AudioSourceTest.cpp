@@ -156,3 +156,23 @@ TEST(AudioClipContent, ClipNamesAreContentNames) {
 }
 
 }  // namespace
+
+// A sound placed in the world is heard only through an ear: with the listener switched off (a
+// panel's camera swap) a spatial one-shot spends no voice, a flat one still plays.
+TEST(AudioSourceSpatial, NothingInTheWorldIsHeardWithoutAListener) {
+    wktest::World world;
+    ASSERT_TRUE(world.Load(json::parse(R"({"objects": [
+      {"name": "Ear", "components": [{"type": "AudioListener"}]},
+      {"name": "Deer", "position": [3, 0, 0], "components": [{"type": "AudioSource", "spatial": true, "maxDistance": 60}]},
+      {"name": "Click", "components": [{"type": "AudioSource"}]}
+    ]})")));
+    Rec* rec = Rec::Installed();
+    ASSERT_NE(rec, nullptr);
+    world.Get<AudioSource>("Deer")->PlayOneShot(AudioClip("sounds/step"));
+    EXPECT_EQ(rec->Played().size(), 1u) << "heard through the ear";
+    world.Find("Ear")->SetActive(false);
+    world.Step(1);
+    world.Get<AudioSource>("Deer")->PlayOneShot(AudioClip("sounds/step"));
+    world.Get<AudioSource>("Click")->PlayOneShot(AudioClip("sounds/click"));
+    EXPECT_EQ(rec->Played(), (std::vector<std::string>{"sounds/step", "sounds/click"}));
+}

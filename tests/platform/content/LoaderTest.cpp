@@ -6,6 +6,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/SceneManager.h"
+#include "support/Cases.h"
 #include "support/Probes.h"
 #include "support/World.h"
 
@@ -19,6 +20,9 @@ struct BrokenCase {
     std::string json;
     const char* message;  // must appear in the error
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 // `depth` objects, each the only child of the one before.
 std::string NestedChildren(int depth) {
@@ -95,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ref without component",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": {"ref": "B"}}]}, {"name": "B"}]})",
             "object \"B\" has no Probe"},
+        BrokenCase{"generator that is no name", R"({"generator": 3, "objects": []})",
+                   "/generator: expected the name of the generator"},
         BrokenCase{"unknown prefab", R"({"objects": [{"name": "A"}, {"prefab": "Elk"}]})",
                    "/objects/1/prefab: prefab \"Elk\""},
         BrokenCase{"unsafe prefab name", R"({"objects": [{"name": "A"}, {"prefab": "../scenes/Good"}]})",
@@ -191,6 +197,50 @@ TEST(Content, PrefabInstancesTakeOverridesAndKeepTheirOwnReferences) {
     EXPECT_EQ(w1->other.get(), world.Find("Wolf 1/Head"));
     EXPECT_EQ(w2->other.get(), world.Find("Wolf 2/Head"));
     EXPECT_FLOAT_EQ(w1->transform()->position().z, 3.f);
+}
+
+// "/Path" in a prefab names an object of the scene: each instance binds it where the scene places
+// it (through prefabs inside prefabs too), a "set" of the field replaces it, and a scene without
+// the object fails to load, naming the prefab and the field.
+TEST(Content, PrefabReferencesToTheSceneBindInEachInstance) {
+    wktest::World world;
+    const json button = {{"name", "Button"},
+                         {"components",
+                          {{{"type", "Probe"},
+                            {"other", {{"ref", "/Controller"}}},
+                            {"peer", {{"ref", "/Controller"}}},
+                            {"list", {{{"ref", "."}}, {{"ref", "/Controller"}}}}}}}};
+    ASSERT_TRUE(world.DefinePrefab(
+        "Panel", {{"generator", "tools/test.py"}, {"root", {{"name", "Panel"}, {"children", {button}}}}}));
+    ASSERT_TRUE(
+        world.DefinePrefab("Hud", {{"root", {{"name", "Hud"}, {"children", {{{"prefab", "Panel"}}}}}}}));
+    ASSERT_TRUE(world.Load({{"generator", "tools/test.py"},
+                            {"objects",
+                             {{{"prefab", "Panel"}, {"name", "P1"}},
+                              {{"prefab", "Panel"},
+                               {"name", "P2"},
+                               {"set", {{"Button:Probe", {{"other", {{"ref", "Other"}}}}}}}},
+                              {{"prefab", "Hud"}, {"name", "H"}},
+                              {{"name", "Controller"}, {"components", {{{"type", "Probe"}}}}},
+                              {{"name", "Other"}}}}}));
+    SceneObject* controller = world.Find("Controller");
+    for (const char* path : {"P1/Button", "P2/Button", "H/Panel/Button"}) {
+        SCOPED_TRACE(path);
+        auto* p = world.Get<wktest::Probe>(path);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->peer.get(), controller->GetComponent<wktest::Probe>());
+        ASSERT_EQ(p->list.size(), 2u);
+        EXPECT_EQ(p->list[0].get(), p->transform()->parent()->gameObject());
+        EXPECT_EQ(p->list[1].get(), controller);
+        EXPECT_EQ(p->other.get(), std::string(path) == "P2/Button" ? world.Find("Other") : controller);
+    }
+
+    std::string err;
+    EXPECT_FALSE(
+        content::LoadSceneJson({{"objects", {{{"prefab", "Hud"}, {"name", "H2"}}}}}, "lonely", &err));
+    EXPECT_NE(err.find("no object at \"Controller\""), std::string::npos) << err;
+    EXPECT_NE(err.find("(prefab Hud, Panel/Button Probe."), std::string::npos) << err;
+    EXPECT_EQ(world.Find("H2"), nullptr);
 }
 
 // A component whose own field is called "type" names itself with "component".

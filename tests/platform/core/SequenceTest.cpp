@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/core/Random.h"
+#include "support/Cases.h"
 #include "support/Probes.h"
 #include "support/World.h"
 
@@ -167,6 +170,46 @@ TEST_F(Sequences, ASubSequenceThatThrowsEndsTheWholeSequence) {
     EXPECT_NE(log.find("threw"), std::string::npos);
 }
 
+// A wait of t seconds resumes in the first frame at which t seconds of its clock have passed
+// since it began: a chain of twenty keeps its pace at every frame rate, in game and in real
+// time, and a step that frames do not divide takes the frames that cover it, no more.
+TEST(TimedWaits, ResumeOnTheFirstFrameTheirTimeHasPassed) {
+    struct Case {
+        float step;
+        double fps;
+        bool realtime;
+        int framesPerStep;
+    };
+    const Case cases[] = {{0.2f, 30, false, 6},  {0.2f, 60, false, 12}, {0.2f, 120, false, 24},
+                          {0.8f, 60, false, 48}, {0.1f, 60, false, 6},  {0.7f, 30, false, 21},
+                          {0.2f, 60, true, 12},  {0.8f, 30, true, 24},  {0.25f, 30, false, 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.step) + " s steps at " + std::to_string(c.fps) + " fps" +
+                     (c.realtime ? " in real time" : ""));
+        wktest::World world;
+        if (c.realtime) Time::timeScale = 0.f;
+        world.Step(3, 1.0 / c.fps);
+        std::vector<int> resumed;
+        auto* r = Scene::Active().CreateObject("R")->AddComponent<Runner>();
+        auto chain = [&]() -> Sequence {
+            for (int i = 0; i < 20; ++i) {
+                if (c.realtime)
+                    co_await WaitRealtime(c.step);
+                else
+                    co_await Wait(c.step);
+                resumed.push_back(Time::frameCount);
+            }
+        };
+        const int start = Time::frameCount;
+        r->StartSequence(chain());
+        for (int i = 0; i < 40 * c.framesPerStep && resumed.size() < 20; ++i) world.Step(1, 1.0 / c.fps);
+        ASSERT_EQ(resumed.size(), 20u);
+        for (std::size_t i = 0; i < resumed.size(); ++i)
+            EXPECT_EQ(resumed[i] - start, c.framesPerStep * static_cast<int>(i + 1)) << "link " << i;
+        Time::timeScale = 1.f;
+    }
+}
+
 // A component whose member sequences other components run, like the growth celebration
 // that runs on the status component. Its code touches `this` after every wait.
 class Celebration : public Behaviour {
@@ -193,6 +236,9 @@ struct Gone {
     bool component;    // only the component, not its object
     bool subSequence;  // awaited as a sub-sequence of the runner's own sequence
 };
+void PrintTo(const Gone& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MemberSequences : public ::testing::TestWithParam<Gone> {
   protected:

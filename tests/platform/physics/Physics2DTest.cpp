@@ -39,11 +39,14 @@ TEST_F(Flat2D, ItemDraggedOntoAnAreaEntersOnceAndLeaves) {
     StepPhysics(2);
     EXPECT_TRUE(TakeContacts().empty());
     for (int i = 1; i <= 10; ++i) {
-        bone->transform()->localPosition.x = 0.3f * static_cast<float>(i);  // dragged each frame
+        bone->transform()->SetLocalPosition({0.3f * static_cast<float>(i),
+                                             bone->transform()->localPosition().y,
+                                             bone->transform()->localPosition().z});  // dragged each frame
         StepPhysics();
     }
     EXPECT_EQ(TakeContacts(), (Log{"Mouth.Enter2D(Bone)", "Bone.Enter2D(Mouth)"}));
-    bone->transform()->localPosition.x = -2.8f;
+    bone->transform()->SetLocalPosition(
+        {-2.8f, bone->transform()->localPosition().y, bone->transform()->localPosition().z});
     StepPhysics(3);
     EXPECT_EQ(TakeContacts(), (Log{"Mouth.Exit2D(Bone)", "Bone.Exit2D(Mouth)", "Hands.Collision2D(Bone)",
                                    "Bone.Collision2D(Hands)"}));
@@ -52,7 +55,8 @@ TEST_F(Flat2D, ItemDraggedOntoAnAreaEntersOnceAndLeaves) {
     StepPhysics(2);
     EXPECT_TRUE(TakeContacts().empty());
     // Back on the mouth, then taken away with the item switched off.
-    bone->transform()->localPosition.x = 2.8f;
+    bone->transform()->SetLocalPosition(
+        {2.8f, bone->transform()->localPosition().y, bone->transform()->localPosition().z});
     StepPhysics();
     TakeContacts();
     bone->gameObject()->SetActive(false);
@@ -97,7 +101,7 @@ TEST_F(Flat2D, RotatedBoxesAndScaledCirclesContainTheRightPoints) {
     auto* circle = ball->AddComponent<CircleCollider2D>();
     circle->radius = 0.5f;
     circle->offset = {0, 1};
-    ball->transform()->localScale = {2, 1, 1};
+    ball->transform()->SetLocalScale({2, 1, 1});
     EXPECT_TRUE(plank->OverlapPoint({0, 1.9f}));
     EXPECT_FALSE(plank->OverlapPoint({1.9f, 0}));
     EXPECT_TRUE(circle->OverlapPoint({5, 1.9f})) << "radius scaled by 2, offset 1 up";

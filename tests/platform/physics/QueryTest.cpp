@@ -148,7 +148,7 @@ TEST_F(Queries, ShapesFollowPositionRotationAndScale) {
     cap->height = 4.f;
     cap->radius = 0.5f;
     o->transform()->SetEulerAngles({0, 90, 0});  // now along x
-    o->transform()->localScale = {2, 2, 2};
+    o->transform()->SetLocalScale({2, 2, 2});
     Physics::SyncTransforms();
     EXPECT_TRUE(Physics::CheckSphere({10 + 3.5f, 0, 0}, 0.1f)) << "length 8 along x";
     EXPECT_FALSE(Physics::CheckSphere({10, 0, 3.5f}, 0.1f));
@@ -158,8 +158,9 @@ TEST_F(Queries, ShapesFollowPositionRotationAndScale) {
     EXPECT_NEAR(b.extents.y, 1.f, 1e-4f);
 }
 
-// Colliders that stand still keep their shapes between steps; any change to what a shape
-// is built from (its own settings or any transform above it) must still reach the world.
+// Colliders that stand still keep their shapes between steps and cost nothing there; any
+// change to what a shape is built from (its own settings, said with SettingsChanged, or any
+// transform above it, however deep) must still reach the world at the next step.
 TEST_F(Queries, ShapesFollowEveryChangeOfWhatTheyAreBuiltFrom) {
     SceneObject* root = Make("Forest", {0, 0, 0});
     SceneObject* tree = Make("Tree", {0, 0, 0}, root->transform());
@@ -177,27 +178,50 @@ TEST_F(Queries, ShapesFollowEveryChangeOfWhatTheyAreBuiltFrom) {
         {"nothing changed", [] {}, {0, 0, 0}, {0.5f, 1, 0.5f}},
         {"the forest moved",
          [&] {
-             root->transform()->localPosition = {5, 0, 0};
+             root->transform()->SetLocalPosition({5, 0, 0});
          },
          {5, 0, 0},
          {0.5f, 1, 0.5f}},
         {"the tree moved",
          [&] {
-             tree->transform()->localPosition = {0, 0, 3};
+             tree->transform()->SetLocalPosition({0, 0, 3});
          },
          {5, 0, 3},
          {0.5f, 1, 0.5f}},
-        {"the forest grew", [&] { root->transform()->localScale = glm::vec3(2.f); }, {5, 0, 6}, {1, 2, 1}},
+        {"the forest grew", [&] { root->transform()->SetLocalScale(glm::vec3(2.f)); }, {5, 0, 6}, {1, 2, 1}},
         {"the trunk fell over",
-         [&] { trunk->transform()->localRotation = glm::angleAxis(glm::radians(90.f), glm::vec3(0, 0, 1)); },
+         [&] {
+             trunk->transform()->SetLocalRotation(glm::angleAxis(glm::radians(90.f), glm::vec3(0, 0, 1)));
+         },
          {5, 0, 6},
          {2, 1, 1}},
-        {"a thicker trunk", [&] { cap->radius = 1.f; }, {5, 0, 6}, {2, 2, 2}},
+        {"a thicker trunk",
+         [&] {
+             cap->radius = 1.f;
+             cap->SettingsChanged();
+         },
+         {5, 0, 6},
+         {2, 2, 2}},
+        {"the tree moved to another forest",
+         [&] {
+             SceneObject* other = Make("OtherForest", {0, 0, -10});
+             tree->transform()->SetParent(other->transform(), false);
+             root->transform()->SetLocalPosition({50, 0, 0});  // no longer above the trunk
+         },
+         {0, 0, -7},
+         {1, 1, 1}},
+        {"and back",
+         [&] {
+             tree->transform()->SetParent(root->transform(), false);
+             root->transform()->SetLocalPosition({5, 0, 0});
+         },
+         {5, 0, 6},
+         {2, 2, 2}},
         {"disabled, moved, enabled",
          [&] {
              cap->SetEnabled(false);
              Physics::SyncTransforms();
-             tree->transform()->localPosition = {0, 0, 0};
+             tree->transform()->SetLocalPosition({0, 0, 0});
              cap->SetEnabled(true);
          },
          {5, 0, 0},
@@ -214,7 +238,7 @@ TEST_F(Queries, ShapesFollowEveryChangeOfWhatTheyAreBuiltFrom) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.change();
-        Physics::SyncTransforms();
+        Physics::Simulate(Time::fixedDeltaTime);
         const Bounds b = cap->bounds();
         EXPECT_NEAR(glm::length(b.center - c.centre), 0.f, 1e-4f);
         EXPECT_NEAR(glm::length(b.extents - c.extents), 0.f, 1e-4f);

@@ -54,22 +54,22 @@ TEST(SpriteRig, PartsFollowThePlayingClipAndRestOutsideIt) {
     // A quarter into the clip: the sine at its top, the bounce (half a wave later) too.
     anim->Play("Hop", 0.25f);
     w.Step(1, 1e-6);
-    EXPECT_NEAR(part->localPosition.x, 2.f, 1e-3f);
-    EXPECT_NEAR(part->localPosition.y, 4.f, 1e-3f);
+    EXPECT_NEAR(part->localPosition().x, 2.f, 1e-3f);
+    EXPECT_NEAR(part->localPosition().y, 4.f, 1e-3f);
     EXPECT_NEAR(part->localEulerAngles().z, 90.f, 0.1f);
-    EXPECT_NEAR(part->localScale.y, 1.5f, 1e-3f);
-    EXPECT_NEAR(part->localScale.x, 1.f, 1e-6f);
+    EXPECT_NEAR(part->localScale().y, 1.5f, 1e-3f);
+    EXPECT_NEAR(part->localScale().x, 1.f, 1e-6f);
     EXPECT_TRUE(smile->enabled());
     // Three quarters in: the sine at its bottom, the bounce at its top again (it never dips).
     anim->Play("Hop", 0.75f);
     w.Step(1, 1e-6);
-    EXPECT_NEAR(part->localPosition.y, 2.f, 1e-3f);
-    EXPECT_NEAR(part->localScale.y, 1.5f, 1e-3f);
+    EXPECT_NEAR(part->localPosition().y, 2.f, 1e-3f);
+    EXPECT_NEAR(part->localScale().y, 1.5f, 1e-3f);
 
     anim->SetBool("hop", false);
     w.Step();
     ASSERT_TRUE(anim->GetCurrentAnimatorStateInfo().IsName("Rest"));
-    EXPECT_EQ(part->localPosition, glm::vec3(2, 3, 0));
-    EXPECT_NEAR(part->localScale.y, 1.f, 1e-6f);
+    EXPECT_EQ(part->localPosition(), glm::vec3(2, 3, 0));
+    EXPECT_NEAR(part->localScale().y, 1.f, 1e-6f);
     EXPECT_FALSE(smile->enabled());
 }

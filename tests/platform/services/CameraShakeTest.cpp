@@ -18,8 +18,8 @@ using nlohmann::json;
 class CameraWatcher : public engine::Behaviour {
   public:
     std::vector<glm::vec3> seen;
-    void Update() override { seen.push_back(transform()->localPosition); }
-    void LateUpdate() override { seen.push_back(transform()->localPosition); }
+    void Update() override { seen.push_back(transform()->localPosition()); }
+    void LateUpdate() override { seen.push_back(transform()->localPosition()); }
     static void Reflect(engine::TypeInfo<CameraWatcher>&) {}
 };
 ENGINE_COMPONENT(CameraWatcher);
@@ -45,12 +45,12 @@ class CameraShakeTest : public ::testing::Test {
 TEST_F(CameraShakeTest, ShakesWhileDrawnAndSettlesBackExactly) {
     world.Find("Maincam")->SendMessage("Shake");
     world.Step(1, 0.1);
-    const glm::vec3 drawn = cam->localPosition;  // between frames the shaken pose is what is drawn
+    const glm::vec3 drawn = cam->localPosition();  // between frames the shaken pose is what is drawn
     EXPECT_GT(glm::length(drawn - home), 0.f);
     EXPECT_LE(glm::length(drawn - home), 0.2f * 1.8f);
     world.Step(3, 0.1);
     EXPECT_FALSE(shake->shaking());
-    EXPECT_EQ(cam->localPosition, home);
+    EXPECT_EQ(cam->localPosition(), home);
     for (const glm::vec3& p : world.Get<CameraWatcher>("Maincam")->seen) EXPECT_EQ(p, home);
 }
 
@@ -59,16 +59,16 @@ TEST_F(CameraShakeTest, EndsEvenWhenTheGameIsPaused) {
     shake->Shake();
     world.Step(4, 0.1);
     EXPECT_FALSE(shake->shaking());
-    EXPECT_EQ(cam->localPosition, home);
+    EXPECT_EQ(cam->localPosition(), home);
 }
 
 TEST_F(CameraShakeTest, DisablingRestoresTheCamera) {
     shake->Shake();
     world.Step(1, 0.1);
     shake->SetEnabled(false);
-    EXPECT_EQ(cam->localPosition, home);
+    EXPECT_EQ(cam->localPosition(), home);
     world.Step(1, 0.1);
-    EXPECT_EQ(cam->localPosition, home);
+    EXPECT_EQ(cam->localPosition(), home);
 }
 
 TEST_F(CameraShakeTest, ShakingLeavesTheGamesRandomDrawsAlone) {

@@ -6,6 +6,7 @@
 #include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
 #include "platform/services/PlayerSettings.h"
+#include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 #include "support/World.h"
@@ -38,6 +39,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     s.lookSensitivity = 2.f;
     s.invertLook = true;
     s.textScale = 1.25f;
+    s.quality = "low";
     PlayerSettings::Apply();
     ASSERT_TRUE(PlayerSettings::Rebind("Jump", "F"));
     ASSERT_TRUE(PlayerSettings::Rebind("Jump", "pad y", nullptr) == false) << "pad y is skill 1's";
@@ -47,6 +49,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     EXPECT_FALSE(engine::Screen::antiAliasing);
     EXPECT_EQ(engine::Input::lookSensitivity(), 2.f);
     EXPECT_EQ(engine::Text::textScale, 1.25f);
+    EXPECT_EQ(engine::Quality::chosen, engine::QualityLevel::Low);
     EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
 
     engine::Engine::Reset();  // a new run
@@ -56,6 +59,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     EXPECT_EQ(PlayerSettings::Current().musicVolume, 0.25f);
     EXPECT_TRUE(engine::Input::invertLook());
     EXPECT_FALSE(engine::Screen::antiAliasing) << "anti-aliasing off came back";
+    EXPECT_EQ(PlayerSettings::Current().quality, "low");
     EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
     engine::Input::Device().OnKey("F", true);
     w.Step();
@@ -67,6 +71,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"space", "pad a"}));
     EXPECT_FALSE(engine::Screen::fullScreen);
     EXPECT_TRUE(engine::Screen::antiAliasing) << "on by default";
+    EXPECT_EQ(engine::Quality::chosen, engine::QualityLevel::Auto);
 }
 
 TEST(PlayerSettings, AnInputAnotherActionUsesIsRefused) {
@@ -86,8 +91,12 @@ TEST(PlayerSettings, AnInputAnotherActionUsesIsRefused) {
 
 TEST(PlayerSettings, ABrokenFileGivesTheDefaultsAndIsLeftAlone) {
     wktest::World w;
-    const std::vector<std::string> broken = {"{not json", "[1, 2]", R"({"masterVolume": "loud"})",
-                                             R"({"antiAliasing": "yes"})", R"({"bindings": {"Jump": [3]}})"};
+    const std::vector<std::string> broken = {"{not json",
+                                             "[1, 2]",
+                                             R"({"masterVolume": "loud"})",
+                                             R"({"antiAliasing": "yes"})",
+                                             R"({"bindings": {"Jump": [3]}})",
+                                             R"({"quality": 2})"};
     for (const std::string& text : broken) {
         SCOPED_TRACE(text);
         { std::ofstream(PlayerSettings::File()) << text; }
@@ -102,10 +111,11 @@ TEST(PlayerSettings, ABrokenFileGivesTheDefaultsAndIsLeftAlone) {
     // Values out of range are brought back into it.
     {
         std::ofstream(PlayerSettings::File())
-            << R"({"masterVolume": 7, "textScale": 0.1, "lookSensitivity": -3})";
+            << R"({"masterVolume": 7, "textScale": 0.1, "lookSensitivity": -3, "quality": "ultra"})";
     }
     EXPECT_TRUE(PlayerSettings::Load());
     EXPECT_EQ(PlayerSettings::Current().masterVolume, 1.f);
     EXPECT_EQ(PlayerSettings::Current().textScale, 0.75f);
     EXPECT_EQ(PlayerSettings::Current().lookSensitivity, 0.1f);
+    EXPECT_EQ(PlayerSettings::Current().quality, "auto") << "an unknown preset";
 }

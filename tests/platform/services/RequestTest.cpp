@@ -14,6 +14,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SceneObject.h"
+#include "support/Cases.h"
 #include "support/World.h"
 
 using namespace engine;
@@ -48,6 +49,9 @@ struct LateAnswer {
     RequestStatus status;
     bool watcherSees;  // the watching sequence (on an object that survives scene loads) resumes
 };
+void PrintTo(const LateAnswer& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Requests : public ::testing::TestWithParam<LateAnswer> {
   protected:
@@ -126,6 +130,9 @@ struct Timing {
     Timeout timeout;
     RequestStatus afterTwoSeconds;
 };
+void PrintTo(const Timing& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RequestTimeouts : public ::testing::TestWithParam<Timing> {
   protected:

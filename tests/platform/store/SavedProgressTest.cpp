@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "support/Cases.h"
 #include "support/Child.h"
 
 namespace fs = std::filesystem;
@@ -512,6 +513,11 @@ TEST_F(SavedProgressTest, AWalWithADamagedHeaderIsKeptAsideAndTheMainFileRead) {
 }
 
 enum class Damage { Garbage, Truncated, ForeignSchema, EmptyWithWal, OneByteWithWal, ShortWithWal };
+void PrintTo(Damage d, std::ostream* os) {
+    constexpr const char* kNames[] = {"Garbage",      "Truncated",      "ForeignSchema",
+                                      "EmptyWithWal", "OneByteWithWal", "ShortWithWal"};
+    *os << kNames[static_cast<int>(d)];
+}
 
 class BrokenStoreTest : public SavedProgressTest, public ::testing::WithParamInterface<Damage> {};
 
@@ -592,21 +598,6 @@ INSTANTIATE_TEST_SUITE_P(Damage, BrokenStoreTest,
                          ::testing::Values(Damage::Garbage, Damage::Truncated, Damage::ForeignSchema,
                                            Damage::EmptyWithWal, Damage::OneByteWithWal,
                                            Damage::ShortWithWal),
-                         [](const auto& info) {
-                             switch (info.param) {
-                                 case Damage::Garbage:
-                                     return "Garbage";
-                                 case Damage::Truncated:
-                                     return "Truncated";
-                                 case Damage::ForeignSchema:
-                                     return "ForeignSchema";
-                                 case Damage::EmptyWithWal:
-                                     return "EmptyWithWal";
-                                 case Damage::OneByteWithWal:
-                                     return "OneByteWithWal";
-                                 default:
-                                     return "ShortWithWal";
-                             }
-                         });
+                         wktest::NameByPrint());
 
 }  // namespace

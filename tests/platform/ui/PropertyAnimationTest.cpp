@@ -66,14 +66,14 @@ TEST(PropertyAnimation, InterpolatesBetweenKeysAndEndsExactlyOnTheLast) {
     EXPECT_EQ(g.r->levels, std::vector<int>{1});
     g.w.Step(9);  // 0.15 s: half way to the second key
     EXPECT_NEAR(g.rect->anchoredPosition.y, -150, 0.5);
-    EXPECT_NEAR(g.anim->transform()->localScale.x, 0.575f, 1e-3);
+    EXPECT_NEAR(g.anim->transform()->localScale().x, 0.575f, 1e-3);
     g.w.Run(0.4);
     EXPECT_EQ(g.r->levels, (std::vector<int>{1, 2}));
     g.w.Run(0.6);
     EXPECT_FALSE(g.anim->IsPlaying());
     // Not 119.99...: the values of the last keys themselves.
     EXPECT_EQ(g.rect->anchoredPosition, glm::vec2(120, 0.3f));
-    EXPECT_EQ(g.anim->transform()->localScale, glm::vec3(1));
+    EXPECT_EQ(g.anim->transform()->localScale(), glm::vec3(1));
     EXPECT_NEAR(g.anim->transform()->localEulerAngles().z, 0, 1e-4);
     g.w.Run(0.5);
     EXPECT_EQ(g.r->levels, (std::vector<int>{1, 2})) << "events fire once";

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "creatures/GlobalConditionC.h"
+#include "combat/GlobalConditionC.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"

@@ -1,4 +1,4 @@
-#include "creatures/GlobalConditionC.h"
+#include "combat/GlobalConditionC.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
