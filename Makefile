@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps deps-dev configure dev-configure build game play test bench package package-check clean format format-check fixtures world sanitize fuzz fuzz-build fuzz-smoke content content-check autoplay
+.PHONY: all deps deps-dev configure dev-configure build game play test bench package package-check clean format format-check fixtures world sanitize fuzz fuzz-build fuzz-smoke content content-check autoplay art art-check
 
 all: build
 
@@ -88,13 +88,22 @@ fuzz-smoke: fuzz-build
 GENERATORS = tools/gen_frontend.py tools/make_care_sprites.py tools/make_gauge_textures.py tools/make_house_ads.py \
 	scripts/make_promo_images.py tools/make_sounds.py tools/make_animals.py tools/make_combat_fixture.py \
 	tools/make_render_stress.py tools/level_ui.py tools/make_world.py tools/make_care_race_fixtures.py \
-	tools/make_icons.py
+	tools/make_icons.py tools/make_model_gallery.py
 
 content:
 	@for g in $(GENERATORS); do echo "python3 $$g"; python3 $$g || exit 1; done
 
 content-check:
 	@status=0; for g in $(GENERATORS); do python3 $$g --check || status=1; done; exit $$status
+
+# The models (content/models/*.glb) from tools/art, with Blender run headless; its own deps.
+art:
+	@bash scripts/deps-art.sh
+	@bash scripts/art.sh
+
+art-check:
+	@bash scripts/deps-art.sh
+	@bash scripts/art.sh --check
 
 clean:
 	rm -rf $(BUILD)

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 build=$1
 shift
 names=("$@")
-[ ${#names[@]} -gt 0 ] || names=(content script store terrain png image addoc)
+[ ${#names[@]} -gt 0 ] || names=(content script store terrain png image addoc model)
 runs=${FUZZ_RUNS:-1000000}
 seconds=${FUZZ_SECONDS:-0}
 jobs=${FUZZ_JOBS:-1}
@@ -23,7 +23,7 @@ logs=$build/fuzz-logs
 mkdir -p "$seeds" "$work" "$crashes" "$logs"
 
 # Seeds: the content folder, the scripts beside this file, and small generated files.
-rm -rf "$seeds" && mkdir -p "$seeds"/{content,script,store,terrain,png,image,addoc}
+rm -rf "$seeds" && mkdir -p "$seeds"/{content,script,store,terrain,png,image,addoc,model}
 n=0
 for f in $(find content tests -path '*content*' -name '*.json' | sort); do cp "$f" "$seeds/content/$n-$(basename "$f")"; n=$((n + 1)); done
 cp fuzz/seeds/script/* "$seeds/script/"
@@ -32,6 +32,7 @@ python3 fuzz/make_seeds.py "$seeds/terrain" "$seeds/png"
 cp "$seeds"/png/* "$seeds/image/"
 find content/ads -name '*.png' -size -64k -exec cp {} "$seeds/image/" \;
 find content/ads -name '*.xml' -exec cp {} "$seeds/addoc/" \;
+cp content/models/Hare.glb content/models/Deer.glb "$seeds/model/"
 WILDKIN_FUZZ_STORE_SEEDS="$seeds/store" "$build/fuzz/fuzz_store"
 
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=1
@@ -47,6 +48,7 @@ run_one() {
         png) extra=(-max_len=16384) ;;
         image) extra=(-max_len=65536) ;;
         addoc) extra=(-dict=fuzz/dict/xml.dict -max_len=16384) ;;
+        model) extra=(-max_len=65536) ;;
     esac
     mkdir -p "$work/$name"
     local log=$logs/$name.log start

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The Debian packages Wildkin needs, in two lists:
+# The Debian packages Wildkin needs, in three lists:
 #   scripts/deps.sh          what building and playing the game need (make play, cmake --install)
 #   scripts/deps.sh --dev    that and what only development needs: tests, sanitizers, fuzzing,
-#                            formatting, benchmarks, the art scripts (Blender), the Debian
-#                            package and its checks
+#                            formatting, benchmarks, the Debian package and its checks
 #                            (make test, make sanitize, make fuzz, make format-check, make bench,
 #                            make package, .ci/run)
+#   scripts/deps.sh --art    Blender, to regenerate the models (make art, make art-check)
 # Installs the missing ones when we are root (or can sudo); otherwise prints the
 # exact command and stops.
 set -euo pipefail
@@ -16,7 +16,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libpng-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libpugixml-dev
   fonts-dejavu-core python3
-  libgl1-mesa-dri
+  libgl1-mesa-dri libassimp-dev
 )
 
 DEV_PACKAGES=(
@@ -28,10 +28,14 @@ DEV_PACKAGES=(
   dpkg-dev file lintian
 )
 
+# Only to regenerate the models (make art): Blender and the numpy its glTF exporter needs.
+ART_PACKAGES=(blender python3-numpy)
+
 case "${1:-}" in
   "") ;;
   --dev) PACKAGES+=("${DEV_PACKAGES[@]}") ;;
-  *) echo "usage: scripts/deps.sh [--dev]" >&2; exit 2 ;;
+  --art) PACKAGES=("${ART_PACKAGES[@]}") ;;
+  *) echo "usage: scripts/deps.sh [--dev | --art]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -238,15 +238,23 @@ def world_backdrop(camera_pos, camera_rot):
 
 def hat_objects():
     # Worn on the head; the same in the menu and in the level.
+    # The leopard model's head joint carries them (ModelJoint); `head` is where they sit
+    # on a body without a model.
     head = [0, 1.1, 0.86]
+
+    def on_head(up):
+        return {"type": "ModelJoint", "joint": "head", "offset": [0, up, 0.07]}
     return [
         {"name": "NoHat", "position": head},
-        {"name": "RedCap", "active": False, "position": head, "scale": [0.3, 0.12, 0.3],
-         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [0.82, 0.12, 0.1, 1]}}]},
-        {"name": "BlueBeret", "active": False, "position": head, "scale": [0.36, 0.1, 0.36],
-         "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": {"color": [0.12, 0.24, 0.8, 1]}}]},
-        {"name": "GoldCrown", "active": False, "position": [head[0], head[1] + 0.03, head[2]], "scale": [0.28, 0.16, 0.28],
-         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [1.0, 0.8, 0.2, 1]}}]},
+        {"name": "RedCap", "active": False, "position": head, "scale": [0.22, 0.09, 0.22],
+         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [0.82, 0.12, 0.1, 1]}},
+                        on_head(0.1)]},
+        {"name": "BlueBeret", "active": False, "position": head, "scale": [0.26, 0.08, 0.26],
+         "components": [{"type": "MeshRenderer", "mesh": "Sphere", "material": {"color": [0.12, 0.24, 0.8, 1]}},
+                        on_head(0.1)]},
+        {"name": "GoldCrown", "active": False, "position": [head[0], head[1] + 0.03, head[2]], "scale": [0.2, 0.12, 0.2],
+         "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [1.0, 0.8, 0.2, 1]}},
+                        on_head(0.12)]},
     ]
 
 

@@ -693,9 +693,17 @@ def quest_manager_fields():
     return {k: [{"ref": p} for p in v] if isinstance(v, list) else {"ref": v} for k, v in qm.items()}
 
 
-def effect(name):
-    return {"name": name, "active": False, "scale": [2, 0.1, 2],
-            "components": [{"type": "MeshRenderer", "mesh": "Cylinder", "material": {"color": [1, 0.9, 0.3, 0.6]}}]}
+# The player's effects: a child each, off until its moment (tools/art's particle prefabs).
+EFFECTS = [("GrowthEffect", "effects/GrowthBurst", None), ("FindEffect", "effects/FindSparkle", None),
+           ("HeartEffect", "effects/HeartBurst", None), ("SwimEffect", "effects/SwimRipples", [0, 0.35, 0]),
+           ("EatEffect", "effects/EatBits", [0, 0.2, 0.9])]
+
+
+def effect(name, prefab, position):
+    e = {"name": name, "prefab": prefab, "active": False}
+    if position:
+        e["position"] = position
+    return e
 
 
 def player_components():
@@ -709,6 +717,7 @@ def player_components():
                      "LevelUpPopUp": {"ref": "UI/Growth/LevelUp"}, "HpEffext": {"ref": "UI/Growth/Health"},
                      "MpEffect": {"ref": "UI/Growth/Stamina"}, "FindParticles": {"ref": "Player/FindEffect"},
                      "heartEffect": {"ref": "Player/HeartEffect"}, "swimEffect": {"ref": "Player/SwimEffect"},
+                     "eatEffect": {"ref": "Player/EatEffect"},
                      **GAMEPLAY_SOUNDS},
         "HealthBarCanvasC": {"type": "HealthBarCanvasC", "hpBar": {"ref": "UI/HUD/Health"},
                              "hpText": {"ref": "UI/HUD/HealthText"}, "expBar": {"ref": "UI/HUD/Exp/Bar"},
@@ -720,10 +729,9 @@ def player_components():
 
 
 def player_effects():
-    """The player's children the gauges light: the camera of the special attack and four rings."""
+    """The player's children the gauges light: the camera of the special attack and its effects."""
     return [{"name": "OtherCam", "position": [6, 4, -5], "rotation": [20, -45, 0], "active": False,
-             "components": [{"type": "Camera"}]}] + [effect(n) for n in ("GrowthEffect", "FindEffect", "HeartEffect",
-                                                                          "SwimEffect")]
+             "components": [{"type": "Camera"}]}] + [effect(*e) for e in EFFECTS]
 
 
 def sound_objects():

@@ -47,6 +47,7 @@ void GamePlay::Reflect(engine::TypeInfo<GamePlay>& t) {
         .field("reviveSound", &GamePlay::reviveSound)
         .field("FindParticles", &GamePlay::FindParticles)
         .field("swimEffect", &GamePlay::swimEffect)
+        .field("eatEffect", &GamePlay::eatEffect)
         .field("PopUpsPrefab", &GamePlay::PopUpsPrefab)
         .field("LevelUpPopUp", &GamePlay::LevelUpPopUp)
         .field("HpEffext", &GamePlay::HpEffext)
@@ -125,6 +126,7 @@ SceneObject* GamePlay::Model() {
 }
 
 void GamePlay::SetAnimBool(const char* name, bool v) {
+    if (std::string_view(name) == "isEating") SetActive(eatEffect, v);
     auto* a = Anim.get();
     if (a && a->HasParameter(name)) {
         a->SetBool(name, v);  // its Swim and Eat states pose the body

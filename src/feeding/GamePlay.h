@@ -36,6 +36,7 @@ class GamePlay : public engine::Behaviour {
     engine::AudioClip eatSound, drinkSound, levelUpSound, growthSound, reviveSound;
     engine::Ref<engine::SceneObject> FindParticles;  // shown for 1 s when something is found
     engine::Ref<engine::SceneObject> swimEffect;
+    engine::Ref<engine::SceneObject> eatEffect;     // bits thrown up while eating
     engine::Ref<engine::SceneObject> PopUpsPrefab;  // experience pop-up template
     engine::Ref<engine::SceneObject> LevelUpPopUp, HpEffext, MpEffect;
     engine::Ref<engine::SceneObject> heartEffect;  // shown for 5 s when a mate is found

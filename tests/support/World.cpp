@@ -7,6 +7,7 @@
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Paths.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
 #include "platform/store/SavedProgress.h"
 
 namespace wktest {
@@ -63,6 +64,14 @@ void World::Step(int frames, double dt) {
 void World::Run(double seconds, double dt) {
     int frames = static_cast<int>(seconds / dt + 0.5);
     Step(frames, dt);
+}
+
+void World::MoveFor(engine::Transform* t, float speed, double seconds, double dt) {
+    const int frames = static_cast<int>(seconds / dt + 0.5);
+    for (int i = 0; i < frames; ++i) {
+        t->Translate({0.f, 0.f, speed * static_cast<float>(dt)}, engine::Space::World);
+        Step(1, dt);
+    }
 }
 
 engine::SceneObject* World::Find(const std::string& path) const {

@@ -10,6 +10,10 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
+namespace engine {
+class Transform;
+}
+
 namespace wktest {
 
 class World {
@@ -29,6 +33,8 @@ class World {
     void Step(int frames = 1, double dt = 1.0 / 60.0);
     // Steps until `seconds` of frame time have passed.
     void Run(double seconds, double dt = 1.0 / 60.0);
+    // Runs for `seconds`, moving `t` along world +Z at `speed` metres per second every frame.
+    void MoveFor(engine::Transform* t, float speed, double seconds, double dt = 1.0 / 60.0);
 
     engine::SceneObject* Find(const std::string& path) const;
     template <class T>

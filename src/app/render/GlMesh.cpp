@@ -1,5 +1,7 @@
 #include "app/render/GlMesh.h"
 
+#include "platform/render/Model.h"
+
 #include <cstddef>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <string>
@@ -114,6 +116,22 @@ void GpuMesh::Upload(const std::vector<CoatVertex>& vertices, const std::vector<
     Attribute<CoatVertex>(6, 4, GL_UNSIGNED_BYTE, offsetof(CoatVertex, patternColor));
     Attribute<CoatVertex>(7, 4, GL_UNSIGNED_BYTE, offsetof(CoatVertex, belly));
     Attribute<CoatVertex>(8, 3, GL_FLOAT, offsetof(CoatVertex, flash));
+    glBindVertexArray(0);
+}
+
+void GpuMesh::Upload(const std::vector<engine::ModelVertex>& vertices,
+                     const std::vector<std::uint32_t>& indices) {
+    using V = engine::ModelVertex;
+    Fill(vertices.data(), vertices.size() * sizeof(V), indices, vertices.size(), false);
+    Attribute<V>(0, 3, GL_FLOAT, offsetof(V, position));
+    Attribute<V>(1, 3, GL_FLOAT, offsetof(V, normal));
+    Attribute<V>(2, 2, GL_FLOAT, offsetof(V, uv));
+    glDisableVertexAttribArray(3);
+    glVertexAttrib4f(3, 1.f, 1.f, 1.f, 1.f);  // no vertex colours: white
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, joints)));
+    Attribute<V>(5, 4, GL_FLOAT, offsetof(V, weights));
     glBindVertexArray(0);
 }
 

@@ -9,6 +9,10 @@
 
 #include "app/render/Gl.h"
 
+namespace engine {
+struct ModelVertex;
+}
+
 namespace wildkin::render {
 
 struct Vertex {
@@ -53,6 +57,8 @@ class GpuMesh {
     void Upload(const MeshData& data, bool stream = false);
     void Upload(const std::vector<CoatVertex>& vertices, const std::vector<std::uint32_t>& indices,
                 bool stream = false);
+    // A model's skinned vertices, drawn by the lit shader built with SKIN.
+    void Upload(const std::vector<engine::ModelVertex>& vertices, const std::vector<std::uint32_t>& indices);
     void Draw() const;
     [[nodiscard]] bool empty() const noexcept { return count_ == 0; }
 

@@ -18,6 +18,7 @@
 #include "platform/render/AnimalModel.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Model.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Rock.h"
 #include "platform/render/Senses.h"
@@ -199,6 +200,7 @@ bool SceneRenderer::Init(std::string* error) {
     if (!batch_.Build(shaders::kLitVertex, shaders::kLitFragment, error, "#define BATCH\n")) return false;
     if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     if (!water_.Build(shaders::kWaterVertex, shaders::kWaterFragment, error)) return false;
+    if (!skin_.Build(shaders::kLitVertex, shaders::kLitFragment, error, "#define SKIN\n")) return false;
     box_.Upload(BoxMesh());
     sphere_.Upload(SphereMesh(20, 12));
     nearSphereData_ = SphereMesh(10, 7);
@@ -714,6 +716,131 @@ void SceneRenderer::DrawProps(const View& v) {
     }
 }
 
+namespace {
+constexpr float kModelCloseUp = 6.f;  // body lengths within which a model shows its finest mesh
+}  // namespace
+
+SceneRenderer::ModelGpu::~ModelGpu() {
+    if (texture) glDeleteTextures(1, &texture);
+    for (auto& [name, t] : coats)
+        if (t) glDeleteTextures(1, &t);
+}
+
+GLuint SceneRenderer::CoatOf(const engine::AnimalModel& a, ModelGpu& gpu) {
+    const std::string& coat = a.look.bodyTexture;
+    if (coat.empty()) return gpu.texture;
+    auto it = gpu.coats.find(coat);
+    if (it == gpu.coats.end()) {
+        const auto image = engine::Models::Coat(a.asset()->name, coat);
+        it = gpu.coats.emplace(coat, image ? UploadTexture(*image, true, false) : 0).first;
+    }
+    return it->second ? it->second : gpu.texture;
+}
+
+SceneRenderer::ModelGpu& SceneRenderer::GpuModel(const engine::Model& m) {
+    auto& slot = models_[&m];
+    if (!slot) {
+        slot = std::make_unique<ModelGpu>();
+        slot->lodCount = std::min<int>(3, static_cast<int>(m.lods.size()));
+        for (int i = 0; i < slot->lodCount; ++i)
+            slot->lods[i].Upload(m.lods[static_cast<std::size_t>(i)].vertices,
+                                 m.lods[static_cast<std::size_t>(i)].indices);
+        if (!m.texture.pixels.empty()) slot->texture = UploadTexture(m.texture, true, false);
+    }
+    return *slot;
+}
+
+bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const glm::mat4& world, int lod,
+                                    glm::vec3 glow) {
+    const engine::Model* m = a.asset();
+    if (!m) return false;
+    // Only an animal close to the camera gets its finest mesh, skinned on the GPU, one draw
+    // each; the rest are posed on the CPU into one batch per coat (a herd is one draw on a
+    // renderer that pays per draw), at middle detail while near, the coarsest when far.
+    const float d = glm::length(glm::vec3(world[3]) - v.eye);
+    const float size = std::max(1.f, m->boundsMax().z - m->boundsMin().z) * MaxScale(world);
+    const int last = static_cast<int>(m->lods.size()) - 1;
+    const int meshLod = lod > 0 ? last : d < kModelCloseUp * size ? 0 : std::min(1, last);
+    if (meshLod > 0) {
+        engine::ClipSample samples[2];
+        m->Pose(std::span(samples, static_cast<std::size_t>(a.ClipSamples(samples))), skinScratch_);
+        const GLuint coat = CoatOf(a, GpuModel(*m));
+        auto it = std::find_if(farModels_.begin(), farModels_.end(),
+                               [&](const FarModelBatch& b) { return b.texture == coat; });
+        if (it == farModels_.end()) {
+            farModels_.emplace_back();
+            farModels_.back().texture = coat;
+            it = farModels_.end() - 1;
+        }
+        MeshData& out = it->data;
+        const engine::ModelMesh& mesh = m->lods[static_cast<std::size_t>(meshLod)];
+        const auto base = static_cast<std::uint32_t>(out.vertices.size());
+        const glm::u8vec4 tint = Byte4(glm::vec4(glm::vec3(1.f) + glow, 1.f));
+        const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
+        for (const engine::ModelVertex& mv : mesh.vertices) {
+            glm::mat4 sk(0.f);
+            for (int k = 0; k < 4; ++k)
+                if (mv.weights[k] > 0.f)
+                    sk += mv.weights[k] * skinScratch_[mv.joints[k] % skinScratch_.size()];
+            if (mv.weights.x + mv.weights.y + mv.weights.z + mv.weights.w <= 0.f) sk = glm::mat4(1.f);
+            Vertex w;
+            w.position = glm::vec3(world * (sk * glm::vec4(mv.position, 1.f)));
+            w.normal = worldNormal * (glm::mat3(sk) * mv.normal);
+            w.uv = mv.uv;
+            w.color = tint;
+            out.vertices.push_back(w);
+        }
+        for (std::uint32_t i : mesh.indices) out.indices.push_back(base + i);
+        return true;
+    }
+    nearModels_.push_back({&a, world, 0, glow});
+    return true;
+}
+
+void SceneRenderer::DrawModelAnimals(const View& v) {
+    if (!nearModels_.empty()) {
+        BeginLit(v, skin_);
+        glVertexAttrib4f(3, 1.f, 1.f, 1.f, 1.f);
+        for (const NearModel& n : nearModels_) {
+            const engine::Model& m = *n.animal->asset();
+            ModelGpu& gpu = GpuModel(m);
+            engine::ClipSample samples[2];
+            m.Pose(std::span(samples, static_cast<std::size_t>(n.animal->ClipSamples(samples))),
+                   skinScratch_);
+            if (skinScratch_.empty()) skinScratch_.push_back(glm::mat4(1.f));
+            glUniformMatrix4fv(cur_->Loc("uJoints[0]"), static_cast<GLsizei>(skinScratch_.size()), GL_FALSE,
+                               glm::value_ptr(skinScratch_[0]));
+            SetModel(n.world);
+            const GLuint coat = CoatOf(*n.animal, gpu);
+            glUniform1i(cur_->Loc("uUseTexture"), coat ? 1 : 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, coat);
+            Uniform(cur_->Loc("uFlash"), n.glow);
+            gpu.lods[0].Draw();
+            ++stats_.drawCalls;
+        }
+        nearModels_.clear();
+        BeginLit(v, lit_);
+    }
+    bool begun = false;
+    for (FarModelBatch& b : farModels_) {
+        if (b.data.vertices.empty()) continue;
+        if (!begun) {
+            SetModel(glm::mat4(1.f));
+            begun = true;
+        }
+        glUniform1i(cur_->Loc("uUseTexture"), b.texture ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        b.mesh.Upload(b.data, true);
+        b.mesh.Draw();
+        ++stats_.drawCalls;
+        b.data.vertices.clear();
+        b.data.indices.clear();
+    }
+    if (begun) ResetSurface();
+}
+
 void SceneRenderer::DrawAnimals(const View& v) {
     using Paint = engine::AnimalPart::Paint;
     using Shape = engine::AnimalPart::Shape;
@@ -740,6 +867,11 @@ void SceneRenderer::DrawAnimals(const View& v) {
         if (lod < 0) continue;
         const float flash = a->hurtFlash();
         const glm::vec3 glow = glm::vec3(0.55f, 0.06f, 0.04f) * flash + a->tint;
+        if (a->asset()) {
+            ++(lod == 0 ? stats_.nearAnimals : stats_.farAnimals);
+            DrawModelAnimal(v, *a, world, lod, glow);
+            continue;
+        }
         if (lod == 0) {
             ++stats_.nearAnimals;
             nearScratch_.Add(a->Pose(), look, world, textures_.Get(look.bodyTexture), glow, nearShapes);
@@ -805,6 +937,7 @@ void SceneRenderer::DrawAnimals(const View& v) {
         ++stats_.drawCalls;
     }
     if (begun) BeginLit(v, lit_);
+    DrawModelAnimals(v);
 }
 
 void SceneRenderer::DrawShadows(const View& v) {

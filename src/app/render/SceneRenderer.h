@@ -26,6 +26,8 @@ class SceneObject;
 class WaterSurface;
 class Tree;
 class Rock;
+class Model;
+class AnimalModel;
 }  // namespace engine
 
 namespace wildkin::render {
@@ -76,6 +78,10 @@ class SceneRenderer {
     void DrawProps(const View& v);
     void DrawParticles(const View& v);
     void DrawAnimals(const View& v);
+    // A model animal near the camera, skinned on the GPU; false when it has no model.
+    bool DrawModelAnimal(const View& v, engine::AnimalModel& a, const glm::mat4& world, int lod,
+                         glm::vec3 glow);
+    void DrawModelAnimals(const View& v);
     void DrawShadows(const View& v);
     void DrawWater(const View& v);
     void DrawGlows(const View& v);
@@ -95,7 +101,38 @@ class SceneRenderer {
     [[nodiscard]] float WaterLevelOver(const engine::TerrainCollider& t) const;
     [[nodiscard]] bool Ground(glm::vec3 at, float& height, glm::vec3& normal) const;
 
-    Program lit_, plain_, batch_, sky_, water_;
+    Program lit_, plain_, batch_, sky_, water_, skin_;
+    // Each model's levels of detail and coat on the GPU, made when first drawn.
+    struct ModelGpu {
+        GpuMesh lods[3];
+        int lodCount = 0;
+        GLuint texture = 0;
+        std::unordered_map<std::string, GLuint> coats;  // other coats by name; 0: none
+        ModelGpu() = default;
+        ModelGpu(const ModelGpu&) = delete;
+        ModelGpu& operator=(const ModelGpu&) = delete;
+        ~ModelGpu();
+    };
+    ModelGpu& GpuModel(const engine::Model& m);
+    // The coat the animal wears: its chosen one (look.bodyTexture) when the model has it.
+    GLuint CoatOf(const engine::AnimalModel& a, ModelGpu& gpu);
+    std::unordered_map<const engine::Model*, std::unique_ptr<ModelGpu>> models_;
+    // Near model animals this frame: drawn one by one after the gathering loop.
+    struct NearModel {
+        engine::AnimalModel* animal;
+        glm::mat4 world;
+        int lod;
+        glm::vec3 glow;
+    };
+    std::vector<NearModel> nearModels_;
+    // Far model animals, skinned on the CPU at their coarsest detail into one mesh per coat.
+    struct FarModelBatch {
+        GLuint texture = 0;
+        MeshData data;
+        GpuMesh mesh;
+    };
+    std::vector<FarModelBatch> farModels_;
+    std::vector<glm::mat4> skinScratch_;
     Program* cur_ = &lit_;
     GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_;
     GpuMesh lowSphere_;  // particles

@@ -6,7 +6,8 @@ namespace wildkin::render::shaders {
 // Both lit shaders come in three builds: the full one (textures, coat patterns, bellies),
 // with PLAIN defined a lean one for terrain and props, which cover most pixels, and with
 // BATCH the full one reading what differs per body part from the vertex (CoatVertex), for
-// near animals drawn as one world-space batch.
+// near animals drawn as one world-space batch; with SKIN the full one posing a model's
+// vertices by up to four joints each (uJoints: model-space skinning matrices).
 inline constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -27,6 +28,11 @@ out vec2 vUV;
 out vec3 vPattern;
 out float vBellyUp;
 #endif
+#ifdef SKIN
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uJoints[48];
+#endif
 #ifdef BATCH
 layout(location = 4) in vec3 aPattern;
 layout(location = 5) in vec4 aCoat;          // stripe coordinate, belly facing, texture amount, pattern
@@ -40,14 +46,22 @@ flat out vec4 vBelly;
 flat out vec3 vFlash;
 #endif
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
+    vec3 pos = aPos;
+    vec3 nrm = aNormal;
+#ifdef SKIN
+    mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
+                aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
+    pos = (skin * vec4(aPos, 1.0)).xyz;
+    nrm = mat3(skin) * aNormal;
+#endif
+    vec4 w = uModel * vec4(pos, 1.0);
     vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
+    vNormal = uNormalMat * nrm;
     vColor = aColor;
 #ifndef PLAIN
     vUV = aUV * uUVTransform.zw + uUVTransform.xy;
-    vPattern = aPos * uPartSize + uPartSeed;
-    vBellyUp = normalize(uPartNormal * aNormal).y;
+    vPattern = pos * uPartSize + uPartSeed;
+    vBellyUp = normalize(uPartNormal * nrm).y;
 #endif
 #ifdef BATCH
     vPattern = aPattern;

@@ -11,6 +11,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
+#include "platform/render/Model.h"
 
 namespace engine {
 
@@ -44,6 +45,7 @@ void AnimalLook::Reflect(TypeInfo<AnimalLook>& t) {
 
 void AnimalModel::Reflect(TypeInfo<AnimalModel>& t) {
     t.field("species", &AnimalModel::species)
+        .field("model", &AnimalModel::model)
         .field("look", &AnimalModel::look)
         .field("action", &AnimalModel::action)
         .field("runSpeed", &AnimalModel::runSpeed)
@@ -73,6 +75,12 @@ AnimalAction ActionFromName(std::string_view name) {
     return AnimalAction::Auto;
 }
 
+void AnimalModel::Awake() {
+    // Models are read with the content that uses them, not on the first frame drawn.
+    const std::string& name = model.empty() ? species : model;
+    if (Models::Exists(name)) asset_ = Models::Get(name);
+}
+
 void AnimalModel::Start() {
     lastPosition_ = transform()->position();
     havePosition_ = true;
@@ -86,7 +94,7 @@ const T* Active(T* c) {
 }
 }  // namespace
 
-AnimalAction AnimalModel::Observe() const {
+AnimalAction AnimalModel::Observe(std::string& source) const {
     const SceneObject* o = gameObject();
     // A clip player shows its strongest clip on the highest layer playing (a bite on the
     // combo layer wins over the walk below it).
@@ -101,6 +109,7 @@ AnimalAction AnimalModel::Observe() const {
             if (a == AnimalAction::Auto) continue;
             if (s.layer > bestLayer || (s.layer == bestLayer && s.weight > bestWeight)) {
                 best = a;
+                source = s.name();
                 bestLayer = s.layer;
                 bestWeight = s.weight;
             }
@@ -112,6 +121,7 @@ AnimalAction AnimalModel::Observe() const {
                                      ? animator->GetNextAnimatorStateInfo()
                                      : animator->GetCurrentAnimatorStateInfo();
         AnimalAction a = ActionFromName(info.name);
+        source = info.name;
         if (a != AnimalAction::Auto) return Refine(a);
     }
     return Refine(AnimalAction::Auto);
@@ -139,7 +149,8 @@ void AnimalModel::LateUpdate() {
         lastPosition_ = p;
         havePosition_ = true;
     }
-    AnimalAction next = action != AnimalAction::Auto ? action : Observe();
+    std::string source;
+    AnimalAction next = action != AnimalAction::Auto ? action : Observe(source);
     if (next != shown_) {
         shown_ = next;
         actionTime_ = 0.f;
@@ -157,6 +168,99 @@ void AnimalModel::LateUpdate() {
     if (shown_ == AnimalAction::Walk) pace = std::max(pace, 1.1f * legSpan / 0.6f);
     if (running) pace = std::max(pace, runSpeed);
     if (shown_ == AnimalAction::Walk || running) gaitPhase_ = std::fmod(gaitPhase_ + dt * pace / stride, 1.f);
+    if (asset_) AdvanceClip(dt, source);
+}
+
+namespace {
+bool Has(std::string_view name, std::string_view word) {
+    std::string n(name);
+    std::transform(n.begin(), n.end(), n.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return n.find(word) != std::string::npos;
+}
+// Clips that play once and hold their last frame; the rest loop.
+bool Once(std::string_view clip) {
+    return clip == "Jump" || clip == "Hurt" || clip == "Death" || clip.starts_with("Attack");
+}
+bool Gait(std::string_view clip) {
+    return clip == "Walk" || clip == "Trot" || clip == "Run" || clip == "Stalk";
+}
+constexpr float kCrossFade = 0.2f;  // seconds
+}  // namespace
+
+std::string AnimalModel::ClipFor(AnimalAction a, std::string_view source) const {
+    switch (a) {
+        case AnimalAction::Auto:
+        case AnimalAction::Idle:
+            if (Has(source, "jump") || Has(source, "leap")) return "Jump";
+            if (Has(source, "sleep") || Has(source, "rest")) return "Sleep";
+            return "Idle";
+        case AnimalAction::Walk:
+            if (Has(source, "stalk") || Has(source, "sneak") || Has(source, "crouch")) return "Stalk";
+            // Between a stroll and the run the legs trot.
+            if (Has(source, "trot") || speed_ >= runSpeed * 0.55f) return "Trot";
+            return "Walk";
+        case AnimalAction::Run:
+            return "Run";
+        case AnimalAction::Eat:
+            return Has(source, "drink") ? "Drink" : "Eat";
+        case AnimalAction::Attack: {
+            // The combo's step by its number (Claw1..Claw3), skills as the heaviest blow.
+            for (auto it = source.rbegin(); it != source.rend(); ++it)
+                if (*it >= '1' && *it <= '3') return std::string("Attack") + *it;
+            if (Has(source, "skill") || Has(source, "pounce") || Has(source, "magic")) return "Attack3";
+            if (Has(source, "claw") || Has(source, "swipe")) return "Attack2";
+            return "Attack1";
+        }
+        case AnimalAction::Hurt:
+            return "Hurt";
+        case AnimalAction::Death:
+            return "Death";
+        case AnimalAction::Swim:
+            return "Swim";
+        case AnimalAction::Stunned:
+            return "Stunned";
+        case AnimalAction::Webbed:
+            return "Webbed";
+        case AnimalAction::Frozen:
+            return "Frozen";
+    }
+    return "Idle";
+}
+
+float AnimalModel::ClipTime(const std::string& clip, float time) const {
+    const ModelClip* c = asset_ ? asset_->FindClip(clip) : nullptr;
+    if (!c || c->length <= 0.f) return 0.f;
+    // Strides follow the ground speed, so the feet do not slide.
+    if (Gait(clip) && (shown_ == AnimalAction::Walk || shown_ == AnimalAction::Run))
+        return gaitPhase_ * c->length;
+    if (Once(clip)) return std::min(time, c->length);
+    return std::fmod(time, c->length);
+}
+
+void AnimalModel::AdvanceClip(float dt, std::string_view source) {
+    std::string next = ClipFor(shown_, source);
+    if (!asset_->FindClip(next)) next = asset_->FindClip("Idle") ? "Idle" : "";
+    if (next != clip_) {
+        prevClip_ = clip_;
+        prevTime_ = ClipTime(clip_, clipTime_);
+        clip_ = next;
+        clipTime_ = 0.f;
+        fade_ = prevClip_.empty() ? 1.f : 0.f;
+    }
+    clipTime_ += dt;
+    fade_ = std::min(1.f, fade_ + dt / kCrossFade);
+    if (fade_ >= 1.f) prevClip_.clear();
+}
+
+int AnimalModel::ClipSamples(ClipSample (&out)[2]) const {
+    if (!asset_) return 0;
+    int n = 0;
+    if (fade_ < 1.f && !prevClip_.empty())
+        if (const ModelClip* c = asset_->FindClip(prevClip_)) out[n++] = {c, prevTime_, 1.f};
+    if (const ModelClip* c = asset_->FindClip(clip_))
+        out[n++] = {c, ClipTime(clip_, clipTime_), n ? fade_ : 1.f};
+    return n;
 }
 
 float AnimalModel::hurtFlash() const {

@@ -1,11 +1,15 @@
 #pragma once
-// How an animal looks and moves. The renderer builds a low-poly body from the
-// species' look (torso, neck and head, four legs, tail, ears) and poses it every
-// frame from what the animal is doing: the playing clip of its ClipPlayer, the
-// state of its Animator, or, with neither, how fast it moves.
+// How an animal looks and moves. With a model (content/models/<model or species>.glb)
+// the renderer draws that skinned mesh, posed by the model's clip for what the animal is
+// doing (shownClip(), cross-faded from the one before); without one it builds a low-poly
+// body from the species' look (torso, neck and head, four legs, tail, ears). What the
+// animal is doing comes from the playing clip of its ClipPlayer, the state of its
+// Animator, or, with neither, how fast it moves.
 #include <array>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -79,9 +83,13 @@ struct AnimalPart {
     glm::mat4 matrix;  // unit shape (radius 0.5 / height 1 centred on the origin) to model space
 };
 
+class Model;
+struct ClipSample;
+
 class AnimalModel : public Behaviour {
   public:
     std::string species;
+    std::string model;  // content/models/<model>.glb; empty: the species' model, when there is one
     AnimalLook look;
     AnimalAction action = AnimalAction::Auto;
     float runSpeed = 3.f;  // metres per second from which a moving animal runs
@@ -100,14 +108,32 @@ class AnimalModel : public Behaviour {
     // Recolour flash while hurt, 0..1.
     [[nodiscard]] float hurtFlash() const;
 
+    // The model drawn, or nullptr for the built body.
+    [[nodiscard]] const Model* asset() const noexcept { return asset_.get(); }
+    // The model's clip playing ("Walk", "Attack2", "Drink"...) and the one it fades from.
+    [[nodiscard]] const std::string& shownClip() const noexcept { return clip_; }
+    [[nodiscard]] const std::string& fadingClip() const noexcept { return prevClip_; }
+    // The clips posing the model this frame (at most two, the fading one first); returns
+    // how many were written.
+    int ClipSamples(ClipSample (&out)[2]) const;
+
+    void Awake() override;
     void Start() override;
     void LateUpdate() override;
 
     static void Reflect(TypeInfo<AnimalModel>& t);
 
   private:
-    AnimalAction Observe() const;
+    AnimalAction Observe(std::string& source) const;
     AnimalAction Refine(AnimalAction a) const;
+    [[nodiscard]] std::string ClipFor(AnimalAction a, std::string_view source) const;
+    [[nodiscard]] float ClipTime(const std::string& clip, float time) const;
+    void AdvanceClip(float dt, std::string_view source);
+
+    std::shared_ptr<const Model> asset_;
+    std::string clip_, prevClip_;
+    float clipTime_ = 0.f, prevTime_ = 0.f;
+    float fade_ = 1.f;  // 0..1 through the cross-fade from prevClip_
 
     AnimalAction shown_ = AnimalAction::Idle;
     float actionTime_ = 0.f;

@@ -66,12 +66,7 @@ TEST_F(AnimalModelTest, WithoutAnimationItShowsHowFastItMoves) {
     auto* model = Spawn({});
     ASSERT_NE(model, nullptr);
     engine::Transform* t = model->transform();
-    auto moveFor = [&](float speed, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            t->Translate({0.f, 0.f, speed / 60.f}, engine::Space::World);
-            world.Step();
-        }
-    };
+    auto moveFor = [&](float speed, double seconds) { world.MoveFor(t, speed, seconds); };
     world.Step(5);
     EXPECT_EQ(model->shownAction(), AnimalAction::Idle);
     moveFor(1.2f, 1.0);
