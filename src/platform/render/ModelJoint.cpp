@@ -32,8 +32,8 @@ void ModelJoint::LateUpdate() {
     const auto i = static_cast<std::size_t>(node);
     // How the joint moved from its rest pose; upright at rest stays upright on the joint.
     const glm::mat4 moved = posed[i] * glm::inverse(rest[i]);
-    transform()->localPosition = glm::vec3(moved * glm::vec4(glm::vec3(rest[i][3]) + offset, 1.f));
-    transform()->localRotation = glm::normalize(glm::quat_cast(glm::mat3(moved)));
+    transform()->SetLocalPosition(glm::vec3(moved * glm::vec4(glm::vec3(rest[i][3]) + offset, 1.f)));
+    transform()->SetLocalRotation(glm::normalize(glm::quat_cast(glm::mat3(moved))));
 }
 
 }  // namespace engine

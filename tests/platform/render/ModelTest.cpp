@@ -224,12 +224,12 @@ TEST_F(ModelClipTest, AHatFollowsTheHeadJoint) {
     auto* model = world.Get<engine::AnimalModel>("Cat");
     engine::Transform* h = world.Find("Cat/Hat")->transform();
     world.Step(3);
-    const glm::vec3 up = h->localPosition;
+    const glm::vec3 up = h->localPosition();
     EXPECT_LT(up.y, 2.f) << "on the model's head, not where it was authored";
     EXPECT_GT(up.y, 0.5f);
     model->action = engine::AnimalAction::Eat;
     world.Run(1.0);
-    EXPECT_LT(h->localPosition.y, up.y - 0.2f) << "down with the head to eat";
+    EXPECT_LT(h->localPosition().y, up.y - 0.2f) << "down with the head to eat";
 }
 
 TEST_F(ModelClipTest, MotionPicksWalkTrotAndRun) {
