@@ -15,8 +15,8 @@
 #include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
-#include "platform/ui/Quality.h"
 #include "platform/services/DataFiles.h"
+#include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
 
