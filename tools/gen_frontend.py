@@ -505,17 +505,20 @@ def loading_scene():
     ])
 
 
-def selection_scene(name, title, levels):
+def selection_scene(name, title, levels, level=None):
+    """A world's selection screen; with `level`, its level buttons play that level of its own."""
+    play = [click("SceneButtons", "Play", level)] if level else [click("SceneButtons", "Scene1")]
+    buttons = [{"type": "test"}] + ([{"type": "LevelChoice"}] if level else [])
     write_scene(name, [
         {"name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"}, {"type": "AudioListener"}]},
         UI_SOUND,
         {"name": "Sky", "components": [{"type": "Skybox"}]},
-        {"name": "SceneButtons", "components": [{"type": "test"}]},
+        {"name": "SceneButtons", "components": buttons},
         {"name": "UI", "components": [{"type": "Canvas"}], "children": [
             {"name": "Background", "components": [fill(), {"type": "Image", "color": [0.08, 0.14, 0.1, 0.9], "raycastTarget": False}]},
             label("Title", title, [0, -80], [1200, 100], 64, "top", bold=True),
             *[button("Level" + str(i + 1), "Level_" + str(i + 1), [-450 + 300 * (i % 4), 120 - 180 * (i // 4)], [260, 140],
-                     [click("SceneButtons", "Scene1")], "center", GREEN, 36) for i in range(levels)],
+                     play, "center", GREEN, 36) for i in range(levels)],
             button("Home", "Home", [40, 40], [240, 70], [click("SceneButtons", "Scene")], "bottomleft", GREY),
         ]},
     ])
@@ -523,7 +526,7 @@ def selection_scene(name, title, levels):
 
 def build_list():
     scenes = ["MainMenu", "Loading", "GamePlay", "LevelSelection", "StuntsSelection", "JungleLevelSelection",
-              "CityLevelSelection", "Sandbox"]
+              "CityLevelSelection", "Sandbox", "Jungle"]
     OUTPUTS[os.path.join(SCENES, "build.json")] = (dump({"generator": TOOL, "scenes": scenes}) + "\n").encode()
 
 
@@ -535,7 +538,7 @@ if __name__ == "__main__":
     loading_scene()
     selection_scene("LevelSelection", "LevelSelectionTitle", 8)
     selection_scene("StuntsSelection", "StuntsSelectionTitle", 4)
-    selection_scene("JungleLevelSelection", "JungleSelectionTitle", 8)
+    selection_scene("JungleLevelSelection", "JungleSelectionTitle", 8, level="Jungle")
     selection_scene("CityLevelSelection", "CitySelectionTitle", 4)
     build_list()
     sys.exit(write_or_check(OUTPUTS, TOOL))

@@ -758,33 +758,8 @@ def player_object(start):
 
 
 # --- Assembly -----------------------------------------------------------------------------------
-def build():
-    global LAND
-    for a, b in [((-10, -60), (10, 80)), ((300, 0), (410, 180))]:  # race tracks
-        RACE_PATHS.append((a, b, 28))
-    KEEP_CLEAR.append((DEN[0], DEN[1], 22))
-    LAND = Land(build_heights())
-
-    q_records, q_roots = quests()
-    dm_records, dm_roots = daily_missions()
-    cs_records, cs_roots = cut_scenes()
-    first = q_roots[0]
-    qm = {"type": "QuestManager", "Player": [{"ref": "Player"}], "Quest": q_records, "DailyMission": dm_records,
-          "CutScenes": cs_records, "WildAnimals": {"ref": "WildAnimals"}, "Clans": {"ref": "Clan"},
-          "Pet": {"ref": "Pet"}, "Kid": {"ref": "Kid"}, "BasicInstructions": ["B_Ins0", "B_Ins1", "B_Ins2"],
-          "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
-          "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
-          "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
-          "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8,
-          **lui.quest_manager_fields()}
-    qm_obj = {"name": "QuestManager", "components": [qm]}
-    # The start buttons of both races set their rivals off.
-    ui, care = lui.interface_instance([lui.call(f"Quests/Quest{q}/Rival{i}", "StartRacing") for q in (4, 12) for i in (1, 2, 3)])
-
-    start = (first["position"], first["rotation"][1])
-    player = player_object(start)
-    p0 = first["position"]
-
+def companions(p0):
+    """The clan, the pet and the kid, waiting beside the player's start until they are called."""
     def companion(name, species, dx, look, tag="Ally", hp=60):
         return {"name": name, "tag": tag, "active": False, "position": [p0[0] + dx, p0[1], p0[2] - 2],
                 "components": [{"type": "StatusC", "characterName": species, "maxHealth": hp, "health": hp, "atk": 6},
@@ -800,12 +775,54 @@ def build():
                           {"type": "AnimalModel", "species": "Leopard",
                            "look": dict(fe.LEOPARD_LOOK, bodyLength=0.62, bodyHeight=0.28, legLength=0.26, headSize=0.24)}]}
 
+    return clan, pet, kid
+
+
+def camera_object(p0):
+    """The follow camera behind the player's start."""
     camera = {"name": "PlayerCamera", "tag": "MainCamera", "position": [p0[0], p0[1] + 2.5, p0[2] - 5], "rotation": [14, 0, 0],
               "components": [{"type": "Camera", "fieldOfView": 55, "farClipPlane": 700}, {"type": "AudioListener"},
                              {"type": "ARPGcameraC", "target": {"ref": "Player"}, "targetBody": {"ref": "Player"},
                               "targetHeight": 1.1, "distance": 5, "minDistance": 1.5, "maxDistance": 8, "lookAngle": 14,
                               "rotationDampening": 4},
                              {"type": "CameraShake", "duration": 0.25, "magnitude": 0.12}]}
+    return camera
+
+
+def quest_manager(q_records, dm_records, cs_records):
+    """The level's quest controller over its quests, missions and cut scenes."""
+    qm = {"type": "QuestManager", "Player": [{"ref": "Player"}], "Quest": q_records, "DailyMission": dm_records,
+          "CutScenes": cs_records, "WildAnimals": {"ref": "WildAnimals"}, "Clans": {"ref": "Clan"},
+          "Pet": {"ref": "Pet"}, "Kid": {"ref": "Kid"}, "BasicInstructions": ["B_Ins0", "B_Ins1", "B_Ins2"],
+          "P_Tex": [c for c, _ in fe.COATS], "Hats": [{"ref": "Player/" + h} for h, _ in fe.HATS],
+          "PlayerSkin": [{"ref": "Player"}], "MainCam": {"ref": "PlayerCamera"}, "OtherCam": {"ref": "Player/OtherCam"},
+          "companions": [{"ref": f"Clan/Kin{i}"} for i in (1, 2, 3)],
+          "Unlock_Clan_At": 6, "Unlock_Pet_At": 9, "UnlockSkill_1_At": 3, "UnlockSkill_2_At": 8,
+          **lui.quest_manager_fields()}
+    return {"name": "QuestManager", "components": [qm]}
+
+
+def build():
+    global LAND
+    for a, b in [((-10, -60), (10, 80)), ((300, 0), (410, 180))]:  # race tracks
+        RACE_PATHS.append((a, b, 28))
+    KEEP_CLEAR.append((DEN[0], DEN[1], 22))
+    LAND = Land(build_heights())
+
+    q_records, q_roots = quests()
+    dm_records, dm_roots = daily_missions()
+    cs_records, cs_roots = cut_scenes()
+    first = q_roots[0]
+    qm_obj = quest_manager(q_records, dm_records, cs_records)
+    # The start buttons of both races set their rivals off.
+    ui, care = lui.interface_instance([lui.call(f"Quests/Quest{q}/Rival{i}", "StartRacing") for q in (4, 12) for i in (1, 2, 3)])
+
+    start = (first["position"], first["rotation"][1])
+    player = player_object(start)
+    p0 = first["position"]
+
+    clan, pet, kid = companions(p0)
+    camera = camera_object(p0)
     objects = [
         {"name": "Terrain", "position": [ORIGIN, 0, ORIGIN],
          "components": [{"type": "TerrainCollider", "terrain": {"size": [SIZE, HEIGHT, SIZE], "image": TERRAIN_IMAGE}},

@@ -31,7 +31,9 @@ engine::Sequence loading::LoadLevel() {
     if (tipsPnl.get()) showTips();
     // Real time: a level left while paused must not leave the loading screen waiting forever.
     co_await engine::WaitRealtime(1.f);
-    engine::SceneManager::LoadScene("GamePlay");
+    const std::string level = next.empty() ? "GamePlay" : next;
+    next.clear();
+    engine::SceneManager::LoadScene(level);
 }
 
 ENGINE_COMPONENT(loading);

@@ -1,5 +1,6 @@
 #pragma once
 // The loading screen: shows one random tip, then loads the level a second later.
+#include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -16,6 +17,9 @@ class loading : public engine::Behaviour {
   public:
     engine::Ref<engine::SceneObject> tipsPnl;  // may be absent
     std::vector<engine::Ref<engine::Text>> Tips;
+
+    // The level the next loading screen plays, once; GamePlay when empty.
+    static inline std::string next;
 
     void Start() override;
     void showTips();

@@ -48,3 +48,33 @@ TEST(Flow, MenuToTheLevelAndBackHome) {
     EXPECT_TRUE(f.Active("MainMenuRoot/MainPanel"));
     EXPECT_EQ(f.Text("MainMenuRoot/Coins"), "1300");
 }
+
+// The menu's Jungle leads through its selection screen and the loading screen into the jungle's
+// own valley, a level without quests where the player roams among its animals; the City stays
+// locked and says so; the next loading screen plays the world again.
+TEST(Flow, TheJungleHasAValleyOfItsOwnAndTheCityStaysLocked) {
+    Front f("MainMenu", {{"Tutorial", 1}, {"CurrentQuest", 2}, {"Level", 3}});
+    f.Click("MainMenuRoot/MainPanel/City");
+    EXPECT_TRUE(f.Active("MainMenuRoot/MsgPnl"));
+    EXPECT_EQ(Front::SceneName(), "MainMenu");
+    f.Click("MainMenuRoot/MainPanel/Jungle");
+    f.w.Step();
+    ASSERT_EQ(Front::SceneName(), "JungleLevelSelection");
+    f.Click("UI/Level1");
+    EXPECT_EQ(Front::SceneName(), "Loading");
+    f.w.Run(1.1);
+    ASSERT_EQ(Front::SceneName(), "Jungle");
+    f.w.Run(1.0);
+    f.Click("UI/InstructionPanel/OK");
+    f.w.Step();
+    EXPECT_EQ(f.Obj("Player")->tag, "Player") << "in play";
+    EXPECT_TRUE(f.Active("WildAnimals"));
+    EXPECT_EQ(f.Obj("Quests"), nullptr) << "no quests: free roam";
+    f.TapEscape();
+    f.Click("UI/PausePanel/Home");
+    ASSERT_EQ(Front::SceneName(), "MainMenu");
+    f.w.Step();
+    engine::SceneManager::LoadScene("Loading");
+    f.w.Run(1.2);
+    EXPECT_EQ(Front::SceneName(), "GamePlay") << "the loading screen plays the world again";
+}
