@@ -135,7 +135,7 @@ void ARPGcameraC::LateUpdate() {
     cam->SetPosition(position);
 }
 
-glm::vec3 ARPGcameraC::KeepInView(glm::vec3 lookPoint, glm::vec3 position) const {
+glm::vec3 ARPGcameraC::KeepInView(glm::vec3 lookPoint, glm::vec3 position) {
     const glm::vec3 line = position - lookPoint;
     const float length = glm::length(line);
     if (length < 1e-3f) return position;
@@ -152,13 +152,12 @@ glm::vec3 ARPGcameraC::KeepInView(glm::vec3 lookPoint, glm::vec3 position) const
     }
     // Inside a tree's crown it would see only leaves: it moves towards the animal until it
     // is out of every crown around it.
-    std::vector<engine::Collider*> near;
-    engine::Physics::OverlapSphere(position, kCrownReach, near);
-    std::vector<const engine::Tree*> trees;
-    for (engine::Collider* c : near)
-        if (const auto* t = c->gameObject()->GetComponent<engine::Tree>()) trees.push_back(t);
+    engine::Physics::OverlapSphere(position, kCrownReach, near_);
+    trees_.clear();
+    for (engine::Collider* c : near_)
+        if (const auto* t = c->gameObject()->GetComponent<engine::Tree>()) trees_.push_back(t);
     const auto inCrown = [&](glm::vec3 p) {
-        for (const engine::Tree* t : trees) {
+        for (const engine::Tree* t : trees_) {
             const glm::vec3 base = t->transform()->position();
             const float scale = t->transform()->lossyScale().y;
             const float bottom = base.y + t->height * scale * kCrownFrom, top = base.y + t->height * scale;
@@ -168,7 +167,7 @@ glm::vec3 ARPGcameraC::KeepInView(glm::vec3 lookPoint, glm::vec3 position) const
         }
         return false;
     };
-    while (!trees.empty() && inCrown(position) && glm::distance(position, lookPoint) > kCrownStep)
+    while (!trees_.empty() && inCrown(position) && glm::distance(position, lookPoint) > kCrownStep)
         position -= dir * kCrownStep;
     return position;
 }

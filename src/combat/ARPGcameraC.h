@@ -6,11 +6,16 @@
 // when it would sit inside a tree's crown.
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Physics.h"
+
+namespace engine {
+class Tree;
+}
 
 namespace game {
 
@@ -55,7 +60,9 @@ class ARPGcameraC : public engine::Behaviour {
   private:
     void TakeAnglesFrom(const engine::Transform& t);
     // The camera's spot pulled in front of anything that would hide the animal from it.
-    [[nodiscard]] glm::vec3 KeepInView(glm::vec3 lookPoint, glm::vec3 position) const;
+    [[nodiscard]] glm::vec3 KeepInView(glm::vec3 lookPoint, glm::vec3 position);
+    std::vector<engine::Collider*> near_;  // reused by the crown search
+    std::vector<const engine::Tree*> trees_;
     engine::InstanceId anglesFrom_ = 0;  // the target whose heading x and y were taken from
 };
 

@@ -373,10 +373,10 @@ void AIsetC::Alarm(glm::vec3 threat) {
 void AIsetC::AlarmHerd(glm::vec3 threat) {
     if (herdRadius <= 0.f) return;
     const StatusC* own = status_.get();
-    std::vector<engine::Collider*> near;
-    engine::Physics::OverlapSphere(transform()->position(), herdRadius, near, engine::Physics::kAllLayers,
+    // Prey never search for targets: the search's list serves.
+    engine::Physics::OverlapSphere(transform()->position(), herdRadius, found_, engine::Physics::kAllLayers,
                                    engine::QueryTriggerInteraction::Ignore);
-    for (engine::Collider* c : near) {
+    for (engine::Collider* c : found_) {
         engine::SceneObject* o = c->gameObject();
         if (o == gameObject() || !o->CompareTag("Enemy")) continue;
         auto* mate = o->GetComponent<AIsetC>();

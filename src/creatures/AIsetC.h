@@ -141,7 +141,7 @@ class AIsetC : public engine::Behaviour {
     float alarmed_ = 0.f;    // seconds a herd alarm still holds the flight
     bool pounced_ = false;   // the ambush's strike is spent on the current target
     void AlarmHerd(glm::vec3 threat);
-    std::vector<engine::Collider*> found_;  // reused by the target search
+    std::vector<engine::Collider*> found_;  // reused by the target search and the herd alarm
 };
 
 }  // namespace game

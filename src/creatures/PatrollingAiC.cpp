@@ -145,8 +145,8 @@ void PatrollingAiC::Turn(int range) {
 }
 
 bool PatrollingAiC::TurnAway() {
-    if (!Run || !fleeFromSet) return false;
-    const glm::vec3 away = transform()->position() - fleeFrom;
+    if (!Run || !fleeFrom) return false;
+    const glm::vec3 away = transform()->position() - *fleeFrom;
     if (away.x * away.x + away.z * away.z < 1e-4f) return false;
     const float straight = glm::degrees(std::atan2(away.x, away.z));
     const float yaw = straight + static_cast<float>(engine::Random::Range(0, 121) - 60);

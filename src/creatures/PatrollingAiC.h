@@ -4,6 +4,7 @@
 // what it flees (random when it flees nothing in particular). It rests while its AIsetC
 // chases, attacks or flinches, and turns away when it bumps into anything but the ground.
 #include <glm/vec3.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/core/Component.h"
@@ -45,15 +46,11 @@ class PatrollingAiC : public engine::Behaviour {
     engine::Ref<engine::SceneObject> Target;           // the special attack's selection marker
     engine::Ref<engine::Transform> SelectedParticles;  // shown on an animal picked for it
     engine::Ref<engine::SceneObject> Player;
-    int i = 0;                // 1 once a flight has started
-    glm::vec3 fleeFrom{0.f};  // where the threat was last seen, while fleeFromSet
-    bool fleeFromSet = false;
+    int i = 0;                          // 1 once a flight has started
+    std::optional<glm::vec3> fleeFrom;  // where the threat was last seen
 
     // Flees from `threat`: the next legs lead away from it.
-    void FleeFrom(glm::vec3 threat) {
-        fleeFrom = threat;
-        fleeFromSet = true;
-    }
+    void FleeFrom(glm::vec3 threat) { fleeFrom = threat; }
 
     void Awake() override;
     void Start() override;
