@@ -643,13 +643,19 @@ void World::FindTriggerPairs(std::vector<Pair>& out) {
         const Hot& MH = hot_[static_cast<std::size_t>(m)];
         if (!(MH.bits & Hot::kShape)) continue;
         const Proxy& M = proxies_[m];
+        const std::uint32_t st = NextStamp();
         ForCandidates(MH.lo, MH.hi, [&](int c) {
             if (c == m) return;
             const Hot& CH = hot_[static_cast<std::size_t>(c)];
             if (!(CH.bits & Hot::kShape)) return;
             if (!((MH.bits | CH.bits) & Hot::kTrigger)) return;
             if (!BoxesOverlap(MH.lo, MH.hi, CH.lo, CH.hi)) return;
+            // Each candidate once, however many cells the two share.
+            if (stamp_[static_cast<std::size_t>(c)] == st) return;
+            stamp_[static_cast<std::size_t>(c)] = st;
             const Proxy& C = proxies_[c];
+            // Two moving sides: the pair is found from the lower slot's search.
+            if (C.movingIndex >= 0 && c < m) return;
             if (C.object == M.object || (M.body && M.body == C.body)) return;
             if (IgnoredSlots(m, c)) return;
             // The trigger's shape against the other's, as the contact is told.
