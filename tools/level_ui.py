@@ -468,12 +468,16 @@ def tutorial_and_hints(ui):
     if not find(pause["children"], "Resume"):
         pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
             fe.label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
-            {"name": "Controls", "components": [fe.rt([0, -120], [900, 560], "top"),
+            {"name": "Controls", "components": [fe.rt([0, -120], [900, 500], "top"),
                                                 {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
                                                  "raycastTarget": False}]},
             fe.button("Resume", "Resume", [-300, 50], [260, 64], [fe.click("Pause", "Resume")], "bottom"),
             fe.button("Settings", "Settings", [0, 50], [260, 64], [fe.click("Pause", "OpenSettings")], "bottom", fe.GREY),
             fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
+            fe.button("FieldGuide", "FieldGuide", [-150, 130], [280, 56], [fe.click("UI/FieldGuide", "Open", 0)], "bottom",
+                      fe.GREEN, 26),
+            fe.button("Achievements", "Achievements", [150, 130], [280, 56], [fe.click("UI/FieldGuide", "Open", 1)],
+                      "bottom", fe.GREEN, 26),
         ]
         pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
     steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
@@ -752,6 +756,21 @@ def interface_instance(start_calls=(), care_position=None):
 
 
 # --- The prefabs ------------------------------------------------------------------------------
+def progress(ui):
+    """What the field guide and the achievements record in a level, the banner that tells of an
+    unlocked achievement, and the guide's panel over everything else (tools/make_field_guide.py)."""
+    strip = fe.panel("Strip", [0, -90], [760, 96], [
+        fe.label("Heading", "AchievementUnlocked", [0, -8], [720, 36], 24, "top", color=fe.GOLD),
+        fe.value_text("Title", [0, 10], [720, 44], 32, "bottom"),
+    ], "top", [0.08, 0.1, 0.09, 0.9])
+    strip["components"][1]["raycastTarget"] = False
+    ui["children"].append({"name": "Progress", "components": [
+        fe.rt([0, 0], [10, 10]), {"type": "ProgressWatch"},
+        {"type": "AchievementBanner", "strip": {"ref": "UI/Progress/Strip"}, "title": {"ref": "UI/Progress/Strip/Title"}}],
+        "children": [strip]})
+    ui["children"].append({"prefab": "ui/FieldGuide", "name": "FieldGuide"})
+
+
 def interface():
     """The object "UI" and the quest controller's fields into it (paths, in the level's terms)."""
     ui = base_interface()
@@ -759,6 +778,7 @@ def interface():
     place_map(ui)
     pause_button(ui, qm)
     tutorial_and_hints(ui)
+    progress(ui)
     return ui, qm
 
 
