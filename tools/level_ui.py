@@ -246,7 +246,7 @@ def base_interface():
                  text("", 48, align="MiddleCenter"),
                  localize("Paused")]),
             node("Controls", [
-                 rect((0, -390), (900, 560), (0.5, 1)),
+                 rect((0, -370), (900, 520), (0.5, 1)),
                  {"type": "Text", "fontSize": 20, "color": [1, 1, 1, 1], "alignment": "UpperLeft", "raycastTarget": False}]),
             node("Resume", [
                  rect((-300, 50), (260, 64), (0.5, 0)),
@@ -259,7 +259,11 @@ def base_interface():
             labelled_button("Settings", (0, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
                             calls=[call("UI/PauseKeys", "OpenSettings")], label="", font=28, term="Settings"),
             labelled_button("Home", (300, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
-                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home")], active=False),
+                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home"),
+            labelled_button("FieldGuide", (-150, 130), (280, 56), anchor=(0.5, 0), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 0)], label="", font=26, term="FieldGuide"),
+            labelled_button("Achievements", (150, 130), (280, 56), anchor=(0.5, 0), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 1)], label="", font=26, term="Achievements")], active=False),
         node("LevelMsg", [rect((0, 200), (850, 90)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Text", [
                  rect((0, 0), (800, 60)),
@@ -468,16 +472,12 @@ def tutorial_and_hints(ui):
     if not find(pause["children"], "Resume"):
         pause["children"] = [c for c in pause["children"] if c["name"] != "Title"] + [
             fe.label("Title", "Paused", [0, -40], [800, 70], 48, "top", bold=True),
-            {"name": "Controls", "components": [fe.rt([0, -120], [900, 500], "top"),
+            {"name": "Controls", "components": [fe.rt([0, -120], [900, 560], "top"),
                                                 {"type": "Text", "fontSize": 22, "color": [1, 1, 1, 1], "alignment": "UpperLeft",
                                                  "raycastTarget": False}]},
             fe.button("Resume", "Resume", [-300, 50], [260, 64], [fe.click("Pause", "Resume")], "bottom"),
             fe.button("Settings", "Settings", [0, 50], [260, 64], [fe.click("Pause", "OpenSettings")], "bottom", fe.GREY),
             fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
-            fe.button("FieldGuide", "FieldGuide", [-150, 130], [280, 56], [fe.click("UI/FieldGuide", "Open", 0)], "bottom",
-                      fe.GREEN, 26),
-            fe.button("Achievements", "Achievements", [150, 130], [280, 56], [fe.click("UI/FieldGuide", "Open", 1)],
-                      "bottom", fe.GREEN, 26),
         ]
         pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
     steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
