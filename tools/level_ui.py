@@ -246,7 +246,7 @@ def base_interface():
                  text("", 48, align="MiddleCenter"),
                  localize("Paused")]),
             node("Controls", [
-                 rect((0, -370), (900, 520), (0.5, 1)),
+                 rect((0, -390), (900, 560), (0.5, 1)),
                  {"type": "Text", "fontSize": 20, "color": [1, 1, 1, 1], "alignment": "UpperLeft", "raycastTarget": False}]),
             node("Resume", [
                  rect((-300, 50), (260, 64), (0.5, 0)),
@@ -260,9 +260,9 @@ def base_interface():
                             calls=[call("UI/PauseKeys", "OpenSettings")], label="", font=28, term="Settings"),
             labelled_button("Home", (300, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
                             calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home"),
-            labelled_button("FieldGuide", (-150, 130), (280, 56), anchor=(0.5, 0), color=(0.2, 0.45, 0.25, 0.95),
+            labelled_button("FieldGuide", (-350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
                             calls=[call("UI/FieldGuide", "Open", 0)], label="", font=26, term="FieldGuide"),
-            labelled_button("Achievements", (150, 130), (280, 56), anchor=(0.5, 0), color=(0.2, 0.45, 0.25, 0.95),
+            labelled_button("Achievements", (350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
                             calls=[call("UI/FieldGuide", "Open", 1)], label="", font=26, term="Achievements")], active=False),
         node("LevelMsg", [rect((0, 200), (850, 90)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Text", [
@@ -759,13 +759,13 @@ def interface_instance(start_calls=(), care_position=None):
 def progress(ui):
     """What the field guide and the achievements record in a level, the banner that tells of an
     unlocked achievement, and the guide's panel over everything else (tools/make_field_guide.py)."""
-    strip = fe.panel("Strip", [0, -90], [760, 96], [
+    strip = fe.panel("Strip", [0, -100], [760, 96], [
         fe.label("Heading", "AchievementUnlocked", [0, -8], [720, 36], 24, "top", color=fe.GOLD),
         fe.value_text("Title", [0, 10], [720, 44], 32, "bottom"),
     ], "top", [0.08, 0.1, 0.09, 0.9])
     strip["components"][1]["raycastTarget"] = False
     ui["children"].append({"name": "Progress", "components": [
-        fe.rt([0, 0], [10, 10]), {"type": "ProgressWatch"},
+        fe.fill(), {"type": "ProgressWatch"},
         {"type": "AchievementBanner", "strip": {"ref": "UI/Progress/Strip"}, "title": {"ref": "UI/Progress/Strip/Title"}}],
         "children": [strip]})
     ui["children"].append({"prefab": "ui/FieldGuide", "name": "FieldGuide"})

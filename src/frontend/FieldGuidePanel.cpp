@@ -37,7 +37,10 @@ std::string Number(float v) {
         std::snprintf(buf, sizeof buf, "%d", static_cast<int>(std::lround(v)));
     else
         std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(v));
-    return buf;
+    std::string out = buf;
+    if (const auto dot = out.find('.'); dot != std::string::npos)
+        out.replace(dot, 1, Localization::Get("DecimalMark"));
+    return out;
 }
 
 // A term with {0}, {1}, ... replaced by the values.
