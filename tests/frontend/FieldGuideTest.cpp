@@ -21,6 +21,7 @@
 #include "platform/input/Input.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
+#include "quest/QuestManager.h"
 
 using engine::SavedProgress;
 using fetest::Front;
@@ -292,4 +293,7 @@ TEST(FieldGuidePanel, OpensOverThePauseMenuAndTheBackKeyLeavesTheGamePaused) {
     EXPECT_TRUE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     EXPECT_TRUE(FieldGuide::Seen("Leopard")) << "the player's own kind, once a level has a player";
+    EXPECT_EQ(game::QuestManager::ins->DailyMission.size(),
+              static_cast<std::size_t>(Achievements::kDailyMissions))
+        << "each daily mission of the world has its achievement";
 }
