@@ -56,8 +56,8 @@ std::vector<Achievement> MakeAll() {
     all.push_back({"FieldGuideComplete", static_cast<int>(FieldGuide::kSpecies.size()), SeenCount});
     all.push_back({"FirstQuest"});
     all.push_back({"ChainFinished"});
-    for (std::string_view n :
-         {"DailyMission1", "DailyMission2", "DailyMission3", "DailyMission4", "DailyMission5"})
+    for (std::string_view n : {"DailyMission1", "DailyMission2", "DailyMission3", "DailyMission4",
+                               "DailyMission5", "DailyMission6"})
         all.push_back({n});
     all.push_back({"EveryDailyMission", Achievements::kDailyMissions, DailyMissionsDone});
     all.push_back({"RaceWon"});

@@ -21,7 +21,7 @@ struct Achievement {
 
 struct Achievements {
     // The number of daily missions each with an achievement of its own (DailyMission1...).
-    static constexpr int kDailyMissions = 5;
+    static constexpr int kDailyMissions = 6;
 
     [[nodiscard]] static const std::vector<Achievement>& All();
     [[nodiscard]] static const Achievement* Find(std::string_view name);

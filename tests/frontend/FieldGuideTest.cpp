@@ -189,7 +189,7 @@ TEST(Achievements, ProgressIsClampedAndADailyMissionCountsOnlyInItsCatalogue) {
         int index;
         const char* unlocks;  // nullptr: none
     };
-    for (const Mission m : {Mission{0, "DailyMission1"}, Mission{4, "DailyMission5"}, Mission{5, nullptr},
+    for (const Mission m : {Mission{0, "DailyMission1"}, Mission{5, "DailyMission6"}, Mission{6, nullptr},
                             Mission{-1, nullptr}}) {
         SCOPED_TRACE(m.index);
         const int before = Achievements::UnlockedCount();
