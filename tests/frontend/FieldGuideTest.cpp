@@ -22,6 +22,7 @@
 #include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
 #include "quest/QuestManager.h"
+#include "scene/DayCycle.h"
 
 using engine::SavedProgress;
 using fetest::Front;
@@ -64,6 +65,7 @@ nlohmann::json Meadow() {
             {"title", {{"ref", "Watch/Strip/Title"}}}}}},
          {"children",
           {{{"name", "Strip"}, {"children", {{{"name", "Title"}, {"components", {{{"type", "Text"}}}}}}}}}}},
+        {{"name", "Day"}, {"components", {{{"type", "DayCycle"}, {"secondsPerHour", 0}}}}},
         Animal("Deer", {0, 0, 10}),
         Animal("Hare", {-6, 0, 20}),
         Animal("Boar", {0, 0, -30}),
@@ -157,19 +159,24 @@ TEST(Achievements, UnlockOnceShowOneBannerEachAndSurviveAReload) {
     GameEvents::questCompleted.Raise(race);
     GameEvents::questCompleted.Raise(race);
     GameEvents::playerSwims.Raise(false);  // out of the water: no swim begun
+    auto* day = w.Get<game::DayCycle>("Day");
+    day->Advance(2.f);  // 8:30 to 10:30
+    EXPECT_FALSE(Achievements::Unlocked("NightSurvived"));
+    day->Advance(20.f);  // through the night to 6:30
+    EXPECT_TRUE(Achievements::Unlocked("NightSurvived"));
     EXPECT_TRUE(Achievements::Unlocked("RaceWon"));
     EXPECT_TRUE(Achievements::Unlocked("FirstQuest"));
     EXPECT_FALSE(Achievements::Unlocked("FirstSwim"));
-    EXPECT_EQ(raised, 4);
+    EXPECT_EQ(raised, 5);
 
     Reopen(w);
-    for (const char* name : {"FirstHunt", "HuntDeer", "RaceWon", "FirstQuest"}) {
+    for (const char* name : {"FirstHunt", "HuntDeer", "RaceWon", "FirstQuest", "NightSurvived"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(SavedProgress::GetInt(Achievements::Key(name)), 1);
         EXPECT_FALSE(Achievements::Unlock(name)) << "unlocked once";
     }
     EXPECT_FALSE(Achievements::Unlock("NoSuchAchievement"));
-    EXPECT_EQ(raised, 4);
+    EXPECT_EQ(raised, 5);
 }
 
 TEST(Achievements, ProgressIsClampedAndADailyMissionCountsOnlyInItsCatalogue) {
