@@ -8,8 +8,10 @@
 
 #include "FrontendFixture.h"
 #include "combat/GameEvents.h"
+#include "combat/PlayerInputControllerC.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
+#include "creatures/PatrollingAiC.h"
 #include "frontend/AchievementBanner.h"
 #include "frontend/Achievements.h"
 #include "frontend/FieldGuide.h"
@@ -303,4 +305,38 @@ TEST(FieldGuidePanel, OpensOverThePauseMenuAndTheBackKeyLeavesTheGamePaused) {
     EXPECT_EQ(game::QuestManager::ins->DailyMission.size(),
               static_cast<std::size_t>(Achievements::kDailyMissions))
         << "each daily mission of the world has its achievement";
+}
+
+TEST(Achievements, AStalkCountsOnlyUpCloseToPreyThatHasNotNoticed) {
+    struct Case {
+        const char* name;
+        bool stalking;
+        float distance;
+        bool predator;
+        bool fleeing;
+        bool unlocks;
+    };
+    for (const Case c : {Case{"close, unnoticed", true, 4.f, false, false, true},
+                         Case{"walking up, not stalking", false, 4.f, false, false, false},
+                         Case{"prey already in flight", true, 4.f, false, true, false},
+                         Case{"not close enough", true, 7.f, false, false, false},
+                         Case{"a predator is no prey", true, 4.f, true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        wktest::World w;
+        nlohmann::json deer = Animal("Deer", {0, 0, c.distance});
+        deer["components"].push_back(
+            {{"type", "AIsetC"}, {"Agressive", c.predator}, {"FleeAwayDistance", 0.5}});
+        deer["components"].push_back({{"type", "PatrollingAiC"}, {"enabled", false}});
+        nlohmann::json player = Animal("Player", {0, 0, 0});
+        player["tag"] = "Player";
+        ASSERT_TRUE(
+            w.Load({{"objects",
+                     {player, deer, {{"name", "Watch"}, {"components", {{{"type", "ProgressWatch"}}}}}}}}));
+        w.Step();
+        w.Get<game::PatrollingAiC>("Deer")->Run = c.fleeing;
+        game::PlayerInputControllerC::stalking = c.stalking;
+        w.Get<game::ProgressWatch>("Watch")->Look();
+        game::PlayerInputControllerC::stalking = false;
+        EXPECT_EQ(Achievements::Unlocked("StalkClose"), c.unlocks);
+    }
 }
