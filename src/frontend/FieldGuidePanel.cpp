@@ -168,6 +168,8 @@ void FieldGuidePanel::Update() {
 
 void FieldGuidePanel::Refresh() {
     language_ = Localization::CurrentLanguage();
+    // What a store earned while no level watched (counts from an older game) is unlocked here.
+    Achievements::CheckProgress();
     RefreshGuide();
     RefreshAchievements();
 }

@@ -48,19 +48,16 @@ def pose_idle(rig):
     bpy.context.scene.frame_set(1)
 
 
-def bounds(objects):
-    lo = Vector((1e9, 1e9, 1e9))
-    hi = Vector((-1e9, -1e9, -1e9))
+def points(objects):
+    """The posed skin's vertices in world space."""
+    out = []
     deps = bpy.context.evaluated_depsgraph_get()
     for o in objects:
         ev = o.evaluated_get(deps)
         mesh = ev.to_mesh()
-        for v in mesh.vertices:
-            w = ev.matrix_world @ v.co
-            lo = Vector(map(min, lo, w))
-            hi = Vector(map(max, hi, w))
+        out += [ev.matrix_world @ v.co for v in mesh.vertices]
         ev.to_mesh_clear()
-    return lo, hi
+    return out
 
 
 def render(species, out, size):
@@ -74,22 +71,26 @@ def render(species, out, size):
     shown = [o for o in meshes if o.name.endswith("LOD0")] or meshes
     rigs = [o for o in bpy.data.objects if o.type == "ARMATURE"]
     pose_idle(rigs[0] if rigs else None)
-    lo, hi = bounds(shown)
-    centre = (lo + hi) / 2
-    extent = max(hi - lo)
+    pts = points(shown)
+    centre = sum(pts, Vector()) / len(pts)
+    extent = max((p - centre).length for p in pts) * 2
 
     scene = bpy.context.scene
     cam_data = bpy.data.cameras.new("Portrait")
     cam_data.type = "ORTHO"
-    cam_data.ortho_scale = extent * 1.15
     cam = bpy.data.objects.new("Portrait", cam_data)
     scene.collection.objects.link(cam)
     # glTF's +Y up is Blender's +Z; the animals face glTF +Z, Blender -Y. Look from the
-    # front left, a little from above.
-    yaw, pitch = math.radians(-50), math.radians(12)
+    # front left, a little from above, and frame the animal as the camera sees it.
+    yaw, pitch = math.radians(-55), math.radians(10)
     direction = Vector((math.sin(yaw) * math.cos(pitch), -math.cos(yaw) * math.cos(pitch), math.sin(pitch)))
-    cam.location = centre + direction * extent * 4
-    cam.rotation_euler = (-direction).to_track_quat("-Z", "Y").to_euler()
+    rotation = (-direction).to_track_quat("-Z", "Y")
+    right, up = rotation @ Vector((1, 0, 0)), rotation @ Vector((0, 1, 0))
+    xs, ys = [(p - centre).dot(right) for p in pts], [(p - centre).dot(up) for p in pts]
+    middle = centre + right * (max(xs) + min(xs)) / 2 + up * (max(ys) + min(ys)) / 2
+    cam_data.ortho_scale = max(max(xs) - min(xs), max(ys) - min(ys)) * 1.08
+    cam.location = middle + direction * extent * 2
+    cam.rotation_euler = rotation.to_euler()
     cam_data.clip_end = extent * 10
     scene.camera = cam
 
