@@ -222,6 +222,10 @@ TEST(Achievements, EachHasARowInThePanelAndItsTextsInEveryLanguage) {
     const auto& all = Achievements::All();
     EXPECT_GE(all.size(), 20u);
     EXPECT_GE(panel->rows.size(), all.size());
+    // The panel lists the species the game records, in the same order.
+    ASSERT_EQ(panel->entries.size(), FieldGuide::kSpecies.size());
+    for (std::size_t i = 0; i < panel->entries.size(); ++i)
+        EXPECT_EQ(panel->entries[i].species, FieldGuide::kSpecies[i]);
     std::set<std::string> names;
     for (const auto& a : all) EXPECT_TRUE(names.insert(std::string(a.name)).second) << a.name;
     for (const auto& l : engine::Localization::Languages()) {
