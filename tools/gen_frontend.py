@@ -259,6 +259,8 @@ def hat_objects():
 
 
 # --- MainMenu ------------------------------------------------------------------------------------
+GUIDE = "GuideCanvas/FieldGuide"  # the field guide and achievements panel (tools/make_field_guide.py)
+
 def banner_panel(o):
     """A panel that shows a banner, and the promotion pop-up above it, while it is open."""
     o["components"].append({"type": "ShowNativeBanner", "BanerArgue": 0})
@@ -328,24 +330,28 @@ def main_menu():
         ("Demo", "Demo", [click(M, "playDemo")], GREEN),
         ("WatchVideo", "CoinsForVideo", [click(M, "WatchVideo")], GOLD),
         ("Collections", "Collections", [click(M, "OpenCollections")], GREEN),
+        ("FieldGuide", "FieldGuide", [click(GUIDE, "Open", 0)], GREEN),
+        ("Achievements", "Achievements", [click(GUIDE, "Open", 1)], GREEN),
         ("Settings", "Settings", [click("MenuSettings", "Open")], GREY),
         ("Exit", "Exit", [click(M, "ExitWindow")], RED),
     ]
     y = -400
+    step = 64  # the rows' spacing: ten rows fill the panel
     for i, (n, t, c, col) in enumerate(rows):
-        if n == "Jungle":
-            menu_children.append(button("Jungle", "JungleMap", [-135, y], [250, 60], c, "top", col, 28))
+        # Two to a row: the worlds, and the field guide with the achievements.
+        if n in ("Jungle", "FieldGuide"):
+            menu_children.append(button(n, t, [-135, y], [250, 56], c, "top", col, 28))
             continue
-        if n == "City":
-            menu_children.append(button("City", "CityMap", [135, y], [250, 60], c, "top", col, 28))
-            y -= 72
+        if n in ("City", "Achievements"):
+            menu_children.append(button(n, t, [135, y], [250, 56], c, "top", col, 28))
+            y -= step
             continue
-        menu_children.append(button(n, t, [0, y], [520, 60], c, "top", col, 28))
-        y -= 72
-    menu_children.append(button("DailyMission", "DailyMission", [0, y], [520, 60], [click(mm + "/DailyMission", "PlayDailyMission")],
+        menu_children.append(button(n, t, [0, y], [520, 56], c, "top", col, 28))
+        y -= step
+    menu_children.append(button("DailyMission", "DailyMission", [0, y], [520, 56], [click(mm + "/DailyMission", "PlayDailyMission")],
                                 "top", GOLD, 28,
                                 extra=[{"type": "DailyMissionTimer", "DailyMissionButton": {"ref": mm + "/DailyMission"}}]))
-    y -= 72
+    y -= step
     menu_children.append(button("Sound", None, [0, y], [80, 64], [click(M, "triggerAudio")], "top", [1, 1, 1, 1], 1))
     menu_children[-1]["components"][1]["sprite"] = "ui_sound_on"
 
@@ -457,6 +463,8 @@ def main_menu():
         "children": sel_children}
     objects.append(selection)
     objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
+    objects.append({"name": GUIDE.split("/")[0], "components": [{"type": "Canvas", "sortingOrder": 10}],
+                    "children": [{"prefab": "ui/FieldGuide", "name": "FieldGuide"}]})
     objects.append(UI_SOUND)
     write_scene("MainMenu", objects)
 

@@ -259,7 +259,11 @@ def base_interface():
             labelled_button("Settings", (0, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
                             calls=[call("UI/PauseKeys", "OpenSettings")], label="", font=28, term="Settings"),
             labelled_button("Home", (300, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
-                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home")], active=False),
+                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home"),
+            labelled_button("FieldGuide", (-350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 0)], label="", font=26, term="FieldGuide"),
+            labelled_button("Achievements", (350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 1)], label="", font=26, term="Achievements")], active=False),
         node("LevelMsg", [rect((0, 200), (850, 90)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Text", [
                  rect((0, 0), (800, 60)),
@@ -752,6 +756,21 @@ def interface_instance(start_calls=(), care_position=None):
 
 
 # --- The prefabs ------------------------------------------------------------------------------
+def progress(ui):
+    """What the field guide and the achievements record in a level, the banner that tells of an
+    unlocked achievement, and the guide's panel over everything else (tools/make_field_guide.py)."""
+    strip = fe.panel("Strip", [0, -100], [760, 96], [
+        fe.label("Heading", "AchievementUnlocked", [0, -8], [720, 36], 24, "top", color=fe.GOLD),
+        fe.value_text("Title", [0, 10], [720, 44], 32, "bottom"),
+    ], "top", [0.08, 0.1, 0.09, 0.9])
+    strip["components"][1]["raycastTarget"] = False
+    ui["children"].append({"name": "Progress", "components": [
+        fe.fill(), {"type": "ProgressWatch"},
+        {"type": "AchievementBanner", "strip": {"ref": "UI/Progress/Strip"}, "title": {"ref": "UI/Progress/Strip/Title"}}],
+        "children": [strip]})
+    ui["children"].append({"prefab": "ui/FieldGuide", "name": "FieldGuide"})
+
+
 def interface():
     """The object "UI" and the quest controller's fields into it (paths, in the level's terms)."""
     ui = base_interface()
@@ -759,6 +778,7 @@ def interface():
     place_map(ui)
     pause_button(ui, qm)
     tutorial_and_hints(ui)
+    progress(ui)
     return ui, qm
 
 

@@ -1,5 +1,6 @@
 #include "frontend/EscapePause.h"
 
+#include "frontend/FieldGuidePanel.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/SettingsPanel.h"
 #include "platform/core/Reflect.h"
@@ -23,7 +24,9 @@ void EscapePause::Update() {
     const bool open = engine::IsActive(pausePanel);
     if (open && !shown_) Opened();
     shown_ = open;
-    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
+    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen() ||
+        FieldGuidePanel::AnyOpen())
+        return;
     QuestManager* qm = QuestManager::ins.get();
     if (!qm) return;
     if (open) {

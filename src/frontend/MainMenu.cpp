@@ -1,6 +1,7 @@
 #include "frontend/MainMenu.h"
 
 #include "ads/AdsSequence.h"
+#include "frontend/FieldGuidePanel.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/gameStartPoint.h"
 #include "platform/audio/AudioListener.h"
@@ -104,7 +105,9 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Update() {
     // The back key acts when it is let go; the settings panel takes it while it is open.
-    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
+    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen() ||
+        FieldGuidePanel::AnyOpen())
+        return;
     if (frontend::IsActive(Exit))
         ExitNo();
     else
