@@ -683,7 +683,9 @@ def care_screen():
     nothing of it shows from the valley. The in-play controls sit straight under "UI", so the end
     of the care guide must not bring "UI" back over the care screen: what it shows again is the
     screen's own canvas. Closing the screen brings the controls back."""
-    return care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas")
+    screen = care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas")
+    focus_roles(find(screen["children"], "Canvas"), {"GuidePanel/Next": "primary", "Close": "cancel"})
+    return screen
 
 
 # --- What a level puts beside the prefabs -----------------------------------------------------
@@ -759,7 +761,30 @@ def interface():
     place_map(ui)
     pause_button(ui, qm)
     tutorial_and_hints(ui)
+    focus_roles(ui, FOCUS_ROLES)
     return ui, qm
+
+
+# How keyboard and pad navigation treats the interface's controls (fe.focus_role): the panels'
+# confirm takes the focus when they open; the in-play controls stay out of it, since the pad's
+# A and B are Jump and Fire2 there.
+FOCUS_ROLES = {
+    "InstructionPanel/OK": "primary", "SuccessPanel/Next": "primary", "QuestEndPanel/Reset": "primary",
+    "RevivePanel/Coins": "primary", "RevivePanel/Decline": "cancel", "FailurePanel/Retry": "primary",
+    "PausePanel/Resume": "primary", "DialogPanel/Skip": "both", "HintPanel/Close": "both",
+    "TutorialPanel/Next": "primary", "TutorialPanel/Skip": "cancel",
+    "GameBtns": "skip", "PauseButton": "skip", "Actions": "skip", "QuestTray": "skip", "QuestBtn": "skip",
+    "SpecialLaunch": "skip", "SpecialCancel": "skip",
+}
+
+
+def focus_roles(root, roles):
+    for path, role in roles.items():
+        node = root
+        for name in path.split("/"):
+            node = find(node.get("children", []), name)
+        comps = node.setdefault("components", [])
+        comps.append({"type": "FocusRole", "skip": True} if role == "skip" else fe.focus_role(role))
 
 
 def as_prefab(root, own):

@@ -18,6 +18,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 #include "quest/QuestManager.h"
 
 namespace game {
@@ -104,7 +105,7 @@ void MainMenu::OnDestroy() {
 
 void MainMenu::Update() {
     // The back key acts when it is let go; the settings panel takes it while it is open.
-    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
+    if (!engine::UINavigation::BackPressed() || SettingsPanel::AnyOpen()) return;
     if (frontend::IsActive(Exit))
         ExitNo();
     else

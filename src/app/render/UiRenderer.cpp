@@ -25,6 +25,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 
 namespace wildkin::render {
 namespace {
@@ -422,6 +423,19 @@ void UiRenderer::DrawObject(ImDrawList* dl, const engine::SceneObject* o, const 
     }
     for (const engine::Transform* child : o->transform()->children())
         DrawObject(dl, child->gameObject(), canvas, false);
+    if (o == engine::UINavigation::Focused()) DrawFocus(dl, engine::ScreenRectOf(o));
+}
+
+void UiRenderer::DrawFocus(ImDrawList* dl, const engine::Rect& r) {
+    // A light ring with a dark edge outside it: it reads on light sky and dark panels alike.
+    const float k = std::max(1.f, static_cast<float>(height_) / 720.f);
+    Box b = ToBox(r, height_);
+    const float out = 3.f * k;
+    dl->AddRect(ImVec2(b.min.x - out - 2.f * k, b.min.y - out - 2.f * k),
+                ImVec2(b.max.x + out + 2.f * k, b.max.y + out + 2.f * k), IM_COL32(20, 24, 22, 220), 7.f * k,
+                0, 2.f * k);
+    dl->AddRect(ImVec2(b.min.x - out, b.min.y - out), ImVec2(b.max.x + out, b.max.y + out),
+                IM_COL32(255, 236, 120, 255), 6.f * k, 0, 3.f * k);
 }
 
 void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha) {
