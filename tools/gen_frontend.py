@@ -139,15 +139,47 @@ def icons():
     write_png(os.path.join(TEXTURES, "ui_sound_on.png"), size, size, speaker(True))
     write_png(os.path.join(TEXTURES, "ui_sound_off.png"), size, size, speaker(False))
 
-    def hand(x, y):
-        # A pointing arrow for the tutorial.
-        if 24 <= x <= 40 and 20 <= y <= 60:
-            return (255, 214, 90, 255)
-        if y < 24 and abs(x - 32) <= (24 - y) * 0.9 + 1:
-            return (255, 214, 90, 255)
-        return (0, 0, 0, 0)
+    def outlined(inside, fill):
+        # A shape with a dark rim, so it reads on sky, grass and panels alike.
+        def px(x, y):
+            if inside(x + 0.5, y + 0.5):
+                return fill
+            if any(inside(x + 0.5 + dx, y + 0.5 + dy) for dx, dy in ((-3, 0), (3, 0), (0, -3), (0, 3), (-2, -2), (2, 2),
+                                                                     (-2, 2), (2, -2))):
+                return (24, 20, 16, 255)
+            return (0, 0, 0, 0)
+        return px
 
-    write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, hand)
+    def capsule(px_, py, ax, ay, bx, by, r):
+        vx, vy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px_ - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px_ - (ax + t * vx), py - (ay + t * vy)) <= r
+
+    def hand_shape(x, y):
+        # A hand pointing up with its index finger: the fingertip is the top centre of the picture,
+        # the point the tutorial puts just under the control it explains.
+        if capsule(x, y, 32, 8, 32, 34, 6.5):  # index finger
+            return True
+        if capsule(x, y, 22, 36, 44, 36, 0.1) or (18 <= x <= 48 and 32 <= y <= 56 and
+                                                   math.hypot(max(0, abs(x - 33) - 9), max(0, abs(y - 44) - 6)) <= 7):
+            return True  # palm and the folded fingers
+        return capsule(x, y, 18, 44, 11, 33, 5)  # thumb
+
+    write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, outlined(hand_shape, (255, 222, 170, 255)))
+
+    def meat(x, y):
+        # A drumstick: the need bar for food.
+        return capsule(x, y, 24, 40, 38, 26, 13) or capsule(x, y, 38, 26, 50, 14, 3.5) or \
+            math.hypot(x - 52, y - 10) <= 5 or math.hypot(x - 54, y - 15) <= 4.5
+
+    def drop(x, y):
+        # A water drop: the need bar for drink.
+        if math.hypot(x - 32, y - 40) <= 15:
+            return True
+        return 8 <= y <= 40 and abs(x - 32) <= (y - 8) * 15 / 32
+
+    write_png(os.path.join(TEXTURES, "ui_icon_hunger.png"), size, size, outlined(meat, (232, 150, 70, 255)))
+    write_png(os.path.join(TEXTURES, "ui_icon_thirst.png"), size, size, outlined(drop, (90, 160, 240, 255)))
 
 
 # --- UI building blocks ------------------------------------------------------------------------

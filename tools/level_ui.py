@@ -461,6 +461,23 @@ def pause_button(ui, qm):
     qm["pauseBtn"] = "UI/PauseButton"
 
 
+# The first-start tutorial, one step at a time: the control or bar each step explains (the hand
+# points up at it from below; None: a step about keys alone) and its text, which names the
+# player's keys and pad buttons as they are bound.
+TUTORIAL_STEPS = [(None, "TutMove"), (None, "TutRun"), ("UI/HUD/Health", "TutAttack"), ("UI/HUD/Hunger", "TutHunger"),
+                  ("UI/HUD/Thirst", "TutThirst"), (None, "TutSenses"), ("UI/MapPanel", "TutMap"),
+                  ("UI/PauseButton", "TutPause")]
+
+
+def need_icons(ui):
+    """A drumstick after the hunger bar and a drop after the thirst bar (tools/gen_frontend.py draws
+    them); children of their bars, so they go wherever the bars are put."""
+    hud = find(ui["children"], "HUD")
+    for bar, icon in (("Hunger", "ui_icon_hunger"), ("Thirst", "ui_icon_thirst")):
+        find(hud["children"], bar).setdefault("children", []).append(
+            node("Icon", [rect((22, 0), (30, 30), (1, 0.5)), {"type": "Image", "sprite": icon, "raycastTarget": False}]))
+
+
 def tutorial_and_hints(ui):
     """The first-start tutorial (a hand at each gauge and control in turn) and the quests' hints."""
     ui_kids = {c["name"]: c for c in ui["children"]}
@@ -476,22 +493,26 @@ def tutorial_and_hints(ui):
             fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
         ]
         pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
-    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
-             ("UI/MapPanel", "TutMap"), ("UI/PauseButton", "TutPause")]
+    steps = TUTORIAL_STEPS
     tut = ui_kids["TutorialPanel"]
+
+    def step(i, control):
+        s = {"infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}}
+        if control:
+            s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
+        return s
     tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
-                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
-                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
+                          "ins": [step(i, o) for i, (o, _) in enumerate(steps)]}]
     tut["children"] = [
         fe.panel("Info", [0, 0], [1100, 160], [fe.label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
                                               for i, (_, term) in enumerate(steps)]),
         fe.button("Next", "Next", [-150, 10], [260, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
         fe.button("Skip", "SkipTutorial", [150, 10], [260, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
     ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [fe.rt(hand_position(ui, path, (0, 260)), [64, 64]),
+          "components": [fe.rt(hand_position(ui, path, (0, 260)), [72, 72]),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
-         for i, (path, _) in enumerate(steps)]
+         for i, (path, _) in enumerate(steps) if path]
     hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
     ui["children"].append({"name": "Hint", "components": [fe.rt([0, 0], [10, 10]),
                                                           {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
@@ -761,6 +782,7 @@ def interface():
     place_map(ui)
     pause_button(ui, qm)
     tutorial_and_hints(ui)
+    need_icons(ui)
     focus_roles(ui, FOCUS_ROLES)
     return ui, qm
 
