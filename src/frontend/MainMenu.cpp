@@ -12,6 +12,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/services/Application.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -84,7 +85,7 @@ void MainMenu::Awake() {
 
 void MainMenu::Start() {
     ShowCoins();
-    if (auto* t = PlayerNameInApp.get()) t->text = SavedProgress::GetString("PlayerName");
+    if (auto* t = PlayerNameInApp.get()) t->text = ShownName(SavedProgress::GetString("PlayerName"));
     // A first start asks for the animal's name; saving it leads on to the selection screen.
     if (SavedProgress::GetInt("Started") == 0 && NamePnl.get()) ChangeName();
 }
@@ -101,6 +102,11 @@ void MainMenu::OnDisable() {
 
 void MainMenu::OnDestroy() {
     if (instance.get() == this) instance.reset();
+}
+
+std::string MainMenu::ShownName(const std::string& name) {
+    // An animal left unnamed goes by its kind.
+    return name.empty() ? engine::Localization::Get("Species_Leopard") : name;
 }
 
 void MainMenu::Update() {
@@ -192,7 +198,7 @@ void MainMenu::SaveName() {
         }
     }
     SavedProgress::SetString("PlayerName", name);
-    frontend::SetText(PlayerNameInApp, name);
+    frontend::SetText(PlayerNameInApp, ShownName(name));
     if (SavedProgress::GetInt("Started") != 0) {
         SetActive(NamePnl, false);
         return;
