@@ -272,7 +272,8 @@ def modal(o):
     box = next(c for c in comps if c["type"] == "Image")
     comps.remove(box)
     o["children"] = [{"name": "Dim", "components": [rt([0, 0], [8000, 8000]), {"type": "Image", "color": DIM}]},
-                     {"name": "Box", "components": [fill(), dict(box, raycastTarget=False)]}] + o["children"]
+                     {"name": "Box", "components": [fill(), dict(box, raycastTarget=False,
+                                                                 color=box["color"][:3] + [0.97])]}] + o["children"]
     return o
 
 

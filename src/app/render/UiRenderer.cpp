@@ -724,6 +724,9 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
             DrawLayout(dl, l.layout, pick, b, anchor);
         }
     }
+    if (auto f = engine::UINavigation::GuiFocus())
+        DrawFocus(dl,
+                  engine::Rect{f->x, static_cast<float>(height_) - f->y - f->height, f->width, f->height});
 }
 
 }  // namespace wildkin::render

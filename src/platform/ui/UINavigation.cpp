@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/FocusRole.h"
+#include "platform/ui/GUI.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
@@ -34,6 +35,7 @@ struct State {
     float nextRepeat = 0.f;
     bool back = false;
     Ref<SceneObject> afterEntry;  // a text field whose entry Return ended last frame
+    std::optional<Rect> guiFocus, guiPress;
 };
 
 State& S() {
@@ -195,9 +197,47 @@ void Press(SceneObject* o) {
         if (b->Click()) return;
 }
 
+bool SameRect(const Rect& a, const Rect& b) {
+    return std::abs(a.x - b.x) < 1.f && std::abs(a.y - b.y) < 1.f && std::abs(a.width - b.width) < 1.f &&
+           std::abs(a.height - b.height) < 1.f;
+}
+
+// An immediate-mode screen: its buttons, y flipped to point up like the canvases'.
+void RunGui(const std::vector<Rect>& rects) {
+    State& s = S();
+    std::vector<Control> controls;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        // The index stands in for an object: these buttons are only rects.
+        controls.push_back(
+            {reinterpret_cast<SceneObject*>(i + 1), {r.x + r.width * 0.5f, -(r.y + r.height * 0.5f)}});
+    }
+    std::size_t current = 0;
+    if (s.guiFocus) {
+        const glm::vec2 was{s.guiFocus->x + s.guiFocus->width * 0.5f,
+                            -(s.guiFocus->y + s.guiFocus->height * 0.5f)};
+        current = reinterpret_cast<std::size_t>(Closest(controls, was)) - 1;
+    }
+    const glm::ivec2 dir = Direction();
+    if (dir != glm::ivec2{0})
+        if (SceneObject* next =
+                Nearest(controls, controls[current].obj, controls[current].center, glm::vec2(dir)))
+            current = reinterpret_cast<std::size_t>(next) - 1;
+    s.guiFocus = rects[current];
+    s.guiPress.reset();
+    if (Input::GetKeyDown(KeyCode::Return) || Input::GetButtonDown("Submit")) s.guiPress = rects[current];
+    s.back = Input::GetKeyUp(KeyCode::Escape) || Input::GetButtonUp("Cancel");
+}
+
 void RunFrame() {
     State& s = S();
     s.back = false;
+    if (const std::vector<Rect>& gui = GUI::ButtonRects(); !gui.empty()) {
+        RunGui(gui);
+        return;
+    }
+    s.guiFocus.reset();
+    s.guiPress.reset();
     FocusUnderPointer();
 
     SceneObject* focus = s.focus.get();
@@ -297,6 +337,17 @@ void UINavigation::SetFocus(SceneObject* control) {
     Rect r = ScreenRectOf(control);
     if (r.width > 0.f && r.height > 0.f) s.lastCenter = r.center();
     if (auto* f = control->GetComponent<InputField>(); f && f->isActiveAndEnabled()) f->ActivateInputField();
+}
+
+std::optional<Rect> UINavigation::GuiFocus() {
+    return S().guiFocus;
+}
+
+bool UINavigation::TakeGuiPress(const Rect& rect) {
+    State& s = S();
+    if (!s.guiPress || !SameRect(*s.guiPress, rect)) return false;
+    s.guiPress.reset();
+    return true;
 }
 
 bool UINavigation::BackPressed() {

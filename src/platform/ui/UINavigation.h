@@ -17,7 +17,11 @@
 //    a reachable control marked `cancel`; when there is none, BackPressed() is true for the
 //    screens that handle going back themselves.
 //  - A pointer press on a control moves the focus there, so pointer and keys work together.
+//  - While an immediate-mode screen draws buttons (GUI::Button, drawn over every canvas), the
+//    keys move among those instead, starting at the first; Return or pad A presses the
+//    focused one, which its next GUI::Button call reports as clicked.
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Rect.h"
@@ -33,6 +37,10 @@ class UINavigation {
     static void SetFocus(SceneObject* control);
     // This frame's back request, when no control marked `cancel` took it.
     [[nodiscard]] static bool BackPressed();
+    // The focused immediate-mode button (GUI pixels, top-left origin), while there are any.
+    [[nodiscard]] static std::optional<Rect> GuiFocus();
+    // True, once, when the focus pressed the immediate-mode button at `rect` (GUI::Button).
+    [[nodiscard]] static bool TakeGuiPress(const Rect& rect);
     // Whether `o` is a control navigation can focus right now (see above).
     [[nodiscard]] static bool CanFocus(const SceneObject* o);
 };

@@ -5,10 +5,12 @@
 #include <map>
 #include <string>
 
+#include "platform/core/Reflect.h"
 #include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GUI.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UINavigation.h"
@@ -17,6 +19,20 @@
 namespace {
 
 using nlohmann::json;
+
+// An immediate-mode screen of three buttons in a column, counting presses.
+class GuiColumn : public engine::Behaviour {
+  public:
+    int pressed[3] = {0, 0, 0};
+    void OnGUI() override {
+        for (int i = 0; i < 3; ++i)
+            if (engine::GUI::Button(engine::Rect{100.f, 100.f + 80.f * static_cast<float>(i), 200.f, 60.f},
+                                    ""))
+                ++pressed[i];
+    }
+    static void Reflect(engine::TypeInfo<GuiColumn>&) {}
+};
+ENGINE_COMPONENT(GuiColumn);
 
 json Rect(float x, float y, float w, float h) {
     return {{"type", "RectTransform"}, {"anchoredPosition", {x, y}}, {"sizeDelta", {w, h}}};
@@ -176,6 +192,23 @@ TEST(UINavigation, PadButtonsAndThePointerMoveTheSameFocus) {
     n.w.Step(3);
     EXPECT_EQ(n.clicks["Quit"], 1);
     EXPECT_EQ(n.Focused(), "UI/Quit") << "a click moves the focus to what was clicked";
+}
+
+TEST(UINavigation, ImmediateModeButtonsAreNavigatedOverTheCanvases) {
+    Nav n;
+    n.w.Find("UI")->AddComponent<GuiColumn>();
+    n.w.Step(2);
+    ASSERT_TRUE(engine::UINavigation::GuiFocus().has_value());
+    EXPECT_EQ(engine::UINavigation::GuiFocus()->y, 100.f) << "the first button";
+    n.Push(0, -1);  // down the screen: the second button
+    n.Push(0, -1);
+    n.Push(0, -1);  // no fourth: stays on the third
+    EXPECT_EQ(engine::UINavigation::GuiFocus()->y, 260.f);
+    n.Tap(engine::KeyCode::Return);
+    auto* col = n.w.Get<GuiColumn>("UI");
+    EXPECT_EQ(col->pressed[0] + col->pressed[1], 0);
+    EXPECT_EQ(col->pressed[2], 1);
+    EXPECT_EQ(n.clicks["Play"], 0) << "the canvases behind take no keys meanwhile";
 }
 
 }  // namespace
