@@ -467,6 +467,7 @@ def pause_button(ui, qm):
 TUTORIAL_STEPS = [(None, "TutMove"), (None, "TutRun"), ("UI/HUD/Health", "TutAttack"), ("UI/HUD/Hunger", "TutHunger"),
                   ("UI/HUD/Thirst", "TutThirst"), (None, "TutSenses"), ("UI/MapPanel", "TutMap"),
                   ("UI/PauseButton", "TutPause")]
+TUTORIAL_AT = (0, 220)  # the tutorial panel's place, above the screen's centre
 
 
 def need_icons(ui):
@@ -501,16 +502,17 @@ def tutorial_and_hints(ui):
         if control:
             s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
         return s
-    tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+    tut["components"] = [fe.rt(TUTORIAL_AT, [1100, 400]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
                           "ins": [step(i, o) for i, (o, _) in enumerate(steps)]}]
     tut["children"] = [
-        fe.panel("Info", [0, 0], [1100, 160], [fe.label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
+        # Room for four lines of the longest step at the largest text size.
+        fe.panel("Info", [0, 50], [1100, 280], [fe.label("Step" + str(i), term, [0, 0], [1060, 260], 30, active=False)
                                               for i, (_, term) in enumerate(steps)]),
-        fe.button("Next", "Next", [-150, 10], [260, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
-        fe.button("Skip", "SkipTutorial", [150, 10], [260, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
+        fe.button("Next", "Next", [-190, 10], [340, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
+        fe.button("Skip", "SkipTutorial", [190, 10], [340, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
     ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [fe.rt(hand_position(ui, path, (0, 260)), [72, 72]),
+          "components": [fe.rt(hand_position(ui, path, TUTORIAL_AT), [72, 72]),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
          for i, (path, _) in enumerate(steps) if path]
     hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
