@@ -123,7 +123,8 @@ def base_interface():
     """The panels, gauges and controls every level shares, in the level's paths ("UI/...")."""
     return node("UI", [{"type": "Canvas"}], [
         node("HUD", [], [
-            node("Score", [rect((-120, -50), (200, 60), (1, 1)), text("0", 36, color=(1, 0.9, 0.3, 1))]),
+            node("Score", [rect((-120, -50), (200, 60), (1, 1)),
+                           dict(text("0", 36, color=(1, 0.9, 0.3, 1)), outline=[0.08, 0.06, 0.03, 0.9])]),
             node("Objective", [rect((0, -50), (900, 60), (0.5, 1)), text("", 30, align="MiddleCenter")]),
             node("Health", [
                  rect((220, -40), (300, 24), (0, 1)),

@@ -598,7 +598,7 @@ Layout LayoutTokens(std::vector<Token> tokens, const std::function<ImFont*(float
 }
 
 void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(float, bool)>& pick, Box b,
-                int anchor) {
+                int anchor, ImU32 outline = 0) {
     float total = 0.f;
     for (const Line& line : l.lines) total += line.height;
     const int col = anchor % 3, row = anchor / 3;
@@ -611,8 +611,15 @@ void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(flo
             if (t->text[0] != ' ') {
                 // Baselines line up across sizes within a line.
                 float dy = (line.height - t->style.size * 1.17f) * 0.8f;
-                dl->AddText(pick(t->style.size, t->style.bold), t->style.size,
-                            {std::round(x), std::round(y + dy)}, t->style.color, t->text.c_str());
+                ImFont* font = pick(t->style.size, t->style.bold);
+                const ImVec2 at{std::round(x), std::round(y + dy)};
+                if (outline) {
+                    const float w = std::max(1.f, std::round(t->style.size * 0.07f));
+                    for (const ImVec2 d : {ImVec2(-w, 0), ImVec2(w, 0), ImVec2(0, -w), ImVec2(0, w),
+                                           ImVec2(-w, -w), ImVec2(w, w), ImVec2(-w, w), ImVec2(w, -w)})
+                        dl->AddText(font, t->style.size, {at.x + d.x, at.y + d.y}, outline, t->text.c_str());
+                }
+                dl->AddText(font, t->style.size, at, t->style.color, t->text.c_str());
             }
             x += t->width;
         }
@@ -635,7 +642,10 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
     const CachedLayout& l =
         LayoutFor(&text, text.text, text.richText, base, scale, r.width, true, text.lineSpacing);
-    DrawLayout(dl, l.layout, pick, ToBox(r, height_), static_cast<int>(text.alignment));
+    glm::vec4 rim = text.outline;
+    rim.a *= c.a;
+    DrawLayout(dl, l.layout, pick, ToBox(r, height_), static_cast<int>(text.alignment),
+               rim.a > 0.f ? Colour(rim) : 0);
 }
 
 const UiRenderer::CachedLayout& UiRenderer::LayoutFor(const void* owner, const std::string& text, bool rich,
