@@ -503,15 +503,15 @@ def tutorial_and_hints(ui):
         if control:
             s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
         return s
-    tut["components"] = [fe.rt(TUTORIAL_AT, [1100, 400]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+    tut["components"] = [fe.rt(TUTORIAL_AT, [1100, 460]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
                           "ins": [step(i, o) for i, (o, _) in enumerate(steps)]}]
     tut["children"] = [
-        # Room for four lines of the longest step at the largest text size.
-        fe.panel("Info", [0, 50], [1100, 280], [fe.label("Step" + str(i), term, [0, 0], [1060, 260], 30, active=False)
+        # Room for five lines of the longest step at the largest text size.
+        fe.panel("Info", [0, 55], [1100, 330], [fe.label("Step" + str(i), term, [0, 0], [1060, 310], 30, active=False)
                                               for i, (_, term) in enumerate(steps)]),
-        fe.button("Next", "Next", [-190, 10], [340, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
-        fe.button("Skip", "SkipTutorial", [190, 10], [340, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
+        fe.button("Next", "Next", [-230, 10], [420, 90], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
+        fe.button("Skip", "SkipTutorial", [230, 10], [420, 90], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
     ] + [{"name": "Hand" + str(i), "active": False,
           "components": [fe.rt(hand_position(ui, path, TUTORIAL_AT), [72, 72]),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
