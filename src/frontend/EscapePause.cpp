@@ -9,6 +9,7 @@
 #include "platform/services/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 #include "quest/QuestManager.h"
 
 namespace game {
@@ -24,8 +25,7 @@ void EscapePause::Update() {
     const bool open = engine::IsActive(pausePanel);
     if (open && !shown_) Opened();
     shown_ = open;
-    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen() ||
-        FieldGuidePanel::AnyOpen())
+    if (!engine::UINavigation::BackPressed() || SettingsPanel::AnyOpen() || FieldGuidePanel::AnyOpen())
         return;
     QuestManager* qm = QuestManager::ins.get();
     if (!qm) return;
