@@ -1,5 +1,7 @@
 #include "frontend/FieldGuidePanel.h"
 
+#include "platform/ui/UINavigation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 
 namespace game {
 
@@ -152,16 +155,19 @@ void FieldGuidePanel::Update() {
     if (!open_) return;
     using engine::Input;
     using engine::KeyCode;
-    if (Input::GetKeyUp(KeyCode::Escape)) {
+    if (Input::GetKeyUp(KeyCode::Escape) || engine::UINavigation::BackPressed()) {
         Close();
         return;
     }
-    if (Input::GetKeyDown(KeyCode::LeftArrow) || Input::GetKeyDown(KeyCode::RightArrow))
-        ShowPage(1 - page_);
-    else if (page_ == 0 && Input::GetKeyDown(KeyCode::DownArrow))
-        Select(selected_ + 1);
-    else if (page_ == 0 && Input::GetKeyDown(KeyCode::UpArrow))
-        Select(selected_ - 1);
+    // The arrows and the pad move the focus over the list (the one navigation of every panel):
+    // the entry in focus is the one shown.
+    if (page_ == 0)
+        if (const engine::SceneObject* f = engine::UINavigation::Focused())
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const engine::Image* b = entries[i].back.get();
+                if (b && b->gameObject() == f && static_cast<int>(i) != selected_)
+                    Select(static_cast<int>(i));
+            }
     // What was seen or unlocked behind the open panel, or a change of language, shows at once.
     if (language_ != Localization::CurrentLanguage()) Refresh();
 }

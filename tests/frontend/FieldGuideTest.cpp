@@ -277,11 +277,13 @@ TEST(FieldGuidePanel, OpensFromTheMenuShowsSilhouettesUntilSeenAndTheBackKeyClos
     EXPECT_EQ(panel->name->text, engine::Localization::Get("Guide_Unknown"));
     EXPECT_EQ(panel->facts->text.find("km/h"), std::string::npos) << "nothing told of it yet";
     press("Up");
-    press("Up");
-    press("Up");  // stays on the first
+    press("Up");  // back to the first
     EXPECT_EQ(panel->selected(), 0);
 
+    // The pages' tabs sit above the list: up to the guide's tab, across, and Return.
+    press("Up");
     press("Right");
+    press("Return");
     EXPECT_EQ(panel->page(), 1);
     EXPECT_TRUE(f.Active("GuideCanvas/FieldGuide/Window/Frame/Body/Achievements"));
     EXPECT_FALSE(f.Active("GuideCanvas/FieldGuide/Window/Frame/Body/Guide"));

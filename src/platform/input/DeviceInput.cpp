@@ -214,6 +214,7 @@ void DeviceInput::Physical(const std::string& name, bool down) {
     if (was == down) return;  // key repeat, or a release we never saw pressed
     if (down) {
         held_.insert(n);
+        tapped_.insert(n);
         lastPressed_ = n;
         ++presses_;
     } else {
@@ -313,7 +314,7 @@ void DeviceInput::OnFocusLost() {
 }
 
 bool DeviceInput::PhysicalHeld(std::string_view name) const {
-    return held_.count(name) != 0;
+    return held_.count(name) != 0 || tapped_.count(name) != 0;
 }
 
 float DeviceInput::PadAxis(std::string_view name) const {
@@ -331,6 +332,7 @@ float DeviceInput::TakeWheel() {
 void DeviceInput::Clear() {
     bindings_ = {};
     held_.clear();
+    tapped_.clear();
     pad_.clear();
     mousePos_ = mouseDelta_ = glm::vec2(0.f);
     wheel_ = 0.f;

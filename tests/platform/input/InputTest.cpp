@@ -230,6 +230,19 @@ TEST(DeviceInputTest, AttackKeyIsABindingSoWasdStaysMovement) {
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::A));
 }
 
+// A key pressed and let go between two frames (a quick tap on a slow renderer) moves its axis
+// for the next frame, then the axis is back at rest: menus step once per tap.
+TEST(DeviceInputTest, AKeyTappedBetweenFramesMovesItsAxisForOneFrame) {
+    wktest::World w{1, false};
+    DeviceInput& d = Input::Device();
+    d.OnKey("Down", true);
+    d.OnKey("Down", false);
+    w.Step(1, kDt);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("UI Vertical"), -1.f);
+    w.Step(1, kDt);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("UI Vertical"), 0.f);
+}
+
 TEST(DeviceInputTest, KeyRepeatGivesOneDownAndFocusLossReleases) {
     wktest::World w{1, false};
     DeviceInput& d = Input::Device();
