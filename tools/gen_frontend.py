@@ -333,6 +333,12 @@ def main_menu():
     ]
     y = -400
     for i, (n, t, c, col) in enumerate(rows):
+        if n == "ChangeName":
+            menu_children.append(button("ChangeName", "ChangeName", [-135, y], [250, 60], c, "top", col, 28))
+            menu_children.append(button("Slots", "SaveSlots", [135, y], [250, 60], [click(M + "/SlotsPnl", "Open")],
+                                        "top", GREY, 28))
+            y -= 72
+            continue
         if n == "Jungle":
             menu_children.append(button("Jungle", "JungleMap", [-135, y], [250, 60], c, "top", col, 28))
             continue
@@ -373,6 +379,7 @@ def main_menu():
                     button("Save", "Save", [0, 50], [300, 64], [click(M, "SaveName")], "bottom"),
                 ], active=False),
                 collections_panel(M),
+                slots_panel(M),
                 panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)], active=False),
                 banner_panel(panel("Exit", [0, 0], [700, 300], [
                     label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
@@ -484,6 +491,34 @@ def collections_panel(menu):
     return {"name": "CollectionsPnl", "active": False,
             "components": [rt([0, 0], [1560, 560]), {"type": "Image", "color": DARK},
                            {"type": "collectionsController", "Collection": packs}],
+            "children": children}
+
+
+def slots_panel(menu):
+    # Three animals, one row each; the confirmation covers the rows while it is open.
+    path = menu + "/SlotsPnl"
+    children = [label("Title", "SlotsTitle", [0, -40], [900, 70], 48, "top", bold=True)]
+    rows = []
+    for i in range(3):
+        y = 130 - 150 * i
+        row = "Slot%d" % (i + 1)
+        children.append(panel(row, [0, y], [1120, 130], [
+            value_text("Info", [30, 0], [640, 120], 32, "left", "MiddleLeft"),
+            button("Play", "SlotNew", [-200, 0], [260, 70], [click(path, "Choose", i + 1)], "right", GREEN, 28),
+            button("Delete", "SlotDelete", [-20, 0], [160, 70], [click(path, "AskDelete", i + 1)], "right", RED, 26),
+        ], color=[0.16, 0.2, 0.18, 0.95]))
+        rows.append({"info": {"ref": path + "/" + row + "/Info"}, "play": {"ref": path + "/" + row + "/Play"},
+                     "remove": {"ref": path + "/" + row + "/Delete"}})
+    children.append(button("Close", "Close", [0, 40], [260, 64], [click(path, "Close")], "bottom", GREY))
+    children.append(panel("Confirm", [0, 0], [760, 320], [
+        label("Text", "SlotDeletePrompt", [0, -40], [700, 140], 34, "top"),
+        button("Yes", "SlotDelete", [-150, 50], [240, 64], [click(path, "ConfirmDelete")], "bottom", RED),
+        button("No", "No", [150, 50], [240, 64], [click(path, "CancelDelete")], "bottom", GREY),
+    ], active=False))
+    return {"name": "SlotsPnl", "active": False,
+            "components": [rt([0, 0], [1240, 720]), {"type": "Image", "color": DARK},
+                           {"type": "SlotScreen", "rows": rows, "confirm": {"ref": path + "/Confirm"},
+                            "menu": {"ref": menu + "/MainPanel"}}],
             "children": children}
 
 

@@ -1,0 +1,132 @@
+#include "frontend/SlotScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "frontend/MainMenu.h"
+#include "frontend/gameStartPoint.h"
+#include "platform/input/Input.h"
+#include "platform/services/PlayerSettings.h"
+#include "platform/store/SaveSlots.h"
+#include "platform/store/SavedProgress.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Text.h"
+#include "support/World.h"
+
+namespace {
+
+using engine::SavedProgress;
+using engine::SaveSlots;
+
+constexpr const char* kMenu = "MainMenuRoot";
+constexpr const char* kSlots = "MainMenuRoot/SlotsPnl";
+
+class SlotScreenTest : public ::testing::Test {
+  protected:
+    wktest::World w{1, false};
+
+    void SetUp() override { ASSERT_TRUE(SaveSlots::Use(w.dataDir(), 1)); }
+    void TearDown() override { SavedProgress::Close(); }
+
+    bool Active(const std::string& path) const {
+        auto* o = w.Find(path);
+        return o && o->activeInHierarchy();
+    }
+    std::string Text(const std::string& path) const {
+        auto* t = w.Get<engine::Text>(path);
+        return t ? t->text : "<no text>";
+    }
+    void Click(const std::string& path, int frames = 2) {
+        auto* b = w.Get<engine::Button>(path);
+        ASSERT_TRUE(b && b->Click()) << path;
+        w.Step(frames);
+    }
+    void OpenSlots() {
+        w.Get<game::SlotScreen>(kSlots)->Open();
+        w.Step();
+        ASSERT_TRUE(Active(kSlots));
+    }
+};
+
+TEST_F(SlotScreenTest, ASecondSlotStartsEmptyWhileTheFirstKeepsEverything) {
+    SavedProgress::SetString("PlayerName", "Kira");
+    SavedProgress::SetInt("Started", 1);
+    SavedProgress::SetInt("Level", 6);
+    SavedProgress::SetInt("CurrentQuest", 5);
+    SavedProgress::AddCoins(320);
+    ASSERT_TRUE(w.LoadScene("MainMenu"));
+    w.Step(2);
+
+    Click(std::string(kMenu) + "/MainPanel/Slots");
+    ASSERT_TRUE(Active(kSlots));
+    EXPECT_FALSE(Active(std::string(kMenu) + "/MainPanel"));
+    const std::string first = Text(std::string(kSlots) + "/Slot1/Info");
+    for (const char* shown : {"Kira", "6", "320"}) EXPECT_NE(first.find(shown), std::string::npos) << first;
+    EXPECT_EQ(Text(std::string(kSlots) + "/Slot1/Play/Label"), "Continue");
+    EXPECT_EQ(Text(std::string(kSlots) + "/Slot2/Play/Label"), "New animal");
+    EXPECT_FALSE(Active(std::string(kSlots) + "/Slot2/Delete")) << "nothing to delete in an empty slot";
+
+    // A new animal: the menu comes back from slot 2's progress and asks for a name.
+    Click(std::string(kSlots) + "/Slot2/Play", 3);
+    EXPECT_EQ(SaveSlots::Active(), 2);
+    EXPECT_EQ(engine::PlayerSettings::Current().slot, 2);
+    EXPECT_EQ(SavedProgress::GetCoins(), 0);
+    EXPECT_EQ(SavedProgress::GetInt("Level", 1), 1);
+    EXPECT_FALSE(SavedProgress::HasKey("CurrentQuest"));
+    EXPECT_TRUE(Active(std::string(kMenu) + "/NamePnl"));
+    auto* field = w.Get<engine::InputField>(std::string(kMenu) + "/NamePnl/Field");
+    ASSERT_NE(field, nullptr);
+    field->SetText("Odo");
+    Click(std::string(kMenu) + "/NamePnl/Save");
+    EXPECT_EQ(SavedProgress::GetString("PlayerName"), "Odo");
+    w.Get<game::MainMenu>(kMenu)->start->gotoMainMenu();  // back from the selection screen
+    w.Step();
+
+    // And back to the first, with everything it had.
+    OpenSlots();
+    EXPECT_NE(Text(std::string(kSlots) + "/Slot2/Info").find("Odo"), std::string::npos);
+    Click(std::string(kSlots) + "/Slot1/Play", 3);
+    EXPECT_EQ(SaveSlots::Active(), 1);
+    EXPECT_EQ(SavedProgress::GetString("PlayerName"), "Kira");
+    EXPECT_EQ(SavedProgress::GetInt("Level"), 6);
+    EXPECT_EQ(SavedProgress::GetInt("CurrentQuest"), 5);
+    EXPECT_EQ(SavedProgress::GetCoins(), 320);
+    EXPECT_FALSE(Active(std::string(kMenu) + "/NamePnl"));
+}
+
+TEST_F(SlotScreenTest, DeletingAsksFirstAndRemovesOnlyThatAnimal) {
+    SavedProgress::SetString("PlayerName", "Kira");
+    SavedProgress::SetInt("Started", 1);
+    ASSERT_TRUE(SaveSlots::Use(w.dataDir(), 3));
+    SavedProgress::SetString("PlayerName", "Odo");
+    SavedProgress::SetInt("Started", 1);
+    ASSERT_TRUE(SaveSlots::Use(w.dataDir(), 1));
+    ASSERT_TRUE(w.LoadScene("MainMenu"));
+    w.Step(2);
+    OpenSlots();
+
+    Click(std::string(kSlots) + "/Slot3/Delete");
+    EXPECT_TRUE(Active(std::string(kSlots) + "/Confirm"));
+    Click(std::string(kSlots) + "/Confirm/No");
+    EXPECT_FALSE(Active(std::string(kSlots) + "/Confirm"));
+    EXPECT_TRUE(SaveSlots::Peek(w.dataDir(), 3).used) << "No keeps the animal";
+
+    Click(std::string(kSlots) + "/Slot3/Delete");
+    Click(std::string(kSlots) + "/Confirm/Yes");
+    EXPECT_FALSE(SaveSlots::Peek(w.dataDir(), 3).used);
+    EXPECT_EQ(Text(std::string(kSlots) + "/Slot3/Play/Label"), "New animal");
+    EXPECT_EQ(SaveSlots::Active(), 1);
+    EXPECT_EQ(SavedProgress::GetString("PlayerName"), "Kira");
+
+    // The animal being played: the menu starts over with its slot empty.
+    Click(std::string(kSlots) + "/Slot1/Delete");
+    Click(std::string(kSlots) + "/Confirm/Yes", 3);
+    EXPECT_EQ(SaveSlots::Active(), 1);
+    EXPECT_EQ(SavedProgress::GetString("PlayerName"), "");
+    EXPECT_TRUE(Active(std::string(kMenu) + "/NamePnl"));
+}
+
+}  // namespace
