@@ -21,6 +21,7 @@
 #include "platform/render/Model.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Rock.h"
+#include "platform/render/SeasonLook.h"
 #include "platform/render/Senses.h"
 #include "platform/render/Skybox.h"
 #include "platform/render/TerrainLook.h"
@@ -45,7 +46,8 @@ struct SceneRenderer::Lighting {
         glm::vec3 horizonColor{0.72f, 0.83f, 0.92f};
         glm::vec3 groundColor{0.42f, 0.45f, 0.42f};
         float sunSize = 1.f, fogStart = 60.f, fogEnd = 260.f;
-    } sky;  // colours and fog (the defaults when the scene has no Skybox)
+    } sky;                  // colours and fog (the defaults when the scene has no Skybox)
+    glm::vec3 season{0.f};  // snow, autumn, wetness (engine::SeasonLook)
 };
 
 struct SceneRenderer::Scene {
@@ -238,7 +240,7 @@ void SceneRenderer::DropCaches() {
 void SceneRenderer::Collect() {
     Scene& s = *scene_;
     s = Scene{};
-    bool haveLight = false, haveSky = false;
+    bool haveLight = false, haveSky = false, haveSeason = false;
     for (const auto& up : engine::Scene::Active().objects()) {
         engine::SceneObject* o = up.get();
         if (!o->activeInHierarchy() || o->destroyPending()) continue;
@@ -270,6 +272,10 @@ void SceneRenderer::Collect() {
                 s.light.ambientGround = l->ambientGround;
                 s.light.shadow = l->shadowStrength;
                 haveLight = true;
+            } else if (t == &TypeOf<engine::SeasonLook>() && !haveSeason) {
+                const auto* k = static_cast<engine::SeasonLook*>(c);
+                s.light.season = glm::clamp(glm::vec3(k->snow, k->autumn, k->wetness), 0.f, 1.f);
+                haveSeason = true;
             } else if (t == &TypeOf<engine::Skybox>() && !haveSky) {
                 const auto* k = static_cast<engine::Skybox*>(c);
                 s.light.sky.zenithColor = k->zenithColor;
@@ -450,6 +456,8 @@ void SceneRenderer::BeginLit(const View& v, Program& p) {
     glUniform2f(cur_->Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
     glUniform1i(cur_->Loc("uTexture"), 0);
     glUniform1f(cur_->Loc("uDesaturate"), desaturate_);
+    // Only the land (the plain pass: terrain and props) wears the season.
+    Uniform(cur_->Loc("uSeason"), &p == &plain_ ? l.season : glm::vec3(0.f));
     ResetSurface();
 }
 
