@@ -761,8 +761,15 @@ def weather():
     return {"name": "Weather",
             "components": [{"type": "Weather", "dayCycle": {"ref": "Director"}, "sun": {"ref": "Sun"},
                             "sky": {"ref": "Sky"}, "look": {"ref": "Terrain"}, "rain": {"ref": "Weather/Rain"},
-                            "snow": {"ref": "Weather/Snow"}}],
+                            "snow": {"ref": "Weather/Snow"}, "label": {"ref": "Weather/Canvas/Label"}}],
             "children": [
+                # The season and the weather, small under the coins.
+                {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                    {"name": "Label", "components": [
+                        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                         "anchoredPosition": [0, -96], "sizeDelta": [420, 40]},
+                        {"type": "Text", "fontSize": 26, "color": [1, 1, 1, 0.85], "alignment": "MiddleCenter",
+                         "raycastTarget": False}]}]},
                 fall("Rain", lifetimeMin=0.8, lifetimeMax=1.1, speedMin=14, speedMax=17, spread=3, radius=16,
                      startSize=0.1, endSize=0.08, startColor=[0.8, 0.85, 0.95, 0.7], endColor=[0.8, 0.85, 0.95, 0.5]),
                 fall("Snow", lifetimeMin=4.5, lifetimeMax=6, speedMin=1.2, speedMax=2.2, spread=30, radius=18,

@@ -16,9 +16,11 @@
 #include "platform/render/SeasonLook.h"
 #include "platform/render/Senses.h"
 #include "platform/render/Skybox.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Quality.h"
+#include "platform/ui/Text.h"
 #include "scene/DayCycle.h"
 
 namespace game {
@@ -64,6 +66,7 @@ void Weather::Reflect(engine::TypeInfo<Weather>& t) {
         .field("look", &Weather::look)
         .field("rain", &Weather::rain)
         .field("snow", &Weather::snow)
+        .field("label", &Weather::label)
         .field("daysPerSeason", &Weather::daysPerSeason)
         .field("hoursPerSpell", &Weather::hoursPerSpell)
         .field("changeSeconds", &Weather::changeSeconds)
@@ -111,6 +114,10 @@ float Weather::windiness() const noexcept {
 void Weather::Start() {
     if (!dayCycle.get()) dayCycle = engine::FindObjectOfType<DayCycle>();
     startDay_ = std::max(0, SavedProgress::GetInt(kDayKey, 0));
+    if (DayCycle* d = dayCycle.get(); d && SavedProgress::HasKey(kHourKey)) {
+        const float hour = SavedProgress::GetFloat(kHourKey, d->hour);
+        if (std::isfinite(hour) && hour >= 0.f && hour < 24.f) d->hour = hour;
+    }
     if (const engine::Skybox* s = sky.get()) {
         fogStart_ = s->fogStart;
         fogEnd_ = s->fogEnd;
@@ -128,6 +135,13 @@ void Weather::Choose(bool atOnce) {
     }
     const Season season = SeasonOn(day, daysPerSeason);
     const DayCycle* d = dayCycle.get();
+    if (d) {
+        const int quarter = static_cast<int>(d->hour * 4.f);
+        if (quarter != savedQuarter_) {
+            SavedProgress::SetFloat(kHourKey, static_cast<float>(quarter) / 4.f);
+            savedQuarter_ = quarter;
+        }
+    }
     const double hours = static_cast<double>(day) * 24.0 + (d ? d->hour : 12.f);
     const long spell =
         static_cast<long>(std::floor(hours / std::max(0.25, static_cast<double>(hoursPerSpell))));
@@ -137,11 +151,14 @@ void Weather::Choose(bool atOnce) {
         for (SpawnSystem* zone : engine::FindObjectsOfType<SpawnSystem>(true))
             zone->season = static_cast<int>(season);
     }
-    if (kind != kind_ || season != season_ || atOnce)
-        engine::Log::Info(std::string("Weather: day ") + std::to_string(day) + ", " + SeasonName(season) +
-                          ", " + KindName(kind));
+    const bool changed = kind != kind_ || season != season_ || atOnce;
     season_ = season;
     kind_ = kind;
+    if (changed) {
+        engine::Log::Info(std::string("Weather: day ") + std::to_string(day) + ", " + SeasonName(season) +
+                          ", " + KindName(kind));
+        Show();
+    }
 
     const float rainT = kind == Kind::Rain ? 1.f : 0.f;
     const float snowT = kind == Kind::Snow ? 1.f : 0.f;
@@ -162,6 +179,12 @@ void Weather::Choose(bool atOnce) {
     cover_ = Toward(cover_, coverT, step * (coverT > cover_ ? 0.4f : 0.15f));
     autumn_ = Toward(autumn_, autumnT, step * 0.2f);
     wet_ = Toward(wet_, wetT, step * (wetT > wet_ ? 1.f : 0.25f));
+}
+
+void Weather::Show() {
+    if (engine::Text* t = label.get())
+        t->text = engine::Localization::Get(std::string("Season_") + SeasonName(season_)) + "  ·  " +
+                  engine::Localization::Get(std::string("Weather_") + KindName(kind_));
 }
 
 void Weather::LateUpdate() {

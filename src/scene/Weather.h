@@ -5,7 +5,8 @@
 // darkens and greys the light and the sky, pulls the fog in, lets rain or snow fall around the
 // camera, and lays snow, autumn colours and wet ground on the land (a SeasonLook). The herds
 // follow the seasons: each spawn zone is told the season (SpawnSystem::seasonWeights). The
-// senses view sees through the fog. The days lived are saved with the slot ("WorldDay").
+// senses view sees through the fog. The days lived and the time of day are saved with the slot
+// ("WorldDay", "WorldHour"): the next level starts where this one stopped, so the year turns.
 #include <cstdint>
 
 #include "platform/core/Component.h"
@@ -16,6 +17,7 @@ class Light;
 class ParticleEffect;
 class SeasonLook;
 class Skybox;
+class Text;
 }  // namespace engine
 
 namespace game {
@@ -27,12 +29,14 @@ class Weather : public engine::Behaviour {
     enum class Season { Summer, Autumn, Winter, Spring };
     enum class Kind { Clear, Rain, Fog, Snow };
     static constexpr const char* kDayKey = "WorldDay";
+    static constexpr const char* kHourKey = "WorldHour";  // the time of day, so a level goes on from it
 
     engine::Ref<DayCycle> dayCycle;  // found in the scene when unset
     engine::Ref<engine::Light> sun;
     engine::Ref<engine::Skybox> sky;
     engine::Ref<engine::SeasonLook> look;
     engine::Ref<engine::ParticleEffect> rain, snow;  // kept around the camera
+    engine::Ref<engine::Text> label;                 // "Summer · Rain", when set
     int daysPerSeason = 3;                           // a year is four times this many in-game days
     float hoursPerSpell = 6.f;                       // the weather may change this often (in-game hours)
     float changeSeconds = 25.f;                      // game seconds a new spell takes to set in
@@ -66,9 +70,11 @@ class Weather : public engine::Behaviour {
     void Choose(bool atOnce);
     void Apply();
     void PlaceEffects();
+    void Show();
 
     int startDay_ = 0;  // WorldDay when the level started
     int savedDay_ = -1;
+    int savedQuarter_ = -1;  // the quarter hour last saved
     Season season_ = Season::Summer;
     Kind kind_ = Kind::Clear;
     float rain_ = 0.f, fog_ = 0.f, snowing_ = 0.f;  // fading towards the spell's

@@ -456,8 +456,9 @@ void SceneRenderer::BeginLit(const View& v, Program& p) {
     glUniform2f(cur_->Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
     glUniform1i(cur_->Loc("uTexture"), 0);
     glUniform1f(cur_->Loc("uDesaturate"), desaturate_);
-    // Only the land (the plain pass: terrain and props) wears the season.
-    Uniform(cur_->Loc("uSeason"), &p == &plain_ ? l.season : glm::vec3(0.f));
+    // Only the land (the plain pass: terrain and props) wears the season; DrawTerrain and
+    // DrawProps say how.
+    Uniform(cur_->Loc("uSeason"), glm::vec4(0.f));
     ResetSurface();
 }
 
@@ -519,6 +520,9 @@ bool SceneRenderer::Ground(glm::vec3 at, float& height, glm::vec3& normal) const
 }
 
 void SceneRenderer::DrawTerrain(const View& v) {
+    // Grass turns golden less than leaves do; snow lies on all but the steepest ground.
+    const glm::vec3 season = scene_->light.season;
+    Uniform(cur_->Loc("uSeason"), glm::vec4(season.x, season.y * 0.45f, season.z, 0.35f));
     for (engine::TerrainCollider* t : scene_->terrains) {
         if (!v.Drawn(t->gameObject())) continue;
         const auto& heights = t->heights();
@@ -648,6 +652,9 @@ void SceneRenderer::DrawParticles(const View& v) {
 }
 
 void SceneRenderer::DrawProps(const View& v) {
+    // Crowns and rocks catch snow on every face that looks at all upward.
+    const glm::vec3 season = scene_->light.season;
+    Uniform(cur_->Loc("uSeason"), glm::vec4(season, 0.05f));
     // Trees and rocks rarely move, and the software renderer pays dearly per draw call:
     // each cell of the ground holds its props as one world-space mesh, at full detail and
     // at a coarse one, rebuilt only when one of them changes (a felled tree, a new scene).

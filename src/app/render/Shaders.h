@@ -110,7 +110,8 @@ uniform vec2 uFog;           // start, end
 uniform int uUnlit;
 uniform int uGlow;           // the senses view: a see-through rim in uColor
 uniform float uDesaturate;   // the senses view: 0 full colour .. 1 grey
-uniform vec3 uSeason;        // the land only: snow cover, autumn, wetness (0..1 each)
+uniform vec4 uSeason;        // the land only: snow cover, autumn, wetness (0..1 each), and how
+                             // far from facing up a face still holds snow
 out vec4 fragColor;
 
 vec3 Desaturate(vec3 c) {
@@ -178,14 +179,14 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float wet = 0.0;
-    if (uSeason != vec3(0.0)) {
+    if (uSeason.xyz != vec3(0.0)) {
         // Green leaves and grass turn red and gold, patch by patch.
         float green = clamp((base.g - max(base.r, base.b)) * 8.0, 0.0, 1.0);
         float patch = noise(vWorld * 0.12);
         vec3 turned = mix(vec3(0.72, 0.3, 0.1), vec3(0.86, 0.62, 0.16), patch) * (0.55 + dot(base.rgb, vec3(0.5)));
         base.rgb = mix(base.rgb, turned, green * clamp(uSeason.y * (0.6 + patch), 0.0, 1.0));
         // Snow lies on what faces the sky, thinner where the ground is steep.
-        float cover = smoothstep(0.3, 0.7, n.y) * smoothstep(0.0, 0.35, uSeason.x * (0.7 + 0.6 * noise(vWorld * 0.7)));
+        float cover = smoothstep(uSeason.w, uSeason.w + 0.35, n.y) * smoothstep(0.0, 0.35, uSeason.x * (0.7 + 0.6 * noise(vWorld * 0.7)));
         base.rgb = mix(base.rgb, vec3(0.9, 0.93, 0.97), cover * min(uSeason.x * 1.4, 1.0));
         // Wet ground is darker, and shines.
         wet = uSeason.z * (1.0 - cover);
