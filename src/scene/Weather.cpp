@@ -31,6 +31,8 @@ namespace {
 
 constexpr const char* kSeasonNames[] = {"Summer", "Autumn", "Winter", "Spring"};
 constexpr const char* kKindNames[] = {"Clear", "Rain", "Fog", "Snow"};
+constexpr const char* kSeasonTerms[] = {"Season_Summer", "Season_Autumn", "Season_Winter", "Season_Spring"};
+constexpr const char* kKindTerms[] = {"Weather_Clear", "Weather_Rain", "Weather_Fog", "Weather_Snow"};
 // The chance of each weather (Clear, Rain, Fog, Snow) by season.
 constexpr std::array<std::array<float, 4>, 4> kChances = {{
     {0.65f, 0.25f, 0.10f, 0.f},  // summer
@@ -183,8 +185,8 @@ void Weather::Choose(bool atOnce) {
 
 void Weather::Show() {
     if (engine::Text* t = label.get())
-        t->text = engine::Localization::Get(std::string("Season_") + SeasonName(season_)) + "  ·  " +
-                  engine::Localization::Get(std::string("Weather_") + KindName(kind_));
+        t->text = engine::Localization::Get(kSeasonTerms[static_cast<int>(season_)]) + "  ·  " +
+                  engine::Localization::Get(kKindTerms[static_cast<int>(kind_)]);
 }
 
 void Weather::LateUpdate() {

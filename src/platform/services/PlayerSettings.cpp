@@ -408,7 +408,11 @@ void PlayerSettings::Apply() {
 }
 
 void PlayerSettings::ResetToDefaults() {
-    g_settings = PlayerSettings{};
+    // The animal being played and the language spoken are choices, not settings to reset.
+    PlayerSettings defaults;
+    defaults.slot = g_settings.slot;
+    defaults.language = g_settings.language;
+    g_settings = std::move(defaults);
     Apply();
 }
 

@@ -38,7 +38,7 @@ struct PlayerSettings {
     static bool Save(std::string* error = nullptr);
     // Puts Current() into effect: audio mix, full screen, anti-aliasing, look, bindings, text size.
     static void Apply();
-    static void ResetToDefaults();  // and applies them
+    static void ResetToDefaults();  // and applies them; the slot and the language stay
 
     struct Action {
         std::string name;
