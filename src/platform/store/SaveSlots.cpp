@@ -1,14 +1,12 @@
 #include "platform/store/SaveSlots.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <array>
-#include <ctime>
 #include <system_error>
 
 #include "platform/core/Log.h"
+#include "platform/store/FileSync.h"
 #include "platform/store/SavedProgress.h"
 
 namespace engine {
@@ -23,22 +21,9 @@ constexpr const char* kMoved = "progress.db.moved-to-slot1";
 
 int g_active = 0;
 
-bool Sync(const fs::path& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-std::string Stamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    std::array<char, 32> buf{};
-    std::strftime(buf.data(), buf.size(), "%Y%m%dT%H%M%SZ", &tm);
-    return buf.data();
-}
+using filesync::SyncFile;
+using filesync::SyncFolder;
+using filesync::UtcStamp;
 
 bool Fail(const std::string& problem, std::string* error) {
     Log::Error("save slots: " + problem);
@@ -51,7 +36,7 @@ bool Fail(const std::string& problem, std::string* error) {
 void RetireSingleStore(const fs::path& dataDir) {
     std::error_code ec;
     std::string target = (dataDir / kMoved).string();
-    if (fs::exists(target, ec)) target += "-" + Stamp();
+    if (fs::exists(target, ec)) target += "-" + UtcStamp();
     const fs::path old = dataDir / kStore;
     for (const char* suffix : kCompanions)
         if (fs::exists(old.string() + suffix, ec)) fs::rename(old.string() + suffix, target + suffix, ec);
@@ -59,7 +44,7 @@ void RetireSingleStore(const fs::path& dataDir) {
     if (ec)
         Log::Warning("save slots: cannot rename " + old.string() + " (" + ec.message() +
                      "); slot 1 already holds its progress");
-    Sync(dataDir, true);
+    SyncFolder(dataDir);
 }
 
 // Reads an unopened slot's store without writing to it.
@@ -129,20 +114,20 @@ bool SaveSlots::MigrateSingleStore(const fs::path& dataDir, std::string* error) 
         const fs::path from = old.string() + suffix;
         if (!fs::exists(from, ec)) continue;
         const fs::path to = staging / (std::string(kStore) + suffix);
-        if (!fs::copy_file(from, to, ec) || !Sync(to, false)) {
+        if (!fs::copy_file(from, to, ec) || !SyncFile(to)) {
             const std::string why = ec ? ec.message() : "cannot sync the copy";
             fs::remove_all(staging, ec);
             return Fail("cannot copy " + from.string() + " into slot 1: " + why, error);
         }
     }
-    Sync(staging, true);
+    SyncFolder(staging);
     fs::rename(staging, slot, ec);
     if (ec) {
         const std::string why = ec.message();
         fs::remove_all(staging, ec);
         return Fail("cannot make " + slot.string() + ": " + why, error);
     }
-    Sync(dataDir, true);
+    SyncFolder(dataDir);
     Log::Info("save slots: the saved progress of " + old.string() + " is slot 1 now");
     RetireSingleStore(dataDir);
     return true;
@@ -182,7 +167,7 @@ bool SaveSlots::Delete(const fs::path& dataDir, int slot, std::string* error) {
     if (active) SavedProgress::Close();
     std::error_code ec;
     const fs::path folder = Folder(dataDir, slot);
-    const fs::path away = dataDir / (".slot" + std::to_string(slot) + ".deleting-" + Stamp());
+    const fs::path away = dataDir / (".slot" + std::to_string(slot) + ".deleting-" + UtcStamp());
     bool ok = true;
     std::string problem;
     if (fs::exists(folder, ec)) {
@@ -191,7 +176,7 @@ bool SaveSlots::Delete(const fs::path& dataDir, int slot, std::string* error) {
             ok = false;
             problem = "cannot delete " + folder.string() + ": " + ec.message();
         } else {
-            Sync(dataDir, true);
+            SyncFolder(dataDir);
             fs::remove_all(away, ec);
         }
     }
