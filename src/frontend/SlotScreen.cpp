@@ -46,7 +46,7 @@ void SlotScreen::Open() {
 }
 
 void SlotScreen::Close() {
-    engine::SetActive(confirm, false);
+    CancelDelete();
     gameObject()->SetActive(false);
     engine::SetActive(menu, true);
 }
@@ -94,11 +94,20 @@ void SlotScreen::AskDelete(int slot) {
     if (!SaveSlots::Valid(slot)) return;
     pending_ = slot;
     engine::SetActive(confirm, true);
+    // The question is answered before anything else on the screen is pressed.
+    for (const SlotRow& r : rows) {
+        frontend::SetInteractable(r.play, false);
+        frontend::SetInteractable(r.remove, false);
+    }
 }
 
 void SlotScreen::CancelDelete() {
     pending_ = 0;
     engine::SetActive(confirm, false);
+    for (const SlotRow& r : rows) {
+        frontend::SetInteractable(r.play, true);
+        frontend::SetInteractable(r.remove, true);
+    }
 }
 
 void SlotScreen::ConfirmDelete() {

@@ -184,6 +184,7 @@ void Weather::Choose(bool atOnce) {
 }
 
 void Weather::Show() {
+    shownLanguage_ = engine::Localization::CurrentLanguage();
     if (engine::Text* t = label.get())
         t->text = engine::Localization::Get(kSeasonTerms[static_cast<int>(season_)]) + "  ·  " +
                   engine::Localization::Get(kKindTerms[static_cast<int>(kind_)]);
@@ -192,6 +193,7 @@ void Weather::Show() {
 void Weather::LateUpdate() {
     if (!started_) return;
     if (engine::Time::deltaTime > 0.f) Choose(false);
+    if (label.get() && engine::Localization::CurrentLanguage() != shownLanguage_) Show();
     Apply();
 }
 

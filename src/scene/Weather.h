@@ -8,6 +8,7 @@
 // senses view sees through the fog. The days lived and the time of day are saved with the slot
 // ("WorldDay", "WorldHour"): the next level starts where this one stopped, so the year turns.
 #include <cstdint>
+#include <string>
 
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
@@ -81,6 +82,7 @@ class Weather : public engine::Behaviour {
     float cover_ = 0.f, autumn_ = 0.f, wet_ = 0.f;  // on the land
     float fogStart_ = 60.f, fogEnd_ = 260.f;        // the sky's own, without weather
     bool started_ = false;
+    std::string shownLanguage_;  // the label's; it is written again when the language changes
 };
 
 }  // namespace game

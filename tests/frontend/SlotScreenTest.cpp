@@ -108,6 +108,7 @@ TEST_F(SlotScreenTest, DeletingAsksFirstAndRemovesOnlyThatAnimal) {
 
     Click(std::string(kSlots) + "/Slot3/Delete");
     EXPECT_TRUE(f.Active(std::string(kSlots) + "/Confirm"));
+    EXPECT_FALSE(f.Click(std::string(kSlots) + "/Slot2/Play")) << "the question comes first";
     Click(std::string(kSlots) + "/Confirm/No");
     EXPECT_FALSE(f.Active(std::string(kSlots) + "/Confirm"));
     EXPECT_TRUE(SaveSlots::Peek(f.w.dataDir(), 3).used) << "No keeps the animal";

@@ -14,8 +14,10 @@
 #include "platform/render/SeasonLook.h"
 #include "platform/render/Senses.h"
 #include "platform/render/Skybox.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Quality.h"
+#include "platform/ui/Text.h"
 #include "scene/DayCycle.h"
 #include "support/World.h"
 
@@ -31,12 +33,13 @@ nlohmann::json Level() {
         {"name": "Sun", "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "Skybox", "fogStart": 160, "fogEnd": 650}]},
         {"name": "Ground", "components": [{"type": "SeasonLook"}]},
+        {"name": "Label", "components": [{"type": "RectTransform"}, {"type": "Text"}]},
         {"name": "Zone", "components": [{"type": "SpawnSystem", "maxEnemies": 10, "seasonWeights": [1, 0.5, 0, 0.5]}]},
         {"name": "Director", "components": [{"type": "DayCycle", "secondsPerHour": 0.05, "sun": {"ref": "Sun"}}]},
         {"name": "Weather",
          "components": [{"type": "Weather", "daysPerSeason": 2, "changeSeconds": 0.1, "sun": {"ref": "Sun"},
                          "sky": {"ref": "Sky"}, "look": {"ref": "Ground"}, "rain": {"ref": "Weather/Rain"},
-                         "snow": {"ref": "Weather/Snow"}}],
+                         "snow": {"ref": "Weather/Snow"}, "label": {"ref": "Label"}}],
          "children": [
              {"name": "Rain", "components": [{"type": "ParticleEffect", "loop": true, "playOnAwake": false}]},
              {"name": "Snow", "components": [{"type": "ParticleEffect", "loop": true, "playOnAwake": false}]}]}
@@ -124,6 +127,11 @@ TEST(Weather, ItFollowsTheSlotsDaysAndTheQualityOnlyThinsTheDrops) {
         EXPECT_FLOAT_EQ(w.Get<engine::ParticleEffect>("Weather/Rain")->rate, weather->rainRate * c.share);
         EXPECT_GT(w.Get<engine::SeasonLook>("Ground")->wetness, 0.9f);
         EXPECT_LT(w.Get<engine::Light>("Sun")->intensity, game::DayCycle::LookAt(8.5f).intensity * 0.8f);
+        if (c.quality != engine::QualityLevel::High) continue;
+        EXPECT_EQ(w.Get<engine::Text>("Label")->text, "Summer  ·  Rain");
+        ASSERT_TRUE(engine::Localization::SetLanguage("de"));
+        w.Step();
+        EXPECT_EQ(w.Get<engine::Text>("Label")->text, "Sommer  ·  Regen");
     }
     engine::Quality::forRun.reset();
 
