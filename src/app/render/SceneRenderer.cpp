@@ -208,7 +208,7 @@ bool SceneRenderer::Init(std::string* error) {
     nearSphereData_ = SphereMesh(10, 7);
     nearLimbData_ = CylinderMesh(7);
     nearConeData_ = ConeMesh(10);
-    lowSphere_.Upload(nearSphereData_);
+    particleShape_ = SphereMesh(6, 4);
     cylinder_.Upload(CylinderMesh(10));
     cone_.Upload(ConeMesh(10));
     capsule_.Upload(CapsuleMesh(16, 8));
@@ -635,16 +635,26 @@ void SceneRenderer::DrawParticles(const View& v) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glUniform1i(cur_->Loc("uUnlit"), 1);
+    particleBatch_.vertices.clear();
+    particleBatch_.indices.clear();
     for (engine::ParticleEffect* e : scene_->particles) {
         if (!v.Drawn(e->gameObject())) continue;
         for (const auto& p : e->particles()) {
             const float size = e->SizeOf(p);
             if (size <= 0.f || !v.Visible(p.position, size)) continue;
-            Uniform(cur_->Loc("uColor"), e->ColorOf(p));
-            SetModel(glm::scale(glm::translate(glm::mat4(1.f), p.position), glm::vec3(size * 0.5f)));
-            lowSphere_.Draw();
-            ++stats_.drawCalls;
+            const glm::vec4 c = glm::clamp(e->ColorOf(p), 0.f, 1.f) * 255.f + 0.5f;
+            particleBatch_.Append(
+                particleShape_,
+                glm::scale(glm::translate(glm::mat4(1.f), p.position), glm::vec3(size * 0.5f)),
+                glm::u8vec4(c));
         }
+    }
+    if (!particleBatch_.vertices.empty()) {
+        particleMesh_.Upload(particleBatch_, true);
+        Uniform(cur_->Loc("uColor"), glm::vec4(1.f));  // the colours are the vertices'
+        SetModel(glm::mat4(1.f));
+        particleMesh_.Draw();
+        ++stats_.drawCalls;
     }
     ResetSurface();
     glDisable(GL_BLEND);
