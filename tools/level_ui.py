@@ -123,7 +123,8 @@ def base_interface():
     """The panels, gauges and controls every level shares, in the level's paths ("UI/...")."""
     return node("UI", [{"type": "Canvas"}], [
         node("HUD", [], [
-            node("Score", [rect((-120, -50), (200, 60), (1, 1)), text("0", 36, color=(1, 0.9, 0.3, 1))]),
+            node("Score", [rect((-120, -50), (200, 60), (1, 1)),
+                           dict(text("0", 36, color=(1, 0.9, 0.3, 1)), outline=[0.08, 0.06, 0.03, 0.9])]),
             node("Objective", [rect((0, -50), (900, 60), (0.5, 1)), text("", 30, align="MiddleCenter")]),
             node("Health", [
                  rect((220, -40), (300, 24), (0, 1)),
@@ -259,7 +260,11 @@ def base_interface():
             labelled_button("Settings", (0, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
                             calls=[call("UI/PauseKeys", "OpenSettings")], label="", font=28, term="Settings"),
             labelled_button("Home", (300, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
-                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home")], active=False),
+                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home"),
+            labelled_button("FieldGuide", (-350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 0)], label="", font=26, term="FieldGuide"),
+            labelled_button("Achievements", (350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 1)], label="", font=26, term="Achievements")], active=False),
         node("LevelMsg", [rect((0, 200), (850, 90)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Text", [
                  rect((0, 0), (800, 60)),
@@ -461,6 +466,24 @@ def pause_button(ui, qm):
     qm["pauseBtn"] = "UI/PauseButton"
 
 
+# The first-start tutorial, one step at a time: the control or bar each step explains (the hand
+# points up at it from below; None: a step about keys alone) and its text, which names the
+# player's keys and pad buttons as they are bound.
+TUTORIAL_STEPS = [(None, "TutMove"), (None, "TutRun"), ("UI/HUD/Health", "TutAttack"), ("UI/HUD/Hunger", "TutHunger"),
+                  ("UI/HUD/Thirst", "TutThirst"), (None, "TutSenses"), ("UI/MapPanel", "TutMap"),
+                  ("UI/PauseButton", "TutPause")]
+TUTORIAL_AT = (0, 220)  # the tutorial panel's place, above the screen's centre
+
+
+def need_icons(ui):
+    """A drumstick after the hunger bar and a drop after the thirst bar (tools/gen_frontend.py draws
+    them); children of their bars, so they go wherever the bars are put."""
+    hud = find(ui["children"], "HUD")
+    for bar, icon in (("Hunger", "ui_icon_hunger"), ("Thirst", "ui_icon_thirst")):
+        find(hud["children"], bar).setdefault("children", []).append(
+            node("Icon", [rect((22, 0), (30, 30), (1, 0.5)), {"type": "Image", "sprite": icon, "raycastTarget": False}]))
+
+
 def tutorial_and_hints(ui):
     """The first-start tutorial (a hand at each gauge and control in turn) and the quests' hints."""
     ui_kids = {c["name"]: c for c in ui["children"]}
@@ -476,22 +499,27 @@ def tutorial_and_hints(ui):
             fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
         ]
         pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
-    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
-             ("UI/MapPanel", "TutMap"), ("UI/PauseButton", "TutPause")]
+    steps = TUTORIAL_STEPS
     tut = ui_kids["TutorialPanel"]
-    tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+
+    def step(i, control):
+        s = {"infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}}
+        if control:
+            s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
+        return s
+    tut["components"] = [fe.rt(TUTORIAL_AT, [1100, 460]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
-                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
-                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
+                          "ins": [step(i, o) for i, (o, _) in enumerate(steps)]}]
     tut["children"] = [
-        fe.panel("Info", [0, 0], [1100, 160], [fe.label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
+        # Room for five lines of the longest step at the largest text size.
+        fe.panel("Info", [0, 55], [1100, 330], [fe.label("Step" + str(i), term, [0, 0], [1060, 310], 30, active=False)
                                               for i, (_, term) in enumerate(steps)]),
-        fe.button("Next", "Next", [-150, 10], [260, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
-        fe.button("Skip", "SkipTutorial", [150, 10], [260, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
+        fe.button("Next", "Next", [-230, 10], [420, 90], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
+        fe.button("Skip", "SkipTutorial", [230, 10], [420, 90], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
     ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [fe.rt(hand_position(ui, path, (0, 260)), [64, 64]),
+          "components": [fe.rt(hand_position(ui, path, TUTORIAL_AT), [72, 72]),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
-         for i, (path, _) in enumerate(steps)]
+         for i, (path, _) in enumerate(steps) if path]
     hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
     ui["children"].append({"name": "Hint", "components": [fe.rt([0, 0], [10, 10]),
                                                           {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
@@ -683,7 +711,9 @@ def care_screen():
     nothing of it shows from the valley. The in-play controls sit straight under "UI", so the end
     of the care guide must not bring "UI" back over the care screen: what it shows again is the
     screen's own canvas. Closing the screen brings the controls back."""
-    return care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas")
+    screen = care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas")
+    focus_roles(find(screen["children"], "Canvas"), {"GuidePanel/Next": "primary", "Close": "cancel"})
+    return screen
 
 
 # --- What a level puts beside the prefabs -----------------------------------------------------
@@ -752,6 +782,21 @@ def interface_instance(start_calls=(), care_position=None):
 
 
 # --- The prefabs ------------------------------------------------------------------------------
+def progress(ui):
+    """What the field guide and the achievements record in a level, the banner that tells of an
+    unlocked achievement, and the guide's panel over everything else (tools/make_field_guide.py)."""
+    strip = fe.panel("Strip", [0, -100], [760, 96], [
+        fe.label("Heading", "AchievementUnlocked", [0, -8], [720, 36], 24, "top", color=fe.GOLD),
+        fe.value_text("Title", [0, 10], [720, 44], 32, "bottom"),
+    ], "top", [0.08, 0.1, 0.09, 0.9])
+    strip["components"][1]["raycastTarget"] = False
+    ui["children"].append({"name": "Progress", "components": [
+        fe.fill(), {"type": "ProgressWatch"},
+        {"type": "AchievementBanner", "strip": {"ref": "UI/Progress/Strip"}, "title": {"ref": "UI/Progress/Strip/Title"}}],
+        "children": [strip]})
+    ui["children"].append({"prefab": "ui/FieldGuide", "name": "FieldGuide"})
+
+
 def interface():
     """The object "UI" and the quest controller's fields into it (paths, in the level's terms)."""
     ui = base_interface()
@@ -759,7 +804,32 @@ def interface():
     place_map(ui)
     pause_button(ui, qm)
     tutorial_and_hints(ui)
+    progress(ui)
+    need_icons(ui)
+    focus_roles(ui, FOCUS_ROLES)
     return ui, qm
+
+
+# How keyboard and pad navigation treats the interface's controls (fe.focus_role): the panels'
+# confirm takes the focus when they open; the in-play controls stay out of it, since the pad's
+# A and B are Jump and Fire2 there.
+FOCUS_ROLES = {
+    "InstructionPanel/OK": "primary", "SuccessPanel/Next": "primary", "QuestEndPanel/Reset": "primary",
+    "RevivePanel/Coins": "primary", "RevivePanel/Decline": "cancel", "FailurePanel/Retry": "primary",
+    "PausePanel/Resume": "primary", "DialogPanel/Skip": "both", "HintPanel/Close": "both",
+    "TutorialPanel/Next": "primary", "TutorialPanel/Skip": "cancel",
+    "GameBtns": "skip", "PauseButton": "skip", "Actions": "skip", "QuestTray": "skip", "QuestBtn": "skip",
+    "SpecialLaunch": "skip", "SpecialCancel": "skip",
+}
+
+
+def focus_roles(root, roles):
+    for path, role in roles.items():
+        node = root
+        for name in path.split("/"):
+            node = find(node.get("children", []), name)
+        comps = node.setdefault("components", [])
+        comps.append({"type": "FocusRole", "skip": True} if role == "skip" else fe.focus_role(role))
 
 
 def as_prefab(root, own):

@@ -75,7 +75,7 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
   --input FILE        play a script of timed input (one command a line:
-                      hold, key, press, click, tap, pointer, send, wait-until; see below)
+                      hold, key, press, click, type, pad, tap, pointer, send, wait-until; see below)
                         wildkin --headless --scene Sandbox --input play.txt
   --autoplay          a bot plays through the input service like a person: the quest chain,
                       then the daily mission (headless: the run ends when it is done; in the
@@ -132,6 +132,8 @@ Input script lines (times in seconds of run time from the start, up to the end o
   0.5 hold Vertical 1 for 3      1.0 key A down      1.2 key A up      2 press Jump
   3 hold "Mouse X" 0.5 for 1      4 click UI/InstructionPanel/Confirm      6 tap 640 360
   6.5 pointer 100 200 down|move|up      8 wait-until QuestManager.isCompleted [for 5]
+  1.5 type "Shadow"              text typed into the focused text field
+  2 pad a down      2.1 pad a up  a game controller's button ("a", "b", "dpup", "start", ...)
   7 send Player StatusC.OnDamage 30 0     call an operation of a component on an object, with
                                           its arguments (true/false, whole numbers, numbers, words)
 

@@ -1,5 +1,6 @@
 #include "frontend/EscapePause.h"
 
+#include "frontend/FieldGuidePanel.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/SettingsPanel.h"
 #include "platform/core/Reflect.h"
@@ -8,6 +9,7 @@
 #include "platform/services/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 #include "quest/QuestManager.h"
 
 namespace game {
@@ -23,7 +25,8 @@ void EscapePause::Update() {
     const bool open = engine::IsActive(pausePanel);
     if (open && !shown_) Opened();
     shown_ = open;
-    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
+    if (!engine::UINavigation::BackPressed() || SettingsPanel::AnyOpen() || FieldGuidePanel::AnyOpen())
+        return;
     QuestManager* qm = QuestManager::ins.get();
     if (!qm) return;
     if (open) {

@@ -14,6 +14,7 @@
 #include "platform/services/PlayerSettings.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/UINavigation.h"
 
 namespace game {
 
@@ -119,7 +120,7 @@ void SettingsPanel::Changed(bool bindings) {
 void SettingsPanel::Update() {
     if (!open_) return;
     if (listeningFor_.empty()) {
-        if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
+        if (!engine::UINavigation::BackPressed()) return;
         // The release of the Escape that cancelled a wait closes nothing.
         if (std::exchange(escapeCancelled_, false)) return;
         Close();

@@ -34,7 +34,8 @@ constexpr const char* kDefaultBindings = R"({
     "LeftShift": ["Left Shift"]
   },
   "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
-              "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"]},
+              "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"],
+              "Submit": ["Keypad Enter", "Pad a"], "Cancel": ["Pad b"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},
@@ -43,7 +44,11 @@ constexpr const char* kDefaultBindings = R"({
     "Jump": {"positiveButtons": ["Jump"], "gravity": 1000, "sensitivity": 1000},
     "Mouse X": {"mouse": "x", "sensitivity": 0.1, "pad": "Pad rightx"},
     "Mouse Y": {"mouse": "y", "sensitivity": 0.1, "pad": "Pad righty", "padInvert": true},
-    "Mouse ScrollWheel": {"mouse": "wheel", "sensitivity": 0.1}
+    "Mouse ScrollWheel": {"mouse": "wheel", "sensitivity": 0.1},
+    "UI Horizontal": {"negative": ["Left", "Pad dpleft"], "positive": ["Right", "Pad dpright"], "pad": "Pad leftx",
+                      "padDead": 0.19, "gravity": 1000, "sensitivity": 1000},
+    "UI Vertical": {"negative": ["Down", "Pad dpdown"], "positive": ["Up", "Pad dpup"], "pad": "Pad lefty",
+                    "padInvert": true, "padDead": 0.19, "gravity": 1000, "sensitivity": 1000}
   }
 })";
 

@@ -286,7 +286,7 @@ TEST(DeviceInputTest, ShippedBindingsLoad) {
     std::string err;
     ASSERT_TRUE(d.LoadBindingsFile(std::string(WILDKIN_CONTENT_DIR) + "/input.json", &err)) << err;
     EXPECT_EQ(d.bindings().keys.at(KeyCode::A).front(), "j");
-    EXPECT_EQ(d.bindings().axes.size(), 6u);
+    EXPECT_EQ(d.bindings().axes.size(), 8u);
     // The fallback for a missing file plays the same.
     DeviceInput builtIn;
     builtIn.LoadBuiltInBindings();
