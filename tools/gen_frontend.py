@@ -389,6 +389,7 @@ def main_menu():
     ]
     rows = [
         ("ChangeName", "ChangeName", [click(M, "ChangeName")], GREY),
+        ("Slots", "SaveSlots", [click(M + "/SlotsPnl", "Open")], GREY),
         ("Jungle", "JungleMap", [click(M, "PlayInCity", 0)], GREEN),
         ("City", "CityMap", [click(M, "PlayInCity", 1)], GREEN),
         ("Demo", "Demo", [click(M, "playDemo")], GREEN),
@@ -402,11 +403,12 @@ def main_menu():
     y = -400
     step = 64  # the rows' spacing: ten rows fill the panel
     for i, (n, t, c, col) in enumerate(rows):
-        # Two to a row: the worlds, and the field guide with the achievements.
-        if n in ("Jungle", "FieldGuide"):
+        # Two to a row: the name with the save slots, the worlds, and the field guide with the
+        # achievements.
+        if n in ("ChangeName", "Jungle", "FieldGuide"):
             menu_children.append(button(n, t, [-135, y], [250, 56], c, "top", col, 28))
             continue
-        if n in ("City", "Achievements"):
+        if n in ("Slots", "City", "Achievements"):
             menu_children.append(button(n, t, [135, y], [250, 56], c, "top", col, 28))
             y -= step
             continue
@@ -443,6 +445,7 @@ def main_menu():
                     button("Save", "Save", [0, 50], [300, 64], [click(M, "SaveName")], "bottom"),
                 ], active=False)),
                 collections_panel(M),
+                slots_panel(M),
                 panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)], active=False),
                 banner_panel(modal(panel("Exit", [0, 0], [700, 300], [
                     label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
@@ -561,6 +564,36 @@ def collections_panel(menu):
     return modal({"name": "CollectionsPnl", "active": False,
                   "components": [rt([0, 0], [1560, 560]), {"type": "Image", "color": DARK},
                                  {"type": "collectionsController", "Collection": packs}],
+                  "children": children})
+
+
+def slots_panel(menu):
+    # Three animals, one row each; the confirmation covers the rows while it is open.
+    path = menu + "/SlotsPnl"
+    children = [label("Title", "SlotsTitle", [0, -40], [900, 70], 48, "top", bold=True)]
+    rows = []
+    for i in range(3):
+        y = 130 - 150 * i
+        row = "Slot%d" % (i + 1)
+        children.append(panel(row, [0, y], [1120, 130], [
+            value_text("Info", [30, 0], [640, 120], 32, "left", "MiddleLeft"),
+            button("Play", "SlotNew", [-200, 0], [260, 70], [click(path, "Choose", i + 1)], "right", GREEN, 28,
+                   focus="primary" if i == 0 else None),
+            button("Delete", "SlotDelete", [-20, 0], [160, 70], [click(path, "AskDelete", i + 1)], "right", RED, 26),
+        ], color=[0.16, 0.2, 0.18, 0.95]))
+        rows.append({"info": {"ref": path + "/" + row + "/Info"}, "play": {"ref": path + "/" + row + "/Play"},
+                     "remove": {"ref": path + "/" + row + "/Delete"}})
+    children.append(button("Close", "Close", [0, 40], [260, 64], [click(path, "Close")], "bottom", GREY,
+                           focus="cancel"))
+    children.append(modal(panel("Confirm", [0, 0], [760, 320], [
+        label("Text", "SlotDeletePrompt", [0, -40], [700, 140], 34, "top"),
+        button("Yes", "SlotDelete", [-150, 50], [240, 64], [click(path, "ConfirmDelete")], "bottom", RED),
+        button("No", "No", [150, 50], [240, 64], [click(path, "CancelDelete")], "bottom", GREY, focus="both"),
+    ], active=False)))
+    return modal({"name": "SlotsPnl", "active": False,
+                  "components": [rt([0, 0], [1240, 720]), {"type": "Image", "color": DARK},
+                                 {"type": "SlotScreen", "rows": rows, "confirm": {"ref": path + "/Confirm"},
+                                  "menu": {"ref": menu + "/MainPanel"}}],
                   "children": children})
 
 

@@ -30,7 +30,8 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--ads-base URL] [--today YYYY-MM-DD] [--input FILE] [--autoplay] [--trace "
+           "[--data-dir DIR] [--slot N] [--ads-base URL] [--today YYYY-MM-DD] [--input FILE] [--autoplay] "
+           "[--trace "
            "NAMES] [--dump-store "
            "[FILE]] "
            "[--state-hash] "
@@ -58,6 +59,8 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --headless --seed 42
   --data-dir DIR      where saved progress lives (default $XDG_DATA_HOME/wildkin)
                         wildkin --data-dir /tmp/wk
+  --slot N            play the animal of save slot N (1, 2 or 3) this run (default: the last one chosen)
+                        wildkin --slot 2
   --content DIR       the content folder (default: the one next to the program)
                         wildkin --content ./content
   --initial-coins N   coin balance of a fresh store (default 0)
@@ -184,6 +187,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a whole number >= 0");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a folder");
+        } else if (a == "--slot") {
+            if (!value(v) || !ParseNumber(v, o.slot) || o.slot < 1 || o.slot > 3)
+                return fail("--slot needs a save slot: 1, 2 or 3");
         } else if (a == "--content") {
             if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a folder");
         } else if (a == "--initial-coins") {

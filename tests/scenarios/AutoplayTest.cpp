@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "platform/core/Paths.h"
+#include "platform/store/SaveSlots.h"
 #include "platform/store/SavedProgress.h"
 #include "support/World.h"
 
@@ -60,7 +61,7 @@ TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
         wildkin::AppMain(args, out, err);
         SCOPED_TRACE(out.str() + err.str());
 
-        ASSERT_TRUE(engine::SavedProgress::Open(dir));
+        ASSERT_TRUE(engine::SavedProgress::Open(engine::SaveSlots::Folder(dir, 1)));
         EXPECT_GE(engine::SavedProgress::GetInt("CurrentQuest"), c.currentQuest);
         EXPECT_GT(engine::SavedProgress::GetCoins(), 0);
         EXPECT_EQ(engine::SavedProgress::GetInt("Tutorial"), 1);

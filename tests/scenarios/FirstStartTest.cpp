@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/App.h"
+#include "platform/store/SaveSlots.h"
 #include "platform/store/SavedProgress.h"
 #include "support/World.h"
 
@@ -82,7 +83,7 @@ TEST(FirstStart, OneKeyPressedOverAndOverReachesTheFirstQuest) {
             std::hypot(p1[0].get<double>() - p0[0].get<double>(), p1[2].get<double>() - p0[2].get<double>());
         EXPECT_GT(walked, 3.0) << "the forward key did not walk";
 
-        ASSERT_TRUE(engine::SavedProgress::Open(dir / "data"));
+        ASSERT_TRUE(engine::SavedProgress::Open(engine::SaveSlots::Folder(dir / "data", 1)));
         EXPECT_EQ(engine::SavedProgress::GetString("PlayerName"), "Shadow");
         EXPECT_EQ(engine::SavedProgress::GetInt("Tutorial"), 1);
         engine::SavedProgress::Close();

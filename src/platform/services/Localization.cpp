@@ -85,7 +85,10 @@ void Start() {
     if (s.started) return;
     s.started = true;
     std::string err;
-    const std::string saved = SavedProgress::GetString(Localization::kSavedKey, "");
+    // The settings' choice is shared by every save slot; a store of an earlier version keeps it
+    // under its own key.
+    std::string saved = PlayerSettings::Current().language;
+    if (saved.empty()) saved = SavedProgress::GetString(Localization::kSavedKey, "");
     if (!saved.empty()) {
         if (ReadLanguage(saved, s.current, &err)) return;
         Log::Warning("Localization: the saved language cannot be used (" + err + "); speaking " +
@@ -184,6 +187,10 @@ bool Localization::SetLanguage(const std::string& code, std::string* error) {
     s.current = std::move(lang);
     s.warned.clear();
     SavedProgress::SetString(kSavedKey, code);
+    if (PlayerSettings::Current().language != code) {
+        PlayerSettings::Current().language = code;
+        PlayerSettings::Save();
+    }
     for (Localize* l : Scene::Active().FindObjectsOfType<Localize>())
         if (l->isActiveAndEnabled()) l->Apply();
     return true;

@@ -2,9 +2,10 @@
 // The localisation service: terms to texts in the player's language.
 //
 // content/i18n/<code>.json is {"name": "English", "terms": {"<term>": "<text>", ...}}.
-// The chosen language is kept in the saved progress under "engine.language"; until one
-// is chosen (or when the saved one cannot be loaded) the game speaks "en". A term
-// without a text reads as the term itself and is logged once per language.
+// The chosen language is kept in the settings (shared by every save slot) and, for stores of
+// earlier versions, in the saved progress under "engine.language"; until one is chosen (or when
+// the saved one cannot be loaded) the game speaks "en". A term without a text reads as the term
+// itself and is logged once per language.
 // A text may name the player's controls as they are bound right now: "{key:Jump}" is the
 // action's first keyboard or mouse input, "{keys:Jump}" all of them, "{pad:Jump}" its first
 // game controller input (action names as the settings list them: "Vertical+", "Jump", "A").

@@ -71,6 +71,33 @@ Field Flag(const char* name, bool PlayerSettings::*member) {
             [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
 }
 
+// A whole number from lo to hi.
+Field Whole(const char* name, int PlayerSettings::*member, int lo, int hi) {
+    return {name, "a whole number in its range",
+            [member, lo, hi](const nlohmann::json& v, PlayerSettings& s) {
+                if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
+                    return false;
+                s.*member = v.get<int>();
+                return true;
+            },
+            [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
+}
+
+// A language code: a few lower-case letters (the file content/i18n/<code>.json), or empty.
+Field LanguageCode(const char* name, std::string PlayerSettings::*member) {
+    return {name, "a language code",
+            [member](const nlohmann::json& v, PlayerSettings& s) {
+                if (!v.is_string()) return false;
+                const auto& code = v.get_ref<const std::string&>();
+                if (code.size() > 8 ||
+                    !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                    return false;
+                s.*member = code;
+                return true;
+            },
+            [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
+}
+
 // A text setting that must be one of `choices`.
 template <std::size_t N>
 Field OneOf(const char* name, std::string PlayerSettings::*member, std::array<const char*, N> choices) {
@@ -98,6 +125,8 @@ const std::vector<Field>& Fields() {
         Flag("invertLook", &PlayerSettings::invertLook),
         Number("textScale", &PlayerSettings::textScale),
         OneOf("quality", &PlayerSettings::quality, std::array{"auto", "low", "medium", "high"}),
+        Whole("slot", &PlayerSettings::slot, 1, 3),
+        LanguageCode("language", &PlayerSettings::language),
     };
     return fields;
 }
@@ -379,7 +408,11 @@ void PlayerSettings::Apply() {
 }
 
 void PlayerSettings::ResetToDefaults() {
-    g_settings = PlayerSettings{};
+    // The animal being played and the language spoken are choices, not settings to reset.
+    PlayerSettings defaults;
+    defaults.slot = g_settings.slot;
+    defaults.language = g_settings.language;
+    g_settings = std::move(defaults);
     Apply();
 }
 

@@ -18,6 +18,8 @@ struct PlayerSettings {
     bool invertLook = false;
     float textScale = 1.f;         // 0.75..1.75
     std::string quality = "auto";  // "auto", "low", "medium" or "high" (see ui/Quality.h)
+    int slot = 1;                  // the save slot played last (see store/SaveSlots.h)
+    std::string language;          // the language code chosen; empty: the one the saved progress names
     // The player's own inputs by action ("A", "Jump", "Horizontal+"), lower-case physical names.
     std::map<std::string, std::vector<std::string>> bindings;
 
@@ -36,7 +38,7 @@ struct PlayerSettings {
     static bool Save(std::string* error = nullptr);
     // Puts Current() into effect: audio mix, full screen, anti-aliasing, look, bindings, text size.
     static void Apply();
-    static void ResetToDefaults();  // and applies them
+    static void ResetToDefaults();  // and applies them; the slot and the language stay
 
     struct Action {
         std::string name;
