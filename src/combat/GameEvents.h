@@ -13,6 +13,8 @@ struct GameEvents {
     static inline engine::Event<StatusC&> enemyDied;
     // The player animal went into (true) or came out of (false) the water.
     static inline engine::Event<bool> playerSwims;
+    // The kid ate a meal on the care screen.
+    static inline engine::Event<> kidFed;
 };
 
 }  // namespace game

@@ -38,6 +38,10 @@ class SpawnSystem : public engine::Behaviour {
     int length = 0;
     engine::Ref<engine::SphereCollider> destroyer;
     int totalEnemies = 0;
+    // Inside ground the player holds (set by the territories): while the player is near, the
+    // animals that die are made up here rather than at the keeper.
+    bool favoured = false;
+    static constexpr float kFavourReach = 150.f;  // metres from the player
 
     void Start() override;
     void OnDestroy() override;
@@ -53,6 +57,9 @@ class SpawnSystem : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<SpawnSystem>& t);
 
   private:
+    // Where the next refill happens: the favoured zone nearest the player within reach, else
+    // the keeper itself.
+    SpawnSystem* Refiller();
     void CountEnemies();
     engine::Sequence RefillNextFrame();
     void IgnoreStranger(engine::Collider* other);

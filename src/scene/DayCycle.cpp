@@ -256,6 +256,16 @@ void DayCycle::Advance(float hours) {
     Apply();
 }
 
+double DayCycle::clock() const {
+    return day_ * 24.0 + Wrap(hour - 6.f);
+}
+
+void DayCycle::SetClock(int day, float hourOfDay) {
+    day_ = std::max(0, day);
+    hour = Wrap(hourOfDay);
+    Apply();
+}
+
 void DayCycle::NextTimeOfDay() {
     const int next = (static_cast<int>(period()) + 1) % 4;
     float to = kPeriodStart[next] - Wrap(hour);

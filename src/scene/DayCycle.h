@@ -46,6 +46,11 @@ class DayCycle : public engine::Behaviour {
     [[nodiscard]] static const char* PeriodName(Period p);  // "Morning" ..
     [[nodiscard]] Period period() const { return PeriodAt(hour); }
     [[nodiscard]] int day() const noexcept { return day_; }  // mornings passed since the start
+    // In-game hours since the start, counted from the first morning: grows with the clock and
+    // never steps back (what ages scent marks and the cub's hunger).
+    [[nodiscard]] double clock() const;
+    // Puts the clock where a saved game left it.
+    void SetClock(int day, float hourOfDay);
 
     void Start() override;
     void Update() override;

@@ -34,7 +34,9 @@ constexpr const char* kDefaultBindings = R"({
     "LeftShift": ["Left Shift"]
   },
   "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
-              "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"]},
+              "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"],
+              "Rest": ["E", "Pad dpdown"], "Carry": ["F", "Pad dpdown"], "Mark": ["G", "Pad dpleft"],
+              "MateOrder": ["H", "Pad dpright"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},
