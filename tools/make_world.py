@@ -709,19 +709,22 @@ def family_objects():
     mate = {"name": "Partner", "tag": "Ally", "active": False, "position": ground(x0 + 2, z0 + 3, 0.3),
             "components": [{"type": "CharacterController", "height": 1.0, "radius": 0.45, "center": [0, 0.5, 0]},
                            {"type": "StatusC", "characterName": "Leopard", "maxHealth": 160, "health": 160, "atk": 12},
-                           {"type": "AIfriendC", "master": {"ref": "Player"}, "approachDistance": 2.5, "detectRange": 25,
-                            "speed": 6, "attackAnimation": ["Attack", "Bite"], "attackPrefab": {"prefab": "attacks/BigCatClaw"}},
-                           {"type": "AnimalModel", "species": "Leopard", "look": MATE_LOOK}]}
+                           {"type": "AIfriendC", "master": {"ref": "Player"}, "approachDistance": 1.8, "detectRange": 25,
+                            "speed": 6, "attackAnimation": ["Attack", "Bite"], "attackPrefab": {"prefab": "attacks/BigCatClaw"},
+                            "attackPoint": {"ref": "Partner/Mouth"}},
+                           {"type": "AnimalModel", "species": "Leopard", "look": MATE_LOOK}],
+            "children": [{"name": "Mouth", "position": [0, 0.5, 1.0]}]}
     cub = {"name": "Cub", "tag": "Friend", "position": ground(x0 - 2, z0, 0.3),
-           "components": [{"type": "CharacterController", "height": 0.6, "radius": 0.25, "center": [0, 0.3, 0]},
+           "components": [{"type": "CharacterController", "height": 0.8, "radius": 0.4, "center": [0, 0.4, 0]},
                           {"type": "StatusC", "characterName": "Leopard", "maxHealth": 80, "health": 80, "atk": 4},
                           {"type": "FollowPlayer", "master": {"ref": "Den/Bedding"}, "masterDistance": 1.6},
                           {"type": "AIfriendC", "enabled": False, "master": {"ref": "Player"}, "preyName": "Hare",
                            "approachDistance": 2, "detectRange": 30, "speed": 6, "attackAnimation": ["Attack"],
-                           "attackPrefab": {"prefab": "attacks/BigCatClaw"}},
+                           "attackPrefab": {"prefab": "attacks/BigCatClaw"}, "attackPoint": {"ref": "Cub/Mouth"}},
                           {"type": "AnimalModel", "species": "Leopard", "look": CUB_LOOKS[0]},
                           {"type": "Cub", "home": {"ref": "Den/Bedding"}, "meat": {"ref": "Family/CarriedMeat"},
-                           "stageLook": CUB_LOOKS}]}
+                           "stageLook": CUB_LOOKS}],
+           "children": [{"name": "Mouth", "position": [0, 0.4, 0.8]}]}
     mark = {"name": "MarkTemplate", "active": False,
             "components": [{"type": "MinimapMarker", "color": list(HOME_COLOR), "radius": 30}],
             "children": [mesh("Scent", "Cylinder", [0, 0.02, 0], [0.7, 0.02, 0.7], [0.35, 0.25, 0.15, 1])]}

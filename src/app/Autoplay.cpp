@@ -26,6 +26,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "quest/QuestManager.h"
+#include "scene/FamilyMate.h"
 
 namespace wildkin {
 
@@ -241,6 +242,12 @@ void Autoplay::Tick() {
     if (engine::ads::AdOverlay::Current()) {
         ReleaseAll();
         Say("watches the video");
+        return;
+    }
+    // The mate's name panel: the bot takes the suggested name, as a hurried player would.
+    if (const auto* mate = game::FamilyMate::ins.get(); mate && mate->naming) {
+        ReleaseAll();
+        if (Now() >= uiReadyAt_) PressKey(static_cast<int>(engine::KeyCode::Return), "names the mate");
         return;
     }
     if (pointerDown_ || dragFrames_ > 0) {

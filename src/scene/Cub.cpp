@@ -85,6 +85,7 @@ void Cub::Start() {
 
 void Cub::OnDestroy() {
     if (ins.get() == this) ins.reset();
+    Save();  // the hours since the last save count too
 }
 
 void Cub::ApplyStage() {

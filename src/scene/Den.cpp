@@ -47,6 +47,7 @@ void Den::Awake() {
 
 void Den::OnDestroy() {
     if (ins.get() == this) ins.reset();
+    SaveClock();
 }
 
 // A saved clock carries the day over quests and sessions; a damaged one is left alone.
