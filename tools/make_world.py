@@ -717,7 +717,7 @@ def family_objects():
     cub = {"name": "Cub", "tag": "Friend", "position": ground(x0 - 2, z0, 0.3),
            "components": [{"type": "CharacterController", "height": 0.8, "radius": 0.4, "center": [0, 0.4, 0]},
                           {"type": "StatusC", "characterName": "Leopard", "maxHealth": 80, "health": 80, "atk": 4},
-                          {"type": "FollowPlayer", "master": {"ref": "Den/Bedding"}, "masterDistance": 1.6},
+                          {"type": "FollowPlayer", "master": {"ref": "Player"}, "masterDistance": 1.6},
                           {"type": "AIfriendC", "enabled": False, "master": {"ref": "Player"}, "preyName": "Hare",
                            "approachDistance": 2, "detectRange": 30, "speed": 6, "attackAnimation": ["Attack"],
                            "attackPrefab": {"prefab": "attacks/BigCatClaw"}, "attackPoint": {"ref": "Cub/Mouth"}},

@@ -53,7 +53,8 @@ void Cub::Reflect(engine::TypeInfo<Cub>& t) {
         .op("Eat", &Cub::Eat);
 }
 
-Cub::Stage Cub::StageFor(int currentQuest, int level, int youngAfter, int grownAfter, int youngLvl, int grownLvl) {
+Cub::Stage Cub::StageFor(int currentQuest, int level, int youngAfter, int grownAfter, int youngLvl,
+                         int grownLvl) {
     if (currentQuest > grownAfter && level >= grownLvl) return Stage::Grown;
     if (currentQuest > youngAfter && level >= youngLvl) return Stage::Young;
     return Stage::Newborn;
@@ -67,8 +68,8 @@ void Cub::Awake() {
     if (std::isfinite(saved) && saved >= 0.f && saved <= 100.f)
         hunger = saved;
     else
-        engine::Log::Warning("Cub: the saved hunger " + std::to_string(saved) + " is out of range; it is left at " +
-                             std::to_string(hunger));
+        engine::Log::Warning("Cub: the saved hunger " + std::to_string(saved) +
+                             " is out of range; it is left at " + std::to_string(hunger));
     meals = std::max(0, SavedProgress::GetInt("CubMeals", 0));
     ApplyStage();
     const engine::Ref<Cub> self(this);
@@ -89,20 +90,26 @@ void Cub::OnDestroy() {
 }
 
 void Cub::ApplyStage() {
-    stage = StageFor(SavedProgress::GetInt("CurrentQuest", 0), SavedProgress::GetInt("Level", 1), youngAfterQuest,
-                     grownAfterQuest, youngLevel, grownLevel);
+    stage = StageFor(SavedProgress::GetInt("CurrentQuest", 0), SavedProgress::GetInt("Level", 1),
+                     youngAfterQuest, grownAfterQuest, youngLevel, grownLevel);
     const int i = static_cast<int>(stage);
     if (i == shownStage_) return;
     shownStage_ = i;
+    arrived_ = false;  // a cub that grows comes along afresh
     const auto k = static_cast<std::size_t>(i);
     if (k < stageScale.size()) transform()->SetLocalScale(glm::vec3(stageScale[k]));
-    if (auto* model = GetComponent<engine::AnimalModel>(); model && k < stageLook.size()) model->look = stageLook[k];
+    if (auto* model = GetComponent<engine::AnimalModel>(); model && k < stageLook.size())
+        model->look = stageLook[k];
     const bool grown = stage == Stage::Grown;
     if (auto* f = GetComponent<FollowPlayer>()) {
         f->SetEnabled(!grown);
-        if (!grown) f->master = home;  // a newborn keeps to the den; Update calls a young one along
+        // It starts at the den; a young one then comes along with the player (see Update).
+        if (!f->started()) f->master = home;
     }
-    if (auto* a = GetComponent<AIfriendC>()) a->SetEnabled(grown);
+    if (auto* a = GetComponent<AIfriendC>()) {
+        if (!a->started()) a->master = home;
+        a->SetEnabled(grown);
+    }
 }
 
 void Cub::Follow(engine::Transform* who, bool run) {
@@ -166,6 +173,17 @@ void Cub::Update() {
         Save();
     }
 
+    if (!arrived_ && stage != Stage::Newborn) {
+        // A young or grown cub comes along with the player, once its mind has started.
+        const auto* f = GetComponent<FollowPlayer>();
+        const auto* a = GetComponent<AIfriendC>();
+        const bool started = stage == Stage::Grown ? a && a->started() : f && f->started();
+        if (engine::SceneObject* p = Den::Player(); p && started) {
+            transform()->SetPosition(Den::Beside(p->transform(), -1.5f));
+            if (auto* ai = GetComponent<AIfriendC>()) ai->master = p->transform();
+            arrived_ = true;
+        }
+    }
     engine::SceneObject* player = engine::FindWithTag("Player");
     if (player) UpdateCarry(player);
     SetActive(meat, carrying);

@@ -24,19 +24,19 @@ class Cub : public engine::Behaviour {
     enum class Stage { Newborn = 0, Young = 1, Grown = 2 };
     static inline engine::Ref<Cub> ins;
 
-    engine::Ref<engine::Transform> home;          // where it lives: the den's bedding
-    engine::Ref<engine::SceneObject> meat;        // the piece the player carries, shown at its mouth
+    engine::Ref<engine::Transform> home;            // where it lives: the den's bedding
+    engine::Ref<engine::SceneObject> meat;          // the piece the player carries, shown at its mouth
     int youngAfterQuest = 5, grownAfterQuest = 15;  // the care quests
     int youngLevel = 7, grownLevel = 17;
     std::vector<float> stageScale = {0.45f, 0.65f, 0.85f};
     std::vector<engine::AnimalLook> stageLook;  // by stage; missing ones keep the authored look
-    float hunger = 70.f;         // 0 starving .. 100 full
-    float hungerPerHour = 3.f;   // lost per in-game hour
-    float mealFood = 40.f;       // a carried piece or a care-screen meal
-    float carryHold = 1.f;       // seconds "Carry" is held beside a carcass
-    float carryReach = 3.5f;     // metres from a carcass
-    float feedReach = 2.5f;      // metres from the cub a carried piece is eaten
-    float hideHours = 2.f;       // in-game hours a hurt young cub stays at the den
+    float hunger = 70.f;                        // 0 starving .. 100 full
+    float hungerPerHour = 3.f;                  // lost per in-game hour
+    float mealFood = 40.f;                      // a carried piece or a care-screen meal
+    float carryHold = 1.f;                      // seconds "Carry" is held beside a carcass
+    float carryReach = 3.5f;                    // metres from a carcass
+    float feedReach = 2.5f;                     // metres from the cub a carried piece is eaten
+    float hideHours = 2.f;                      // in-game hours a hurt young cub stays at the den
     Stage stage = Stage::Newborn;
     bool carrying = false;
     bool fleeing = false;
@@ -48,8 +48,8 @@ class Cub : public engine::Behaviour {
     void LateUpdate() override;
     void OnDestroy() override;
 
-    [[nodiscard]] static Stage StageFor(int currentQuest, int level, int youngAfter, int grownAfter, int youngLvl,
-                                        int grownLvl);
+    [[nodiscard]] static Stage StageFor(int currentQuest, int level, int youngAfter, int grownAfter,
+                                        int youngLvl, int grownLvl);
     // Eats a meal: the hunger rises by mealFood.
     void Eat();
 
@@ -68,6 +68,7 @@ class Cub : public engine::Behaviour {
     double lastClock_ = -1.0;
     double hideUntil_ = 0.0;
     float held_ = 0.f;
+    bool arrived_ = false;
     float saveIn_ = 0.f;
     engine::Subscription careMeals_;
 };

@@ -58,8 +58,8 @@ void Den::Start() {
     const int day = SavedProgress::GetInt(kDayKey, 0);
     const float hour = SavedProgress::GetFloat(kHourKey, dc->hour);
     if (day < 0 || !std::isfinite(hour) || hour < 0.f || hour >= 24.f) {
-        engine::Log::Warning("Den: the saved clock (day " + std::to_string(day) + ", hour " + std::to_string(hour) +
-                             ") is out of range; the day starts afresh");
+        engine::Log::Warning("Den: the saved clock (day " + std::to_string(day) + ", hour " +
+                             std::to_string(hour) + ") is out of range; the day starts afresh");
         return;
     }
     dc->SetClock(day, hour);
@@ -80,6 +80,18 @@ void Den::Say(const std::string& term, float seconds, const std::string& name) {
 const std::string& Den::Saying() {
     static const std::string none;
     return engine::Time::timeAsDouble() < sayUntil_ ? saying_ : none;
+}
+
+glm::vec3 Den::Beside(const engine::Transform* who, float side) {
+    const glm::vec3 f = who->forward();
+    const glm::vec3 right = glm::normalize(glm::vec3(f.z, 0.f, -f.x) + glm::vec3(1e-6f, 0.f, 0.f));
+    return who->position() - glm::vec3(f.x, 0.f, f.z) * 2.5f + right * side + glm::vec3(0.f, 0.2f, 0.f);
+}
+
+engine::SceneObject* Den::Player() {
+    if (const QuestManager* qm = QuestManager::ins.get())
+        if (engine::SceneObject* p = qm->ControlledPlayer()) return p;
+    return engine::FindWithTag("Player");
 }
 
 glm::vec3 Den::BedPosition() const {
@@ -132,7 +144,8 @@ engine::Sequence Den::Resting() {
     while (done < hours) {
         co_await engine::NextFrame{};
         const float dt = engine::Time::deltaTime;
-        const float step = restSeconds > 0.f ? std::min(hours - done, hours * dt / restSeconds) : hours - done;
+        const float step =
+            restSeconds > 0.f ? std::min(hours - done, hours * dt / restSeconds) : hours - done;
         if (auto* d = dayCycle.get()) d->Advance(step);
         done += step;
     }

@@ -42,6 +42,12 @@ class Den : public engine::Behaviour {
     // A place beside the bedding for the family member `i`.
     [[nodiscard]] glm::vec3 Spot(int i) const;
 
+    // A place a little behind `who` and to one side (`side` metres; negative: the left), where
+    // a family member arrives without landing on it.
+    [[nodiscard]] static glm::vec3 Beside(const engine::Transform* who, float side);
+    // The player animal, in play or not (the level's own, where there is a quest controller).
+    [[nodiscard]] static engine::SceneObject* Player();
+
     // In-game hours since the start (DayCycle::clock); 0 without a den or a day cycle.
     [[nodiscard]] static double Clock();
     // Shows a localised message for `seconds` of game time (the latest one wins).

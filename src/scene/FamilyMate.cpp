@@ -26,9 +26,8 @@ constexpr float kHealed = 0.6f;
 
 // Characters, not bytes: UTF-8 continuation bytes do not count.
 std::size_t Characters(const std::string& s) {
-    return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void PopCharacter(std::string& s) {
@@ -71,8 +70,8 @@ void FamilyMate::Start() {
         p->SetPosition({SavedProgress::GetFloat("MateStayX", 0.f), SavedProgress::GetFloat("MateStayY", 0.f),
                         SavedProgress::GetFloat("MateStayZ", 0.f)});
     if (engine::SceneObject* m = mate.get()) {
-        // Set before the companion starts: it starts beside its master.
-        if (joined) Lead();
+        // The companion starts at its master: the stay point, until it has arrived.
+        if (auto* ai = m->GetComponent<AIfriendC>(); ai && stayPoint.get()) ai->master = stayPoint;
         m->SetActive(joined);
     }
 }
@@ -80,7 +79,7 @@ void FamilyMate::Start() {
 void FamilyMate::Lead() {
     engine::SceneObject* m = mate.get();
     auto* ai = m ? m->GetComponent<AIfriendC>() : nullptr;
-    if (!ai) return;
+    if (!ai || !ai->started()) return;
     const Den* den = Den::ins.get();
     if (den && den->resting)
         ai->master = den->bed.get() ? den->bed : den->transform();
@@ -140,6 +139,12 @@ void FamilyMate::UpdateNaming() {
 void FamilyMate::Update() {
     if (!joined) return;
     engine::SceneObject* m = mate.get();
+    if (auto* ai = m ? m->GetComponent<AIfriendC>() : nullptr; ai && !ai->started()) {
+        // It arrives beside the player (placed by now), unless it was told to stay.
+        if (const engine::SceneObject* p = Den::Player(); p && !stay && stayPoint.get())
+            stayPoint->SetPosition(Den::Beside(p->transform(), 1.5f));
+        return;
+    }
     if (naming) {
         UpdateNaming();
         return;

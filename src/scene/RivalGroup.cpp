@@ -21,11 +21,11 @@ namespace game {
 using engine::SavedProgress;
 
 namespace {
-constexpr float kRing = 0.6f;          // the patrol ring, as a share of the radius
-constexpr int kWaypoints = 6;          // on the ring
-constexpr float kWaypointReach = 2.5f;  // metres
+constexpr float kRing = 0.6f;            // the patrol ring, as a share of the radius
+constexpr int kWaypoints = 6;            // on the ring
+constexpr float kWaypointReach = 2.5f;   // metres
 constexpr float kChallengeReach = 2.2f;  // a challenge's detection range, as a share of the radius
-constexpr float kLeaveAfter = 4.f;      // game seconds a driven-off member takes to leave
+constexpr float kLeaveAfter = 4.f;       // game seconds a driven-off member takes to leave
 constexpr float kDegrees = 3.1415927f / 180.f;
 }  // namespace
 
@@ -142,7 +142,8 @@ void RivalGroup::Challenge(bool on) {
     challenged = on;
     for (std::size_t i = 0; i < members_.size(); ++i)
         if (engine::SceneObject* m = members_[i].get())
-            if (auto* ai = m->GetComponent<AIsetC>()) ai->detectRange = on ? radius * kChallengeReach : detect_[i];
+            if (auto* ai = m->GetComponent<AIsetC>())
+                ai->detectRange = on ? radius * kChallengeReach : detect_[i];
 }
 
 void RivalGroup::Patrol(engine::SceneObject* m, int i) {
@@ -192,13 +193,16 @@ void RivalGroup::Update() {
         Challenge(false);
     }
     for (std::size_t i = 0; i < members_.size(); ++i)
-        if (engine::SceneObject* m = members_[i].get(); m && std::find(alive.begin(), alive.end(), m) != alive.end())
+        if (engine::SceneObject* m = members_[i].get();
+            m && std::find(alive.begin(), alive.end(), m) != alive.end())
             Patrol(m, static_cast<int>(i));
     markIn_ -= engine::Time::deltaTime;
     if (markIn_ <= 0.f) {
         markIn_ = markSeconds;
         if (Territory* t = Territory::ins.get()) {
-            const glm::vec3 p = alive[static_cast<std::size_t>(engine::Time::frameCount) % alive.size()]->transform()->position();
+            const glm::vec3 p = alive[static_cast<std::size_t>(engine::Time::frameCount) % alive.size()]
+                                    ->transform()
+                                    ->position();
             if (Contains(p)) t->AddMark(name(), p, ownColor);
         }
     }

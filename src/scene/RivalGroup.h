@@ -19,11 +19,11 @@ class RivalGroup : public engine::Behaviour {
   public:
     engine::Ref<engine::SceneObject> member;  // the template, an inactive child
     int count = 2;
-    float radius = 60.f;         // metres of ground
-    float patrolSpeed = 2.f;     // metres per second
-    float markSeconds = 25.f;    // game seconds between two marks
-    float takenHours = 48.f;     // in-game hours the player holds the ground once it is won
-    float drivenOff = 0.25f;     // a member under this share of its health gives up
+    float radius = 60.f;       // metres of ground
+    float patrolSpeed = 2.f;   // metres per second
+    float markSeconds = 25.f;  // game seconds between two marks
+    float takenHours = 48.f;   // in-game hours the player holds the ground once it is won
+    float drivenOff = 0.25f;   // a member under this share of its health gives up
     std::string challengeTerm, defeatTerm;
     glm::vec4 ownColor{0.8f, 0.3f, 0.3f, 0.35f}, playerColor{0.9f, 0.75f, 0.3f, 0.35f};
     bool challenged = false;

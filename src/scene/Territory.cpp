@@ -57,10 +57,12 @@ std::vector<Territory::Mark> Territory::ParseMarks(const std::string& text) {
         Mark m;
         char c1 = 0, c2 = 0, c3 = 0, c4 = 0;
         if (!std::getline(in, m.owner, ',') || m.owner.empty() ||
-            !(in >> m.position.x >> c1 >> m.position.y >> c2 >> m.position.z >> c3 >> m.placed) || c1 != ',' ||
-            c2 != ',' || c3 != ',' || (in >> c4) || !std::isfinite(m.position.x) || !std::isfinite(m.position.y) ||
-            !std::isfinite(m.position.z) || !std::isfinite(m.placed) || m.placed < 0.0) {
-            engine::Log::Warning("Territory: a saved scent mark \"" + entry + "\" is damaged; it is left out");
+            !(in >> m.position.x >> c1 >> m.position.y >> c2 >> m.position.z >> c3 >> m.placed) ||
+            c1 != ',' || c2 != ',' || c3 != ',' || (in >> c4) || !std::isfinite(m.position.x) ||
+            !std::isfinite(m.position.y) || !std::isfinite(m.position.z) || !std::isfinite(m.placed) ||
+            m.placed < 0.0) {
+            engine::Log::Warning("Territory: a saved scent mark \"" + entry +
+                                 "\" is damaged; it is left out");
             continue;
         }
         out.push_back(std::move(m));
@@ -72,7 +74,8 @@ std::string Territory::FormatMarks() const {
     std::ostringstream out;
     for (const Mark& m : marks) {
         if (m.owner != kPlayer) continue;  // rivals mark their ground afresh
-        out << m.owner << ',' << m.position.x << ',' << m.position.y << ',' << m.position.z << ',' << m.placed << ';';
+        out << m.owner << ',' << m.position.x << ',' << m.position.y << ',' << m.position.z << ',' << m.placed
+            << ';';
     }
     return out.str();
 }
@@ -147,7 +150,8 @@ void Territory::Expire(double clock) {
 }
 
 void Territory::Favour() {
-    for (SpawnSystem* z : engine::FindObjectsOfType<SpawnSystem>()) z->favoured = Holds(z->transform()->position());
+    for (SpawnSystem* z : engine::FindObjectsOfType<SpawnSystem>())
+        z->favoured = Holds(z->transform()->position());
 }
 
 void Territory::Update() {

@@ -27,9 +27,9 @@ class Territory : public engine::Behaviour {
     };
 
     engine::Ref<engine::SceneObject> markTemplate;  // an inactive object with a marker (tag ScentMark)
-    float homeRadius = 45.f;  // metres round the den
-    float markRadius = 30.f;  // metres a mark holds
-    float markHours = 72.f;   // in-game hours a mark lasts
+    float homeRadius = 45.f;                        // metres round the den
+    float markRadius = 30.f;                        // metres a mark holds
+    float markHours = 72.f;                         // in-game hours a mark lasts
     float markSpacing = 6.f;  // metres: a new mark this near one of the player's renews it
     glm::vec4 playerColor{0.9f, 0.75f, 0.3f, 0.5f};
     std::vector<Mark> marks;

@@ -25,64 +25,73 @@
 #include "scene/Territory.h"
 #include "support/World.h"
 
-using nlohmann::json;
 using engine::SavedProgress;
+using nlohmann::json;
 
 namespace {
 
 constexpr auto kSrc = engine::Input::kScriptSource;
 
 json Fixture() {
-    json predator = wktest::Predator("Member", {0, 0, 0}, {{"detectRange", 3}, {"attackPoint", {{"ref", "Pack/Member/Mouth"}}}});
+    json predator = wktest::Predator("Member", {0, 0, 0},
+                                     {{"detectRange", 3}, {"attackPoint", {{"ref", "Pack/Member/Mouth"}}}});
     predator["active"] = false;
     predator["tag"] = "Enemy";
-    return {{"objects",
-             {wktest::FlatGround(),
-              {{"name", "Director"}, {"components", {{{"type", "DayCycle"}, {"hour", 19.5}}}}},
-              wktest::Character("Player", "Player", {0, 0, -30}),
-              {{"name", "Den"},
-               {"components", {{{"type", "Den"}, {"dayCycle", {{"ref", "Director"}}}, {"bed", {{"ref", "Den/Bed"}}}}}},
-               {"children", {{{"name", "Bed"}}}}},
-              {{"name", "Cub"},
-               {"position", {2, 0, 0}},
-               {"components",
-                {{{"type", "CharacterController"}, {"height", 0.8}, {"radius", 0.4}, {"center", {0, 0.4, 0}}},
-                 {{"type", "StatusC"}, {"maxHealth", 80}, {"health", 80}},
-                 {{"type", "FollowPlayer"}, {"master", {{"ref", "Den/Bed"}}}, {"masterDistance", 1.5}},
-                 {{"type", "AIfriendC"}, {"enabled", false}, {"master", {{"ref", "Player"}}}, {"preyName", "Hare"}},
-                 {{"type", "Cub"}, {"home", {{"ref", "Den/Bed"}}}, {"meat", {{"ref", "Meat"}}}}}}},
-              {{"name", "Meat"}, {"active", false}},
-              {{"name", "Partner"},
-               {"tag", "Ally"},
-               {"active", false},
-               {"components",
-                {{{"type", "CharacterController"}, {"height", 1.0}, {"radius", 0.45}, {"center", {0, 0.5, 0}}},
-                 {{"type", "StatusC"}, {"maxHealth", 150}, {"health", 150}, {"atk", 12}},
-                 {{"type", "AIfriendC"},
-                  {"master", {{"ref", "Player"}}},
-                  {"approachDistance", 1.8},
-                  {"detectRange", 25},
-                  {"speed", 6},
-                  {"attackAnimation", {"Attack"}},
-                  {"attackPoint", {{"ref", "Partner/Mouth"}}},
-                  {"attackPrefab", {{"prefab", "attacks/WolfBite"}}}}}},
-               {"children", {{{"name", "Mouth"}, {"position", {0, 0.5, 1.0}}}}}},
-              {{"name", "Family"},
-               {"components",
-                {{{"type", "FamilyMate"},
-                  {"mate", {{"ref", "Partner"}}},
-                  {"stayPoint", {{"ref", "Family/StayPoint"}}},
-                  {"suggestions", {"MateName0", "MateName1"}}},
-                 {{"type", "Territory"}, {"markTemplate", {{"ref", "Family/Mark"}}}, {"homeRadius", 10}}}},
-               {"children",
-                {{{"name", "StayPoint"}},
-                 {{"name", "Mark"}, {"active", false}, {"components", {{{"type", "MinimapMarker"}}}}}}}},
-              {{"name", "Pack"},
-               {"position", {30, 0, 30}},
-               {"components",
-                {{{"type", "MinimapMarker"}}, {{"type", "RivalGroup"}, {"member", {{"ref", "Pack/Member"}}},
-                                               {"radius", 12}, {"challengeTerm", "WolfPackChallenge"}}}},
-               {"children", {predator}}}}}};
+    return {
+        {"objects",
+         {wktest::FlatGround(),
+          {{"name", "Director"}, {"components", {{{"type", "DayCycle"}, {"hour", 19.5}}}}},
+          wktest::Character("Player", "Player", {0, 0, -30}),
+          {{"name", "Den"},
+           {"components",
+            {{{"type", "Den"}, {"dayCycle", {{"ref", "Director"}}}, {"bed", {{"ref", "Den/Bed"}}}}}},
+           {"children", {{{"name", "Bed"}}}}},
+          {{"name", "Cub"},
+           {"position", {2, 0, 0}},
+           {"components",
+            {{{"type", "CharacterController"}, {"height", 0.8}, {"radius", 0.4}, {"center", {0, 0.4, 0}}},
+             {{"type", "StatusC"}, {"maxHealth", 80}, {"health", 80}},
+             {{"type", "FollowPlayer"}, {"master", {{"ref", "Den/Bed"}}}, {"masterDistance", 1.5}},
+             {{"type", "AIfriendC"},
+              {"enabled", false},
+              {"master", {{"ref", "Player"}}},
+              {"preyName", "Hare"}},
+             {{"type", "Cub"}, {"home", {{"ref", "Den/Bed"}}}, {"meat", {{"ref", "Meat"}}}}}}},
+          {{"name", "Meat"}, {"active", false}},
+          {{"name", "Partner"},
+           {"tag", "Ally"},
+           {"active", false},
+           {"components",
+            {{{"type", "CharacterController"}, {"height", 1.0}, {"radius", 0.45}, {"center", {0, 0.5, 0}}},
+             {{"type", "StatusC"}, {"maxHealth", 150}, {"health", 150}, {"atk", 12}},
+             {{"type", "AIfriendC"},
+              {"master", {{"ref", "Player"}}},
+              {"approachDistance", 1.8},
+              {"detectRange", 25},
+              {"speed", 6},
+              {"attackAnimation", {"Attack"}},
+              {"attackPoint", {{"ref", "Partner/Mouth"}}},
+              {"attackPrefab", {{"prefab", "attacks/WolfBite"}}}}}},
+           {"children", {{{"name", "Mouth"}, {"position", {0, 0.5, 1.0}}}}}},
+          {{"name", "Family"},
+           {"components",
+            {{{"type", "FamilyMate"},
+              {"mate", {{"ref", "Partner"}}},
+              {"stayPoint", {{"ref", "Family/StayPoint"}}},
+              {"suggestions", {"MateName0", "MateName1"}}},
+             {{"type", "Territory"}, {"markTemplate", {{"ref", "Family/Mark"}}}, {"homeRadius", 10}}}},
+           {"children",
+            {{{"name", "StayPoint"}},
+             {{"name", "Mark"}, {"active", false}, {"components", {{{"type", "MinimapMarker"}}}}}}}},
+          {{"name", "Pack"},
+           {"position", {30, 0, 30}},
+           {"components",
+            {{{"type", "MinimapMarker"}},
+             {{"type", "RivalGroup"},
+              {"member", {{"ref", "Pack/Member"}}},
+              {"radius", 12},
+              {"challengeTerm", "WolfPackChallenge"}}}},
+           {"children", {predator}}}}}};
 }
 
 struct Family {
@@ -182,7 +191,8 @@ TEST(Family, TheCubsStageFollowsTheCareQuestsAndTheLevel) {
 TEST(Family, MeatCarriedFromACarcassAndCareMealsFeedTheCubWhoseHungerFallsWithTheHours) {
     Family f;
     f.Cub().hunger = 30.f;
-    ASSERT_TRUE(f.w.Load({{"objects", {{{"name", "Carcass"}, {"tag", "DeathBody"}, {"position", {20, 0, 0}}}}}}));
+    ASSERT_TRUE(
+        f.w.Load({{"objects", {{{"name", "Carcass"}, {"tag", "DeathBody"}, {"position", {20, 0, 0}}}}}}));
     f.Put("Player", {21, 0, 0});
     engine::Input::PressButton(kSrc, "Carry");
     f.w.Run(0.5);
@@ -257,7 +267,8 @@ TEST(Family, TheMateJoinsAfterItsQuestFollowsStaysAndFightsAnAttacker) {
 
     // An attacker comes for the player; the mate strikes it.
     mate = f.w.Find("Partner");
-    ASSERT_TRUE(f.w.Load({{"objects", {wktest::Predator("Wolf", f.Player()->position() + glm::vec3(4, 0, 0))}}}));
+    ASSERT_TRUE(
+        f.w.Load({{"objects", {wktest::Predator("Wolf", f.Player()->position() + glm::vec3(4, 0, 0))}}}));
     auto* wolf = f.w.Get<game::StatusC>("Wolf");
     mate->transform()->SetPosition(f.Player()->position() + glm::vec3(6, 0, 0));
     f.w.Run(8.0);
@@ -306,8 +317,7 @@ TEST(Family, AScentMarkExtendsTheTerritoryFadesAndIsKept) {
     f.Tap("Mark");
     EXPECT_TRUE(t->Holds(far));
     ASSERT_EQ(PlayerMarks().size(), 1u);
-    EXPECT_FLOAT_EQ(PlayerMarks()[0]->GetComponent<engine::MinimapMarker>()->radius,
-                    t->markRadius);
+    EXPECT_FLOAT_EQ(PlayerMarks()[0]->GetComponent<engine::MinimapMarker>()->radius, t->markRadius);
 
     f.Load();
     t = f.w.Get<game::Territory>("Family");
@@ -328,10 +338,14 @@ TEST(Family, DamagedSavedMarksAreLeftOut) {
         const char* text;
         std::size_t kept;
     };
-    const Row rows[] = {{"Player,1,2,3,4;", 1},    {"Player,1,2,3,4;Player,5,6,7,8;", 2},
-                        {"Player,1,2;", 0},        {"Player,a,b,c,d;", 0},
-                        {"Player,1,2,3,-1;", 0},   {"Player,1,2,3,4x;", 0},
-                        {",1,2,3,4;", 0},          {"Player,nan,2,3,4;Player,1,2,3,4", 1},
+    const Row rows[] = {{"Player,1,2,3,4;", 1},
+                        {"Player,1,2,3,4;Player,5,6,7,8;", 2},
+                        {"Player,1,2;", 0},
+                        {"Player,a,b,c,d;", 0},
+                        {"Player,1,2,3,-1;", 0},
+                        {"Player,1,2,3,4x;", 0},
+                        {",1,2,3,4;", 0},
+                        {"Player,nan,2,3,4;Player,1,2,3,4", 1},
                         {"", 0}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -341,9 +355,10 @@ TEST(Family, DamagedSavedMarksAreLeftOut) {
 
 TEST(Family, HeldGroundFavoursItsSpawnZones) {
     Family f;
-    ASSERT_TRUE(f.w.Load({{"objects",
-                           {{{"name", "Home"}, {"position", {3, 0, 3}}, {"components", {{{"type", "SpawnSystem"}}}}},
-                            {{"name", "Away"}, {"position", {40, 0, -40}}, {"components", {{{"type", "SpawnSystem"}}}}}}}}));
+    ASSERT_TRUE(f.w.Load(
+        {{"objects",
+          {{{"name", "Home"}, {"position", {3, 0, 3}}, {"components", {{{"type", "SpawnSystem"}}}}},
+           {{"name", "Away"}, {"position", {40, 0, -40}}, {"components", {{{"type", "SpawnSystem"}}}}}}}}));
     f.w.Run(2.5);
     EXPECT_TRUE(f.w.Get<game::SpawnSystem>("Home")->favoured);
     EXPECT_FALSE(f.w.Get<game::SpawnSystem>("Away")->favoured);
