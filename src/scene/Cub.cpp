@@ -226,7 +226,8 @@ void Cub::Update() {
         lastHealth_ = st->health;
     }
     gameObject()->tag = "Ally";
-    Follow(player ? player->transform() : home.get(), false);
+    engine::SceneObject* master = Den::Player();
+    Follow(master ? master->transform() : home.get(), false);
 }
 
 void Cub::LateUpdate() {

@@ -69,11 +69,18 @@ void FamilyMate::Start() {
     if (engine::Transform* p = stayPoint.get(); p && stay)
         p->SetPosition({SavedProgress::GetFloat("MateStayX", 0.f), SavedProgress::GetFloat("MateStayY", 0.f),
                         SavedProgress::GetFloat("MateStayZ", 0.f)});
-    if (engine::SceneObject* m = mate.get()) {
-        // The companion starts at its master: the stay point, until it has arrived.
-        if (auto* ai = m->GetComponent<AIfriendC>(); ai && stayPoint.get()) ai->master = stayPoint;
-        m->SetActive(joined);
-    }
+    SetActive(mate, false);  // it comes in with the first update, once the player is placed
+}
+
+void FamilyMate::Arrive() {
+    engine::SceneObject* m = mate.get();
+    const engine::SceneObject* p = Den::Player();
+    if (!m || !p) return;
+    arrived_ = true;
+    // The companion starts at its master: the stay point, beside the player unless it was told to stay.
+    if (!stay && stayPoint.get()) stayPoint->SetPosition(Den::Beside(p->transform(), 1.5f));
+    if (auto* ai = m->GetComponent<AIfriendC>(); ai && stayPoint.get()) ai->master = stayPoint;
+    m->SetActive(true);
 }
 
 void FamilyMate::Lead() {
@@ -85,7 +92,7 @@ void FamilyMate::Lead() {
         ai->master = den->bed.get() ? den->bed : den->transform();
     else if (stay && stayPoint.get())
         ai->master = stayPoint;
-    else if (engine::SceneObject* p = engine::FindWithTag("Player"))
+    else if (engine::SceneObject* p = Den::Player())
         ai->master = p->transform();
 }
 
@@ -139,12 +146,8 @@ void FamilyMate::UpdateNaming() {
 void FamilyMate::Update() {
     if (!joined) return;
     engine::SceneObject* m = mate.get();
-    if (auto* ai = m ? m->GetComponent<AIfriendC>() : nullptr; ai && !ai->started()) {
-        // It arrives beside the player (placed by now), unless it was told to stay.
-        if (const engine::SceneObject* p = Den::Player(); p && !stay && stayPoint.get())
-            stayPoint->SetPosition(Den::Beside(p->transform(), 1.5f));
-        return;
-    }
+    if (!arrived_) Arrive();
+    if (auto* ai = m ? m->GetComponent<AIfriendC>() : nullptr; !ai || !ai->started()) return;
     if (naming) {
         UpdateNaming();
         return;

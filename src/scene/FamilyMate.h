@@ -45,7 +45,9 @@ class FamilyMate : public engine::Behaviour {
   private:
     void UpdateNaming();
     void Pick(int step);
-    void Lead();  // points the companion at whom it should keep to
+    void Lead();    // points the companion at whom it should keep to
+    void Arrive();  // brings the companion in beside the player
+    bool arrived_ = false;
     bool wasResting_ = false;
     float regen_ = 0.f;
 };
