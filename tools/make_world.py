@@ -676,13 +676,16 @@ def den():
     kids[-1]["position"][1] = round(LAND.at(x0, z0) + 1.3, 2)  # resting on the walls
     kids.append(mesh("Hollow", "Sphere", ground(x0, z0, 0.2), [5, 1.2, 5], [0.12, 0.1, 0.08, 1]))
     kids.append(mesh("Bedding", "Cylinder", ground(x0 - 1, z0 - 1, 0.05), [3, 0.1, 3], [0.6, 0.5, 0.28, 1]))
+    # Where the family lies: in the mouth of the den, between the last wall and the first.
+    mouth = math.radians(40 + 8 * 32 + 52)
+    kids.append({"name": "Nest", "position": ground(x0 + math.cos(mouth) * 4.5, z0 + math.sin(mouth) * 4.5, 0.05)})
     # The den stands where its marker shows it; its parts are placed relative to it.
     origin = ground(x0, z0)
     for k in kids:
         k["position"] = [round(k["position"][i] - origin[i], 2) for i in range(3)]
     return {"name": "Den", "position": origin, "children": kids,
             "components": [{"type": "MinimapMarker", "color": list(HOME_COLOR), "radius": HOME_RADIUS},
-                           {"type": "Den", "dayCycle": {"ref": "Director"}, "bed": {"ref": "Den/Bedding"}, "restRadius": 9}]}
+                           {"type": "Den", "dayCycle": {"ref": "Director"}, "bed": {"ref": "Den/Nest"}, "restRadius": 9}]}
 
 
 # --- The family and the territories -------------------------------------------------------------
@@ -693,13 +696,15 @@ RIVALS = [  # name, centre, radius, template prefab, count, model override, chal
     ("WolfPack", (-430, -40), 55.0, "Wolf", 3, None, "WolfPack"),
 ]
 MATE_LOOK = dict(fe.LEOPARD_LOOK, bodyColor=[0.86, 0.62, 0.34])
-# The cub by stage: a newborn is small, big-headed and pale-coated; a young one lankier; a
-# grown one has its parents' proportions and a full coat.
+# The cub by stage: a newborn is small, big-headed and pale-coated; a young one lankier and
+# golden; a grown one has its parents' proportions and coat. (The model shows the size and the
+# coat; the proportions are for bodies drawn without it.)
 CUB_LOOKS = [
     dict(fe.LEOPARD_LOOK, bodyLength=0.55, bodyHeight=0.3, legLength=0.24, headSize=0.3, headLength=0.36, tailLength=0.5,
-         bodyColor=[0.93, 0.82, 0.62]),
-    dict(fe.LEOPARD_LOOK, bodyLength=0.8, bodyHeight=0.36, legLength=0.36, headSize=0.26, bodyColor=[0.9, 0.72, 0.45]),
-    dict(fe.LEOPARD_LOOK, bodyColor=[0.86, 0.64, 0.36]),
+         bodyColor=[0.93, 0.82, 0.62], bodyTexture="coat_snow"),
+    dict(fe.LEOPARD_LOOK, bodyLength=0.8, bodyHeight=0.36, legLength=0.36, headSize=0.26, bodyColor=[0.9, 0.72, 0.45],
+         bodyTexture="coat_gold"),
+    dict(fe.LEOPARD_LOOK, bodyColor=[0.86, 0.64, 0.36], bodyTexture="coat_leopard"),
 ]
 
 
@@ -722,7 +727,7 @@ def family_objects():
                            "approachDistance": 2, "detectRange": 30, "speed": 6, "attackAnimation": ["Attack"],
                            "attackPrefab": {"prefab": "attacks/BigCatClaw"}, "attackPoint": {"ref": "Cub/Mouth"}},
                           {"type": "AnimalModel", "species": "Leopard", "look": CUB_LOOKS[0]},
-                          {"type": "Cub", "home": {"ref": "Den/Bedding"}, "meat": {"ref": "Family/CarriedMeat"},
+                          {"type": "Cub", "home": {"ref": "Den/Nest"}, "meat": {"ref": "Family/CarriedMeat"},
                            "stageLook": CUB_LOOKS}],
            "children": [{"name": "Mouth", "position": [0, 0.4, 0.8]}]}
     mark = {"name": "MarkTemplate", "active": False,

@@ -47,6 +47,7 @@ void Cub::Reflect(engine::TypeInfo<Cub>& t) {
         .field("carryReach", &Cub::carryReach)
         .field("feedReach", &Cub::feedReach)
         .field("hideHours", &Cub::hideHours)
+        .field("stage", &Cub::stage)
         .field("carrying", &Cub::carrying)
         .field("fleeing", &Cub::fleeing)
         .field("meals", &Cub::meals)
@@ -178,7 +179,8 @@ void Cub::Update() {
         const auto* f = GetComponent<FollowPlayer>();
         const auto* a = GetComponent<AIfriendC>();
         const bool started = stage == Stage::Grown ? a && a->started() : f && f->started();
-        if (engine::SceneObject* p = Den::Player(); p && started) {
+        // Once the player is in play: a cut scene or a panel before it may still move it.
+        if (engine::SceneObject* p = engine::FindWithTag("Player"); p && started) {
             transform()->SetPosition(Den::Beside(p->transform(), -1.5f));
             if (auto* ai = GetComponent<AIfriendC>()) ai->master = p->transform();
             arrived_ = true;
@@ -197,6 +199,7 @@ void Cub::Update() {
     }
     if (stage != Stage::Young) {
         gameObject()->tag = stage == Stage::Grown ? "Ally" : "Friend";
+        if (stage == Stage::Grown && player) Den::KeepUp(transform(), player->transform(), -1.5f);
         return;
     }
     // A young cub: hurt, it runs home, and hides there a while, out of the predators' sight.
@@ -228,6 +231,7 @@ void Cub::Update() {
     gameObject()->tag = "Ally";
     engine::SceneObject* master = Den::Player();
     Follow(master ? master->transform() : home.get(), false);
+    if (player) Den::KeepUp(transform(), player->transform(), -1.5f);
 }
 
 void Cub::LateUpdate() {

@@ -5,6 +5,7 @@
 // with the care quests and the player's level. Its hunger falls with the in-game hours; the
 // player meets it by carrying a piece of meat from a carcass (hold "Carry" beside one) to the
 // cub, and every meal on the care screen counts too. Each stage has its own size and look.
+#include <array>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -74,3 +75,10 @@ class Cub : public engine::Behaviour {
 };
 
 }  // namespace game
+
+namespace engine {
+template <>
+struct EnumNames<game::Cub::Stage> {
+    static constexpr std::array<const char*, 3> names{"Newborn", "Young", "Grown"};
+};
+}  // namespace engine

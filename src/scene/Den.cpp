@@ -88,6 +88,11 @@ glm::vec3 Den::Beside(const engine::Transform* who, float side) {
     return who->position() - glm::vec3(f.x, 0.f, f.z) * 2.5f + right * side + glm::vec3(0.f, 0.2f, 0.f);
 }
 
+void Den::KeepUp(engine::Transform* member, const engine::Transform* player, float side) {
+    if (member && player && Flat(member->position(), player->position()) > kLeftBehind)
+        member->SetPosition(Beside(player, side));
+}
+
 engine::SceneObject* Den::Player() {
     if (const QuestManager* qm = QuestManager::ins.get())
         if (engine::SceneObject* p = qm->ControlledPlayer()) return p;

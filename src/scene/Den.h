@@ -45,6 +45,10 @@ class Den : public engine::Behaviour {
     // A place a little behind `who` and to one side (`side` metres; negative: the left), where
     // a family member arrives without landing on it.
     [[nodiscard]] static glm::vec3 Beside(const engine::Transform* who, float side);
+    // A family member left far behind (the player was moved: a cut scene, a revival) catches up
+    // at once, beside it.
+    static void KeepUp(engine::Transform* member, const engine::Transform* player, float side);
+    static constexpr float kLeftBehind = 80.f;  // metres
     // The player animal, in play or not (the level's own, where there is a quest controller).
     [[nodiscard]] static engine::SceneObject* Player();
 

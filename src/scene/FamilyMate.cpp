@@ -74,7 +74,8 @@ void FamilyMate::Start() {
 
 void FamilyMate::Arrive() {
     engine::SceneObject* m = mate.get();
-    const engine::SceneObject* p = Den::Player();
+    // Once the player is in play: a cut scene or a panel before it may still move it.
+    const engine::SceneObject* p = engine::FindWithTag("Player");
     if (!m || !p) return;
     arrived_ = true;
     // The companion starts at its master: the stay point, beside the player unless it was told to stay.
@@ -165,6 +166,8 @@ void FamilyMate::Update() {
     const bool resting = den && den->resting;
     if (m && resting && !wasResting_) m->transform()->SetPosition(den->Spot(0));
     if (resting != wasResting_ || !resting) Lead();
+    if (const engine::SceneObject* p = engine::FindWithTag("Player"); m && p && !stay && !resting)
+        Den::KeepUp(m->transform(), p->transform(), 1.5f);
     wasResting_ = resting;
     if (auto* st = m ? m->GetComponent<StatusC>() : nullptr; st && st->maxHealth > 0) {
         regen_ += regenPerSecond * engine::Time::deltaTime;

@@ -144,7 +144,8 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     dl->PushClipRect({c.x - r, c.y - r}, {c.x + r, c.y + r}, true);
     for (const engine::MinimapBlip& b : blips) {
         const engine::MinimapMarker* m = b.marker;
-        if (!m || m->radius <= 0.f) continue;
+        // Only grounds centred on the map: the clip is square, the map round.
+        if (!m || m->radius <= 0.f || glm::length(b.position) > 1.f) continue;
         const ImVec2 p(c.x + b.position.x * r, c.y - b.position.y * r);
         const float pr = m->radius / radius * r;
         glm::vec4 fill = m->color;
