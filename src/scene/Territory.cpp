@@ -95,8 +95,10 @@ void Territory::Start() {
 
 void Territory::AddMark(const std::string& owner, glm::vec3 p, glm::vec4 color) {
     const double clock = Den::Clock();
+    // A rival group keeps a few marks over its ground, renewing the one nearest.
+    const float spacing = owner == kPlayer ? markSpacing : markRadius;
     for (Mark& m : marks) {
-        if (m.owner == owner && Flat(m.position, p) < markSpacing) {
+        if (m.owner == owner && Flat(m.position, p) < spacing) {
             m.placed = clock;  // renewed
             if (owner == kPlayer) Save();
             return;
