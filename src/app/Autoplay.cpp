@@ -132,13 +132,13 @@ void Autoplay::Say(const std::string& line) {
 void Autoplay::Stop() {
     if (stopped_) return;
     ReleaseAll();
-    HoldCarry(false);
     stopped_ = true;
     Say("hands control back");
 }
 
 void Autoplay::ReleaseAll() {
     Halt();
+    HoldCarry(false);
     SetTurn(0.f);
     HoldAttack(false);
     if (pointerDown_) {

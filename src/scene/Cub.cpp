@@ -14,6 +14,7 @@
 #include "platform/input/Input.h"
 #include "platform/store/SavedProgress.h"
 #include "scene/Den.h"
+#include "scene/FamilyMate.h"
 
 namespace game {
 
@@ -147,7 +148,7 @@ void Cub::UpdateCarry(engine::SceneObject* player) {
         }
         return;
     }
-    if (!engine::Input::GetButton("Carry") || !CarcassNear(p)) {
+    if (!engine::Input::GetButton("Carry") || FamilyMate::Naming() || !CarcassNear(p)) {
         held_ = 0.f;
         return;
     }

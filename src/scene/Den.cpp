@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "quest/QuestManager.h"
 #include "scene/DayCycle.h"
+#include "scene/FamilyMate.h"
 
 namespace game {
 
@@ -127,7 +128,7 @@ void Den::Update() {
         saveIn_ = kSaveEvery;
         SaveClock();
     }
-    if (!resting && PlayerNear() && engine::Input::GetButtonDown("Rest")) Rest();
+    if (!resting && !FamilyMate::Naming() && PlayerNear() && engine::Input::GetButtonDown("Rest")) Rest();
 }
 
 void Den::Rest() {
@@ -164,21 +165,25 @@ engine::Sequence Den::Resting() {
     Say("DenMorning", 4.f);
 }
 
+engine::Rect Den::Panel(float w, float h, float top, engine::GUIStyle& style) {
+    style.fontSize = 26;
+    style.alignment = engine::TextAnchor::MiddleCenter;
+    style.wordWrap = true;
+    const engine::Rect box{(static_cast<float>(engine::Screen::width) - w) * 0.5f,
+                           (static_cast<float>(engine::Screen::height) - h) * top, w, h};
+    engine::GUI::Box(box, "", style);
+    return box;
+}
+
 void Den::OnGUI() {
     std::string line = Saying();
     if (line.empty() && !resting && PlayerNear()) line = "DenRestPrompt";
     if (line.empty()) return;
     engine::GUIStyle style;
-    style.fontSize = 26;
-    style.alignment = engine::TextAnchor::MiddleCenter;
-    style.wordWrap = true;
-    const float w = 760.f, h = 64.f;
-    const float x = (static_cast<float>(engine::Screen::width) - w) * 0.5f;
-    const float y = static_cast<float>(engine::Screen::height) * 0.18f;
-    engine::GUI::Box({x, y, w, h}, "", style);
+    const engine::Rect box = Panel(760.f, 64.f, 0.2f, style);
     std::string text = engine::Localization::Get(line);
     if (const auto at = text.find("{name}"); at != std::string::npos) text.replace(at, 6, sayName_);
-    engine::GUI::Label({x, y, w, h}, text, style);
+    engine::GUI::Label(box, text, style);
 }
 
 ENGINE_COMPONENT(Den);

@@ -12,6 +12,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Transform.h"
+#include "platform/ui/GUI.h"
 
 namespace game {
 
@@ -58,6 +59,10 @@ class Den : public engine::Behaviour {
     // "{name}" in the text stands for `name`.
     static void Say(const std::string& term, float seconds = 3.f, const std::string& name = "");
     [[nodiscard]] static const std::string& Saying();
+    // The family's panels: a box `w` x `h` pixels, centred across the screen, its top at `top`
+    // (a share of the screen's height free above it). Returns the box; `style` is the one its
+    // lines are written in (centred, wrapped, 26 pixels).
+    static engine::Rect Panel(float w, float h, float top, engine::GUIStyle& style);
 
     static void Reflect(engine::TypeInfo<Den>& t);
 

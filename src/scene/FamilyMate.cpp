@@ -11,7 +11,6 @@
 #include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/GUI.h"
-#include "platform/ui/Screen.h"
 #include "scene/Den.h"
 
 namespace game {
@@ -51,6 +50,11 @@ void FamilyMate::Reflect(engine::TypeInfo<FamilyMate>& t) {
         .field("mateName", &FamilyMate::mateName)
         .op("ToggleStay", &FamilyMate::ToggleStay)
         .op("ConfirmName", &FamilyMate::ConfirmName);
+}
+
+bool FamilyMate::Naming() {
+    const FamilyMate* m = ins.get();
+    return m && m->naming;
 }
 
 void FamilyMate::Awake() {
@@ -183,13 +187,8 @@ void FamilyMate::Update() {
 void FamilyMate::OnGUI() {
     if (!naming) return;
     engine::GUIStyle style;
-    style.fontSize = 28;
-    style.alignment = engine::TextAnchor::MiddleCenter;
-    style.wordWrap = true;
-    const float w = 720.f, h = 220.f;
-    const float x = (static_cast<float>(engine::Screen::width) - w) * 0.5f;
-    const float y = (static_cast<float>(engine::Screen::height) - h) * 0.5f;
-    engine::GUI::Box({x, y, w, h}, "", style);
+    const engine::Rect box = Den::Panel(720.f, 220.f, 0.5f, style);
+    const float x = box.x, y = box.y, w = box.width;
     engine::GUI::Label({x, y + 10.f, w, 50.f}, engine::Localization::Get("MateNameTitle"), style);
     style.fontSize = 36;
     engine::GUI::Label({x, y + 70.f, w, 60.f}, draft + "_", style);

@@ -36,6 +36,8 @@ class FamilyMate : public engine::Behaviour {
     void OnGUI() override;
     void OnDestroy() override;
 
+    // The name panel is open: the keys type, they do not act.
+    [[nodiscard]] static bool Naming();
     // Stay where it is, or follow the player again.
     void ToggleStay();
     void ConfirmName();

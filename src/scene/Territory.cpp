@@ -13,6 +13,7 @@
 #include "platform/services/MinimapMarker.h"
 #include "platform/store/SavedProgress.h"
 #include "scene/Den.h"
+#include "scene/FamilyMate.h"
 #include "scene/RivalGroup.h"
 
 namespace game {
@@ -163,7 +164,7 @@ void Territory::Update() {
         favourIn_ = kFavourEvery;
         Favour();
     }
-    if (!engine::Input::GetButtonDown("Mark")) return;
+    if (!engine::Input::GetButtonDown("Mark") || FamilyMate::Naming()) return;
     const engine::SceneObject* player = engine::FindWithTag("Player");
     if (!player) return;
     AddMark(kPlayer, player->transform()->position(), playerColor);

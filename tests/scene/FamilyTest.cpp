@@ -15,8 +15,10 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
+#include "platform/services/Localization.h"
 #include "platform/services/MinimapMarker.h"
 #include "platform/store/SavedProgress.h"
+#include "platform/ui/GUI.h"
 #include "scene/Cub.h"
 #include "scene/DayCycle.h"
 #include "scene/Den.h"
@@ -121,6 +123,13 @@ struct Family {
     wktest::World w;
 };
 
+// The family's line on screen this frame, or "".
+std::string Shown() {
+    for (const engine::GUIDrawCommand& c : engine::GUI::DrawList())
+        if (c.kind == engine::GUIDrawCommand::Kind::Label) return c.text;
+    return "";
+}
+
 float Flat(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
@@ -140,10 +149,12 @@ TEST(Family, RestingAtTheDenSleepsToMorningSavesAndComesBackAfterAReload) {
     f.Tap("Rest");  // too far from the den
     f.w.Run(4.0);
     EXPECT_EQ(f.Day().day(), 0);
+    EXPECT_EQ(Shown(), "");
 
     f.Put("Player", {3, 0, 3});
     f.w.Step(1);
     EXPECT_TRUE(f.w.Get<game::Den>("Den")->PlayerNear());
+    EXPECT_EQ(Shown(), engine::Localization::Get("DenRestPrompt"));
     f.Tap("Rest");
     EXPECT_TRUE(f.w.Get<game::Den>("Den")->resting);
     f.w.Run(1.5);
