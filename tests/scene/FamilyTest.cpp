@@ -103,9 +103,10 @@ struct Family {
         if (*mateName) SavedProgress::SetString("MateName", mateName);
         Load();
     }
-    // A reload: a fresh engine over the same saved progress.
-    void Load() {
+    // A reload: a fresh engine over the same saved progress (`edit` changes it in between).
+    void Load(void (*edit)() = nullptr) {
         engine::Engine::Reset(1);
+        if (edit) edit();
         SavedProgress::CommitFrame();
         ASSERT_TRUE(w.Load(Fixture()));
         w.Step(2);
@@ -407,4 +408,31 @@ TEST(Family, ARivalGroupPatrolsChallengesAndGivesUpItsGroundWhenBeaten) {
     f.w.Step(2);
     EXPECT_FALSE(g->Taken());
     EXPECT_EQ(g->Members().size(), 2u) << "a new group moves in";
+}
+
+TEST(Family, DamagedSavedValuesFallBackToAFreshStart) {
+    struct Row {
+        const char* what;
+        void (*damage)();
+        bool (*fresh)(Family&);
+    };
+    const Row rows[] = {
+        {"a hunger beyond full", [] { SavedProgress::SetFloat("CubHunger", 250.f); },
+         [](Family& f) { return std::abs(f.Cub().hunger - 70.f) < 0.1f; }},
+        {"an hour past midnight", [] { SavedProgress::SetFloat("DayHour", 30.f); },
+         [](Family& f) { return std::abs(f.Day().hour - 19.5f) < 0.01f && f.Day().day() == 0; }},
+        {"a negative day",
+         [] { SavedProgress::SetInt("DayCount", -3), SavedProgress::SetFloat("DayHour", 7.f); },
+         [](Family& f) { return std::abs(f.Day().hour - 19.5f) < 0.01f; }},
+        {"a hold before the start", [] { SavedProgress::SetFloat("RivalTakenPack", -5.f); },
+         [](Family& f) { return f.w.Get<game::RivalGroup>("Pack")->Members().size() == 2u; }},
+        {"a name too long", [] { SavedProgress::SetString("MateName", std::string(40, 'x')); },
+         [](Family& f) { return f.w.Get<game::FamilyMate>("Family")->naming; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Family f(8, 9, "");
+        f.Load(r.damage);
+        EXPECT_TRUE(r.fresh(f));
+    }
 }
