@@ -26,6 +26,8 @@ constexpr float kHungryAt = 25.f;     // below this it says so
 constexpr float kHomeReach = 2.5f;    // metres: a fleeing cub is home
 constexpr float kFleeRun = 3.f;       // runs whenever its goal is this far or more (twice the range)
 constexpr float kFollowRange = 50.f;  // the follower's authored range: walks near, runs far
+constexpr float kPlayEvery = 5.f;     // game seconds of waiting between two pounces
+constexpr float kPounce = 0.6f;
 
 float Flat(glm::vec3 a, glm::vec3 b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -194,11 +196,13 @@ void Cub::Update() {
     StatusC* st = status_.get();
     const Den* den = Den::ins.get();
     if (den && den->resting && !fleeing) {
+        StopPlay();
         transform()->SetPosition(den->Spot(1));
         Follow(home.get(), false);
         return;
     }
     if (stage != Stage::Young) {
+        StopPlay();
         gameObject()->tag = stage == Stage::Grown ? "Ally" : "Friend";
         if (stage == Stage::Grown && player) Den::KeepUp(transform(), player->transform(), -1.5f);
         return;
@@ -211,6 +215,7 @@ void Cub::Update() {
     }
     if (st) lastHealth_ = st->health;
     if (fleeing) {
+        StopPlay();
         gameObject()->tag = "Friend";
         Follow(home.get(), true);
         if (home.get() && Flat(transform()->position(), home->position()) <= kHomeReach) {
@@ -220,6 +225,7 @@ void Cub::Update() {
         return;
     }
     if (clock < hideUntil_) {
+        StopPlay();
         gameObject()->tag = "Friend";
         Follow(home.get(), false);
         return;
@@ -233,6 +239,35 @@ void Cub::Update() {
     engine::SceneObject* master = Den::Player();
     Follow(master ? master->transform() : home.get(), false);
     if (player) Den::KeepUp(transform(), player->transform(), -1.5f);
+    Play();
+}
+
+void Cub::StopPlay() {
+    if (playFor_ <= 0.f) return;
+    playFor_ = 0.f;
+    if (auto* model = GetComponent<engine::AnimalModel>()) model->action = engine::AnimalAction::Auto;
+}
+
+// Waiting beside the player, a young cub pounces at nothing now and then.
+void Cub::Play() {
+    auto* model = GetComponent<engine::AnimalModel>();
+    const auto* f = GetComponent<FollowPlayer>();
+    if (!model) return;
+    const float dt = engine::Time::deltaTime;
+    if (playFor_ > 0.f) {
+        playFor_ -= dt;
+        if (playFor_ <= 0.f) model->action = engine::AnimalAction::Auto;
+        return;
+    }
+    if (!f || f->followState != FollowPlayer::AIStatef::Idle) {
+        playIn_ = kPlayEvery;
+        return;
+    }
+    playIn_ -= dt;
+    if (playIn_ > 0.f) return;
+    playIn_ = kPlayEvery;
+    playFor_ = kPounce;
+    model->action = engine::AnimalAction::Attack;
 }
 
 void Cub::LateUpdate() {

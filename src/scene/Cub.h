@@ -61,6 +61,8 @@ class Cub : public engine::Behaviour {
     void Follow(engine::Transform* who, bool run);
     void UpdateCarry(engine::SceneObject* player);
     void Save();
+    void Play();
+    void StopPlay();
     [[nodiscard]] engine::SceneObject* CarcassNear(glm::vec3 p) const;
 
     engine::Ref<StatusC> status_;
@@ -70,6 +72,7 @@ class Cub : public engine::Behaviour {
     double hideUntil_ = 0.0;
     float held_ = 0.f;
     bool arrived_ = false;
+    float playIn_ = 0.f, playFor_ = 0.f;
     float saveIn_ = 0.f;
     engine::Subscription careMeals_;
 };

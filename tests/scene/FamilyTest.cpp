@@ -58,6 +58,7 @@ json Fixture() {
               {"enabled", false},
               {"master", {{"ref", "Player"}}},
               {"preyName", "Hare"}},
+             {{"type", "AnimalModel"}},
              {{"type", "Cub"}, {"home", {{"ref", "Den/Bed"}}}, {"meat", {{"ref", "Meat"}}}}}}},
           {{"name", "Meat"}, {"active", false}},
           {{"name", "Partner"},
@@ -192,6 +193,10 @@ TEST(Family, TheCubsStageFollowsTheCareQuestsAndTheLevel) {
     EXPECT_EQ(f.Cub().stage, S::Young);
     EXPECT_FLOAT_EQ(f.w.Find("Cub")->transform()->localScale().x, f.Cub().stageScale[1]);
     EXPECT_EQ(f.w.Get<game::FollowPlayer>("Cub")->master.get(), f.Player()) << "a young cub follows";
+    bool played = false;  // and, waiting by the player, plays
+    for (int i = 0; i < 600 && !played; ++i, f.w.Step(1))
+        played = f.w.Get<engine::AnimalModel>("Cub")->action == engine::AnimalAction::Attack;
+    EXPECT_TRUE(played);
     SavedProgress::SetInt("CurrentQuest", 16);
     SavedProgress::SetInt("Level", 17);
     f.w.Step(2);
