@@ -676,8 +676,83 @@ def den():
     kids[-1]["position"][1] = round(LAND.at(x0, z0) + 1.3, 2)  # resting on the walls
     kids.append(mesh("Hollow", "Sphere", ground(x0, z0, 0.2), [5, 1.2, 5], [0.12, 0.1, 0.08, 1]))
     kids.append(mesh("Bedding", "Cylinder", ground(x0 - 1, z0 - 1, 0.05), [3, 0.1, 3], [0.6, 0.5, 0.28, 1]))
-    return {"name": "Den", "components": [{"type": "MinimapMarker", "color": [0.8, 0.6, 0.3, 1]}], "position": [0, 0, 0],
-            "children": kids}
+    # Where the family lies: in the mouth of the den, between the last wall and the first.
+    mouth = math.radians(40 + 8 * 32 + 52)
+    kids.append({"name": "Nest", "position": ground(x0 + math.cos(mouth) * 4.5, z0 + math.sin(mouth) * 4.5, 0.05)})
+    # The den stands where its marker shows it; its parts are placed relative to it.
+    origin = ground(x0, z0)
+    for k in kids:
+        k["position"] = [round(k["position"][i] - origin[i], 2) for i in range(3)]
+    return {"name": "Den", "position": origin, "children": kids,
+            "components": [{"type": "MinimapMarker", "color": list(HOME_COLOR), "radius": HOME_RADIUS},
+                           {"type": "Den", "dayCycle": {"ref": "Director"}, "bed": {"ref": "Den/Nest"}, "restRadius": 9}]}
+
+
+# --- The family and the territories -------------------------------------------------------------
+HOME_RADIUS = 45.0    # metres of ground the den holds
+HOME_COLOR = (0.9, 0.75, 0.3, 0.45)
+RIVALS = [  # name, centre, radius, template prefab, count, model override, challenge/defeat terms
+    ("RivalLeopards", (430, -110), 55.0, "Cougar", 2, "Leopard", "RivalLeopards"),
+    ("WolfPack", (-430, -40), 55.0, "Wolf", 3, None, "WolfPack"),
+]
+MATE_LOOK = dict(fe.LEOPARD_LOOK, bodyColor=[0.86, 0.62, 0.34])
+# The cub by stage: a newborn is small, big-headed and pale-coated; a young one lankier and
+# golden; a grown one has its parents' proportions and coat. (The model shows the size and the
+# coat; the proportions are for bodies drawn without it.)
+CUB_LOOKS = [
+    dict(fe.LEOPARD_LOOK, bodyLength=0.55, bodyHeight=0.3, legLength=0.24, headSize=0.3, headLength=0.36, tailLength=0.5,
+         bodyColor=[0.93, 0.82, 0.62], bodyTexture="coat_snow"),
+    dict(fe.LEOPARD_LOOK, bodyLength=0.8, bodyHeight=0.36, legLength=0.36, headSize=0.26, bodyColor=[0.9, 0.72, 0.45],
+         bodyTexture="coat_gold"),
+    dict(fe.LEOPARD_LOOK, bodyColor=[0.86, 0.64, 0.36], bodyTexture="coat_leopard"),
+]
+
+
+def family_objects():
+    """The mate who joins after its quest, the cub at the den, and the territories."""
+    x0, z0 = DEN
+    mate = {"name": "Partner", "tag": "Ally", "active": False, "position": ground(x0 + 2, z0 + 3, 0.3),
+            "components": [{"type": "CharacterController", "height": 1.0, "radius": 0.45, "center": [0, 0.5, 0]},
+                           {"type": "StatusC", "characterName": "Leopard", "maxHealth": 160, "health": 160, "atk": 12},
+                           {"type": "AIfriendC", "master": {"ref": "Player"}, "approachDistance": 1.8, "detectRange": 25,
+                            "speed": 6, "attackAnimation": ["Attack", "Bite"], "attackPrefab": {"prefab": "attacks/BigCatClaw"},
+                            "attackPoint": {"ref": "Partner/Mouth"}},
+                           {"type": "AnimalModel", "species": "Leopard", "look": MATE_LOOK}],
+            "children": [{"name": "Mouth", "position": [0, 0.5, 1.0]}]}
+    cub = {"name": "Cub", "tag": "Friend", "position": ground(x0 - 2, z0, 0.3),
+           "components": [{"type": "CharacterController", "height": 0.8, "radius": 0.4, "center": [0, 0.4, 0]},
+                          {"type": "StatusC", "characterName": "Leopard", "maxHealth": 80, "health": 80, "atk": 4},
+                          {"type": "FollowPlayer", "master": {"ref": "Player"}, "masterDistance": 1.6},
+                          {"type": "AIfriendC", "enabled": False, "master": {"ref": "Player"}, "preyName": "Hare",
+                           "approachDistance": 2, "detectRange": 30, "speed": 6, "attackAnimation": ["Attack"],
+                           "attackPrefab": {"prefab": "attacks/BigCatClaw"}, "attackPoint": {"ref": "Cub/Mouth"}},
+                          {"type": "AnimalModel", "species": "Leopard", "look": CUB_LOOKS[0]},
+                          {"type": "Cub", "home": {"ref": "Den/Nest"}, "meat": {"ref": "Family/CarriedMeat"},
+                           "stageLook": CUB_LOOKS}],
+           "children": [{"name": "Mouth", "position": [0, 0.4, 0.8]}]}
+    mark = {"name": "MarkTemplate", "active": False,
+            "components": [{"type": "MinimapMarker", "color": list(HOME_COLOR), "radius": 30}],
+            "children": [mesh("Scent", "Cylinder", [0, 0.02, 0], [0.7, 0.02, 0.7], [0.35, 0.25, 0.15, 1])]}
+    meat = dict(mesh("CarriedMeat", "Sphere", [0, 0, 0], [0.35, 0.2, 0.25], [0.6, 0.12, 0.1, 1]), active=False)
+    family = {"name": "Family",
+              "components": [{"type": "FamilyMate", "mate": {"ref": "Partner"}, "stayPoint": {"ref": "Family/StayPoint"},
+                              "joinAfterQuest": 7, "suggestions": [f"MateName{i}" for i in range(5)]},
+                             {"type": "Territory", "markTemplate": {"ref": "Family/MarkTemplate"}, "homeRadius": HOME_RADIUS,
+                              "markRadius": 30, "markHours": 72, "playerColor": list(HOME_COLOR)}],
+              "children": [{"name": "StayPoint"}, mark, meat]}
+    groups = []
+    for name, (cx, cz), radius, prefab, count, model, terms in RIVALS:
+        centre = placed(cx, cz, 0, clear=0)
+        template = {"prefab": "animals/" + prefab, "name": "Member", "active": False, "position": [0, 0, 0]}
+        if model:
+            template["set"] = {"AnimalModel": {"species": model, "look": dict(fe.LEOPARD_LOOK, bodyColor=[0.7, 0.5, 0.28])}}
+        groups.append({"name": name, "position": centre,
+                       "components": [{"type": "MinimapMarker", "color": [0.85, 0.3, 0.25, 0.35], "radius": radius},
+                                      {"type": "RivalGroup", "member": {"ref": f"Rivals/{name}/Member"}, "count": count,
+                                       "radius": radius, "challengeTerm": terms + "Challenge", "defeatTerm": terms + "Defeated",
+                                       "playerColor": list(HOME_COLOR)}],
+                       "children": [template]})
+    return [mate, cub, family, {"name": "Rivals", "children": groups}]
 
 
 # --- Population -----------------------------------------------------------------------------
@@ -875,6 +950,7 @@ def build():
         forests(),
         rocks(),
         den(),
+        *family_objects(),
         {"name": "Quests", "children": q_roots},
         {"name": "Missions", "children": dm_roots},
         {"name": "CutScenes", "children": cs_roots},

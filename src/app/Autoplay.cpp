@@ -26,6 +26,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "quest/QuestManager.h"
+#include "scene/Cub.h"
+#include "scene/DayCycle.h"
+#include "scene/Den.h"
+#include "scene/FamilyMate.h"
 
 namespace wildkin {
 
@@ -43,6 +47,9 @@ constexpr double kStuckCheck = 1.5;     // seconds between two looks at whether 
 constexpr double kAvoidSeconds = 60.0;  // a target that could not be reached is left this long
 constexpr float kTurnGain = 0.5f;       // "Mouse X" per degree of heading error
 constexpr float kMaxTurn = 15.f;
+constexpr float kFamilyReach = 150.f;    // metres: the den or the cub this near is minded
+constexpr double kFamilyGiveUp = 120.0;  // seconds an errand for the family may take
+constexpr double kFamilyPause = 300.0;   // before the next one, after one failed
 
 bool Contains(std::string_view text, std::string_view part) {
     return !part.empty() && text.find(part) != std::string_view::npos;
@@ -131,6 +138,7 @@ void Autoplay::Stop() {
 
 void Autoplay::ReleaseAll() {
     Halt();
+    HoldCarry(false);
     SetTurn(0.f);
     HoldAttack(false);
     if (pointerDown_) {
@@ -241,6 +249,12 @@ void Autoplay::Tick() {
     if (engine::ads::AdOverlay::Current()) {
         ReleaseAll();
         Say("watches the video");
+        return;
+    }
+    // The mate's name panel: the bot takes the suggested name, as a hurried player would.
+    if (const auto* mate = game::FamilyMate::ins.get(); mate && mate->naming) {
+        ReleaseAll();
+        if (Now() >= uiReadyAt_) PressKey(static_cast<int>(engine::KeyCode::Return), "names the mate");
         return;
     }
     if (pointerDown_ || dragFrames_ > 0) {
@@ -515,6 +529,7 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
         Say("eats");
         return;
     }
+    if (FamilyTick(player)) return;
     // Meals and drinks on offer.
     if (gp && now >= uiReadyAt_) {
         for (const Seen& s : seen) {
@@ -715,6 +730,90 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
     }
     atGoalSince_ = -1;
     Steer(player, goalAt, reach);
+}
+
+void Autoplay::HoldCarry(bool on) {
+    if (on == carrying_) return;
+    carrying_ = on;
+    if (on)
+        engine::Input::PressButton(kSource, "Carry");
+    else
+        engine::Input::ReleaseButton(kSource, "Carry");
+}
+
+// A hungry cub ("Your cub is hungry") gets a piece of meat carried from the nearest carcass,
+// and a night near the den is slept through there. An errand that takes too long is dropped
+// for a while, so the quests go on.
+bool Autoplay::FamilyTick(SceneObject* player) {
+    const glm::vec3 pos = player->transform()->position();
+    const double now = Now();
+    auto near = [&](glm::vec3 a, float r) { return glm::length(Flat(a - pos)) <= r; };
+    game::Den* den = game::Den::ins.get();
+    if (den && den->resting) {
+        Halt();
+        HoldAttack(false);
+        Say("sleeps at the den");
+        return true;
+    }
+    auto done = [&] {
+        HoldCarry(false);
+        familySince_ = -1;
+        return false;
+    };
+    if (now < familyPauseUntil_) return done();
+    auto busy = [&](const std::string& line) {
+        if (familySince_ < 0) familySince_ = now;
+        if (now - familySince_ > kFamilyGiveUp) {
+            familyPauseUntil_ = now + kFamilyPause;
+            Say("gives up " + line + " for now");
+            return done();
+        }
+        HoldAttack(false);
+        Say(line);
+        return true;
+    };
+    const game::DayCycle* day = den ? den->dayCycle.get() : nullptr;
+    if (day && day->period() == game::DayCycle::Period::Night && near(den->BedPosition(), kFamilyReach)) {
+        HoldCarry(false);
+        if (!den->PlayerNear()) {
+            Steer(player, den->BedPosition(), 3.f);
+            return busy("goes home to the den for the night");
+        }
+        Halt();
+        if (now >= uiReadyAt_) {
+            engine::Input::PressButton(kSource, "Rest");
+            engine::Input::ReleaseButton(kSource, "Rest");
+            uiReadyAt_ = now + kTapPause;
+        }
+        return busy("rests at the den for the night");
+    }
+    game::Cub* cub = game::Cub::ins.get();
+    if (!cub || !(cub->carrying || cub->hunger < kNeedLow * 100.f) ||
+        !near(cub->transform()->position(), kFamilyReach))
+        return done();
+    if (cub->carrying) {
+        HoldCarry(false);
+        Steer(player, cub->transform()->position(), 1.2f);
+        return busy("carries meat to the cub");
+    }
+    SceneObject* carcass = nullptr;
+    float best = kFamilyReach;
+    for (SceneObject* o : engine::FindGameObjectsWithTag("DeathBody")) {
+        const float d = glm::length(Flat(o->transform()->position() - pos));
+        if (o->activeInHierarchy() && !o->destroyPending() && d < best) {
+            best = d;
+            carcass = o;
+        }
+    }
+    if (!carcass) return done();
+    if (best <= 2.f) {
+        Halt();
+        HoldCarry(true);
+        return busy("takes a piece of meat for the cub");
+    }
+    HoldCarry(false);
+    Steer(player, carcass->transform()->position(), 1.f);
+    return busy("fetches meat for the cub from " + carcass->name);
 }
 
 bool Autoplay::Steer(SceneObject* player, glm::vec3 goal, float reach) {

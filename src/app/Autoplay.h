@@ -77,6 +77,9 @@ class Autoplay {
     void LevelTick(const std::vector<Seen>& seen);
     bool PanelTick(const std::vector<Seen>& seen);
     bool CareTick(const std::vector<Seen>& seen);
+    // The family, as a player minds it: true when it took the frame.
+    bool FamilyTick(engine::SceneObject* player);
+    void HoldCarry(bool on);
     void WorldTick(const std::vector<Seen>& seen);
     void GoHome(const std::vector<Seen>& seen, const std::string& why);
     // Steers towards a point (tank controls: turn, then run); true when within `reach`.
@@ -107,6 +110,9 @@ class Autoplay {
     // Movement
     float h_ = 0.f, v_ = 0.f, turn_ = 0.f;
     bool attacking_ = false;
+    bool carrying_ = false;        // "Carry" is held
+    double familySince_ = -1;      // when the running family errand began
+    double familyPauseUntil_ = 0;  // a family errand that failed is left alone until then
     std::string goal_;
     glm::vec3 lastPos_{0.f};
     double lastPosAt_ = 0;

@@ -1,6 +1,7 @@
 #include "care/KidCareSystem.h"
 
 #include "care/DragDropScript.h"
+#include "combat/GameEvents.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
@@ -205,6 +206,7 @@ engine::Sequence KidCareSystem::BeginEating(engine::Ref<SceneObject> obj, Item_T
     BonesCount -= 1;
     SetActive(obj, false);
     if (auto* q = QM.get()) q->EatCount += 1;
+    GameEvents::kidFed.Raise();
     inAction = false;
     UpdateStats();
 }

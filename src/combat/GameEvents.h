@@ -29,6 +29,8 @@ struct GameEvents {
     static inline engine::Event<int> morning;
     // The player's cub reached its last stage.
     static inline engine::Event<> cubGrown;
+    // The kid ate a meal on the care screen.
+    static inline engine::Event<> kidFed;
 };
 
 }  // namespace game

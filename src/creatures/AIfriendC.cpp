@@ -65,6 +65,7 @@ void AIfriendC::Reflect(engine::TypeInfo<AIfriendC>& t) {
         .field("attackVoice", &A::attackVoice)
         .field("hurtVoice", &A::hurtVoice)
         .field("castEffect", &A::castEffect)
+        .field("preyName", &A::preyName)
         .op("FindClosest", &A::FindClosest)
         .op("CheckDistance", &A::CheckDistance)
         .op("Flinch", &A::Flinch);
@@ -174,7 +175,8 @@ float AIfriendC::Flat(const engine::Transform* t) const {
 
 engine::Transform* AIfriendC::Prey() const {
     engine::Transform* t = followTarget.get();
-    return t && t->gameObject()->CompareTag("Enemy") ? t : nullptr;
+    if (!t || !t->gameObject()->CompareTag("Enemy")) return nullptr;
+    return preyName.empty() || t->gameObject()->name.find(preyName) != std::string::npos ? t : nullptr;
 }
 
 bool AIfriendC::TargetIsMate() const {
@@ -205,6 +207,7 @@ void AIfriendC::FindClosest() {
     float best = std::numeric_limits<float>::infinity();
     engine::Transform* pick = nullptr;
     for (engine::SceneObject* e : engine::FindGameObjectsWithTag("Enemy")) {
+        if (!preyName.empty() && e->name.find(preyName) == std::string::npos) continue;
         const glm::vec3 d = e->transform()->position() - own;
         const float d2 = glm::dot(d, d);
         if (d2 < best) {

@@ -66,6 +66,7 @@ class AIfriendC : public engine::Behaviour {
     engine::AudioClip hurtVoice;
     engine::Ref<engine::SceneObject> castEffect;
     engine::Ref<QuestManager> Quest;
+    std::string preyName;  // only wild animals whose names carry it are hunted; empty: any
 
     void Awake() override;
     void Start() override;

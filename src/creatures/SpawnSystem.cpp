@@ -48,7 +48,7 @@ void SpawnSystem::Start() {
     // and come back when the player leaves it.
     const engine::Ref<SpawnSystem> self(this);
     deaths_ = GameEvents::enemyDied.Subscribe([self](StatusC&) {
-        if (auto* s = self.get(); s && ins.get() == s) s->CheckEnemiesLeft();
+        if (auto* s = self.get(); s && ins.get() == s) s->Refiller()->CheckEnemiesLeft();
     });
     swims_ = GameEvents::playerSwims.Subscribe([self](bool in) {
         auto* s = self.get();
@@ -76,6 +76,22 @@ void SpawnSystem::OnDestroy() {
 engine::SphereCollider* SpawnSystem::Destroyer() {
     if (!destroyer.get()) destroyer = GetComponent<engine::SphereCollider>();
     return destroyer.get();
+}
+
+SpawnSystem* SpawnSystem::Refiller() {
+    const engine::SceneObject* player = engine::FindWithTag("Player");
+    if (!player) return this;
+    SpawnSystem* best = this;
+    float bestD = kFavourReach;
+    for (SpawnSystem* z : engine::FindObjectsOfType<SpawnSystem>()) {
+        if (!z->favoured || !z->isActiveAndEnabled()) continue;
+        const float d = glm::distance(z->transform()->position(), player->transform()->position());
+        if (d < bestD) {
+            bestD = d;
+            best = z;
+        }
+    }
+    return best;
 }
 
 void SpawnSystem::CountEnemies() {

@@ -45,6 +45,10 @@ class SpawnSystem : public engine::Behaviour {
     int season = 0;
     // How many animals the world may hold before this zone stops filling it, this season.
     [[nodiscard]] int Capacity() const;
+    // Inside ground the player holds (set by the territories): while the player is near, the
+    // animals that die are made up here rather than at the keeper.
+    bool favoured = false;
+    static constexpr float kFavourReach = 150.f;  // metres from the player
 
     void Start() override;
     void OnDestroy() override;
@@ -60,6 +64,9 @@ class SpawnSystem : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<SpawnSystem>& t);
 
   private:
+    // Where the next refill happens: the favoured zone nearest the player within reach, else
+    // the keeper itself.
+    SpawnSystem* Refiller();
     void CountEnemies();
     engine::Sequence RefillNextFrame();
     void IgnoreStranger(engine::Collider* other);

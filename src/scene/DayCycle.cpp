@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "combat/GameEvents.h"
 #include "platform/core/Log.h"
@@ -11,6 +12,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/Skybox.h"
 #include "platform/services/Localization.h"
+#include "platform/store/SavedProgress.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
@@ -181,6 +183,7 @@ void DayCycle::Reflect(TypeInfo<DayCycle>& t) {
         .field("daylightBar", &DayCycle::daylightBar)
         .field("hour", &DayCycle::hour)
         .field("secondsPerHour", &DayCycle::secondsPerHour)
+        .field("saved", &DayCycle::saved)
         .op("NextTimeOfDay", &DayCycle::NextTimeOfDay);
 }
 
@@ -229,9 +232,36 @@ float DayCycle::DaylightAt(float hour) {
     return 1.f;
 }
 
+void DayCycle::Awake() {
+    // Restored before anything's Start reads the day (the weather's season, the den's clock).
+    using engine::SavedProgress;
+    if (!saved || !SavedProgress::HasKey(kHourKey)) return;
+    const int d = SavedProgress::GetInt(kDayKey, 0);
+    const float h = SavedProgress::GetFloat(kHourKey, hour);
+    if (d < 0 || !std::isfinite(h) || h < 0.f || h >= 24.f) {
+        engine::Log::Warning("DayCycle: the saved clock (day " + std::to_string(d) + ", hour " +
+                             std::to_string(h) + ") is out of range; the day starts afresh");
+        return;
+    }
+    day_ = d;
+    hour = h;
+}
+
 void DayCycle::Start() {
     hour = Wrap(hour);
     Apply();
+}
+
+// The level ends (a reload, the menu, quitting): the next one starts at this very minute.
+void DayCycle::OnDestroy() {
+    SaveClock();
+}
+
+void DayCycle::SaveClock() {
+    if (!saved) return;
+    engine::SavedProgress::SetInt(kDayKey, day_);
+    engine::SavedProgress::SetFloat(kHourKey, hour);
+    savedQuarter_ = day_ * 96 + static_cast<int>(hour * 4.f);
 }
 
 void DayCycle::Update() {
@@ -256,7 +286,18 @@ void DayCycle::Advance(float hours) {
     }
     hour = Wrap(next);
     Apply();
+    if (saved && day_ * 96 + static_cast<int>(hour * 4.f) != savedQuarter_) SaveClock();
     if (day_ != dayBefore) GameEvents::morning.Raise(day_);
+}
+
+double DayCycle::clock() const {
+    return day_ * 24.0 + Wrap(hour - 6.f);
+}
+
+void DayCycle::SetClock(int day, float hourOfDay) {
+    day_ = std::max(0, day);
+    hour = Wrap(hourOfDay);
+    Apply();
 }
 
 void DayCycle::NextTimeOfDay() {

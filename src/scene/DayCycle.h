@@ -38,6 +38,12 @@ class DayCycle : public engine::Behaviour {
     engine::Ref<engine::Image> daylightBar;
     float hour = 8.5f;            // 0..24, the time of day now
     float secondsPerHour = 20.f;  // game seconds per hour of the day: 8 minutes a day; 0 stops it
+    // The clock is the save slot's: a level starts where the last one stopped (the days lived
+    // and the time of day, saved every quarter hour), so the seasons turn and scent marks age
+    // across levels and sessions. Off: every level starts at `hour` on day 0.
+    bool saved = true;
+    static constexpr const char* kDayKey = "WorldDay";
+    static constexpr const char* kHourKey = "WorldHour";
 
     // The look at an hour (any value; it wraps at midnight), blended between the hours the
     // day is drawn at.
@@ -46,8 +52,17 @@ class DayCycle : public engine::Behaviour {
     [[nodiscard]] static const char* PeriodName(Period p);  // "Morning" ..
     [[nodiscard]] Period period() const { return PeriodAt(hour); }
     [[nodiscard]] int day() const noexcept { return day_; }  // mornings passed since the start
+    // In-game hours since the start, counted from the first morning: grows with the clock and
+    // never steps back (what ages scent marks and the cub's hunger).
+    [[nodiscard]] double clock() const;
+    // Puts the clock where a saved game left it.
+    void SetClock(int day, float hourOfDay);
+    // Writes the clock to the progress store now (it also saves itself every quarter hour).
+    void SaveClock();
 
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
     // Moves the clock on by `hours` (wrapping at midnight) and shows it.
     void Advance(float hours);
@@ -63,6 +78,7 @@ class DayCycle : public engine::Behaviour {
     void Apply();
     int day_ = 0;
     int shownPeriod_ = -1;
+    int savedQuarter_ = -1;  // day * 96 + quarter hour last saved
 };
 
 }  // namespace game

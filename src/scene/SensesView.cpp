@@ -55,6 +55,8 @@ std::vector<SenseCandidate> SenseCandidates(const engine::Scene& scene, glm::vec
                                p});
         } else if (carcass) {
             out.push_back({o->GetInstanceID(), SenseKind::Carcass, p});
+        } else if (o->CompareTag("ScentMark")) {
+            out.push_back({o->GetInstanceID(), SenseKind::Scent, p});
         }
         if (const auto* w = o->GetComponent<engine::WaterSurface>(); w && w->isActiveAndEnabled()) {
             const glm::vec2 half = w->size * 0.5f;

@@ -17,15 +17,12 @@
 #include "platform/render/Senses.h"
 #include "platform/render/Skybox.h"
 #include "platform/services/Localization.h"
-#include "platform/store/SavedProgress.h"
 #include "platform/ui/Camera.h"
 #include "platform/ui/Quality.h"
 #include "platform/ui/Text.h"
 #include "scene/DayCycle.h"
 
 namespace game {
-
-using engine::SavedProgress;
 
 namespace {
 
@@ -106,7 +103,7 @@ const char* Weather::KindName(Kind k) {
 
 int Weather::yearDay() const {
     const DayCycle* d = dayCycle.get();
-    return startDay_ + (d ? d->day() : 0);
+    return d ? d->day() : 0;
 }
 
 float Weather::windiness() const noexcept {
@@ -115,11 +112,6 @@ float Weather::windiness() const noexcept {
 
 void Weather::Start() {
     if (!dayCycle.get()) dayCycle = engine::FindObjectOfType<DayCycle>();
-    startDay_ = std::max(0, SavedProgress::GetInt(kDayKey, 0));
-    if (DayCycle* d = dayCycle.get(); d && SavedProgress::HasKey(kHourKey)) {
-        const float hour = SavedProgress::GetFloat(kHourKey, d->hour);
-        if (std::isfinite(hour) && hour >= 0.f && hour < 24.f) d->hour = hour;
-    }
     if (const engine::Skybox* s = sky.get()) {
         fogStart_ = s->fogStart;
         fogEnd_ = s->fogEnd;
@@ -131,19 +123,8 @@ void Weather::Start() {
 
 void Weather::Choose(bool atOnce) {
     const int day = yearDay();
-    if (day != savedDay_) {
-        SavedProgress::SetInt(kDayKey, day);
-        savedDay_ = day;
-    }
     const Season season = SeasonOn(day, daysPerSeason);
     const DayCycle* d = dayCycle.get();
-    if (d) {
-        const int quarter = static_cast<int>(d->hour * 4.f);
-        if (quarter != savedQuarter_) {
-            SavedProgress::SetFloat(kHourKey, static_cast<float>(quarter) / 4.f);
-            savedQuarter_ = quarter;
-        }
-    }
     const double hours = static_cast<double>(day) * 24.0 + (d ? d->hour : 12.f);
     const long spell =
         static_cast<long>(std::floor(hours / std::max(0.25, static_cast<double>(hoursPerSpell))));

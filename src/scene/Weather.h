@@ -5,8 +5,8 @@
 // darkens and greys the light and the sky, pulls the fog in, lets rain or snow fall around the
 // camera, and lays snow, autumn colours and wet ground on the land (a SeasonLook). The herds
 // follow the seasons: each spawn zone is told the season (SpawnSystem::seasonWeights). The
-// senses view sees through the fog. The days lived and the time of day are saved with the slot
-// ("WorldDay", "WorldHour"): the next level starts where this one stopped, so the year turns.
+// senses view sees through the fog. The year is the DayCycle's days, which the slot keeps, so a
+// level starts where the last one stopped and the year turns.
 #include <cstdint>
 #include <string>
 
@@ -29,8 +29,6 @@ class Weather : public engine::Behaviour {
   public:
     enum class Season { Summer, Autumn, Winter, Spring };
     enum class Kind { Clear, Rain, Fog, Snow };
-    static constexpr const char* kDayKey = "WorldDay";
-    static constexpr const char* kHourKey = "WorldHour";  // the time of day, so a level goes on from it
 
     engine::Ref<DayCycle> dayCycle;  // found in the scene when unset
     engine::Ref<engine::Light> sun;
@@ -73,9 +71,6 @@ class Weather : public engine::Behaviour {
     void PlaceEffects();
     void Show();
 
-    int startDay_ = 0;  // WorldDay when the level started
-    int savedDay_ = -1;
-    int savedQuarter_ = -1;  // the quarter hour last saved
     Season season_ = Season::Summer;
     Kind kind_ = Kind::Clear;
     float rain_ = 0.f, fog_ = 0.f, snowing_ = 0.f;  // fading towards the spell's

@@ -43,6 +43,7 @@ struct Level {
         SavedProgress::SetInt("Tutorial", 1);
         SavedProgress::SetInt("CurrentQuest", quest);
         SavedProgress::SetInt("Level", level);
+        SavedProgress::SetString("MateName", "Amani");  // named when it joined
         if (mission >= 0) {
             SavedProgress::SetInt("DM_Progress", 1);
             SavedProgress::SetInt("Current_DM", mission);

@@ -21,8 +21,9 @@ struct Case {
     const char* scene;                 // "" : the main menu
     std::map<std::string, int> store;  // saved keys before the run
     const char* seconds;
-    int currentQuest;                      // "CurrentQuest" afterwards, at least
-    std::vector<std::string> earned = {};  // keys that are at least 1 afterwards
+    int currentQuest;                          // "CurrentQuest" afterwards, at least
+    std::map<std::string, float> floats = {};  // saved float keys before the run
+    std::map<std::string, int> atLeast = {};   // saved keys afterwards, at least
 };
 
 TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
@@ -33,8 +34,13 @@ TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
          {},
          "400",
          1,
-         {"FieldGuide_Leopard_Seen", "FieldGuide_Deer_Seen", "FieldGuide_Deer_Hunted",
-          "Achievement_FirstHunt", "Achievement_HuntDeer", "Achievement_FirstQuest"}},
+         {},
+         {{"FieldGuide_Leopard_Seen", 1},
+          {"FieldGuide_Deer_Seen", 1},
+          {"FieldGuide_Deer_Hunted", 1},
+          {"Achievement_FirstHunt", 1},
+          {"Achievement_HuntDeer", 1},
+          {"Achievement_FirstQuest", 1}}},
         // The kid care screen: the guide, bones dragged to the kid.
         {"care quest", "tests/CareFixture", {{"Tutorial", 1}, {"CurrentQuest", 5}, {"Level", 10}}, "300", 6},
         // The world's first race (to the finish line before the rivals) and the care quest after it.
@@ -43,6 +49,14 @@ TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
          {{"Tutorial", 1}, {"CurrentQuest", 4}, {"Level", 5}},
          "150",
          6},
+        // A night at the den with a hungry cub: meat carried from a carcass, a rest till morning.
+        {"rest at the den and feed the cub",
+         "GamePlay",
+         {{"Tutorial", 1}, {"CurrentQuest", 5}, {"Level", 6}},
+         "120",
+         6,
+         {{"WorldHour", 22.f}, {"CubHunger", 20.f}},
+         {{"DenRests", 1}, {"CubMeals", 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -50,6 +64,7 @@ TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
         if (!c.store.empty()) {
             ASSERT_TRUE(engine::SavedProgress::Open(dir));
             for (const auto& [key, value] : c.store) engine::SavedProgress::SetInt(key, value);
+            for (const auto& [key, value] : c.floats) engine::SavedProgress::SetFloat(key, value);
             engine::SavedProgress::CommitFrame();
             engine::SavedProgress::Close();
         }
@@ -65,7 +80,8 @@ TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
         EXPECT_GE(engine::SavedProgress::GetInt("CurrentQuest"), c.currentQuest);
         EXPECT_GT(engine::SavedProgress::GetCoins(), 0);
         EXPECT_EQ(engine::SavedProgress::GetInt("Tutorial"), 1);
-        for (const std::string& key : c.earned) EXPECT_GE(engine::SavedProgress::GetInt(key), 1) << key;
+        for (const auto& [key, least] : c.atLeast)
+            EXPECT_GE(engine::SavedProgress::GetInt(key), least) << key;
         engine::SavedProgress::Close();
         std::filesystem::remove_all(dir);
     }

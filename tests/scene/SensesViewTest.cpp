@@ -35,7 +35,7 @@ TEST(SensesView, HoldingTheKeyLightsUpWhatTheAnimalWouldSense) {
                  {Obj("Player", "Player", {0, 0, 0}), Obj("Doe", "Enemy", {0, 0, 12}, {{{"type", "AIsetC"}}}),
                   Obj("Wolf", "Enemy", {8, 0, 0}, {{{"type", "AIsetC"}, {"Agressive", true}}}),
                   Obj("FarWolf", "Enemy", {0, 0, 200}, {{{"type", "AIsetC"}, {"Agressive", true}}}),
-                  Obj("Carcass", "DeathBody", {-5, 0, 0}),
+                  Obj("Carcass", "DeathBody", {-5, 0, 0}), Obj("Scent", "ScentMark", {0, 0, -20}),
                   // The lake's middle is far, its shore near: the nearest point counts.
                   Obj("Lake", "Untagged", {0, 0, 100}, {{{"type", "WaterSurface"}, {"size", {40, 180}}}}),
                   Obj("Rock", "Rock", {2, 0, 2})}}}));
@@ -52,6 +52,7 @@ TEST(SensesView, HoldingTheKeyLightsUpWhatTheAnimalWouldSense) {
     EXPECT_EQ(KindOf(w, "Wolf"), SenseKind::Predator);
     EXPECT_EQ(KindOf(w, "Carcass"), SenseKind::Carcass);
     EXPECT_EQ(KindOf(w, "Lake"), SenseKind::Water);
+    EXPECT_EQ(KindOf(w, "Scent"), SenseKind::Scent);
     EXPECT_FALSE(Glows(w, "FarWolf")) << "out of range";
     EXPECT_FALSE(Glows(w, "Rock"));
     EXPECT_FALSE(Glows(w, "Player"));

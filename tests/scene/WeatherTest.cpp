@@ -138,8 +138,8 @@ TEST(Weather, ItFollowsTheSlotsDaysAndTheQualityOnlyThinsTheDrops) {
     // The days lived and the time of day are the slot's: a level started later goes on from
     // them, in its season, and the herds keep to that season's grounds.
     wktest::World w(seed);
-    engine::SavedProgress::SetInt(Weather::kDayKey, 4);
-    engine::SavedProgress::SetFloat(Weather::kHourKey, 22.5f);
+    engine::SavedProgress::SetInt(game::DayCycle::kDayKey, 4);
+    engine::SavedProgress::SetFloat(game::DayCycle::kHourKey, 22.5f);
     ASSERT_TRUE(w.Load(Level()));
     w.Step(2);
     auto* weather = w.Get<Weather>("Weather");
@@ -149,9 +149,9 @@ TEST(Weather, ItFollowsTheSlotsDaysAndTheQualityOnlyThinsTheDrops) {
     EXPECT_EQ(w.Get<game::SpawnSystem>("Zone")->Capacity(), 0);
     EXPECT_GT(w.Get<engine::SeasonLook>("Ground")->snow, 0.9f) << "a winter level starts under snow";
     w.Run(0.5, 1.0 / 20.0);  // past six in the morning
-    EXPECT_EQ(engine::SavedProgress::GetInt(Weather::kDayKey), 5);
-    EXPECT_NEAR(engine::SavedProgress::GetFloat(Weather::kHourKey), w.Get<game::DayCycle>("Director")->hour,
-                0.25f);
+    EXPECT_EQ(engine::SavedProgress::GetInt(game::DayCycle::kDayKey), 5);
+    EXPECT_NEAR(engine::SavedProgress::GetFloat(game::DayCycle::kHourKey),
+                w.Get<game::DayCycle>("Director")->hour, 0.25f);
     w.Run(1.2, 1.0 / 20.0);
     EXPECT_EQ(weather->season(), Season::Spring);
     EXPECT_EQ(w.Get<game::SpawnSystem>("Zone")->Capacity(), 5);

@@ -139,9 +139,28 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     }
     dl->PopTextureID();
 
-    for (const engine::MinimapBlip& b : map->Blips()) {
-        ImVec2 p(c.x + b.position.x * r, c.y - b.position.y * r);
+    const std::vector<engine::MinimapBlip> blips = map->Blips();
+    // Grounds first (a territory, a scent mark): a tinted ring under the dots, kept to the map.
+    dl->PushClipRect({c.x - r, c.y - r}, {c.x + r, c.y + r}, true);
+    for (const engine::MinimapBlip& b : blips) {
         const engine::MinimapMarker* m = b.marker;
+        // Only grounds centred on the map: the clip is square, the map round.
+        if (!m || m->radius <= 0.f || glm::length(b.position) > 1.f) continue;
+        const ImVec2 p(c.x + b.position.x * r, c.y - b.position.y * r);
+        const float pr = m->radius / radius * r;
+        glm::vec4 fill = m->color;
+        fill.a *= 0.35f;
+        dl->AddCircleFilled(p, pr, Col(fill), 32);
+        dl->AddCircle(p, pr, Col(m->color), 32, 2.f);
+    }
+    dl->PopClipRect();
+    for (const engine::MinimapBlip& b : blips) {
+        const engine::MinimapMarker* m = b.marker;
+        // A mark is a ring only; a ground's centre shows only on the map.
+        if (m && m->radius > 0.f &&
+            (m->gameObject()->CompareTag("ScentMark") || glm::length(b.position) > 1.f))
+            continue;
+        ImVec2 p(c.x + b.position.x * r, c.y - b.position.y * r);
         GLuint icon = m ? textures.Get(m->icon) : 0;
         const ImU32 col = Col(m ? m->color : glm::vec4(1.f));
         if (icon) {

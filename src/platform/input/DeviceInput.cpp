@@ -35,7 +35,9 @@ constexpr const char* kDefaultBindings = R"({
   },
   "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
               "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"],
-              "Submit": ["Keypad Enter", "Pad a"], "Cancel": ["Pad b"]},
+              "Submit": ["Keypad Enter", "Pad a"], "Cancel": ["Pad b"],
+              "Rest": ["E", "Pad dpdown"], "Carry": ["Q", "Pad dpdown"], "Mark": ["T", "Pad dpleft"],
+              "MateOrder": ["H", "Pad dpright"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},

@@ -72,6 +72,8 @@ glm::vec3 Senses::ColourOf(SenseKind kind) {
             return {1.f, 0.9f, 0.25f};
         case SenseKind::Wary:
             return {0.85f, 1.f, 1.f};
+        case SenseKind::Scent:
+            return {0.95f, 0.45f, 1.f};
     }
     return glm::vec3(1.f);
 }

@@ -10,8 +10,9 @@
 
 namespace engine {
 
-// Wary: a prey animal that has noticed the player (it flees or is about to).
-enum class SenseKind { Prey, Predator, Carcass, Water, Quest, Wary };
+// Wary: a prey animal that has noticed the player (it flees or is about to). Scent: a
+// territory's scent mark.
+enum class SenseKind { Prey, Predator, Carcass, Water, Quest, Wary, Scent };
 
 // Something that could glow, and where it is (for water, its nearest point).
 struct SenseCandidate {

@@ -59,6 +59,11 @@ std::vector<MinimapBlip> Minimap::Blips() const {
         MinimapBlip b{m, p, false};
         const float len = glm::length(p);
         if (len > 1.f) {
+            // A ground whose centre is off the map may still reach onto it.
+            if (m->radius > 0.f && len - m->radius / radius < 1.f) {
+                out.push_back(b);
+                continue;
+            }
             if (!m->clampToEdge) continue;
             b.position = p / len;
             b.onEdge = true;

@@ -16,6 +16,7 @@ namespace engine {
 
 class MinimapMarker;
 
+// A marker with a radius (a ground) is listed while any of it reaches the map, unclamped.
 struct MinimapBlip {
     MinimapMarker* marker = nullptr;
     glm::vec2 position{0.f};  // map coordinates, length at most 1

@@ -15,6 +15,7 @@ class MinimapMarker : public Behaviour {
     glm::vec4 color{1.f, 1.f, 1.f, 1.f};
     bool visible = true;
     bool clampToEdge = false;  // beyond the map's radius: shown on its rim instead of left out
+    float radius = 0.f;        // metres of ground it covers (a territory); 0: a point
 
     static void Reflect(TypeInfo<MinimapMarker>& t);
 
