@@ -105,6 +105,7 @@ void Cub::ApplyStage() {
     if (auto* model = GetComponent<engine::AnimalModel>(); model && k < stageLook.size())
         model->look = stageLook[k];
     const bool grown = stage == Stage::Grown;
+    if (grown) GameEvents::cubGrown.Raise();  // the achievement unlocks once, however often this is seen
     if (auto* f = GetComponent<FollowPlayer>()) {
         f->SetEnabled(!grown);
         // It starts at the den; a young one then comes along with the player (see Update).
