@@ -2,9 +2,9 @@
 
 #include "ads/AdsSequence.h"
 #include "platform/content/SceneLoader.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Reflect.h"
 #include "platform/services/ads/AdNetworkSettings.h"
 
 namespace game {

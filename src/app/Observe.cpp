@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/Json.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/store/SavedProgress.h"
@@ -162,7 +162,7 @@ nlohmann::json ValueName::Read() const {
                       : field_ == "localPosition"    ? t->localPosition()
                       : field_ == "localEulerAngles" ? t->localEulerAngles()
                                                      : t->localScale();
-        return Step(engine::Codec<glm::vec3>::Save(v), steps_);
+        return Step(engine::Saved(v), steps_);
     }
     if (const engine::TypeInfoBase* t = engine::TypeRegistry::Find(type_)) {
         if (const engine::FieldInfo* f = t->FindClassField(field_)) return Step(f->save(nullptr), steps_);
@@ -239,10 +239,10 @@ std::string StateText() {
         j["active"] = o->activeSelf();
         j["tag"] = o->tag;
         j["layer"] = o->layer;
-        j["position"] = engine::Codec<glm::vec3>::Save(t->localPosition());
+        j["position"] = engine::Saved(t->localPosition());
         j["rotation"] = {t->localRotation().w, t->localRotation().x, t->localRotation().y,
                          t->localRotation().z};
-        j["scale"] = engine::Codec<glm::vec3>::Save(t->localScale());
+        j["scale"] = engine::Saved(t->localScale());
         nlohmann::json comps = nlohmann::json::array();
         for (const auto& c : o->components()) {
             if (c.get() == t || !c->type() || c->destroyPending()) continue;

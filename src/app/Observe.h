@@ -10,7 +10,7 @@
 // now), and class-wide values of a component type ("GlobalConditionC.freezeAll").
 // After the field, ".key" or ".index" steps into records and lists
 // ("QuestManager.QuestList.2.level"); vectors also by axis ("Transform@Player.position.y").
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <vector>

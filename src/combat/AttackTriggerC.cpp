@@ -6,10 +6,11 @@
 #include "combat/BulletStatusC.h"
 #include "combat/CharacterMotorC.h"
 #include "combat/GlobalConditionC.h"
+#include "combat/GrowthCelebration.h"
 #include "combat/PlayerAnimationC.h"
 #include "combat/PlayerMecanimAnimationC.h"
+#include "combat/QuestFlow.h"
 #include "combat/StatusC.h"
-#include "feeding/GamePlay.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/audio/AudioSource.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/Camera.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -123,8 +123,8 @@ StatusC* AttackTriggerC::Status() const {
 }
 
 // The level's quest controller; before the first update QM is not taken yet.
-QuestManager* AttackTriggerC::Quest() const {
-    return QM.get() ? QM.get() : QuestManager::ins.get();
+QuestFlow* AttackTriggerC::Quest() const {
+    return QM.get() ? QM.get() : QuestFlow::current.get();
 }
 
 int AttackTriggerC::ComboLength() const {
@@ -150,7 +150,7 @@ void AttackTriggerC::Awake() {
         s->useMecanim = useMecanim;
     }
     gameObject()->tag = "Player";
-    if (!gameplay.get()) gameplay = GetComponent<GamePlay>();
+    if (!gameplay.get()) gameplay = GetComponent<GrowthCelebration>();
 
     if (!Maincam.get()) {
         if (auto* tpl = MaincamPrefab.get()) {
@@ -194,7 +194,7 @@ void AttackTriggerC::Awake() {
 }
 
 void AttackTriggerC::Start() {
-    QM = QuestManager::ins;
+    QM = QuestFlow::current;
     UpdateAttacksLeft();
 }
 
@@ -420,7 +420,7 @@ void AttackTriggerC::MagicAttack(int id) {
         return;
     }
     // A showcase level without a quest flow has no levels to wait for and no offer to show.
-    QuestManager* qm = Quest();
+    QuestFlow* qm = Quest();
     if (qm) {
         const int unlockAt = id == 0 ? qm->UnlockSkill_1_At : qm->UnlockSkill_2_At;
         if (qm->C_Player != 0 || qm->PlayerLevel < unlockAt) {
@@ -448,7 +448,7 @@ void AttackTriggerC::MagicAttack(int id) {
 }
 
 void AttackTriggerC::ShowLocked(int id) {
-    QuestManager* qm = Quest();
+    QuestFlow* qm = Quest();
     if (!qm) return;
     engine::Button* btn = (id == 0 ? qm->FireBallAttackBtn : qm->EnergyBallAttackBtn).get();
     if (!btn || btn->transform()->childCount() == 0) return;
@@ -458,11 +458,11 @@ void AttackTriggerC::ShowLocked(int id) {
     if (msg->transform()->childCount() > 0)
         if (auto* t = msg->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>())
             t->text = std::to_string(id == 0 ? qm->UnlockSkill_1_At : qm->UnlockSkill_2_At);
-    StartSequence(QuestManager::TextInfo(engine::Ref<engine::SceneObject>(msg), 1.5f));
+    StartSequence(QuestFlow::TextInfo(engine::Ref<engine::SceneObject>(msg), 1.5f));
 }
 
 engine::Sequence AttackTriggerC::attackDisabler(int id) {
-    QuestManager* qm = Quest();
+    QuestFlow* qm = Quest();
     if (!qm || (id != 0 && id != 1)) co_return;
     const float step = id == 0 ? 0.025f : 0.01f;
     engine::Ref<engine::Button> btn = id == 0 ? qm->FireBallAttackBtn : qm->EnergyBallAttackBtn;
@@ -487,7 +487,7 @@ void AttackTriggerC::watchVideoReward() {
     const std::string key = ChargeKey(currentAttackId);
     // A tampered negative count must not swallow the refill.
     SavedProgress::SetInt(key, std::max(SavedProgress::GetInt(key, 0), 0) + 3);
-    QuestManager* qm = Quest();
+    QuestFlow* qm = Quest();
     if (qm) {
         if (auto* p = qm->AtkWatchVideoPnl.get()) p->SetActive(false);
         if (auto* p = qm->GameBtns.get()) p->SetActive(true);
@@ -498,7 +498,7 @@ void AttackTriggerC::watchVideoReward() {
 }
 
 void AttackTriggerC::UpdateAttacksLeft() {
-    QuestManager* qm = Quest();
+    QuestFlow* qm = Quest();
     if (!qm) return;
     for (int id = 0; id < 2 && id < static_cast<int>(qm->AttacksLeft.size()); ++id)
         if (auto* t = qm->AttacksLeft[static_cast<std::size_t>(id)].get())

@@ -15,8 +15,8 @@
 
 namespace game {
 
-class QuestManager;
-class GamePlay;
+class QuestFlow;
+class GrowthCelebration;
 class StatusC;
 
 enum class AimType { Normal = 0, Raycast = 1 };
@@ -50,8 +50,8 @@ class AttackTriggerC : public engine::Behaviour {
     static inline engine::Ref<AttackTriggerC> ins;  // the last one created
 
     engine::Ref<engine::SceneObject> mainModel;  // model child; the own object when not set
-    engine::Ref<QuestManager> QM;
-    engine::Ref<GamePlay> gameplay;
+    engine::Ref<QuestFlow> QM;
+    engine::Ref<GrowthCelebration> gameplay;
     engine::Ref<engine::Transform> attackPoint;      // place and heading of melee hits
     engine::Ref<engine::Transform> cameraZoomPoint;  // camera target in aiming mode
     engine::Ref<engine::SceneObject> attackPrefab;   // melee hit (carries BulletStatusC)
@@ -118,7 +118,7 @@ class AttackTriggerC : public engine::Behaviour {
 
   private:
     [[nodiscard]] StatusC* Status() const;
-    [[nodiscard]] QuestManager* Quest() const;
+    [[nodiscard]] QuestFlow* Quest() const;
     [[nodiscard]] int ComboLength() const;
     void SetControl(bool on) const;
     void SetLockOn(bool on) const;

@@ -364,8 +364,8 @@ void Codec<game::SlopeCurve>::Load(const nlohmann::json& j, game::SlopeCurve& v,
     v.keys = std::move(keys);
 }
 
-nlohmann::json Codec<game::SlopeCurve>::Save(const game::SlopeCurve& v) {
-    return Codec<std::vector<glm::vec2>>::Save(v.keys);
+void Codec<game::SlopeCurve>::Save(const game::SlopeCurve& v, nlohmann::json& out) {
+    Codec<std::vector<glm::vec2>>::Save(v.keys, out);
 }
 
 }  // namespace engine

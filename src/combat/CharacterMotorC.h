@@ -148,7 +148,7 @@ struct EnumNames<game::MovementTransferOnJump> {
 template <>
 struct Codec<game::SlopeCurve> {
     static void Load(const nlohmann::json& j, game::SlopeCurve& v, LoadContext& ctx);
-    static nlohmann::json Save(const game::SlopeCurve& v);
+    static void Save(const game::SlopeCurve& v, nlohmann::json& out);
     static void Visit(game::SlopeCurve&, const RefVisitor&) {}
 };
 }  // namespace engine

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "combat/PlayerNeeds.h"
+#include "combat/QuestFlow.h"
 #include "combat/StatusC.h"
-#include "feeding/PlayerStatus.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -40,12 +40,12 @@ void HealthBarCanvasC::Start() {
     if (auto* t = LevelNo.get()) {
         if (auto* parent = t->transform()->parent()) parent->gameObject()->SetActive(true);
     }
-    auto* qm = QuestManager::ins.get();
+    auto* qm = QuestFlow::current.get();
     if (auto* bar = expBar.get(); bar && qm && qm->C_Player == 0) {
         if (auto* parent = bar->transform()->parent()) parent->gameObject()->SetActive(true);
     }
     // The saved stats reach the player here, once every object of the level exists.
-    if (auto* ps = PlayerStatus::ins.get())
+    if (auto* ps = PlayerNeeds::current.get())
         ps->setStatus(false);
     else
         UpdateExp();

@@ -4,8 +4,9 @@
 
 #include "combat/AttackTriggerC.h"
 #include "combat/PlayerMecanimAnimationC.h"
+#include "combat/QuestFlow.h"
 #include "combat/StatusC.h"
-#include "creatures/PatrollingAiC.h"
+#include "combat/StrikeTarget.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Log.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -25,9 +25,9 @@ namespace {
 
 constexpr const char* kChargesKey = "S_Atk";
 
-PatrollingAiC* Pickable(engine::SceneObject* o) {
+StrikeTarget* Pickable(engine::SceneObject* o) {
     if (!o || !o->CompareTag("Enemy")) return nullptr;
-    auto* p = o->GetComponent<PatrollingAiC>();
+    auto* p = o->GetComponent<StrikeTarget>();
     return p && p->Target.get() ? p : nullptr;
 }
 
@@ -65,7 +65,7 @@ void HitOnpoint::Reflect(engine::TypeInfo<HitOnpoint>& t) {
 
 void HitOnpoint::Start() {
     anim = gameObject()->GetComponentInChildren<engine::Animator>(true);
-    if (!QM.get()) QM = engine::FindObjectOfType<QuestManager>(true);
+    if (!QM.get()) QM = engine::FindObjectOfType<QuestFlow>(true);
     AttackLeft = engine::SavedProgress::GetInt(kChargesKey, 1);
     ShowCharges();
 }
@@ -117,7 +117,7 @@ void HitOnpoint::GetTargets() {
     ShowCancel(true);
     engine::Time::timeScale = kPickingTimeScale;
     slowed_ = true;
-    ForEachPickable([](PatrollingAiC& p) { SetActive(p.Target.get(), true); });
+    ForEachPickable([](StrikeTarget& p) { SetActive(p.Target.get(), true); });
 }
 
 void HitOnpoint::Update() {
@@ -131,7 +131,7 @@ void HitOnpoint::Update() {
 }
 
 void HitOnpoint::Pick(engine::SceneObject* animal) {
-    PatrollingAiC* p = Pickable(animal);
+    StrikeTarget* p = Pickable(animal);
     // Its marker goes out when picked: an animal is picked once per turn.
     if (!p || !p->Target->activeSelf()) return;
     if (noOfEnemies >= kMaxPicks) {
@@ -148,7 +148,7 @@ void HitOnpoint::Pick(engine::SceneObject* animal) {
 
 void HitOnpoint::EndAttack() {
     GetTarget = false;
-    ForEachPickable([](PatrollingAiC& p) {
+    ForEachPickable([](StrikeTarget& p) {
         if (p.Target->activeSelf()) p.Target->SetActive(false);
     });
 }
@@ -220,7 +220,7 @@ void HitOnpoint::CancelAttack() {
     videoAsked_ = false;
     noOfEnemies = 0;
     EnemiesPicked = {};
-    ForEachPickable([](PatrollingAiC& p) {
+    ForEachPickable([](StrikeTarget& p) {
         if (p.Target->activeSelf()) p.Target->SetActive(false);
         if (auto* fx = p.SelectedParticles.get())
             if (fx->gameObject()->activeSelf()) fx->gameObject()->SetActive(false);

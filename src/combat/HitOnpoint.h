@@ -18,7 +18,7 @@ class Text;
 
 namespace game {
 
-class QuestManager;
+class QuestFlow;
 
 class HitOnpoint : public engine::Behaviour {
   public:
@@ -34,7 +34,7 @@ class HitOnpoint : public engine::Behaviour {
     engine::Ref<engine::SceneObject> WatchVideoMsg;
     engine::Ref<engine::Text> AttackLeftText;
     engine::Ref<engine::SceneObject> SpecialAttackPrefab;
-    engine::Ref<QuestManager> QM;
+    engine::Ref<QuestFlow> QM;
     std::array<engine::Ref<engine::SceneObject>, kMaxPicks> EnemiesPicked;
     int noOfEnemies = 0;
     engine::Ref<engine::Button> attackBtn;

@@ -2,7 +2,7 @@
 
 #include "combat/AttackTriggerC.h"
 #include "combat/GlobalConditionC.h"
-#include "feeding/GamePlay.h"
+#include "combat/GrowthCelebration.h"
 #include "platform/anim/ClipPlayer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Reflect.h"
@@ -68,7 +68,7 @@ void PlayerAnimationC::Start() {
     TakeModel();
     if (auto* attack = GetComponent<AttackTriggerC>()) attack->useMecanim = false;
     AnimationSpeedSet();
-    gamePlay = GetComponent<GamePlay>();
+    gamePlay = GetComponent<GrowthCelebration>();
     if (auto* clips = Clips())
         if (auto* s = clips->state(hurt)) s->layer = kHurtLayer;
 }

@@ -14,7 +14,7 @@ class ClipPlayer;
 
 namespace game {
 
-class GamePlay;
+class GrowthCelebration;
 
 class PlayerAnimationC : public engine::Behaviour {
   public:
@@ -25,7 +25,7 @@ class PlayerAnimationC : public engine::Behaviour {
     float sprintAnimationSpeed = 1.5f;
     engine::Ref<engine::SceneObject> player;
     engine::Ref<engine::SceneObject> mainModel;
-    engine::Ref<GamePlay> gamePlay;
+    engine::Ref<GrowthCelebration> gamePlay;
     // Clip names on the model's clip player.
     std::string idle, run, right, left, back, jump, jumpUp, hurt, doubleJump;
     engine::Ref<engine::SceneObject> runBtn, walkBtn;

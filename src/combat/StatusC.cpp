@@ -8,10 +8,11 @@
 #include "combat/DamagePopupC.h"
 #include "combat/GameEvents.h"
 #include "combat/GlobalConditionC.h"
+#include "combat/GrowthCelebration.h"
 #include "combat/HealthBarCanvasC.h"
 #include "combat/PlayerMecanimAnimationC.h"
-#include "feeding/GamePlay.h"
-#include "feeding/PlayerStatus.h"
+#include "combat/PlayerNeeds.h"
+#include "combat/QuestFlow.h"
 #include "platform/anim/AnimationState.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
@@ -30,7 +31,6 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -156,8 +156,8 @@ void StatusC::Start() {
     CalculateStatus();
     // Both register themselves at Awake, which every object of a loaded scene has had before
     // any Start: no scene walk per character (a meadow of thousands would make that quadratic).
-    Quest = QuestManager::ins;
-    manager = GamePlay::ins;
+    Quest = QuestFlow::current;
+    manager = GrowthCelebration::current;
     player = engine::FindWithTag("Player");
 }
 
@@ -232,7 +232,7 @@ void StatusC::gainEXP(int gain) {
     }
     if (exp < maxExp) return;
 
-    QuestManager* qm = Quest.get();
+    QuestFlow* qm = Quest.get();
     bool capped = false;
     if (qm && !qm->isCompleted && !qm->GameEnd) {
         const int i = qm->currentQuest;
@@ -251,7 +251,7 @@ void StatusC::gainEXP(int gain) {
         msg->SetActive(true);
         // Each further gain shows the message for the full time again.
         StopSequence(levelMsgHide_);
-        levelMsgHide_ = StartSequence(QuestManager::TextInfo(qm->LevelMsg, 2.5f));
+        levelMsgHide_ = StartSequence(QuestFlow::TextInfo(qm->LevelMsg, 2.5f));
     }
 }
 
@@ -262,7 +262,7 @@ void StatusC::LevelUp(int remainingEXP) {
     maxExp += engine::Random::Range(15, 30);
     maxHealth += 7;
     maxMana += 3;
-    QuestManager* qm = Quest.get();
+    QuestFlow* qm = Quest.get();
     // In a daily mission the health is the mission's; what is kept is the player's own.
     const bool missionLife = qm && qm->isInDailyMission;
     SavedProgress::SetInt("Level", level);
@@ -272,7 +272,7 @@ void StatusC::LevelUp(int remainingEXP) {
     SavedProgress::SetInt("MaxExp", maxExp);
     health = maxHealth;
     mana = static_cast<float>(maxMana);
-    if (auto* ps = PlayerStatus::ins.get()) ps->UpgradeStatus();
+    if (auto* ps = PlayerNeeds::current.get()) ps->UpgradeStatus();
     if (auto* gp = manager.get()) {
         StartSequence(gp->UpgradePlayer());
         return;
@@ -333,7 +333,7 @@ void StatusC::LieDead(float seconds) {
 }
 
 void StatusC::DieAsPlayer() {
-    QuestManager* qm = Quest.get();
+    QuestFlow* qm = Quest.get();
     if (qm)
         if (auto* b = qm->pauseBtn.get()) b->interactable = false;
     engine::Cursor::lockState = engine::CursorLockMode::None;
@@ -354,7 +354,7 @@ void StatusC::DieAsEnemy() {
     onDeath.Raise(*this, "Enemy");
     DisableMovement(gameObject());
 
-    QuestManager* qm = Quest.get();
+    QuestFlow* qm = Quest.get();
     if (!qm) {
         engine::Log::Warning("StatusC on \"" + name() + "\": no quest controller; the kill pays nothing");
     } else {
@@ -368,7 +368,7 @@ void StatusC::DieAsEnemy() {
 }
 
 void StatusC::CountKill() {
-    QuestManager* qm = Quest.get();
+    QuestFlow* qm = Quest.get();
     const std::string& animal = name();
     if (qm->isInDailyMission) {
         const auto* m = qm->CurrentMission();

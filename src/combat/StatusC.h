@@ -21,8 +21,8 @@ class Animator;
 
 namespace game {
 
-class QuestManager;
-class GamePlay;
+class QuestFlow;
+class GrowthCelebration;
 
 enum class Elementala { Normal = 0, Fire = 1, Ice = 2, Earth = 3, Lightning = 4 };
 
@@ -68,8 +68,8 @@ class StatusC : public engine::Behaviour {
     bool dead = false;
     bool immortal = false;
     bool temp = false;
-    engine::Ref<QuestManager> Quest;
-    engine::Ref<GamePlay> manager;
+    engine::Ref<QuestFlow> Quest;
+    engine::Ref<GrowthCelebration> manager;
     engine::Ref<engine::SceneObject> player;
     std::string popDamage;
     engine::Ref<engine::SceneObject> Popup;  // template carrying DamagePopupC

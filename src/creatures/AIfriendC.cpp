@@ -5,6 +5,7 @@
 
 #include "combat/BulletStatusC.h"
 #include "combat/GlobalConditionC.h"
+#include "combat/QuestFlow.h"
 #include "combat/StatusC.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/ClipPlayer.h"
@@ -14,7 +15,6 @@
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/CharacterController.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -94,7 +94,7 @@ void AIfriendC::Start() {
     if (auto* p = engine::FindWithTag("Player")) Mate = p->transform();
     if (auto* e = engine::FindWithTag("Enemy")) followTarget = e->transform();
     self->tag = "Ally";
-    Quest = engine::FindObjectOfType<QuestManager>(true);
+    Quest = engine::FindObjectOfType<QuestFlow>(true);
     if (!mainModel.get()) mainModel = self;
     status_ = GetComponent<StatusC>();
     controller_ = GetComponent<engine::CharacterController>();

@@ -25,7 +25,7 @@ class ClipPlayer;
 namespace game {
 
 class StatusC;
-class QuestManager;
+class QuestFlow;
 
 class AIfriendC : public engine::Behaviour {
   public:
@@ -65,7 +65,7 @@ class AIfriendC : public engine::Behaviour {
     std::vector<engine::AudioClip> attackVoice = std::vector<engine::AudioClip>(3);
     engine::AudioClip hurtVoice;
     engine::Ref<engine::SceneObject> castEffect;
-    engine::Ref<QuestManager> Quest;
+    engine::Ref<QuestFlow> Quest;
     std::string preyName;  // only wild animals whose names carry it are hunted; empty: any
 
     void Awake() override;

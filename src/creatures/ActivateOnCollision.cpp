@@ -3,11 +3,11 @@
 #include <algorithm>
 #include "platform/core/Reflect.h"
 
+#include "combat/QuestFlow.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/services/MinimapMarker.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -27,7 +27,7 @@ void ActivateOnCollision::Start() {
     auto* sphere = GetComponent<engine::SphereCollider>();
     if (!sphere) return;
     if (stopCollision)
-        if (const QuestManager* qm = QuestManager::ins.get()) {
+        if (const QuestFlow* qm = QuestFlow::current.get()) {
             const int q = qm->currentQuest;
             const bool off = qm->isInDailyMission ? useInDM && dontWorkInDM == q
                                                   : std::find(dontWorkInLevel.begin(), dontWorkInLevel.end(),
@@ -54,7 +54,7 @@ void ActivateOnCollision::OnTriggerEnter(engine::Collider* other) {
         if (engine::Transform* o = Objects[static_cast<std::size_t>(k)].get())
             o->gameObject()->SetActive(true);
     if (!hasLegendaryAnimal) return;
-    QuestManager* qm = QuestManager::ins.get();
+    QuestFlow* qm = QuestFlow::current.get();
     engine::SceneObject* warning = qm ? qm->legendaryAnimalWarning.get() : nullptr;
     if (warning && !warning->activeSelf()) {
         warning->SetActive(true);
@@ -74,7 +74,7 @@ void ActivateOnCollision::OnTriggerExit(engine::Collider* other) {
 }
 
 engine::Sequence ActivateOnCollision::TextInfo(engine::Ref<engine::SceneObject> info, float sec) {
-    return QuestManager::TextInfo(info, sec);
+    return QuestFlow::TextInfo(info, sec);
 }
 
 ENGINE_COMPONENT(ActivateOnCollision);

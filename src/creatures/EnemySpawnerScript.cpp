@@ -1,11 +1,11 @@
 #include "creatures/EnemySpawnerScript.h"
 
+#include "combat/QuestFlow.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ void EnemySpawnerScript::Reflect(engine::TypeInfo<EnemySpawnerScript>& t) {
 
 void EnemySpawnerScript::Start() {
     if (!Player.get()) Player = engine::FindWithTag("Player");
-    QM = QuestManager::ins.get() ? QuestManager::ins.get() : engine::FindObjectOfType<QuestManager>();
+    QM = QuestFlow::current.get() ? QuestFlow::current.get() : engine::FindObjectOfType<QuestFlow>();
     StartSequence(spawnEnemy());
 }
 

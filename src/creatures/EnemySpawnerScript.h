@@ -10,7 +10,7 @@
 
 namespace game {
 
-class QuestManager;
+class QuestFlow;
 
 class EnemySpawnerScript : public engine::Behaviour {
   public:
@@ -22,7 +22,7 @@ class EnemySpawnerScript : public engine::Behaviour {
     };
 
     engine::Ref<engine::SceneObject> Player;
-    engine::Ref<QuestManager> QM;
+    engine::Ref<QuestFlow> QM;
     std::vector<EnemyData> enemyToSpawn = std::vector<EnemyData>(1);
 
     void Start() override;

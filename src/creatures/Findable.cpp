@@ -1,8 +1,8 @@
 #include "creatures/Findable.h"
 
+#include "combat/QuestFlow.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -11,7 +11,7 @@ void Findable::Reflect(engine::TypeInfo<Findable>& t) {
 }
 
 void Findable::Start() {
-    Quest = QuestManager::ins.get() ? QuestManager::ins.get() : engine::FindObjectOfType<QuestManager>();
+    Quest = QuestFlow::current.get() ? QuestFlow::current.get() : engine::FindObjectOfType<QuestFlow>();
 }
 
 ENGINE_COMPONENT(Findable);

@@ -5,12 +5,12 @@
 
 namespace game {
 
-class QuestManager;
+class QuestFlow;
 
 class Findable : public engine::Behaviour {
   public:
     bool Temp = false;
-    engine::Ref<QuestManager> Quest;
+    engine::Ref<QuestFlow> Quest;
 
     void Start() override;
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "combat/StrikeTarget.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/Kept.h"
@@ -24,7 +25,7 @@ namespace game {
 class AIsetC;
 class StatusC;
 
-class PatrollingAiC : public engine::Behaviour {
+class PatrollingAiC : public StrikeTarget {
   public:
     float walkSpeed = 1.5f;
     float runSpeed = 2.5f;
@@ -43,8 +44,6 @@ class PatrollingAiC : public engine::Behaviour {
     engine::Ref<engine::Animator> animator;
     bool Run = false;  // flight
     float wait = 0.f;
-    engine::Ref<engine::SceneObject> Target;           // the special attack's selection marker
-    engine::Ref<engine::Transform> SelectedParticles;  // shown on an animal picked for it
     engine::Ref<engine::SceneObject> Player;
     int i = 0;                          // 1 once a flight has started
     std::optional<glm::vec3> fleeFrom;  // where the threat was last seen

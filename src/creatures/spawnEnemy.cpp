@@ -1,12 +1,12 @@
 #include "creatures/spawnEnemy.h"
 
+#include "combat/QuestFlow.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -30,7 +30,7 @@ void spawnEnemy::ResetGlobals() {
 
 void spawnEnemy::Start() {
     questManager =
-        QuestManager::ins.get() ? QuestManager::ins.get() : engine::FindObjectOfType<QuestManager>();
+        QuestFlow::current.get() ? QuestFlow::current.get() : engine::FindObjectOfType<QuestFlow>();
     stopEnemy = false;
     if (enemy.empty() || spawnPoints.empty()) {
         engine::Log::Warning("spawnEnemy on \"" + name() + "\": no animals or no spawn points");
@@ -57,7 +57,7 @@ void spawnEnemy::Spawn() {
     engine::SceneObject* clone = engine::Instantiate(tpl, point->position(), point->rotation(), transform());
     if (!clone) return;
     count += 1;
-    const QuestManager* qm = questManager.get();
+    const QuestFlow* qm = questManager.get();
     if (qm && (qm->currentQuest == 20 || qm->currentQuest == 21) && clone->CompareTag("insect"))
         if (auto* capsule = clone->GetComponentInChildren<engine::CapsuleCollider>(true))
             capsule->SetEnabled(true);

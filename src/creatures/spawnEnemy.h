@@ -10,7 +10,7 @@
 
 namespace game {
 
-class QuestManager;
+class QuestFlow;
 
 class spawnEnemy : public engine::Behaviour {
   public:
@@ -19,7 +19,7 @@ class spawnEnemy : public engine::Behaviour {
     std::vector<engine::Ref<engine::Transform>> spawnPoints;
     static inline bool stopEnemy = false;
     int SpawnLimit = 0;
-    engine::Ref<QuestManager> questManager;
+    engine::Ref<QuestFlow> questManager;
     int count = 0;
 
     void Start() override;

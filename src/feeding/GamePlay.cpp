@@ -9,6 +9,7 @@
 
 #include "combat/CharacterMotorC.h"
 #include "combat/GameEvents.h"
+#include "combat/QuestFlow.h"
 #include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/DestroyObjectC.h"
@@ -17,6 +18,7 @@
 #include "feeding/PlayerStatus.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Random.h"
+#include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 #include "platform/physics/Collider.h"
@@ -27,7 +29,6 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -107,6 +108,7 @@ void FaceFlat(SceneObject* who, const glm::vec3& at) {
 
 void GamePlay::Awake() {
     ins = this;
+    current = ins;
 }
 
 void GamePlay::Start() {
@@ -114,11 +116,12 @@ void GamePlay::Start() {
     if (!Anim.get()) {
         if (auto* m = mainModel.get()) Anim = m->GetComponentInChildren<engine::Animator>(true);
     }
-    questManager = QuestManager::ins;
+    questManager = QuestFlow::current;
 }
 
 void GamePlay::OnDestroy() {
     if (ins.get() == this) ins.reset();
+    if (current.get() == this) current.reset();
 }
 
 SceneObject* GamePlay::Model() {
@@ -170,7 +173,7 @@ void GamePlay::Swim(bool in, float surface) {
 void GamePlay::OnTriggerEnter(engine::Collider* other) {
     if (!other) return;
     SceneObject* touched = other->gameObject();
-    QuestManager* qm = QuestManager::ins.get();
+    QuestFlow* qm = QuestFlow::current.get();
     const bool inLevelUp = qm && qm->inLevelUp;
 
     if (other->CompareTag("Swim")) {
@@ -254,8 +257,8 @@ void GamePlay::OnTriggerExit(engine::Collider* other) {
 void GamePlay::StartEating(bool end) {
     inAction = !end;
     StopAllSequences();
-    if (!questManager.get()) questManager = QuestManager::ins;
-    QuestManager* qm = questManager.get();
+    if (!questManager.get()) questManager = QuestFlow::current;
+    QuestFlow* qm = questManager.get();
     SceneObject* carcass = Eatable.get();
     if (!end && !Edible(carcass)) {
         // A spent or removed carcass: the button goes, the player stays in play.
@@ -317,7 +320,7 @@ void GamePlay::CancelMeal() {
     Eatable.reset();
     if (carcass)
         if (auto* decay = carcass->GetComponent<DestroyObjectC>()) decay->DestroyEnemy(true);
-    if (QuestManager* qm = questManager.get()) {
+    if (QuestFlow* qm = questManager.get()) {
         SetActive(qm->MainCam, true);
         SetActive(qm->GameBtns, true);
         SetActive(qm->mapPnl, true);
@@ -329,7 +332,7 @@ void GamePlay::CancelMeal() {
 // ---- drinking -----------------------------------------------------------------------
 
 engine::Sequence GamePlay::StartDrinking() {
-    QuestManager* qm = QuestManager::ins.get();
+    QuestFlow* qm = QuestFlow::current.get();
     SetInteractable(DrinkBtn, false);
     if (qm) {
         SetActive(qm->GameBtns, false);
@@ -343,7 +346,7 @@ engine::Sequence GamePlay::StartDrinking() {
     GameEvents::playerDrank.Raise();
     SetAnimBool("isEating", false);
     SetInteractable(DrinkBtn, true);
-    if (QuestManager* q = QuestManager::ins.get()) {
+    if (QuestFlow* q = QuestFlow::current.get()) {
         SetActive(q->GameBtns, true);
         SetActive(q->mapPnl, true);
         q->TagPlayer(true);
@@ -374,7 +377,7 @@ engine::Sequence GamePlay::ObjectOnOff(engine::Ref<SceneObject> obj, float sec) 
 // ---- growth -------------------------------------------------------------------------
 
 engine::Sequence GamePlay::UpgradePlayer() {
-    if (auto* qm = QuestManager::ins.get()) {
+    if (auto* qm = QuestFlow::current.get()) {
         qm->inLevelUp = true;
         qm->TagPlayer(false);
         if (auto* o = qm->mapPnl.get()) o->SetActive(false);
@@ -393,33 +396,33 @@ engine::Sequence GamePlay::UpgradePlayer() {
         co_await engine::Wait(0.5f);
         if (auto* o = LevelUpPopUp.get()) {
             o->SetActive(true);
-            StartSequence(QuestManager::TextInfo(LevelUpPopUp, 2.f));
+            StartSequence(QuestFlow::TextInfo(LevelUpPopUp, 2.f));
         }
     }
     if (HpEffext.get()) {
         co_await engine::Wait(1.5f);
         if (auto* o = HpEffext.get()) {
             ShowMessage(o, engine::Localization::Get("growth.health"));
-            StartSequence(QuestManager::TextInfo(HpEffext, 1.5f));
+            StartSequence(QuestFlow::TextInfo(HpEffext, 1.5f));
         }
     }
     if (MpEffect.get()) {
         co_await engine::Wait(1.f);
         if (auto* o = MpEffect.get()) {
             ShowMessage(o, engine::Localization::Get("growth.stamina"));
-            StartSequence(QuestManager::TextInfo(MpEffect, 1.5f));
+            StartSequence(QuestFlow::TextInfo(MpEffect, 1.5f));
         }
     }
     co_await engine::Wait(2.5f);
     if (auto* fx = C_Effect.get()) fx->SetActive(false);
-    if (auto* qm = QuestManager::ins.get()) {
+    if (auto* qm = QuestFlow::current.get()) {
         qm->TagPlayer(true);
         if (auto* o = qm->mapPnl.get()) o->SetActive(true);
         if (auto* o = qm->GameBtns.get()) o->SetActive(true);
         qm->inLevelUp = false;
     }
     co_await engine::Wait(0.5f);
-    if (auto* qm = QuestManager::ins.get()) {
+    if (auto* qm = QuestFlow::current.get()) {
         if (qm->expGained)
             qm->QuestCompleted();
         else
@@ -430,7 +433,7 @@ engine::Sequence GamePlay::UpgradePlayer() {
 // ---- clan and pet -------------------------------------------------------------------
 
 void GamePlay::ShowBubble(engine::Button* btn, int unlockAt) {
-    QuestManager* qm = QuestManager::ins.get();
+    QuestFlow* qm = QuestFlow::current.get();
     if (!btn || !qm || btn->transform()->childCount() == 0) return;
     SceneObject* bubble = btn->transform()->GetChild(0)->gameObject();
     if (bubble->activeSelf()) return;
@@ -441,11 +444,11 @@ void GamePlay::ShowBubble(engine::Button* btn, int unlockAt) {
         if (auto* number = bubble->transform()->GetChild(0)->gameObject()->GetComponent<engine::Text>())
             number->text = std::to_string(level);
     bubble->SetActive(true);
-    StartSequence(QuestManager::TextInfo(bubble, 1.5f));
+    StartSequence(QuestFlow::TextInfo(bubble, 1.5f));
 }
 
 void GamePlay::CallYourClan() {
-    QuestManager* qm = QuestManager::ins.get();
+    QuestFlow* qm = QuestFlow::current.get();
     if (!qm) return;
     if (qm->currentQuest < qm->Unlock_Clan_At || qm->C_Player == 1) {
         ShowBubble(qm->ClanBtn.get(), qm->Unlock_Clan_At);
@@ -458,7 +461,7 @@ void GamePlay::CallYourClan() {
 }
 
 void GamePlay::CallYourPet() {
-    QuestManager* qm = QuestManager::ins.get();
+    QuestFlow* qm = QuestFlow::current.get();
     if (!qm) return;
     if (qm->currentQuest < qm->Unlock_Pet_At) {
         ShowBubble(qm->PetBtn.get(), qm->Unlock_Pet_At);

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "combat/GrowthCelebration.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Component.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
 
@@ -20,13 +21,13 @@ class Image;
 
 namespace game {
 
-class QuestManager;
+class QuestFlow;
 
-class GamePlay : public engine::Behaviour {
+class GamePlay : public GrowthCelebration {
   public:
     static inline engine::Ref<GamePlay> ins;
 
-    engine::Ref<QuestManager> questManager;
+    engine::Ref<QuestFlow> questManager;
     engine::Ref<engine::SceneObject> mainModel;
     engine::Ref<engine::SceneObject> EatBtn, DrinkBtn;  // the first child carries the progress ring
     engine::Ref<engine::SceneObject> Eatable;           // the carcass within reach
@@ -36,8 +37,7 @@ class GamePlay : public engine::Behaviour {
     engine::AudioClip eatSound, drinkSound, levelUpSound, growthSound, reviveSound;
     engine::Ref<engine::SceneObject> FindParticles;  // shown for 1 s when something is found
     engine::Ref<engine::SceneObject> swimEffect;
-    engine::Ref<engine::SceneObject> eatEffect;     // bits thrown up while eating
-    engine::Ref<engine::SceneObject> PopUpsPrefab;  // experience pop-up template
+    engine::Ref<engine::SceneObject> eatEffect;  // bits thrown up while eating
     engine::Ref<engine::SceneObject> LevelUpPopUp, HpEffext, MpEffect;
     engine::Ref<engine::SceneObject> heartEffect;  // shown for 5 s when a mate is found
     engine::Ref<engine::Animator> Anim;
@@ -60,8 +60,7 @@ class GamePlay : public engine::Behaviour {
     void StartEating(bool end);
     engine::Sequence Eating(engine::Ref<engine::SceneObject> obj);
     engine::Sequence StartDrinking();
-    // The growth celebration; run on the player's status component.
-    engine::Sequence UpgradePlayer();
+    engine::Sequence UpgradePlayer() override;
     engine::Sequence ObjectOnOff(engine::Ref<engine::SceneObject> obj, float sec);
     void CallYourClan();
     void CallYourPet();

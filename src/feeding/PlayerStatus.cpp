@@ -5,10 +5,10 @@
 #include "combat/StatusC.h"
 #include "platform/core/Reflect.h"
 
+#include "combat/QuestFlow.h"
 #include "platform/core/Time.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Image.h"
-#include "quest/QuestManager.h"
 
 namespace game {
 
@@ -28,6 +28,7 @@ void PlayerStatus::Reflect(engine::TypeInfo<PlayerStatus>& t) {
 
 void PlayerStatus::Awake() {
     ins = this;
+    current = ins;
 }
 
 void PlayerStatus::Start() {
@@ -51,7 +52,7 @@ bool Shown(const engine::Ref<engine::SceneObject>& o) {
 }  // namespace
 
 void PlayerStatus::Update() {
-    QuestManager* qm = QuestManager::ins.get();
+    QuestFlow* qm = QuestFlow::current.get();
     if (qm) {
         // The care screen takes the player out of the level; its needs wait meanwhile.
         engine::SceneObject* p = qm->ControlledPlayer();
@@ -83,6 +84,7 @@ void PlayerStatus::Refill() {
 
 void PlayerStatus::OnDestroy() {
     if (ins.get() == this) ins.reset();
+    if (current.get() == this) current.reset();
 }
 
 void PlayerStatus::setStatus(bool keepNeeds) {
@@ -98,7 +100,7 @@ void PlayerStatus::setStatus(bool keepNeeds) {
         s->level = SavedProgress::GetInt("Level", 1);
         // A daily mission plays with its own life. The stats load after the mission was
         // set up, so without this the mission's life would never take effect.
-        if (auto* qm = QuestManager::ins.get(); qm && qm->isInDailyMission) {
+        if (auto* qm = QuestFlow::current.get(); qm && qm->isInDailyMission) {
             if (const auto* m = qm->CurrentMission()) {
                 s->maxHealth = m->PlayerMaxLife;
                 s->health = m->PlayerMaxLife;
@@ -108,7 +110,7 @@ void PlayerStatus::setStatus(bool keepNeeds) {
     EatStatus = SavedProgress::GetInt("EatStat", 30);
     DrinkStatus = SavedProgress::GetInt("DrinkStat", 30);
     if (auto* hb = GetComponent<HealthBarCanvasC>()) hb->UpdateExp();
-    if (auto* qm = QuestManager::ins.get(); qm && s) qm->PlayerLevel = s->level;
+    if (auto* qm = QuestFlow::current.get(); qm && s) qm->PlayerLevel = s->level;
     if (!keepNeeds) Refill();
     if (auto* bar = DrinkStatusBar.get())
         bar->SetFillAmount(DrinkStatus != 0 ? CurrentDrinkStatus / DrinkStatus : 0.f);

@@ -2,6 +2,7 @@
 // The player's hunger and thirst, and the loading of the saved stats into its status.
 // Both needs drain with game time; the bars follow them smoothly, and an empty bar fails
 // the attempt.
+#include "combat/PlayerNeeds.h"
 #include "platform/core/Component.h"
 #include "platform/core/ReflectFwd.h"
 
@@ -13,7 +14,7 @@ namespace game {
 
 class StatusC;
 
-class PlayerStatus : public engine::Behaviour {
+class PlayerStatus : public PlayerNeeds {
   public:
     static inline engine::Ref<PlayerStatus> ins;
 
@@ -33,9 +34,8 @@ class PlayerStatus : public engine::Behaviour {
     void Update() override;
     void OnDestroy() override;
 
-    // Loads the saved stats and capacities; keepNeeds keeps the current hunger and thirst.
-    void setStatus(bool keepNeeds);
-    void UpgradeStatus();
+    void setStatus(bool keepNeeds) override;
+    void UpgradeStatus() override;
     // Eating and drinking: adds to a need, never beyond its capacity.
     void Feed(float food, float water);
     // Both needs full (a revive).

@@ -26,26 +26,6 @@ namespace game {
 using engine::SavedProgress;
 using engine::SceneObject;
 
-void QuestReqs::Reflect(engine::TypeInfo<QuestReqs>& t) {
-    t.field("SetAfterLevel", &QuestReqs::SetAfterLevel)
-        .field("Quest", &QuestReqs::Quest)
-        .field("QuestObjective", &QuestReqs::QuestObjective)
-        .field("TargetName", &QuestReqs::TargetName)
-        .field("EnemyKillInLevel", &QuestReqs::EnemyKillInLevel)
-        .field("EatsInLevel", &QuestReqs::EatsInLevel)
-        .field("CheckPointsInLevel", &QuestReqs::CheckPointsInLevel);
-}
-
-void DailyMission::Reflect(engine::TypeInfo<DailyMission>& t) {
-    t.field("Mission", &DailyMission::Mission)
-        .field("PlayerMaxLife", &DailyMission::PlayerMaxLife)
-        .field("Objective", &DailyMission::Objective)
-        .field("TargetName", &DailyMission::TargetName)
-        .field("MissionReward", &DailyMission::MissionReward)
-        .field("EnemyKillInLevel", &DailyMission::EnemyKillInLevel)
-        .field("CheckPointsInLevel", &DailyMission::CheckPointsInLevel);
-}
-
 void cutSceneManager::Reflect(engine::TypeInfo<cutSceneManager>& t) {
     t.field("UseInLevel", &cutSceneManager::UseInLevel)
         .field("ForDailyMission", &cutSceneManager::ForDailyMission)
@@ -170,23 +150,9 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .op("SkipCutScene", &Q::SkipCutScene);
 }
 
-QuestReqs* QuestManager::CurrentQuestRecord() {
-    if (currentQuest < 0 || currentQuest >= static_cast<int>(Quest.size())) return nullptr;
-    return &Quest[static_cast<std::size_t>(currentQuest)];
-}
-
-game::DailyMission* QuestManager::CurrentMission() {
-    if (currentQuest < 0 || currentQuest >= static_cast<int>(DailyMission.size())) return nullptr;
-    return &DailyMission[static_cast<std::size_t>(currentQuest)];
-}
-
-SceneObject* QuestManager::ControlledPlayer() const {
-    if (C_Player < 0 || C_Player >= static_cast<int>(Player.size())) return nullptr;
-    return Player[static_cast<std::size_t>(C_Player)].get();
-}
-
 void QuestManager::Awake() {
     ins = this;
+    current = ins;
     SetActive(mapPnl, true);
     if (Test) {
         SavedProgress::SetInt("Level", ForTestLevel);
@@ -240,6 +206,7 @@ void QuestManager::OnDisable() {
 
 void QuestManager::OnDestroy() {
     if (ins.get() == this) ins.reset();
+    if (current.get() == this) current.reset();
 }
 
 void QuestManager::StartUpChecks() {
@@ -426,11 +393,6 @@ void QuestManager::TagPlayer(bool val) {
         if (auto* f = kid->GetComponent<FollowPlayer>()) f->freeze = true;
         kid->SetActive(false);
     }
-}
-
-engine::Sequence QuestManager::TextInfo(engine::Ref<SceneObject> info, float sec) {
-    co_await engine::Wait(sec);
-    if (auto* o = info.get()) o->SetActive(false);
 }
 
 void QuestManager::SetInstructionTerm(const std::string& term) {

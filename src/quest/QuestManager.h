@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "combat/QuestFlow.h"
 #include "platform/core/Component.h"
 #include "platform/core/Event.h"
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
-#include "quest/DailyMission.h"
-#include "quest/QuestReqs.h"
 #include "quest/cutSceneManager.h"
 
 namespace engine {
@@ -24,63 +23,37 @@ namespace game {
 
 class StatusC;
 
-class QuestManager : public engine::Behaviour {
+class QuestManager : public QuestFlow {
   public:
     static inline engine::Ref<QuestManager> ins;
 
-    std::vector<engine::Ref<engine::SceneObject>> Player;  // entry 0 is the player animal
-    std::vector<QuestReqs> Quest;
-    std::vector<game::DailyMission> DailyMission;
     engine::Ref<engine::SceneObject> WildAnimals, Clans;
     std::vector<engine::Ref<engine::SceneObject>> PlayerSkin;  // the first one gets the body texture
     std::vector<std::string> P_Tex;                            // body textures by "setTexture"
     std::vector<engine::Ref<engine::SceneObject>> Hats;        // by "setHat"
     std::vector<std::string> BasicInstructions;                // only the count is used
-    engine::Ref<engine::SceneObject> mapPnl;
     engine::Ref<engine::SceneObject> CareSystem, careCanvas;
-    engine::Ref<engine::SceneObject> LevelMsg;
     engine::Ref<engine::SceneObject> InstructionPanel;
     engine::Ref<engine::SceneObject> QuestBtn;
     engine::Ref<engine::SceneObject> SuccessPanel, QuestEndPanel;
     engine::Ref<engine::SceneObject> pausePanel;
-    engine::Ref<engine::SceneObject> RevivePanel, FailurePanel, YouDiedPnl;
-    engine::Ref<engine::SceneObject> MainCam, OtherCam;
-    engine::Ref<engine::SceneObject> GameBtns;
+    engine::Ref<engine::SceneObject> YouDiedPnl;
     engine::Ref<engine::SceneObject> TargetPnl;  // its first child carries the target label
-    engine::Ref<engine::SceneObject> legendaryAnimalWarning;
     engine::Ref<engine::SceneObject> TutorialPnl;
-    engine::Ref<engine::SceneObject> Pet, Kid;
-    std::vector<engine::Ref<engine::SceneObject>> companions;
+    engine::Ref<engine::SceneObject> Kid;
     engine::Ref<StatusC> status;
     engine::Ref<engine::Text> QuestDiscription, InstructionalDiscription, TargetText, scoreOnSuccess,
         scoreOnFail, CurrentScore;
-    engine::Ref<engine::Button> pauseBtn, resumeBtn, nextLevelBtn, DblRwrd, ClanBtn, PetBtn, CareBtn,
-        FireBallAttackBtn, EnergyBallAttackBtn;
-    std::vector<engine::Ref<engine::Text>> AttacksLeft;
-    engine::Ref<engine::SceneObject> AtkWatchVideoPnl;
-    int currentQuest = 0;  // the running quest, or the running daily mission
-    int enemyDead = 0;
-    int checkPoints = 0;
-    int EatCount = 0;
+    engine::Ref<engine::Button> resumeBtn, nextLevelBtn, DblRwrd, CareBtn;
     bool withFriends = false, withKid = false, withPet = false;
-    bool isCompleted = false;
     bool Failed = false;
-    int currentScore = 0;
-    bool isInDailyMission = false;
     int cutSceneNo = 0;
     int textureValue = 0;
-    int C_Player = 0;
-    int UnlockSkill_1_At = 0, UnlockSkill_2_At = 0;
-    int Unlock_Clan_At = 0, Unlock_Pet_At = 0;
     engine::Ref<engine::Minimap> mapScript;
     std::vector<cutSceneManager> CutScenes;
     engine::Ref<engine::SceneObject> dialogPnl;
     std::vector<engine::Ref<engine::Text>> dialogueText;
     bool inCutScene = false;
-    int PlayerLevel = 0;
-    bool GameEnd = false;
-    bool expGained = false;  // completion waits for the growth celebration
-    bool inLevelUp = false;
     bool Test = false;  // development: override the saved progress at creation
     int ForTestLevel = 0, ForTestQuest = 0;
     int ad = 0;
@@ -96,17 +69,15 @@ class QuestManager : public engine::Behaviour {
     void loadQuest();
     void ReadyPlayer();
     void StartGame();
-    void TagPlayer(bool val);
-    // Waits `sec` seconds of game time and deactivates `info`. Run it on the caller's own component.
-    static engine::Sequence TextInfo(engine::Ref<engine::SceneObject> info, float sec);
+    void TagPlayer(bool val) override;
 
     // Progress, completion and failure
-    void CheckQuestProgress();
+    void CheckQuestProgress() override;
     engine::Sequence levelUp(float x);
-    void QuestCompleted();
-    void GainExp(int exp);
-    void checkForQuest();
-    void QuestFail();
+    void QuestCompleted() override;
+    void GainExp(int exp) override;
+    void checkForQuest() override;
+    void QuestFail() override;
     void saveData();
     void NextQuest();
     void RetryQuest();
@@ -141,12 +112,6 @@ class QuestManager : public engine::Behaviour {
     void SkipCutScene();
     static constexpr float kTypeDelay = 0.05f;  // per typed character
     static constexpr float kLinePause = 2.f;
-
-    // The running records, or nullptr when the index is outside the catalogue.
-    [[nodiscard]] QuestReqs* CurrentQuestRecord();
-    [[nodiscard]] game::DailyMission* CurrentMission();
-    // Player[C_Player], or nullptr.
-    [[nodiscard]] engine::SceneObject* ControlledPlayer() const;
 
     static void Reflect(engine::TypeInfo<QuestManager>& t);
 

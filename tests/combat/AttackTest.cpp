@@ -1,6 +1,7 @@
 // The attack controller in the combat fixture: combo, skills, special skills and their
 // charges, the refill through a watched video, locks and the hurt reaction.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 

@@ -1,5 +1,6 @@
 // The player's gauges, the animals' floating bars, the self-drawn panel and the enemy display.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <set>

@@ -1,5 +1,6 @@
 // Hit carriers, projectiles, swings and damage zones through the real frame loop.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <initializer_list>

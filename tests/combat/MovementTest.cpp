@@ -1,6 +1,7 @@
 // The player's movement: input controller, motor, double jump and the stamina rule,
 // through the real frame loop on flat ground.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "combat/CharacterMotorC.h"
 #include "combat/PlayerInputControllerC.h"

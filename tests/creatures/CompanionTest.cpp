@@ -1,6 +1,7 @@
 // Companions and followers through the frame loop: whom a clan member strikes, how it keeps
 // to its master, and the kid walking and running after the player.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "combat/BulletStatusC.h"
 #include "creatures/AIfriendC.h"

@@ -1,6 +1,7 @@
 // The field guide's record and panel, and the achievements: what the frame loop marks seen,
 // what a kill counts, what unlocks once and stays unlocked.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 #include <string>

@@ -1,6 +1,7 @@
 #include "scene/Weather.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 #include <tuple>

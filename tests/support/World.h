@@ -3,7 +3,7 @@
 // content or inline JSON, and frames stepped at a fixed frame time.
 #include <gtest/gtest.h>
 #include <filesystem>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/core/Engine.h"

@@ -5,8 +5,8 @@
 #include <unordered_set>
 
 #include "platform/anim/ClipPlayer.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
-#include "platform/core/Reflect.h"
 
 namespace engine {
 
@@ -37,10 +37,10 @@ void Codec<std::vector<AnimationClipDef>>::Load(const nlohmann::json& j, std::ve
     v = std::move(out);
 }
 
-nlohmann::json Codec<std::vector<AnimationClipDef>>::Save(const std::vector<AnimationClipDef>& v) {
+void Codec<std::vector<AnimationClipDef>>::Save(const std::vector<AnimationClipDef>& v, nlohmann::json& out) {
     auto a = nlohmann::json::array();
-    for (const auto& d : v) a.push_back(Codec<AnimationClipDef>::Save(d));
-    return a;
+    for (const auto& d : v) a.push_back(Saved(d));
+    out = std::move(a);
 }
 
 AnimationState::AnimationState(ClipPlayer* owner, const AnimationClipDef& def)

@@ -41,7 +41,7 @@ struct AnimationClipDef {
 template <>
 struct Codec<std::vector<AnimationClipDef>> {
     static void Load(const nlohmann::json& j, std::vector<AnimationClipDef>& v, LoadContext& ctx);
-    static nlohmann::json Save(const std::vector<AnimationClipDef>& v);
+    static void Save(const std::vector<AnimationClipDef>& v, nlohmann::json& out);
     static void Visit(std::vector<AnimationClipDef>&, const RefVisitor&) {}
 };
 

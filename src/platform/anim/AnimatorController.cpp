@@ -490,10 +490,13 @@ void Codec<AnimatorControllerPtr>::Load(const json& j, AnimatorControllerPtr& v,
     });
 }
 
-json Codec<AnimatorControllerPtr>::Save(const AnimatorControllerPtr& v) {
-    if (!v) return nullptr;
-    if (!v->name.empty()) return v->name;
-    return v->ToJson();
+void Codec<AnimatorControllerPtr>::Save(const AnimatorControllerPtr& v, json& out) {
+    if (!v)
+        out = nullptr;
+    else if (!v->name.empty())
+        out = v->name;
+    else
+        out = v->ToJson();
 }
 
 }  // namespace engine

@@ -111,7 +111,7 @@ using AnimatorControllerPtr = std::shared_ptr<const AnimatorController>;
 template <>
 struct Codec<AnimatorControllerPtr> {
     static void Load(const nlohmann::json& j, AnimatorControllerPtr& v, LoadContext& ctx);
-    static nlohmann::json Save(const AnimatorControllerPtr& v);
+    static void Save(const AnimatorControllerPtr& v, nlohmann::json& out);
     static void Visit(AnimatorControllerPtr&, const RefVisitor&) {}
 };
 

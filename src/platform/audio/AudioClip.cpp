@@ -19,9 +19,11 @@ void Codec<AudioClip>::Load(const nlohmann::json& j, AudioClip& v, LoadContext& 
     v = AudioClip(std::move(name));
 }
 
-nlohmann::json Codec<AudioClip>::Save(const AudioClip& v) {
-    if (v.empty()) return nullptr;
-    return v.name;
+void Codec<AudioClip>::Save(const AudioClip& v, nlohmann::json& out) {
+    if (v.empty())
+        out = nullptr;
+    else
+        out = v.name;
 }
 
 }  // namespace engine

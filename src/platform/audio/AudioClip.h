@@ -21,7 +21,7 @@ struct AudioClip {
 template <>
 struct Codec<AudioClip> {
     static void Load(const nlohmann::json& j, AudioClip& v, LoadContext& ctx);
-    static nlohmann::json Save(const AudioClip& v);
+    static void Save(const AudioClip& v, nlohmann::json& out);
     static void Visit(AudioClip&, const RefVisitor&) {}
 };
 

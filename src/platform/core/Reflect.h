@@ -11,10 +11,12 @@
 // A record (plain struct in a catalogue) has the same static Reflect and needs no macro.
 // New value types get a Codec<T> specialisation next to their declaration.
 #include <array>
+#include <cstddef>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -40,67 +42,85 @@ struct EnumNames {
 
 std::string JsonTypeName(const nlohmann::json& j);
 
+// The codecs' work on JSON values, out of line: the JSON library is big, and every file that
+// registers a type includes this one. A file that reads or writes JSON itself includes
+// <nlohmann/json.hpp>.
+namespace codec {
+bool LoadBool(const nlohmann::json& j, LoadContext& ctx);
+// An integer within [min, max]; a value above LLONG_MAX comes back as its two's complement.
+long long LoadInteger(const nlohmann::json& j, long long min, unsigned long long max, LoadContext& ctx);
+// A number within [-max, max]; NumberIn takes for granted that `j` is a number.
+double LoadNumber(const nlohmann::json& j, double max, LoadContext& ctx);
+double NumberIn(const nlohmann::json& j, double max, LoadContext& ctx);
+std::string LoadString(const nlohmann::json& j, LoadContext& ctx);
+// Whether `j` is a name; if so, its place in `names` (fails when it is not there).
+bool LoadEnumName(const nlohmann::json& j, std::span<const char* const> names, std::size_t& index,
+                  LoadContext& ctx);
+// `n` floats as an array or an object of the named components ("x", "y"... or "r", "g"...).
+void LoadFloats(const nlohmann::json& j, float* out, int n, LoadContext& ctx);
+// The size of the array `j` (fails when it is not one), and its element i.
+std::size_t ArraySize(const nlohmann::json& j, LoadContext& ctx);
+const nlohmann::json& Element(const nlohmann::json& j, std::size_t i);
+void LoadRef(const nlohmann::json& j, RefBase& r, LoadContext::RefBinder bind, LoadContext& ctx);
+void LoadRecord(const TypeInfoBase& info, void* self, const nlohmann::json& j, LoadContext& ctx);
+
+void SaveBool(bool v, nlohmann::json& out);
+void SaveInteger(long long v, nlohmann::json& out);
+void SaveUnsigned(unsigned long long v, nlohmann::json& out);
+void SaveNumber(double v, nlohmann::json& out);
+void SaveString(const std::string& v, nlohmann::json& out);
+void SaveFloats(const float* v, int n, nlohmann::json& out);
+// Makes `out` an empty array; Append adds a null element to it and hands it back to be written.
+void SaveArray(nlohmann::json& out);
+nlohmann::json& Append(nlohmann::json& array);
+void SaveRef(const Object* target, nlohmann::json& out);
+void SaveRecord(const TypeInfoBase& info, const void* self, nlohmann::json& out);
+}  // namespace codec
+
+// A JSON number as T; fails when it is outside T's range (1e300 for a float).
+template <class T>
+T NumberIn(const nlohmann::json& j, LoadContext& ctx) {
+    return static_cast<T>(codec::NumberIn(j, static_cast<double>(std::numeric_limits<T>::max()), ctx));
+}
+
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_same_v<T, bool>>> {
-    static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.Fail("expected true or false, got " + JsonTypeName(j));
-        v = j.get<bool>();
-    }
-    static nlohmann::json Save(const T& v) { return v; }
+    static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) { v = codec::LoadBool(j, ctx); }
+    static void Save(const T& v, nlohmann::json& out) { codec::SaveBool(v, out); }
     static void Visit(T&, const RefVisitor&) {}
 };
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (j.is_number_unsigned()) {
-            // Read as unsigned: 2^64-1 read as signed would be -1.
-            auto x = j.get<unsigned long long>();
-            if (x > static_cast<unsigned long long>(std::numeric_limits<T>::max()))
-                ctx.Fail("integer " + j.dump() + " out of range");
-            v = static_cast<T>(x);
-        } else if (j.is_number_integer()) {
-            auto x = j.get<long long>();
-            if (x < static_cast<long long>(std::numeric_limits<T>::min()) ||
-                (x > 0 && static_cast<unsigned long long>(x) >
-                              static_cast<unsigned long long>(std::numeric_limits<T>::max())))
-                ctx.Fail("integer " + j.dump() + " out of range");
-            v = static_cast<T>(x);
-        } else {
-            ctx.Fail("expected an integer, got " + JsonTypeName(j));
-        }
+        v = static_cast<T>(codec::LoadInteger(j, static_cast<long long>(std::numeric_limits<T>::min()),
+                                              static_cast<unsigned long long>(std::numeric_limits<T>::max()),
+                                              ctx));
     }
-    static nlohmann::json Save(const T& v) { return v; }
+    static void Save(const T& v, nlohmann::json& out) {
+        if constexpr (std::is_signed_v<T>)
+            codec::SaveInteger(v, out);
+        else
+            codec::SaveUnsigned(v, out);
+    }
     static void Visit(T&, const RefVisitor&) {}
 };
-
-// A JSON number as T; fails when it is outside T's range (1e300 for a float).
-template <class T>
-T NumberIn(const nlohmann::json& j, LoadContext& ctx) {
-    const double d = j.get<double>();
-    if (!(d >= -static_cast<double>(std::numeric_limits<T>::max()) &&
-          d <= static_cast<double>(std::numeric_limits<T>::max())))
-        ctx.Fail("number " + j.dump() + " out of range");
-    return static_cast<T>(d);
-}
 
 template <class T>
 struct Codec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (!j.is_number()) ctx.Fail("expected a number, got " + JsonTypeName(j));
-        v = NumberIn<T>(j, ctx);
+        v = static_cast<T>(codec::LoadNumber(j, static_cast<double>(std::numeric_limits<T>::max()), ctx));
     }
-    static nlohmann::json Save(const T& v) { return v; }
+    static void Save(const T& v, nlohmann::json& out) { codec::SaveNumber(v, out); }
     static void Visit(T&, const RefVisitor&) {}
 };
 
 template <>
 struct Codec<std::string> {
     static void Load(const nlohmann::json& j, std::string& v, LoadContext& ctx) {
-        if (!j.is_string()) ctx.Fail("expected a string, got " + JsonTypeName(j));
-        v = j.get<std::string>();
+        v = codec::LoadString(j, ctx);
     }
-    static nlohmann::json Save(const std::string& v) { return v; }
+    static void Save(const std::string& v, nlohmann::json& out) { codec::SaveString(v, out); }
     static void Visit(std::string&, const RefVisitor&) {}
 };
 
@@ -108,58 +128,25 @@ template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
     using U = std::underlying_type_t<E>;
     static void Load(const nlohmann::json& j, E& v, LoadContext& ctx) {
-        if (j.is_string()) {
-            const auto& names = EnumNames<E>::names;
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (j.get<std::string>() == names[i]) {
-                    v = static_cast<E>(i);
-                    return;
-                }
-            ctx.Fail("unknown value \"" + j.get<std::string>() + "\"");
+        const auto& names = EnumNames<E>::names;
+        std::size_t index = 0;
+        if (codec::LoadEnumName(j, std::span<const char* const>(names.data(), names.size()), index, ctx)) {
+            v = static_cast<E>(index);
+            return;
         }
         U u{};
         Codec<U>::Load(j, u, ctx);
         v = static_cast<E>(u);
     }
-    static nlohmann::json Save(const E& v) { return static_cast<U>(v); }
+    static void Save(const E& v, nlohmann::json& out) { Codec<U>::Save(static_cast<U>(v), out); }
     static void Visit(E&, const RefVisitor&) {}
 };
 
 template <int N>
-void LoadFloats(const nlohmann::json& j, float* out, LoadContext& ctx, const char* const* keys) {
-    if (j.is_array()) {
-        if (j.size() != N)
-            ctx.Fail("expected " + std::to_string(N) + " numbers, got " + std::to_string(j.size()));
-        for (int i = 0; i < N; ++i) {
-            if (!j[i].is_number()) ctx.Fail("expected a number at index " + std::to_string(i));
-            out[i] = NumberIn<float>(j[i], ctx);
-        }
-    } else if (j.is_object()) {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            int k = 0;
-            while (k < N && it.key() != keys[k]) ++k;
-            if (k == N) ctx.Fail("unknown component \"" + it.key() + "\"");
-            if (!it->is_number()) ctx.Fail("expected a number for \"" + it.key() + "\"");
-            out[k] = NumberIn<float>(*it, ctx);
-        }
-    } else {
-        ctx.Fail("expected an array of " + std::to_string(N) + " numbers, got " + JsonTypeName(j));
-    }
-}
-
-template <int N>
 struct Codec<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
-    static void Load(const nlohmann::json& j, V& v, LoadContext& ctx) {
-        static const char* const xyzw[] = {"x", "y", "z", "w"};
-        static const char* const rgba[] = {"r", "g", "b", "a"};
-        LoadFloats<N>(j, &v[0], ctx, (j.is_object() && j.contains("r")) ? rgba : xyzw);
-    }
-    static nlohmann::json Save(const V& v) {
-        auto a = nlohmann::json::array();
-        for (int i = 0; i < N; ++i) a.push_back(v[i]);
-        return a;
-    }
+    static void Load(const nlohmann::json& j, V& v, LoadContext& ctx) { codec::LoadFloats(j, &v[0], N, ctx); }
+    static void Save(const V& v, nlohmann::json& out) { codec::SaveFloats(&v[0], N, out); }
     static void Visit(V&, const RefVisitor&) {}
 };
 
@@ -173,25 +160,24 @@ struct Codec<glm::quat> {
         Codec<glm::vec3>::Load(j, e, ctx);
         q = EulerToQuat(e);
     }
-    static nlohmann::json Save(const glm::quat& q) { return Codec<glm::vec3>::Save(QuatToEuler(q)); }
+    static void Save(const glm::quat& q, nlohmann::json& out) { Codec<glm::vec3>::Save(QuatToEuler(q), out); }
     static void Visit(glm::quat&, const RefVisitor&) {}
 };
 
 template <class T>
 struct Codec<std::vector<T>> {
     static void Load(const nlohmann::json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) ctx.Fail("expected an array, got " + JsonTypeName(j));
+        const std::size_t n = codec::ArraySize(j, ctx);
         v.clear();
-        v.resize(j.size());
-        for (std::size_t i = 0; i < j.size(); ++i) {
+        v.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
             PathScope s(ctx, std::to_string(i));
-            Codec<T>::Load(j[i], v[i], ctx);
+            Codec<T>::Load(codec::Element(j, i), v[i], ctx);
         }
     }
-    static nlohmann::json Save(const std::vector<T>& v) {
-        auto a = nlohmann::json::array();
-        for (const auto& x : v) a.push_back(Codec<T>::Save(x));
-        return a;
+    static void Save(const std::vector<T>& v, nlohmann::json& out) {
+        codec::SaveArray(out);
+        for (const auto& x : v) Codec<T>::Save(x, codec::Append(out));
     }
     static void Visit(std::vector<T>& v, const RefVisitor& f) {
         for (auto& x : v) Codec<T>::Visit(x, f);
@@ -205,20 +191,8 @@ std::string RefSavePath(const Object* target);
 template <class T>
 struct Codec<Ref<T>> {
     static void Load(const nlohmann::json& j, Ref<T>& r, LoadContext& ctx) {
-        r.reset();
-        if (j.is_null()) return;
-        if (!j.is_object() || j.size() != 1 || !(j.contains("ref") || j.contains("prefab")) ||
-            !j.begin()->is_string())
-            ctx.Fail("expected {\"ref\": \"path\"}, {\"prefab\": \"name\"} or null, got " + JsonTypeName(j));
-        Ref<T>* target = &r;
-        if (j.contains("prefab")) {
-            SceneObject* root = ctx.Prefab(j["prefab"].get<std::string>());
-            std::string err = Bind(root, *target);
-            if (!err.empty()) ctx.Fail(err);
-            return;
-        }
-        ctx.DeferRef(j["ref"].get<std::string>(), *target,
-                     [](SceneObject* o, RefBase& b) { return Bind(o, static_cast<Ref<T>&>(b)); });
+        codec::LoadRef(
+            j, r, [](SceneObject* o, RefBase& b) { return Bind(o, static_cast<Ref<T>&>(b)); }, ctx);
     }
     static std::string Bind(SceneObject* o, Ref<T>& r) {
         if constexpr (std::is_same_v<T, SceneObject>) {
@@ -232,10 +206,7 @@ struct Codec<Ref<T>> {
         }
         return {};
     }
-    static nlohmann::json Save(const Ref<T>& r) {
-        if (const Object* o = r.object()) return nlohmann::json{{"ref", RefSavePath(o)}};
-        return nullptr;
-    }
+    static void Save(const Ref<T>& r, nlohmann::json& out) { codec::SaveRef(r.object(), out); }
     static void Visit(Ref<T>& r, const RefVisitor& f) { f(r); }
 };
 
@@ -245,10 +216,9 @@ nlohmann::json SaveRecordFields(const TypeInfoBase& info, const void* self);
 template <Reflectable T>
 requires(!std::is_base_of_v<Component, T>) struct Codec<T> {
     static void Load(const nlohmann::json& j, T& v, LoadContext& ctx) {
-        if (!j.is_object()) ctx.Fail("expected an object, got " + JsonTypeName(j));
-        LoadRecordFields(TypeOf<T>(), &v, j, ctx);
+        codec::LoadRecord(TypeOf<T>(), &v, j, ctx);
     }
-    static nlohmann::json Save(const T& v) { return SaveRecordFields(TypeOf<T>(), &v); }
+    static void Save(const T& v, nlohmann::json& out) { codec::SaveRecord(TypeOf<T>(), &v, out); }
     static void Visit(T& v, const RefVisitor& f) {
         for (const auto& fi : TypeOf<T>().fields) fi.visitRefs(&v, f);
     }
@@ -264,7 +234,9 @@ class TypeInfo : public TypeInfoBase {
         f.load = [member](void* self, const nlohmann::json& j, LoadContext& ctx) {
             Codec<M>::Load(j, static_cast<T*>(self)->*member, ctx);
         };
-        f.save = [member](const void* self) { return Codec<M>::Save(static_cast<const T*>(self)->*member); };
+        f.saveTo = [member](const void* self, nlohmann::json& out) {
+            Codec<M>::Save(static_cast<const T*>(self)->*member, out);
+        };
         f.copy = [member](void* dst, const void* src) {
             static_cast<T*>(dst)->*member = static_cast<const T*>(src)->*member;
         };
@@ -281,7 +253,7 @@ class TypeInfo : public TypeInfoBase {
     TypeInfo& classField(std::string fieldName, M* variable) {
         FieldInfo f;
         f.name = std::move(fieldName);
-        f.save = [variable](const void*) { return Codec<M>::Save(*variable); };
+        f.saveTo = [variable](const void*, nlohmann::json& out) { Codec<M>::Save(*variable, out); };
         classFields.push_back(std::move(f));
         return *this;
     }
@@ -297,8 +269,8 @@ class TypeInfo : public TypeInfoBase {
             Codec<M>::Load(j, m, ctx);
             (static_cast<T*>(self)->*setter)(m);
         };
-        f.save = [getter](const void* self) {
-            return Codec<M>::Save((static_cast<const T*>(self)->*getter)());
+        f.saveTo = [getter](const void* self, nlohmann::json& out) {
+            Codec<M>::Save((static_cast<const T*>(self)->*getter)(), out);
         };
         f.copy = [getter, setter](void* dst, const void* src) {
             (static_cast<T*>(dst)->*setter)((static_cast<const T*>(src)->*getter)());
@@ -355,8 +327,8 @@ class TypeInfo : public TypeInfoBase {
             f.load = [l = bf.load](void* self, const nlohmann::json& j, LoadContext& ctx) {
                 l(static_cast<B*>(static_cast<T*>(self)), j, ctx);
             };
-            f.save = [s = bf.save](const void* self) {
-                return s(static_cast<const B*>(static_cast<const T*>(self)));
+            f.saveTo = [s = bf.saveTo](const void* self, nlohmann::json& out) {
+                s(static_cast<const B*>(static_cast<const T*>(self)), out);
             };
             f.copy = [c = bf.copy](void* dst, const void* src) {
                 c(static_cast<B*>(static_cast<T*>(dst)), static_cast<const B*>(static_cast<const T*>(src)));

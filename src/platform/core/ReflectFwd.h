@@ -10,7 +10,7 @@
 namespace engine {
 
 template <class T, class = void>
-struct Codec;  // static void Load(const json&, T&, LoadContext&); static json Save(const T&);
+struct Codec;  // static void Load(const json&, T&, LoadContext&); static void Save(const T&, json& out);
                // static void Visit(T&, const RefVisitor&)
 
 // Enumerations: authored as their integer value, or as a name listed in a specialisation.

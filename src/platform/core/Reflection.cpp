@@ -216,6 +216,12 @@ void LoadRecordFields(const TypeInfoBase& info, void* self, const nlohmann::json
     }
 }
 
+nlohmann::json FieldInfo::save(const void* self) const {
+    nlohmann::json out;
+    saveTo(self, out);
+    return out;
+}
+
 nlohmann::json SaveRecordFields(const TypeInfoBase& info, const void* self) {
     nlohmann::json o = nlohmann::json::object();
     for (const auto& f : info.fields) o[f.name] = f.save(self);

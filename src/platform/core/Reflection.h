@@ -76,7 +76,9 @@ using RefVisitor = std::function<void(RefBase&)>;
 struct FieldInfo {
     std::string name;
     std::function<void(void* self, const nlohmann::json&, LoadContext&)> load;
-    std::function<nlohmann::json(const void* self)> save;
+    std::function<void(const void* self, nlohmann::json& out)> saveTo;
+    // The field's value of `self` (nullptr for a class field) as JSON.
+    [[nodiscard]] nlohmann::json save(const void* self) const;
     std::function<void(void* dst, const void* src)> copy;
     std::function<void(void* self, const RefVisitor&)> visitRefs;
 };

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <utility>
 
-#include "platform/core/Reflect.h"
+#include "platform/core/Json.h"
 
 namespace engine {
 namespace {
@@ -92,8 +92,8 @@ void Codec<KeyCode>::Load(const nlohmann::json& j, KeyCode& v, LoadContext& ctx)
     v = static_cast<KeyCode>(x);
 }
 
-nlohmann::json Codec<KeyCode>::Save(const KeyCode& v) {
-    return KeyCodeName(v);
+void Codec<KeyCode>::Save(const KeyCode& v, nlohmann::json& out) {
+    out = KeyCodeName(v);
 }
 
 }  // namespace engine

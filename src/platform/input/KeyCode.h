@@ -90,7 +90,7 @@ enum class KeyCode : int {
 template <>
 struct Codec<KeyCode> {
     static void Load(const nlohmann::json& j, KeyCode& v, LoadContext& ctx);
-    static nlohmann::json Save(const KeyCode& v);
+    static void Save(const KeyCode& v, nlohmann::json& out);
     static void Visit(KeyCode&, const RefVisitor&) {}
 };
 

@@ -205,7 +205,7 @@ std::string PrepareTerrainSource(TerrainSource& s);
 template <>
 struct Codec<TerrainSource> {
     static void Load(const nlohmann::json& j, TerrainSource& v, LoadContext& ctx);
-    static nlohmann::json Save(const TerrainSource& v);
+    static void Save(const TerrainSource& v, nlohmann::json& out);
     static void Visit(TerrainSource&, const RefVisitor&) {}
 };
 

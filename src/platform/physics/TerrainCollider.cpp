@@ -1,9 +1,9 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
-#include "platform/core/Reflect.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Heightfield.h"
@@ -65,8 +65,8 @@ void Codec<TerrainSource>::Load(const nlohmann::json& j, TerrainSource& v, LoadC
     v = std::move(s);
 }
 
-nlohmann::json Codec<TerrainSource>::Save(const TerrainSource& v) {
-    return SaveRecordFields(TypeOf<TerrainSource>(), &v);
+void Codec<TerrainSource>::Save(const TerrainSource& v, nlohmann::json& out) {
+    out = SaveRecordFields(TypeOf<TerrainSource>(), &v);
 }
 
 TerrainCollider::TerrainCollider() : field_(std::make_shared<Field>()) {}

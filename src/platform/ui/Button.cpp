@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "platform/core/EnableOrder.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
-#include "platform/core/Reflect.h"
 
 namespace engine {
 void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadContext& ctx) {
@@ -56,8 +56,8 @@ void Codec<ClickBinding>::Load(const nlohmann::json& j, ClickBinding& v, LoadCon
     }
 }
 
-nlohmann::json Codec<ClickBinding>::Save(const ClickBinding& v) {
-    nlohmann::json j{{"target", Codec<Ref<SceneObject>>::Save(v.target)}, {"op", v.op}};
+void Codec<ClickBinding>::Save(const ClickBinding& v, nlohmann::json& out) {
+    nlohmann::json j{{"target", Saved(v.target)}, {"op", v.op}};
     if (auto* b = std::get_if<bool>(&v.arg))
         j["arg"] = *b;
     else if (auto* i = std::get_if<int>(&v.arg))
@@ -66,15 +66,15 @@ nlohmann::json Codec<ClickBinding>::Save(const ClickBinding& v) {
         j["arg"] = *f;
     else if (auto* s = std::get_if<std::string>(&v.arg))
         j["arg"] = *s;
-    return j;
+    out = std::move(j);
 }
 
 void Codec<ClickEvent>::Load(const nlohmann::json& j, ClickEvent& v, LoadContext& ctx) {
     Codec<std::vector<ClickBinding>>::Load(j, v.bindings, ctx);
 }
 
-nlohmann::json Codec<ClickEvent>::Save(const ClickEvent& v) {
-    return Codec<std::vector<ClickBinding>>::Save(v.bindings);
+void Codec<ClickEvent>::Save(const ClickEvent& v, nlohmann::json& out) {
+    Codec<std::vector<ClickBinding>>::Save(v.bindings, out);
 }
 
 ListenerHandle ClickEvent::AddListener(std::function<void()> fn) {

@@ -27,7 +27,7 @@ struct ClickBinding {
 template <>
 struct Codec<ClickBinding> {
     static void Load(const nlohmann::json& j, ClickBinding& v, LoadContext& ctx);
-    static nlohmann::json Save(const ClickBinding& v);
+    static void Save(const ClickBinding& v, nlohmann::json& out);
     static void Visit(ClickBinding& v, const RefVisitor& f) { f(v.target); }
 };
 
@@ -69,7 +69,7 @@ class ClickEvent {
 template <>
 struct Codec<ClickEvent> {
     static void Load(const nlohmann::json& j, ClickEvent& v, LoadContext& ctx);
-    static nlohmann::json Save(const ClickEvent& v);
+    static void Save(const ClickEvent& v, nlohmann::json& out);
     static void Visit(ClickEvent& v, const RefVisitor& f) {
         for (ClickBinding& b : v.bindings) Codec<ClickBinding>::Visit(b, f);
     }

@@ -5,8 +5,8 @@
 
 #include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Json.h"
 #include "platform/core/Log.h"
-#include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/ui/Graphic.h"
@@ -92,11 +92,14 @@ void Codec<PropertyKey>::Load(const nlohmann::json& j, PropertyKey& v, LoadConte
     }
 }
 
-nlohmann::json Codec<PropertyKey>::Save(const PropertyKey& v) {
-    if (v.count == 1) return {{"time", v.time}, {"value", v.value.x}};
+void Codec<PropertyKey>::Save(const PropertyKey& v, nlohmann::json& out) {
+    if (v.count == 1) {
+        out = {{"time", v.time}, {"value", v.value.x}};
+        return;
+    }
     auto a = nlohmann::json::array();
     for (int i = 0; i < v.count; ++i) a.push_back(v.value[i]);
-    return {{"time", v.time}, {"value", a}};
+    out = {{"time", v.time}, {"value", a}};
 }
 
 void PropertyTrack::Reflect(TypeInfo<PropertyTrack>& t) {
@@ -137,8 +140,8 @@ void Codec<PropertyTrack>::Load(const nlohmann::json& j, PropertyTrack& v, LoadC
     });
 }
 
-nlohmann::json Codec<PropertyTrack>::Save(const PropertyTrack& v) {
-    return SaveRecordFields(TypeOf<PropertyTrack>(), &v);
+void Codec<PropertyTrack>::Save(const PropertyTrack& v, nlohmann::json& out) {
+    out = SaveRecordFields(TypeOf<PropertyTrack>(), &v);
 }
 
 void PropertyEvent::Reflect(TypeInfo<PropertyEvent>& t) {

@@ -50,7 +50,7 @@ template <>
 struct Codec<PropertyKey> {
     // {"time": 0.25, "value": 1.2} or {"time": 0.25, "value": [0, -40]}
     static void Load(const nlohmann::json& j, PropertyKey& v, LoadContext& ctx);
-    static nlohmann::json Save(const PropertyKey& v);
+    static void Save(const PropertyKey& v, nlohmann::json& out);
     static void Visit(PropertyKey&, const RefVisitor&) {}
 };
 
@@ -67,7 +67,7 @@ struct Codec<PropertyTrack> {
     // The record's fields, then: at least one key, keys in time order, as many numbers as
     // the property takes, and a target that has what the property drives.
     static void Load(const nlohmann::json& j, PropertyTrack& v, LoadContext& ctx);
-    static nlohmann::json Save(const PropertyTrack& v);
+    static void Save(const PropertyTrack& v, nlohmann::json& out);
     static void Visit(PropertyTrack& v, const RefVisitor& f) { f(v.target); }
 };
 

@@ -1,7 +1,7 @@
 #include "platform/ui/Sprite.h"
 
 #include "platform/content/SceneLoader.h"
-#include "platform/core/Reflect.h"
+#include "platform/core/Json.h"
 
 namespace engine {
 
@@ -18,8 +18,8 @@ void Codec<Sprite>::Load(const nlohmann::json& j, Sprite& v, LoadContext& ctx) {
     }
 }
 
-nlohmann::json Codec<Sprite>::Save(const Sprite& v) {
-    return v.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(v.name);
+void Codec<Sprite>::Save(const Sprite& v, nlohmann::json& out) {
+    out = v.name.empty() ? nlohmann::json(nullptr) : nlohmann::json(v.name);
 }
 
 }  // namespace engine

@@ -17,7 +17,7 @@ struct Sprite {
 template <>
 struct Codec<Sprite> {
     static void Load(const nlohmann::json& j, Sprite& v, LoadContext& ctx);
-    static nlohmann::json Save(const Sprite& v);
+    static void Save(const Sprite& v, nlohmann::json& out);
     static void Visit(Sprite&, const RefVisitor&) {}
 };
 

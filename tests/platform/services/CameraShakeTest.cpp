@@ -1,6 +1,7 @@
 #include "platform/services/CameraShake.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <vector>
 

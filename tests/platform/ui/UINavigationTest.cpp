@@ -1,6 +1,7 @@
 // Keyboard and pad navigation through the real frame loop: a screen of buttons, a modal pop-up
 // over it with a text field, and the level's kind of controls that navigation leaves alone.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <map>
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/services/ads/AdNetworkSettings.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace engine::ads {
 namespace {

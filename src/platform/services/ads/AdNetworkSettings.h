@@ -18,7 +18,7 @@
 // Read when the engine starts (and at every Engine::Reset). A missing or broken file is
 // logged once with what is wrong and every network gets the defaults above.
 #include <map>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
 
