@@ -35,11 +35,13 @@ SPECIES = {
                     head_r=0.1, snout=0.08, ear=0.05, ear_kind="round", tail=0.85, tail_r=0.045,
                     tail_up=-20, leg_r=0.07, paw=0.06, crouch=0.05, cat=True,
                     coat="rosettes", base=(0.84, 0.62, 0.3), belly=(0.96, 0.92, 0.84), mark=(0.12, 0.09, 0.06)),
-    "Cub": dict(withers=0.3, trunk=0.3, girth=0.11, chest=1.0, neck=0.12, neck_up=35, head=0.13,
-                head_r=0.07, snout=0.04, ear=0.04, ear_kind="round", tail=0.3, tail_r=0.025,
-                tail_up=-10, leg_r=0.04, paw=0.045, crouch=0.03, cat=True,
-                coat="rosettes", base=(0.8, 0.66, 0.42), belly=(0.95, 0.92, 0.86), mark=(0.2, 0.15, 0.11),
-                spot_scale=1.9),
+    # A cub of a few weeks: a big round head, short thick legs and big paws, a woolly coat
+    # (fluff) whose rosettes are still pale smudges.
+    "Cub": dict(withers=0.27, trunk=0.26, girth=0.105, chest=1.0, neck=0.09, neck_up=35, head=0.12,
+                head_r=0.095, snout=0.03, ear=0.05, ear_kind="round", tail=0.28, tail_r=0.028,
+                tail_up=-10, leg_r=0.043, paw=0.05, crouch=0.03, cat=True, fluff=0.005,
+                coat="rosettes", base=(0.74, 0.58, 0.39), belly=(0.93, 0.88, 0.8), mark=(0.33, 0.25, 0.18),
+                spot_scale=0.8, extra_clips=("Play",)),
     "Cougar": dict(withers=0.7, trunk=0.85, girth=0.2, chest=1.05, neck=0.27, neck_up=28, head=0.2,
                    head_r=0.1, snout=0.08, ear=0.05, ear_kind="round", tail=0.8, tail_r=0.05,
                    tail_up=-25, leg_r=0.075, paw=0.065, crouch=0.05, cat=True,
@@ -78,8 +80,8 @@ SPECIES = {
                  coat="plain", base=(0.6, 0.5, 0.38), belly=(0.93, 0.91, 0.87), mark=(0.3, 0.25, 0.2)),
 }
 
-# The models content/models holds (the cub's proportions are kept for its sprites).
-MODELS = ("Leopard", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Tiger", "Cougar")
+# The models content/models holds.
+MODELS = ("Leopard", "Cub", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Tiger", "Cougar")
 
 LEGS = ("FL", "FR", "HL", "HR")  # fore/hind, left/right
 
@@ -273,10 +275,31 @@ def make_body(name, s, J):
     smooth.smooth_type = "SIMPLE"
     smooth.use_only_smooth = True
     apply_modifiers(obj)
+    if s.get("fluff"):
+        fluff(obj, s["fluff"])
     decimate(obj, LOD_TRIS[0])
     for p in obj.data.polygons:
         p.use_smooth = True
     return obj
+
+
+def fluff(obj, depth):
+    """A woolly outline: the skin pushed out along its normals by tufts of noise. The normals
+    are summed here, in order: Blender's own are summed on several threads and differ in
+    the last bits from run to run, which is enough to change what the decimation keeps."""
+    mesh = obj.data
+    mesh.calc_loop_triangles()
+    P = np.array([v.co for v in mesh.vertices], np.float64)
+    T = np.array([t.vertices[:] for t in mesh.loop_triangles], np.int64)
+    face = np.cross(P[T[:, 1]] - P[T[:, 0]], P[T[:, 2]] - P[T[:, 0]])
+    N = np.zeros_like(P)
+    for k in range(3):
+        np.add.at(N, T[:, k], face)
+    N /= np.maximum(np.linalg.norm(N, axis=1, keepdims=True), 1e-12)
+    tufts = fbm(P, 1.0 / (depth * 4), 41, 2)
+    out = P + N * (depth * (tufts[:, None] - 0.35))
+    for v, q in zip(mesh.vertices, out):
+        v.co = q
 
 
 def apply_modifiers(obj):
@@ -426,6 +449,9 @@ def coat_pixels(s, P):
         broken = fbm(P, 26.0 * scale, 13) > 0.42
         small = (ident > 0.75) | legs | (z > bodyZ + g * 0.3 + s["neck"])  # solid spots on head, legs
         ring = np.where(small, (d < 0.26).astype(np.float32), ring * broken)
+        if s.get("fluff"):
+            # A cub's rosettes are smudges: the spot's edge fades over a third of it.
+            ring = np.clip((0.36 + rough * 0.1 - d) / 0.12, 0, 1) * np.where(small, 1.0, 0.85)
         paint((d < 0.2) * (~small) * 0.35, base * 0.78)
         paint(ring * (1 - under * 0.5), mark)
     elif coat == "spots":
@@ -450,8 +476,9 @@ def coat_pixels(s, P):
         paint(tail, (0.96, 0.94, 0.9) if base[0] > 0.7 else mark)
     elif coat == "bristle":
         paint(n * 0.8, mark)
-    # Grain: fur is never one flat colour.
-    col = col * (0.9 + 0.16 * fbm(P, 40.0 / s["withers"], 31, 2))[..., None]
+    # Grain: fur is never one flat colour (a woolly coat has a coarser, stronger one).
+    low, grain = (0.84, 0.28) if s.get("fluff") else (0.9, 0.16)
+    col = col * (low + grain * fbm(P, 40.0 / s["withers"], 31, 2))[..., None]
     # Dark hooves, darker paws.
     low = z < s["paw"] * (0.9 if s.get("hoof") else 0.4)
     paint(low, (0.08, 0.07, 0.06) if s.get("hoof") else base * 0.6)
@@ -865,6 +892,27 @@ def clip_sleep(s, t):
     return p
 
 
+def clip_play(s, t):
+    # A play bow: fore legs down and out, rump up, tail high and wagging; then a hop.
+    p = Pose()
+    H = s["withers"]
+    bow = min(1.0, t / 0.2) * max(0.0, min(1.0, (0.55 - t) / 0.15))
+    hop = max(0.0, math.sin(math.pi * min(1.0, max(0.0, (t - 0.55) / 0.35))))
+    p.turn("root", pitch=-14 * bow - 6 * hop)
+    p.lift.z = -0.12 * H * bow + 0.35 * H * hop
+    for k in ("FL", "FR"):
+        p.turn(k + "_upper", pitch=40 * bow + 30 * hop)
+        p.turn(k + "_lower", pitch=-30 * bow - 25 * hop)
+    for k in ("HL", "HR"):
+        p.turn(k + "_upper", pitch=-10 * bow - 30 * hop)
+        p.turn(k + "_lower", pitch=15 * hop)
+    p.turn("neck", pitch=18 * bow)
+    p.turn("head", yaw=10 * math.sin(4 * math.pi * t), pitch=-8 * bow)
+    p.turn("jaw", pitch=-10 * bow)
+    tail_wave(p, t * 2, 25, lift=25)
+    return p
+
+
 # Name, length (seconds), loops, builder. The names are what the animators' states and
 # the clip players in content say.
 CLIPS = [
@@ -887,13 +935,19 @@ CLIPS = [
     ("Sleep", 3.0, True, clip_sleep),
     ("Stalk", 1.2, True, gait("stalk")),
 ]
+# Clips only some animals have (a species' extra_clips names them).
+EXTRA_CLIPS = {"Play": (1.0, True, clip_play)}
+
+
+def clips_of(s):
+    return CLIPS + [(name,) + EXTRA_CLIPS[name] for name in s.get("extra_clips", ())]
 
 
 def make_clips(rig, s):
     rest = {b.name: b.matrix_local.to_3x3() for b in rig.data.bones}
     axes = {"pitch": Vector((-1, 0, 0)), "yaw": Vector((0, 0, 1)), "roll": Vector((0, -1, 0))}
     rig.animation_data_create()
-    for name, length, loops, build in CLIPS:
+    for name, length, loops, build in clips_of(s):
         action = bpy.data.actions.new(name)
         action.use_fake_user = True
         rig.animation_data.action = action
@@ -963,7 +1017,7 @@ def build(name, out_dir):
         export_all_influences=False, export_morph=False, export_lights=False, export_cameras=False)
     tris = [sum(len(p.vertices) - 2 for p in o.data.polygons) for o in lods]
     print("art: %s: %s triangles, %d joints, %d clips, %d bytes" % (
-        path, "/".join(map(str, tris)), len(bones), len(CLIPS), os.path.getsize(path)))
+        path, "/".join(map(str, tris)), len(bones), len(clips_of(s)), os.path.getsize(path)))
 
 
 def main():
