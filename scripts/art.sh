@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the models (content/models/*.glb) and the care screen's kid (content/textures/care_kid*,
-# rendered from the cub) with Blender, headless, from tools/art.
+# Builds the models (content/models/*.glb: the animals, the trees and rocks) and the care screen's
+# kid (content/textures/care_kid*, rendered from the cub) with Blender, headless, from tools/art.
 #   scripts/art.sh            regenerate content/models and the kid
 #   scripts/art.sh --check    regenerate into a temporary folder and compare by structure
-#   scripts/art.sh [--check] Leopard Deer ... CareKid   only these
+#   scripts/art.sh [--check] Leopard Deer ... Pine ... CareKid   only these
 set -euo pipefail
 cd "$(dirname "$0")/.."
 check=0
@@ -15,15 +15,22 @@ if [ $check -eq 1 ]; then
 fi
 mkdir -p "$out"
 # One Blender a model: its exporter keeps state between exports in one process.
+# The names a script builds: its MODELS tuple or the keys of its PROPS table.
+names() {
+  python3 -c 'import ast,sys; t=ast.parse(open(sys.argv[1]).read()); v=[n.value for n in t.body if isinstance(n, ast.Assign) and getattr(n.targets[0], "id", "") == sys.argv[2]][0]; print(" ".join(k.value for k in (v.keys if isinstance(v, ast.Dict) else v.elts)))' "$@"
+}
+props=" $(names tools/art/props.py PROPS) "
 species=("$@")
-[ ${#species[@]} -gt 0 ] || species=($(python3 -c 'import ast,sys; t=ast.parse(open("tools/art/animals.py").read()); print(" ".join(k.value for n in t.body if isinstance(n, ast.Assign) and getattr(n.targets[0], "id", "") == "MODELS" for k in n.value.elts))') CareKid)
+[ ${#species[@]} -gt 0 ] || species=($(names tools/art/animals.py MODELS) $props CareKid)
 textures=content/textures
 [ $check -eq 0 ] || textures=$out/textures
 log=$(mktemp)
 for s in "${species[@]}"; do
+  script=tools/art/animals.py
   args=("$out" "$s")
   [ "$s" != CareKid ] || args=(--care-kid "$textures")
-  if ! blender --background --factory-startup --python tools/art/animals.py -- "${args[@]}" >"$log" 2>&1; then
+  [[ "$props" != *" $s "* ]] || script=tools/art/props.py
+  if ! blender --background --factory-startup --python "$script" -- "${args[@]}" >"$log" 2>&1; then
     grep -E '^art|Error|Traceback|^  File' "$log" >&2 || tail -20 "$log" >&2
     rm -f "$log"
     echo "art: blender failed on $s" >&2
