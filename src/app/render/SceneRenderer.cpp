@@ -772,22 +772,23 @@ bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const
             farModels_.back().texture = coat;
             it = farModels_.end() - 1;
         }
-        MeshData& out = it->data;
+        FarModelBatch& out = *it;
         const engine::ModelMesh& mesh = m->lods[static_cast<std::size_t>(meshLod)];
         const auto base = static_cast<std::uint32_t>(out.vertices.size());
-        const glm::u8vec4 tint = Byte4(glm::vec4(glm::vec3(1.f) + glow, 1.f));
         const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
+        const glm::vec4 coatKind(0.f, 0.f, coat ? 1.f : 0.f, 0.f);  // the texture, no pattern, no belly
         for (const engine::ModelVertex& mv : mesh.vertices) {
             glm::mat4 sk(0.f);
             for (int k = 0; k < 4; ++k)
                 if (mv.weights[k] > 0.f)
                     sk += mv.weights[k] * skinScratch_[mv.joints[k] % skinScratch_.size()];
             if (mv.weights.x + mv.weights.y + mv.weights.z + mv.weights.w <= 0.f) sk = glm::mat4(1.f);
-            Vertex w;
+            CoatVertex w{};
             w.position = glm::vec3(world * (sk * glm::vec4(mv.position, 1.f)));
             w.normal = worldNormal * (glm::mat3(sk) * mv.normal);
             w.uv = mv.uv;
-            w.color = tint;
+            w.coat = coatKind;
+            w.flash = glow;
             out.vertices.push_back(w);
         }
         for (std::uint32_t i : mesh.indices) out.indices.push_back(base + i);
@@ -824,21 +825,22 @@ void SceneRenderer::DrawModelAnimals(const View& v) {
     }
     bool begun = false;
     for (FarModelBatch& b : farModels_) {
-        if (b.data.vertices.empty()) continue;
+        if (b.vertices.empty()) continue;
         if (!begun) {
+            BeginLit(v, batch_);
             SetModel(glm::mat4(1.f));
             begun = true;
         }
         glUniform1i(cur_->Loc("uUseTexture"), b.texture ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        b.mesh.Upload(b.data, true);
+        b.mesh.Upload(b.vertices, b.indices, true);
         b.mesh.Draw();
         ++stats_.drawCalls;
-        b.data.vertices.clear();
-        b.data.indices.clear();
+        b.vertices.clear();
+        b.indices.clear();
     }
-    if (begun) ResetSurface();
+    if (begun) BeginLit(v, lit_);
 }
 
 void SceneRenderer::DrawAnimals(const View& v) {

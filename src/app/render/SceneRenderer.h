@@ -125,10 +125,12 @@ class SceneRenderer {
         glm::vec3 glow;
     };
     std::vector<NearModel> nearModels_;
-    // Far model animals, skinned on the CPU at their coarsest detail into one mesh per coat.
+    // Far model animals, skinned on the CPU at their coarsest detail into one mesh per coat,
+    // drawn by the batch shader so that each keeps its own flash (hurt, tint).
     struct FarModelBatch {
         GLuint texture = 0;
-        MeshData data;
+        std::vector<CoatVertex> vertices;
+        std::vector<std::uint32_t> indices;
         GpuMesh mesh;
     };
     std::vector<FarModelBatch> farModels_;
