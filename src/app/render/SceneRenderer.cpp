@@ -718,6 +718,22 @@ void SceneRenderer::DrawProps(const View& v) {
 
 namespace {
 constexpr float kModelCloseUp = 6.f;  // body lengths within which a model shows its finest mesh
+
+// Each vertex of `mesh` posed by `skin` and placed by `world`: emit(vertex, position, normal).
+template <typename Emit>
+void SkinOnCpu(const engine::ModelMesh& mesh, const std::vector<glm::mat4>& skin, const glm::mat4& world,
+               Emit&& emit) {
+    const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
+    for (const engine::ModelVertex& mv : mesh.vertices) {
+        glm::mat4 sk(0.f);
+        for (int k = 0; k < 4; ++k)
+            if (mv.weights[k] > 0.f && !skin.empty()) sk += mv.weights[k] * skin[mv.joints[k] % skin.size()];
+        if (skin.empty() || mv.weights.x + mv.weights.y + mv.weights.z + mv.weights.w <= 0.f)
+            sk = glm::mat4(1.f);
+        emit(mv, glm::vec3(world * (sk * glm::vec4(mv.position, 1.f))),
+             worldNormal * (glm::mat3(sk) * mv.normal));
+    }
+}
 }  // namespace
 
 SceneRenderer::ModelGpu::~ModelGpu() {
@@ -775,22 +791,17 @@ bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const
         FarModelBatch& out = *it;
         const engine::ModelMesh& mesh = m->lods[static_cast<std::size_t>(meshLod)];
         const auto base = static_cast<std::uint32_t>(out.vertices.size());
-        const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
         const glm::vec4 coatKind(0.f, 0.f, coat ? 1.f : 0.f, 0.f);  // the texture, no pattern, no belly
-        for (const engine::ModelVertex& mv : mesh.vertices) {
-            glm::mat4 sk(0.f);
-            for (int k = 0; k < 4; ++k)
-                if (mv.weights[k] > 0.f)
-                    sk += mv.weights[k] * skinScratch_[mv.joints[k] % skinScratch_.size()];
-            if (mv.weights.x + mv.weights.y + mv.weights.z + mv.weights.w <= 0.f) sk = glm::mat4(1.f);
-            CoatVertex w{};
-            w.position = glm::vec3(world * (sk * glm::vec4(mv.position, 1.f)));
-            w.normal = worldNormal * (glm::mat3(sk) * mv.normal);
-            w.uv = mv.uv;
-            w.coat = coatKind;
-            w.flash = glow;
-            out.vertices.push_back(w);
-        }
+        SkinOnCpu(mesh, skinScratch_, world,
+                  [&](const engine::ModelVertex& mv, glm::vec3 at, glm::vec3 normal) {
+                      CoatVertex w{};
+                      w.position = at;
+                      w.normal = normal;
+                      w.uv = mv.uv;
+                      w.coat = coatKind;
+                      w.flash = glow;
+                      out.vertices.push_back(w);
+                  });
         for (std::uint32_t i : mesh.indices) out.indices.push_back(base + i);
         return true;
     }
@@ -1052,6 +1063,22 @@ void SceneRenderer::DrawGlows(const View& v) {
             const float reach =
                 a->look.bodyLength + a->look.neckLength + a->look.headLength + a->look.legLength;
             if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
+            if (const engine::Model* m = a->asset()) {
+                // The animal's own outline, posed as it stands, at its coarsest detail.
+                engine::ClipSample samples[2];
+                m->Pose(std::span(samples, static_cast<std::size_t>(a->ClipSamples(samples))), skinScratch_);
+                const engine::ModelMesh& mesh = m->lods.back();
+                const auto base = static_cast<std::uint32_t>(batchScratch_.vertices.size());
+                const glm::u8vec4 tint = Byte4(glm::vec4(colour, 1.f));
+                SkinOnCpu(mesh, skinScratch_, world,
+                          [&](const engine::ModelVertex&, glm::vec3 at, glm::vec3 normal) {
+                              batchScratch_.vertices.push_back({at, normal, {0.f, 0.f}, tint});
+                          });
+                if (batchScratch_.indices.empty() && base > 0)
+                    for (std::uint32_t i = 0; i < base; ++i) batchScratch_.indices.push_back(i);
+                for (std::uint32_t i : mesh.indices) batchScratch_.indices.push_back(base + i);
+                continue;
+            }
             for (const engine::AnimalPart& part : a->Pose()) {
                 const MeshData& shape = part.shape == engine::AnimalPart::Shape::Ellipsoid  ? farSphereData_
                                         : part.shape == engine::AnimalPart::Shape::Cylinder ? farLimbData_
