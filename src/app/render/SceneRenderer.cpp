@@ -953,6 +953,60 @@ void SceneRenderer::DrawAnimals(const View& v) {
     DrawModelAnimals(v);
 }
 
+void SceneRenderer::DrawModelShadows(const View& v, const std::vector<const engine::AnimalModel*>& animals) {
+    // The body's own shape cast along the sunlight onto the ground under it: its coarsest
+    // mesh, posed as it stands, flattened onto the ground. Where the body overlaps itself
+    // the shadow must not darken twice: the first shadow on a ground pixel clears its mark.
+    if (animals.empty()) return;
+    // A low sun (or a light that points nowhere in particular) would stretch the shape out
+    // of all measure: such a light casts it mostly down, leaning away as the blobs do.
+    glm::vec3 light = scene_->light.dir;
+    if (!(light.y < -0.5f)) light = glm::normalize(glm::vec3(light.x * 0.5f, -1.f, light.z * 0.5f));
+    batchScratch_.vertices.clear();
+    batchScratch_.indices.clear();
+    const float strength = scene_->light.shadow;
+    for (const engine::AnimalModel* a : animals) {
+        if (!v.Drawn(a->gameObject())) continue;
+        const glm::mat4 world = a->transform()->localToWorldMatrix();
+        const glm::vec3 at(world[3]);
+        const float away = glm::length(at - v.eye);
+        const float alpha =
+            strength * std::clamp((kShadowDistance - away) / (kShadowDistance * 0.3f), 0.f, 1.f);
+        const engine::Model& m = *a->asset();
+        if (alpha <= 0.f || !v.Visible(at, (m.boundsMax().z - m.boundsMin().z) * MaxScale(world) * 2.f))
+            continue;
+        float groundY;
+        glm::vec3 n;
+        if (!Ground(at, groundY, n)) groundY = at.y;
+        // Lifted off the ground, a body's shadow thins out as it does under a leap.
+        const float fade = std::clamp(1.f - (at.y - groundY) / 4.f, 0.f, 1.f);
+        if (fade <= 0.f) continue;
+        engine::ClipSample samples[2];
+        m.Pose(std::span(samples, static_cast<std::size_t>(a->ClipSamples(samples))), skinScratch_);
+        const engine::ModelMesh& mesh = m.lods.back();
+        const auto base = static_cast<std::uint32_t>(batchScratch_.vertices.size());
+        const glm::u8vec4 colour = Byte4(glm::vec4(1.f, 1.f, 1.f, alpha * fade));
+        SkinOnCpu(mesh, skinScratch_, world, [&](const engine::ModelVertex&, glm::vec3 p, glm::vec3) {
+            glm::vec3 q = p + light * ((groundY - p.y) / light.y);
+            float h;
+            glm::vec3 gn;
+            q.y = (Ground(q, h, gn) ? h : groundY) + 0.03f;
+            batchScratch_.vertices.push_back({q, {0.f, 1.f, 0.f}, {0.f, 0.f}, colour});
+        });
+        for (std::uint32_t i : mesh.indices) batchScratch_.indices.push_back(base + i);
+    }
+    if (batchScratch_.vertices.empty()) return;
+    glDisable(GL_CULL_FACE);  // flattened, half the triangles face down
+    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    Uniform(cur_->Loc("uColor"), glm::vec4(0.05f, 0.06f, 0.04f, 1.f));
+    SetModel(glm::mat4(1.f));
+    shadowBatch_.Upload(batchScratch_, true);
+    shadowBatch_.Draw();
+    ++stats_.drawCalls;
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glEnable(GL_CULL_FACE);
+}
+
 void SceneRenderer::DrawShadows(const View& v) {
     const float strength = scene_->light.shadow;
     if (strength <= 0.f) return;
@@ -1007,10 +1061,16 @@ void SceneRenderer::DrawShadows(const View& v) {
         blob(r->gameObject(), r->transform()->position(), std::max(r->size.x, r->size.z) * 0.75f * s,
              r->size.y * s, 0.8f);
     }
+    // Animals with a model cast their own shape (DrawModelShadows) over a faint blob that
+    // keeps them on the ground.
+    std::vector<const engine::AnimalModel*> outlined;
     for (const engine::AnimalModel* a : scene_->animals) {
+        const bool model = a->asset() != nullptr;
+        if (model) outlined.push_back(a);
         const float s = MaxScale(a->transform()->localToWorldMatrix());
         const float len = a->look.bodyLength + a->look.neckLength * 0.5f;
-        blob(a->gameObject(), a->transform()->position(), len * 0.62f * s, a->look.legLength * s, 1.f);
+        blob(a->gameObject(), a->transform()->position(), len * (model ? 0.5f : 0.62f) * s,
+             a->look.legLength * s, model ? 0.4f : 1.f);
     }
     for (const engine::MeshRenderer* r : scene_->meshes) {
         if (!r->castShadows || r->mesh == engine::PrimitiveMesh::Plane) continue;
@@ -1025,6 +1085,7 @@ void SceneRenderer::DrawShadows(const View& v) {
         shadowBatch_.Draw();
         ++stats_.drawCalls;
     }
+    DrawModelShadows(v, outlined);
     glUniform1i(cur_->Loc("uUnlit"), 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);

@@ -83,6 +83,7 @@ class SceneRenderer {
                          glm::vec3 glow);
     void DrawModelAnimals(const View& v);
     void DrawShadows(const View& v);
+    void DrawModelShadows(const View& v, const std::vector<const engine::AnimalModel*>& animals);
     void DrawWater(const View& v);
     void DrawGlows(const View& v);
     // The multisampled target at this size; false (and no multisampling from then on) when
