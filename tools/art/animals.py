@@ -242,32 +242,41 @@ def skin_graph(s, J):
     return verts, edges
 
 
+def metaball_mesh(name, balls, voxel):
+    """A mesh object of metaballs at (centre, radius), meshed at `voxel` metres."""
+    mb = bpy.data.metaballs.new(name + "_balls")
+    mb.resolution = voxel
+    mb.render_resolution = voxel
+    mb.threshold = 0.6
+    for c, r in balls:
+        el = mb.elements.new()
+        el.co = c
+        el.radius = r
+        el.stiffness = 2.0
+    holder = bpy.data.objects.new(name + "_balls", mb)
+    bpy.context.collection.objects.link(holder)
+    deps = bpy.context.evaluated_depsgraph_get()
+    mesh = bpy.data.meshes.new_from_object(holder.evaluated_get(deps))
+    bpy.data.objects.remove(holder)
+    obj = bpy.data.objects.new(name, mesh)
+    bpy.context.collection.objects.link(obj)
+    return obj
+
+
 def make_body(name, s, J):
     """The skin: metaballs strung along the skeleton's chains (they always close and blend
     where limbs meet the trunk), meshed, voxel-remeshed, smoothed and decimated."""
     verts, edges = skin_graph(s, J)
-    mb = bpy.data.metaballs.new(name + "_balls")
     voxel = max(0.005, s["withers"] * 0.011)
-    mb.resolution = voxel
-    mb.render_resolution = voxel
-    mb.threshold = 0.6
+    balls = []
     for a, b in edges:
         (pa, ra), (pb, rb) = verts[a], verts[b]
         length = (pb - pa).length
         steps = max(1, min(60, int(length / (0.3 * max(0.004, min(ra, rb)))) + 1))
         for k in range(steps + 1):
             u = k / steps
-            el = mb.elements.new()
-            el.co = pa.lerp(pb, u)
-            el.radius = (ra + (rb - ra) * u) * BALL
-            el.stiffness = 2.0
-    balls = bpy.data.objects.new(name + "_balls", mb)
-    bpy.context.collection.objects.link(balls)
-    deps = bpy.context.evaluated_depsgraph_get()
-    mesh = bpy.data.meshes.new_from_object(balls.evaluated_get(deps))
-    bpy.data.objects.remove(balls)
-    obj = bpy.data.objects.new(name, mesh)
-    bpy.context.collection.objects.link(obj)
+            balls.append((pa.lerp(pb, u), (ra + (rb - ra) * u) * BALL))
+    obj = metaball_mesh(name, balls, voxel)
     rem = obj.modifiers.new("remesh", "REMESH")
     rem.mode = "VOXEL"
     rem.voxel_size = voxel
@@ -1371,20 +1380,28 @@ def main():
         os.makedirs(argv[1], exist_ok=True)
         build_kid(argv[1])
         return
-    out_dir = argv[0]
-    names = argv[1:] or list(MODELS)
+    build_all(argv[1:] or list(MODELS), SPECIES, "species", build, argv[0])
+
+
+def build_all(names, known, what, build_one, out_dir):
+    """build_one(name, out_dir) for each name, refusing any that `known` does not hold."""
     os.makedirs(out_dir, exist_ok=True)
     for n in names:
-        if n not in SPECIES:
-            print("art: unknown species %s" % n)
+        if n not in known:
+            print("art: unknown %s %s" % (what, n))
             sys.exit(2)
-        build(n, out_dir)
+        build_one(n, out_dir)
 
 
-if __name__ == "__main__":
+def run(entry):
+    """Runs entry() with a failure's traceback and exit status 1: Blender itself would exit 0."""
     try:
-        main()
+        entry()
     except Exception:
         import traceback
         traceback.print_exc()
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)

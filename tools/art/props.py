@@ -16,10 +16,10 @@ import sys
 import bmesh
 import bpy
 import numpy as np
-from mathutils import Matrix, Vector
+from mathutils import Vector
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from animals import apply_modifiers, decimate, fbm  # noqa: E402
+from animals import build_all, decimate, fbm, metaball_mesh, run  # noqa: E402
 
 GENERATOR = "tools/art/props.py"
 LEAF, BARK = 1.0, 0.0
@@ -58,27 +58,6 @@ def lumpy(obj, amount, scale, seed):
         if d.length > 1e-6:
             v.co += d.normalized() * (amount * k)
         v.co.z += amount * k * 0.5
-
-
-def blobs(name, centres, voxel):
-    """Metaballs at (centre, radius), meshed and voxel-remeshed into one closed crown."""
-    mb = bpy.data.metaballs.new(name + "_balls")
-    mb.resolution = voxel
-    mb.render_resolution = voxel
-    mb.threshold = 0.6
-    for c, r in centres:
-        el = mb.elements.new()
-        el.co = c
-        el.radius = r
-        el.stiffness = 2.0
-    balls = bpy.data.objects.new(name + "_balls", mb)
-    bpy.context.collection.objects.link(balls)
-    deps = bpy.context.evaluated_depsgraph_get()
-    mesh = bpy.data.meshes.new_from_object(balls.evaluated_get(deps))
-    bpy.data.objects.remove(balls)
-    obj = bpy.data.objects.new(name, mesh)
-    bpy.context.collection.objects.link(obj)
-    return obj
 
 
 def join(name, parts):
@@ -159,7 +138,7 @@ def broadleaf(detail):
         a = 2 * math.pi * k / 6 + 0.4
         centres.append((Vector((math.cos(a) * 1.15, math.sin(a) * 1.15, 5.4 + 0.35 * math.sin(k * 2.1))), 1.25))
     centres.append((Vector((0.3, -0.2, 6.9)), 1.2))
-    crown = blobs("crown", centres, 0.25)
+    crown = metaball_mesh("crown", centres, 0.25)
     lumpy(crown, 0.45, 0.9, 5)
     decimate(crown, (320, 70)[detail])
     mark_part(crown, LEAF)
@@ -172,7 +151,7 @@ def bush(detail):
     for k in range(5):
         a = 2 * math.pi * k / 5
         centres.append((Vector((math.cos(a) * 0.7, math.sin(a) * 0.7, 0.55 + 0.12 * math.cos(k * 1.7))), 0.6))
-    crown = blobs("bush", centres, 0.08)
+    crown = metaball_mesh("bush", centres, 0.08)
     lumpy(crown, 0.18, 2.5, 9)
     decimate(crown, (240, 60)[detail])
     # Cut flat at the ground (after decimating, which lifts the rim).
@@ -291,19 +270,8 @@ def main():
     if not argv:
         print("usage: blender --background --factory-startup --python tools/art/props.py -- OUT_DIR [Prop...]")
         sys.exit(2)
-    out_dir = argv[0]
-    os.makedirs(out_dir, exist_ok=True)
-    for n in argv[1:] or list(PROPS):
-        if n not in PROPS:
-            print("art: unknown prop %s" % n)
-            sys.exit(2)
-        build(n, out_dir)
+    build_all(argv[1:] or list(PROPS), PROPS, "prop", build, argv[0])
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except Exception:
-        import traceback
-        traceback.print_exc()
-        sys.exit(1)
+    run(main)

@@ -118,6 +118,7 @@ constexpr float kPropCell = 48.f;
 constexpr float kPropNear = 70.f;
 // Contact shadows fade out over the last part of this distance.
 constexpr float kShadowDistance = 90.f;
+constexpr float kShapedShadowDistance = 35.f;  // animals nearer cast their own shape
 
 std::uint64_t CellId(glm::ivec2 c) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32) |
@@ -953,7 +954,8 @@ void SceneRenderer::DrawAnimals(const View& v) {
     DrawModelAnimals(v);
 }
 
-void SceneRenderer::DrawModelShadows(const View& v, const std::vector<const engine::AnimalModel*>& animals) {
+void SceneRenderer::DrawModelShadows(
+    const View& v, const std::vector<std::pair<const engine::AnimalModel*, float>>& animals) {
     // The body's own shape cast along the sunlight onto the ground under it: its coarsest
     // mesh, posed as it stands, flattened onto the ground. Where the body overlaps itself
     // the shadow must not darken twice: the first shadow on a ground pixel clears its mark.
@@ -965,33 +967,34 @@ void SceneRenderer::DrawModelShadows(const View& v, const std::vector<const engi
     batchScratch_.vertices.clear();
     batchScratch_.indices.clear();
     const float strength = scene_->light.shadow;
-    for (const engine::AnimalModel* a : animals) {
+    for (const auto& [a, amount] : animals) {
         if (!v.Drawn(a->gameObject())) continue;
         const glm::mat4 world = a->transform()->localToWorldMatrix();
         const glm::vec3 at(world[3]);
-        const float away = glm::length(at - v.eye);
-        const float alpha =
-            strength * std::clamp((kShadowDistance - away) / (kShadowDistance * 0.3f), 0.f, 1.f);
+        const float alpha = strength * amount;
         const engine::Model& m = *a->asset();
         if (alpha <= 0.f || !v.Visible(at, (m.boundsMax().z - m.boundsMin().z) * MaxScale(world) * 2.f))
             continue;
         float groundY;
         glm::vec3 n;
-        if (!Ground(at, groundY, n)) groundY = at.y;
+        if (!Ground(at, groundY, n)) {
+            groundY = at.y;
+            n = {0.f, 1.f, 0.f};
+        }
         // Lifted off the ground, a body's shadow thins out as it does under a leap.
         const float fade = std::clamp(1.f - (at.y - groundY) / 4.f, 0.f, 1.f);
-        if (fade <= 0.f) continue;
+        const float across = glm::dot(n, light);
+        if (fade <= 0.f || across > -0.1f) continue;
         engine::ClipSample samples[2];
         m.Pose(std::span(samples, static_cast<std::size_t>(a->ClipSamples(samples))), skinScratch_);
         const engine::ModelMesh& mesh = m.lods.back();
         const auto base = static_cast<std::uint32_t>(batchScratch_.vertices.size());
         const glm::u8vec4 colour = Byte4(glm::vec4(1.f, 1.f, 1.f, alpha * fade));
+        // Onto the ground's plane under the animal, a little above it.
+        const glm::vec3 plane(at.x, groundY + 0.03f, at.z);
         SkinOnCpu(mesh, skinScratch_, world, [&](const engine::ModelVertex&, glm::vec3 p, glm::vec3) {
-            glm::vec3 q = p + light * ((groundY - p.y) / light.y);
-            float h;
-            glm::vec3 gn;
-            q.y = (Ground(q, h, gn) ? h : groundY) + 0.03f;
-            batchScratch_.vertices.push_back({q, {0.f, 1.f, 0.f}, {0.f, 0.f}, colour});
+            const glm::vec3 q = p + light * (glm::dot(n, plane - p) / across);
+            batchScratch_.vertices.push_back({q, n, {0.f, 0.f}, colour});
         });
         for (std::uint32_t i : mesh.indices) batchScratch_.indices.push_back(base + i);
     }
@@ -1063,14 +1066,19 @@ void SceneRenderer::DrawShadows(const View& v) {
     }
     // Animals with a model cast their own shape (DrawModelShadows) over a faint blob that
     // keeps them on the ground.
-    std::vector<const engine::AnimalModel*> outlined;
+    std::vector<std::pair<const engine::AnimalModel*, float>> outlined;  // and how much
     for (const engine::AnimalModel* a : scene_->animals) {
-        const bool model = a->asset() != nullptr;
-        if (model) outlined.push_back(a);
+        // Only near ones: a shape costs a posed mesh a frame, and far off a blob reads the
+        // same. Over the last stretch the shape fades into the blob.
+        const float d = glm::length(a->transform()->position() - v.eye);
+        const float shaped =
+            a->asset() ? std::clamp((kShapedShadowDistance - d) / (kShapedShadowDistance * 0.3f), 0.f, 1.f)
+                       : 0.f;
+        if (shaped > 0.f) outlined.emplace_back(a, shaped);
         const float s = MaxScale(a->transform()->localToWorldMatrix());
         const float len = a->look.bodyLength + a->look.neckLength * 0.5f;
-        blob(a->gameObject(), a->transform()->position(), len * (model ? 0.5f : 0.62f) * s,
-             a->look.legLength * s, model ? 0.4f : 1.f);
+        blob(a->gameObject(), a->transform()->position(), len * (0.62f - 0.12f * shaped) * s,
+             a->look.legLength * s, 1.f - 0.6f * shaped);
     }
     for (const engine::MeshRenderer* r : scene_->meshes) {
         if (!r->castShadows || r->mesh == engine::PrimitiveMesh::Plane) continue;

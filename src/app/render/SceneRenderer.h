@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/render/AnimalBatch.h"
@@ -83,7 +84,9 @@ class SceneRenderer {
                          glm::vec3 glow);
     void DrawModelAnimals(const View& v);
     void DrawShadows(const View& v);
-    void DrawModelShadows(const View& v, const std::vector<const engine::AnimalModel*>& animals);
+    // The near model animals' own shapes as shadows, each with how much of it shows (0..1).
+    void DrawModelShadows(const View& v,
+                          const std::vector<std::pair<const engine::AnimalModel*, float>>& animals);
     void DrawWater(const View& v);
     void DrawGlows(const View& v);
     // The multisampled target at this size; false (and no multisampling from then on) when
