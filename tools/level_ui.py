@@ -13,6 +13,7 @@ Writes content/prefabs/ui/LevelUI.json and content/prefabs/ui/CareScreen.json; -
 compares them with what is written. Standard library only; deterministic.
 """
 import copy
+import json
 import os
 import sys
 
@@ -608,20 +609,58 @@ KID_RIG = [
 ]
 
 
+# The kid's pictures are rendered from the cub's model (tools/art/animals.py --care-kid), which
+# writes beside them how big each is and where it goes (pixels at the drawn scale, y up).
+KID_LAYOUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "textures", "care_kid.json")
+KID_POSITION, KID_SCALE = (0, -0.3), 1.4
+KID_PAWS = -1.5  # where the kid's paws stand on its mat, in its own units
+
+
+def kid_layout():
+    with open(KID_LAYOUT) as f:
+        return json.load(f)
+
+
+def kid_body():
+    """The body's centre in the kid: its paws on the mat."""
+    return (0, KID_PAWS + kid_layout()["body"]["size"][1] / 2 * PX)
+
+
+def kid_point(*offsets_px):
+    """A point of the kid (its own units) from the body's centre and pixel offsets."""
+    body = kid_body()
+    return [round(body[i] + sum(o[i] for o in offsets_px) * PX, 3) for i in (0, 1)]
+
+
+def kid_mouth():
+    """Where the kid's mouth is on the screen (the feeding area's place)."""
+    k = kid_layout()
+    x, y = kid_point(k["head"]["position"], k["mouth"]["position"])
+    return (round(KID_POSITION[0] + x * KID_SCALE, 3), round(KID_POSITION[1] + y * KID_SCALE, 3))
+
+
 def kid():
+    k = kid_layout()
+    ex, ey = (round(v * PX, 3) for v in k["eye"]["position"])
+
     def eye(name, x, image, enabled=True):
-        return picture(name, image, (x, 0.16, 0), (34, 41), -1, enabled=enabled)
-    head = picture("Head", "care_kid_head", (0, 0.3, 0), (224, 208), -2, children=[
-        eye("EyeL", -0.36, "care_kid_eye"), eye("EyeR", 0.36, "care_kid_eye"),
-        eye("HappyL", -0.36, "care_kid_eye_happy", False), eye("HappyR", 0.36, "care_kid_eye_happy", False),
-        picture("Mouth", "care_kid_mouth", (0, -0.5, 0), (56, 42), -1, enabled=False)])
+        return picture(name, image, (x, ey, 0), k["eye"]["size"], -1, enabled=enabled)
+    mx, my = (round(v * PX, 3) for v in k["mouth"]["position"])
+    hx, hy = kid_point(k["head"]["position"])
+    head = picture("Head", "care_kid_head", (hx, hy, 0), k["head"]["size"], -2, children=[
+        eye("EyeL", -ex, "care_kid_eye"), eye("EyeR", ex, "care_kid_eye"),
+        eye("HappyL", -ex, "care_kid_eye_happy", False), eye("HappyR", ex, "care_kid_eye_happy", False),
+        picture("Mouth", "care_kid_mouth", (mx, my, 0), k["mouth"]["size"], -1, enabled=False)])
     # The tail turns about its root: the picture stands on an empty pivot.
-    tail = {"name": "Tail", "position": [0.66, -0.8, 0], "rotation": [0, 0, -40],
-            "children": [picture("Picture", "care_kid_tail", (0, 0.36, 0), (48, 112), -4)]}
-    return {"name": "Kid", "position": [0, -0.3, 0], "scale": [1.4, 1.4, 1],
+    tx, ty = kid_point(k["tail"]["root"])
+    px_, py_ = (round(v * PX, 3) for v in k["tail"]["picture"])
+    tail = {"name": "Tail", "position": [tx, ty, 0], "rotation": [0, 0, -40],
+            "children": [picture("Picture", "care_kid_tail", (px_, py_, 0), k["tail"]["size"], -4)]}
+    return {"name": "Kid", "position": [KID_POSITION[0], KID_POSITION[1], 0], "scale": [KID_SCALE, KID_SCALE, 1],
             "components": [{"type": "Animator", "controller": KID_ANIMATOR}, {"type": "SpriteRig", "clips": KID_RIG}],
             "children": [picture("Mat", "care_mat", (0, -1.45, 0.5), (320, 128), -6), tail,
-                         picture("Body", "care_kid_body", (0, -0.75, 0), (256, 192), -3), head]}
+                         picture("Body", "care_kid_body", (*kid_point(), 0), k["body"]["size"], -3),
+                         head]}
 
 
 def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="QuestManager"):
@@ -670,7 +709,7 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
         sprite("Floor", (0, -3.8, 1), (20, 3.4), (0.45, 0.7, 0.35, 1), -9),
         kid(),
         # The kid's mouth and body, where bones and toys or soap are dropped.
-        {"name": "FeedArea", "tag": "ForFood", "position": [0, -0.5, 0],
+        {"name": "FeedArea", "tag": "ForFood", "position": [*kid_mouth(), 0],
          "components": [{"type": "BoxCollider2D", "size": [1.4, 0.7], "isTrigger": True}],
          "children": [picture("Highlight", "care_glow", (0, 0, 0), (220, 150), 0, active=False)]},
         {"name": "PlayArea", "tag": "ForToys", "position": [0, -1.55, 0],
@@ -679,7 +718,8 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
         picture("EatEffect", "care_sparkle", (1.7, 1.0, 0), (96, 96), 4, active=False, rotation=-15),
         picture("JoyEffect", "care_heart", (-1.7, 1.0, 0), (96, 96), 4, active=False, rotation=12),
         picture("WashEffect", "care_bubbles", (0, -1.3, 0), (400, 266), 4, active=False),
-        picture("BoneBeingEaten", "care_bone", (0.2, -0.56, 0), (120, 48), 4, active=False, rotation=20),
+        picture("BoneBeingEaten", "care_bone", (kid_mouth()[0] + 0.2, kid_mouth()[1] - 0.06, 0), (120, 48), 4,
+                active=False, rotation=20),
         picture("ToyBeingPlayedWith", "care_toy", (2.1, -2.0, 0), (112, 112), 4, active=False),
         picture("Bowl", "care_bowl", (-4.6, -4.05, 0.5), (192, 96), 0),
         item("Bone", "Bones", "care_bone", (-4.6, -3.75, 0), (160, 64)),

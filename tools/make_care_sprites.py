@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the kid care screen's pictures (content/textures/care_*.png): the kid's parts,
-the care items, the feeding bowl and play mat, the drop highlight and the effects.
+"""Draws the kid care screen's pictures (content/textures/care_*.png): the care items, the feeding bowl and play mat, the drop highlight and the effects.
 
 Every picture is a stack of shapes given by signed distance functions, each filled and
 outlined, antialiased over one pixel. Standard library only (zlib + struct PNG writer).
 Run `python3 tools/make_care_sprites.py` after changing a shape; --check only compares.
+The kid itself (care_kid_*.png) is rendered from the cub's model by tools/art/animals.py.
 """
 import math
 import struct
@@ -72,16 +72,6 @@ def triangle(p0, p1, p2, r=0.0):
             best = min(best, math.hypot(px - vx * t, py - vy * t))
             sides.add(vx * py - vy * px >= 0)
         return (-best if len(sides) == 1 else best) - r
-    return d
-
-
-def arc(cx, cy, r, thickness, up=True):
-    """The upper (or lower) half of a ring: a closed, smiling eye."""
-    def d(x, y):
-        dy = cy - y if up else y - cy
-        if dy >= 0:
-            return abs(math.hypot(x - cx, y - cy) - r) - thickness
-        return math.hypot(abs(x - cx) - r, dy) - thickness
     return d
 
 
@@ -193,54 +183,9 @@ def png(image):
 
 # ---- the pictures (y grows downwards, as in the file) ----------------------------------
 
-FUR, FUR_LIGHT, FUR_DARK = (206, 148, 84, 255), (246, 222, 180, 255), (150, 98, 52, 255)
-NOSE, EYE, WHITE = (52, 34, 28, 255), (40, 28, 24, 255), (255, 255, 255, 255)
+WHITE = (255, 255, 255, 255)
 BONE_C = (246, 238, 214, 255)
 LIGHT = (-6, -6, 0.18)  # from the top left
-
-
-def kid_body():
-    legs = [box(x, 150, 17, 26, 14) for x in (70, 104, 152, 186)]
-    return render(256, 192, [
-        layer(union(ellipse(128, 108, 100, 60), *legs), FUR, shade=LIGHT),
-        layer(ellipse(128, 128, 58, 30), FUR_LIGHT, outline=None),  # belly
-        *[layer(ellipse(x, 172, 19, 8), FUR_LIGHT, width=2.5) for x in (70, 104, 152, 186)],  # paws
-    ])
-
-
-def kid_tail():
-    """Drawn pointing up from its root at the bottom middle, where it turns."""
-    return render(48, 112, [layer(capsule(24, 96, 24, 24, 13), FUR_DARK, shade=LIGHT),
-                            layer(circle(24, 22, 11), FUR_LIGHT, outline=None)])
-
-
-def kid_head():
-    return render(224, 208, [
-        layer(ellipse(46, 50, 30, 38), FUR_DARK, shade=LIGHT),  # ears behind the head
-        layer(ellipse(178, 50, 30, 38), FUR_DARK, shade=LIGHT),
-        layer(ellipse(46, 56, 15, 22), (236, 170, 160, 255), outline=None),
-        layer(ellipse(178, 56, 15, 22), (236, 170, 160, 255), outline=None),
-        layer(ellipse(112, 112, 92, 84), FUR, shade=LIGHT),
-        layer(ellipse(112, 150, 48, 36), FUR_LIGHT, width=2.5),  # muzzle
-        layer(ellipse(40, 136, 14, 9), (240, 150, 140, 160), outline=None),  # cheeks
-        layer(ellipse(184, 136, 14, 9), (240, 150, 140, 160), outline=None),
-        layer(ellipse(112, 134, 15, 11), NOSE, width=0),
-        layer(ellipse(107, 130, 5, 3), (140, 120, 115, 255), outline=None),
-    ])
-
-
-def kid_eye():
-    return render(40, 48, [layer(ellipse(20, 24, 16, 20), EYE, width=0),
-                           layer(circle(25, 16, 5.5), WHITE, outline=None)])
-
-
-def kid_eye_happy():
-    return render(40, 48, [layer(arc(20, 30, 13, 3.5), EYE, width=0)])
-
-
-def kid_mouth():
-    return render(64, 48, [layer(ellipse(32, 22, 26, 18), (120, 30, 40, 255), width=3),
-                           layer(ellipse(32, 32, 14, 8), (236, 120, 130, 255), outline=None)])
 
 
 def bone():
@@ -356,8 +301,6 @@ def turned_down(draw):
 
 
 PICTURES = {
-    "care_kid_body": kid_body, "care_kid_tail": kid_tail, "care_kid_head": kid_head, "care_kid_eye": kid_eye,
-    "care_kid_eye_happy": kid_eye_happy, "care_kid_mouth": kid_mouth,
     "care_bone": bone, "care_toy": toy, "care_soap": soap, "care_cake": cake, "care_milk": milk,
     "care_bowl": bowl, "care_mat": mat, "care_glow": glow,
     "care_hand_right": hand_right, "care_hand_left": mirrored(hand_right),

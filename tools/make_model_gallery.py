@@ -14,7 +14,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from generated import generated_json, write_or_check  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "content")
-SPECIES = ["Leopard", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Tiger", "Cougar"]
+SPECIES = ["Leopard", "Cub", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Tiger", "Cougar"]
 
 
 def scene(species, action, distance, yaw):

@@ -35,11 +35,14 @@ SPECIES = {
                     head_r=0.1, snout=0.08, ear=0.05, ear_kind="round", tail=0.85, tail_r=0.045,
                     tail_up=-20, leg_r=0.07, paw=0.06, crouch=0.05, cat=True,
                     coat="rosettes", base=(0.84, 0.62, 0.3), belly=(0.96, 0.92, 0.84), mark=(0.12, 0.09, 0.06)),
-    "Cub": dict(withers=0.3, trunk=0.3, girth=0.11, chest=1.0, neck=0.12, neck_up=35, head=0.13,
-                head_r=0.07, snout=0.04, ear=0.04, ear_kind="round", tail=0.3, tail_r=0.025,
-                tail_up=-10, leg_r=0.04, paw=0.045, crouch=0.03, cat=True,
-                coat="rosettes", base=(0.8, 0.66, 0.42), belly=(0.95, 0.92, 0.86), mark=(0.2, 0.15, 0.11),
-                spot_scale=1.9),
+    # A cub of a few weeks: a big round head, short thick legs and big paws, a woolly coat
+    # (fluff) whose rosettes are still pale smudges.
+    "Cub": dict(withers=0.27, trunk=0.26, girth=0.105, chest=1.0, neck=0.09, neck_up=35, head=0.12,
+                head_r=0.11, snout=0.03, ear=0.055, ear_kind="round", tail=0.28, tail_r=0.028,
+                tail_up=-10, leg_r=0.043, paw=0.05, crouch=0.03, cat=True, fluff=0.005, eyes_apart=0.5,
+                nose=0.2, muzzle=0.45,
+                coat="rosettes", base=(0.74, 0.58, 0.39), belly=(0.93, 0.88, 0.8), mark=(0.33, 0.25, 0.18),
+                spot_scale=0.8, extra_clips=("Play",)),
     "Cougar": dict(withers=0.7, trunk=0.85, girth=0.2, chest=1.05, neck=0.27, neck_up=28, head=0.2,
                    head_r=0.1, snout=0.08, ear=0.05, ear_kind="round", tail=0.8, tail_r=0.05,
                    tail_up=-25, leg_r=0.075, paw=0.065, crouch=0.05, cat=True,
@@ -78,8 +81,8 @@ SPECIES = {
                  coat="plain", base=(0.6, 0.5, 0.38), belly=(0.93, 0.91, 0.87), mark=(0.3, 0.25, 0.2)),
 }
 
-# The models content/models holds (the cub's proportions are kept for its sprites).
-MODELS = ("Leopard", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Tiger", "Cougar")
+# The models content/models holds.
+MODELS = ("Leopard", "Cub", "Deer", "Hare", "Boar", "Zebra", "Wolf", "Fox", "Bear", "Tiger", "Cougar")
 
 LEGS = ("FL", "FR", "HL", "HR")  # fore/hind, left/right
 
@@ -239,32 +242,41 @@ def skin_graph(s, J):
     return verts, edges
 
 
+def metaball_mesh(name, balls, voxel):
+    """A mesh object of metaballs at (centre, radius), meshed at `voxel` metres."""
+    mb = bpy.data.metaballs.new(name + "_balls")
+    mb.resolution = voxel
+    mb.render_resolution = voxel
+    mb.threshold = 0.6
+    for c, r in balls:
+        el = mb.elements.new()
+        el.co = c
+        el.radius = r
+        el.stiffness = 2.0
+    holder = bpy.data.objects.new(name + "_balls", mb)
+    bpy.context.collection.objects.link(holder)
+    deps = bpy.context.evaluated_depsgraph_get()
+    mesh = bpy.data.meshes.new_from_object(holder.evaluated_get(deps))
+    bpy.data.objects.remove(holder)
+    obj = bpy.data.objects.new(name, mesh)
+    bpy.context.collection.objects.link(obj)
+    return obj
+
+
 def make_body(name, s, J):
     """The skin: metaballs strung along the skeleton's chains (they always close and blend
     where limbs meet the trunk), meshed, voxel-remeshed, smoothed and decimated."""
     verts, edges = skin_graph(s, J)
-    mb = bpy.data.metaballs.new(name + "_balls")
     voxel = max(0.005, s["withers"] * 0.011)
-    mb.resolution = voxel
-    mb.render_resolution = voxel
-    mb.threshold = 0.6
+    balls = []
     for a, b in edges:
         (pa, ra), (pb, rb) = verts[a], verts[b]
         length = (pb - pa).length
         steps = max(1, min(60, int(length / (0.3 * max(0.004, min(ra, rb)))) + 1))
         for k in range(steps + 1):
             u = k / steps
-            el = mb.elements.new()
-            el.co = pa.lerp(pb, u)
-            el.radius = (ra + (rb - ra) * u) * BALL
-            el.stiffness = 2.0
-    balls = bpy.data.objects.new(name + "_balls", mb)
-    bpy.context.collection.objects.link(balls)
-    deps = bpy.context.evaluated_depsgraph_get()
-    mesh = bpy.data.meshes.new_from_object(balls.evaluated_get(deps))
-    bpy.data.objects.remove(balls)
-    obj = bpy.data.objects.new(name, mesh)
-    bpy.context.collection.objects.link(obj)
+            balls.append((pa.lerp(pb, u), (ra + (rb - ra) * u) * BALL))
+    obj = metaball_mesh(name, balls, voxel)
     rem = obj.modifiers.new("remesh", "REMESH")
     rem.mode = "VOXEL"
     rem.voxel_size = voxel
@@ -273,10 +285,31 @@ def make_body(name, s, J):
     smooth.smooth_type = "SIMPLE"
     smooth.use_only_smooth = True
     apply_modifiers(obj)
+    if s.get("fluff"):
+        fluff(obj, s["fluff"])
     decimate(obj, LOD_TRIS[0])
     for p in obj.data.polygons:
         p.use_smooth = True
     return obj
+
+
+def fluff(obj, depth):
+    """A woolly outline: the skin pushed out along its normals by tufts of noise. The normals
+    are summed here, in order: Blender's own are summed on several threads and differ in
+    the last bits from run to run, which is enough to change what the decimation keeps."""
+    mesh = obj.data
+    mesh.calc_loop_triangles()
+    P = np.array([v.co for v in mesh.vertices], np.float64)
+    T = np.array([t.vertices[:] for t in mesh.loop_triangles], np.int64)
+    face = np.cross(P[T[:, 1]] - P[T[:, 0]], P[T[:, 2]] - P[T[:, 0]])
+    N = np.zeros_like(P)
+    for k in range(3):
+        np.add.at(N, T[:, k], face)
+    N /= np.maximum(np.linalg.norm(N, axis=1, keepdims=True), 1e-12)
+    tufts = fbm(P, 1.0 / (depth * 4), 41, 2)
+    out = P + N * (depth * (tufts[:, None] - 0.35))
+    for v, q in zip(mesh.vertices, out):
+        v.co = q
 
 
 def apply_modifiers(obj):
@@ -426,6 +459,9 @@ def coat_pixels(s, P):
         broken = fbm(P, 26.0 * scale, 13) > 0.42
         small = (ident > 0.75) | legs | (z > bodyZ + g * 0.3 + s["neck"])  # solid spots on head, legs
         ring = np.where(small, (d < 0.26).astype(np.float32), ring * broken)
+        if s.get("fluff"):
+            # A cub's rosettes are smudges: the spot's edge fades over a third of it.
+            ring = np.clip((0.36 + rough * 0.1 - d) / 0.12, 0, 1) * np.where(small, 1.0, 0.85)
         paint((d < 0.2) * (~small) * 0.35, base * 0.78)
         paint(ring * (1 - under * 0.5), mark)
     elif coat == "spots":
@@ -450,32 +486,70 @@ def coat_pixels(s, P):
         paint(tail, (0.96, 0.94, 0.9) if base[0] > 0.7 else mark)
     elif coat == "bristle":
         paint(n * 0.8, mark)
-    # Grain: fur is never one flat colour.
-    col = col * (0.9 + 0.16 * fbm(P, 40.0 / s["withers"], 31, 2))[..., None]
+    # Grain: fur is never one flat colour (a woolly coat has a coarser, stronger one).
+    low, grain = (0.84, 0.28) if s.get("fluff") else (0.9, 0.16)
+    col = col * (low + grain * fbm(P, 40.0 / s["withers"], 31, 2))[..., None]
     # Dark hooves, darker paws.
     low = z < s["paw"] * (0.9 if s.get("hoof") else 0.4)
     paint(low, (0.08, 0.07, 0.06) if s.get("hoof") else base * 0.6)
     return col
 
 
-def paint_face(s, P):
-    """Eyes and nose, near where the skull's joints put them."""
+def face_points(s):
+    """Where the eyes (left, right) and the nose sit, near the skull's joints."""
     J, _ = joints(s)
-    eyes = [J["head"] + (J["snout"] - J["head"]) * 0.3 + Vector((x * s["head_r"] * 0.75, 0, s["head_r"] * 0.45))
-            for x in (1, -1)]
+    eyes = [J["head"] + (J["snout"] - J["head"]) * 0.3 +
+            Vector((x * s["head_r"] * s.get("eyes_apart", 0.75), 0, s["head_r"] * 0.45)) for x in (1, -1)]
     nose = J["snout"] + Vector((0, -s["head_r"] * 0.05, s["head_r"] * 0.2))
-    marks = [(np.array(p), s["head_r"] * 0.25, (0.03, 0.025, 0.02)) for p in eyes]
-    marks.append((np.array(nose), s["head_r"] * 0.32, (0.1, 0.07, 0.07)))
+    mouth = nose + Vector((0, s["head_r"] * 0.2, -s["head_r"] * 0.5))
+    return eyes, nose, mouth
+
+
+def paint_face(s, P, eyes="dot", mouth=False):
+    """Eyes and nose. The care screen's kid also has big open eyes with an iris and a
+    glint ("open"), closed happy ones ("closed": the upper half of a ring), none at all,
+    and an open mouth."""
+    eye_at, nose, mouth_at = face_points(s)
+    r = s["head_r"] * 0.25
+    marks = []
+    if eyes != "dot":
+        # Painted round the nearest point of the skin, so that the pupil and the glint
+        # reach the surface however deep the eye's point lies.
+        eye_at = [Vector(P.reshape(-1, 3)[np.argmin(np.linalg.norm(P.reshape(-1, 3) - np.array(p), axis=-1))])
+                  for p in eye_at]
+    if eyes == "dot":
+        marks += [(np.linalg.norm(P - np.array(p), axis=-1) < r, (0.03, 0.025, 0.02)) for p in eye_at]
+    elif eyes == "open":
+        for p in eye_at:
+            d = np.linalg.norm(P - np.array(p), axis=-1)
+            glint = np.linalg.norm(P - np.array(p + Vector((0, 0, r * 0.55))), axis=-1) < r * 0.3
+            marks += [(d < r * 1.15, (0.03, 0.025, 0.02)), (d < r * 1.0, (0.3, 0.38, 0.42)),
+                      (d < r * 0.62, (0.03, 0.025, 0.02)), (glint, (1, 1, 1))]
+    elif eyes == "closed":
+        for p in eye_at:
+            d = np.linalg.norm(P - np.array(p), axis=-1)
+            marks.append(((np.abs(d - r) < r * 0.2) & (P[..., 2] > p.z - r * 0.15), (0.05, 0.035, 0.03)))
+    if s.get("muzzle"):
+        # A pale muzzle and chin round the nose.
+        at = np.array((mouth_at + nose) / 2)
+        near = np.linalg.norm((P - at) * np.array([1.0, 0.7, 1.2]), axis=-1) < s["head_r"] * s["muzzle"]
+        marks.append((near, np.array(s["belly"]) * 0.5 + np.array(s["base"]) * 0.5))
+    marks.append((np.linalg.norm(P - np.array(nose), axis=-1) < s["head_r"] * s.get("nose", 0.32), (0.1, 0.07, 0.07)))
+    if mouth:
+        m = np.array(mouth_at)
+        d = np.linalg.norm((P - m) * np.array([1.0, 1.0, 1.5]), axis=-1)
+        marks.append((d < s["head_r"] * 0.42, (0.05, 0.035, 0.03)))
+        marks.append((d < s["head_r"] * 0.36, (0.45, 0.1, 0.14)))
+        marks.append(((d < s["head_r"] * 0.36) & (P[..., 2] < m[2] - s["head_r"] * 0.1), (0.9, 0.45, 0.5)))
     out = np.zeros(P.shape[:-1] + (4,), np.float32)
-    for p, r, c in marks:
-        near = np.linalg.norm(P - p, axis=-1) < r
+    for near, c in marks:
         out[near] = (*c, 1)
     return out
 
 
-def coat_image(name, s, P, mask):
+def coat_image(name, s, P, mask, **face):
     col = coat_pixels(s, P)
-    face = paint_face(s, P)
+    face = paint_face(s, P, **face)
     col = col * (1 - face[..., 3:]) + face[..., :3] * face[..., 3:]
     rgba = np.ones((TEXTURE, TEXTURE, 4), np.float32)
     rgba[..., :3] = np.clip(col, 0, 1)
@@ -529,7 +603,7 @@ def bake_coat(name, s, obj, out_dir):
     tex.image = img
     nt.links.new(tex.outputs[0], bsdf.inputs["Base Color"])
     obj.data.materials.append(mat)
-    return mat
+    return mat, P, mask
 
 # --------------------------------------------------------------------------------------
 # The rig and the skin weights
@@ -865,6 +939,27 @@ def clip_sleep(s, t):
     return p
 
 
+def clip_play(s, t):
+    # A play bow: fore legs down and out, rump up, tail high and wagging; then a hop.
+    p = Pose()
+    H = s["withers"]
+    bow = min(1.0, t / 0.2) * max(0.0, min(1.0, (0.55 - t) / 0.15))
+    hop = max(0.0, math.sin(math.pi * min(1.0, max(0.0, (t - 0.55) / 0.35))))
+    p.turn("root", pitch=-14 * bow - 6 * hop)
+    p.lift.z = -0.12 * H * bow + 0.35 * H * hop
+    for k in ("FL", "FR"):
+        p.turn(k + "_upper", pitch=40 * bow + 30 * hop)
+        p.turn(k + "_lower", pitch=-30 * bow - 25 * hop)
+    for k in ("HL", "HR"):
+        p.turn(k + "_upper", pitch=-10 * bow - 30 * hop)
+        p.turn(k + "_lower", pitch=15 * hop)
+    p.turn("neck", pitch=18 * bow)
+    p.turn("head", yaw=10 * math.sin(4 * math.pi * t), pitch=-8 * bow)
+    p.turn("jaw", pitch=-10 * bow)
+    tail_wave(p, t * 2, 25, lift=25)
+    return p
+
+
 # Name, length (seconds), loops, builder. The names are what the animators' states and
 # the clip players in content say.
 CLIPS = [
@@ -887,33 +982,47 @@ CLIPS = [
     ("Sleep", 3.0, True, clip_sleep),
     ("Stalk", 1.2, True, gait("stalk")),
 ]
+# Clips only some animals have (a species' extra_clips names them).
+EXTRA_CLIPS = {"Play": (1.0, True, clip_play)}
+
+
+def clips_of(s):
+    return CLIPS + [(name,) + EXTRA_CLIPS[name] for name in s.get("extra_clips", ())]
+
+
+AXES = (Vector((-1, 0, 0)), Vector((0, 0, 1)), Vector((0, -1, 0)))  # pitch, yaw, roll
+
+
+def set_pose(rig, rest, pose):
+    """Puts the rig's bones in `pose` (rest: each bone's rest orientation)."""
+    for pb in rig.pose.bones:
+        q = Quaternion()
+        turns = pose.turns.get(pb.name)
+        if turns:
+            inv = rest[pb.name].inverted()
+            for axis, deg in zip(AXES, turns):
+                if deg:
+                    q = Quaternion(inv @ axis, math.radians(deg)) @ q
+        pb.rotation_mode = "QUATERNION"
+        pb.rotation_quaternion = q
+        if pb.name == "root":
+            pb.location = rest["root"].inverted() @ pose.lift
 
 
 def make_clips(rig, s):
     rest = {b.name: b.matrix_local.to_3x3() for b in rig.data.bones}
-    axes = {"pitch": Vector((-1, 0, 0)), "yaw": Vector((0, 0, 1)), "roll": Vector((0, -1, 0))}
     rig.animation_data_create()
-    for name, length, loops, build in CLIPS:
+    for name, length, loops, build in clips_of(s):
         action = bpy.data.actions.new(name)
         action.use_fake_user = True
         rig.animation_data.action = action
         frames = max(2, round(length * FPS))
         for f in range(frames + 1):
             t = f / frames
-            pose = build(s, t if loops else t)
+            set_pose(rig, rest, build(s, t))
             for pb in rig.pose.bones:
-                q = Quaternion()
-                turns = pose.turns.get(pb.name)
-                if turns:
-                    inv = rest[pb.name].inverted()
-                    for (key, axis), deg in zip(axes.items(), turns):
-                        if deg:
-                            q = Quaternion(inv @ axis, math.radians(deg)) @ q
-                pb.rotation_mode = "QUATERNION"
-                pb.rotation_quaternion = q
                 pb.keyframe_insert("rotation_quaternion", frame=f)
                 if pb.name == "root":
-                    pb.location = rest["root"].inverted() @ pose.lift
                     pb.keyframe_insert("location", frame=f)
         for fc in action.fcurves:
             for kp in fc.keyframe_points:
@@ -924,6 +1033,301 @@ def make_clips(rig, s):
         track.name = name
         track.strips.new(name, 0, action)
         rig.animation_data.action = None
+
+
+# --------------------------------------------------------------------------------------
+# The care screen's kid: its pictures rendered from the cub
+# --------------------------------------------------------------------------------------
+
+# The parts the care screen stacks (content/textures/care_kid_<part>.png) and the bones
+# whose skin each shows; the body shows the rest. Rendered at twice the pixel size they
+# are drawn at, with the care screen's ink outline.
+KID_PARTS = {"head": ("head", "jaw"), "tail": ("tail1", "tail2", "tail3")}
+BODY_CUT = ("neck2",)  # the body stops under the head, which always covers its top
+KID_SUPER = 2
+KID_HEIGHT_PX = 333  # from the paws to the ears, as tall as the care screen's layout has it
+INK = (60 / 255, 36 / 255, 22 / 255)
+OUTLINE_PX = 3
+
+
+def kid_sit(s):
+    """Sitting up: the trunk raised, fore legs straight down to the ground, the hind legs
+    folded along it."""
+    p = Pose()
+    rise = 42
+    p.turn("root", pitch=rise)
+    p.turn("chest", pitch=-8)
+    for k in ("FL", "FR"):
+        p.turn(k + "_upper", pitch=-rise + 8)
+    for k, out in (("HL", 1), ("HR", -1)):
+        p.turn(k + "_upper", pitch=45, yaw=30 * out)
+        p.turn(k + "_lower", pitch=-100)
+        p.turn(k + "_foot", pitch=40)
+    # The neck holds the (separately drawn) head over the chest.
+    p.turn("neck", pitch=-rise + 20)
+    p.turn("neck2", pitch=-10)
+    return p
+
+
+def kid_tail_up(s):
+    """The tail straight up from its root, as the care screen turns it."""
+    p = Pose()
+    p.turn("tail1", pitch=s["tail_up"] - 90)
+    p.turn("tail2", pitch=-12)
+    p.turn("tail3", pitch=-12)
+    return p
+
+
+def dominant_bone(obj):
+    names = {g.index: g.name for g in obj.vertex_groups}
+    out = []
+    for v in obj.data.vertices:
+        best = max(v.groups, key=lambda g: g.weight, default=None)
+        out.append(names[best.group] if best else "")
+    return out
+
+
+def keep_part(obj, bones, keep):
+    """Removes the skin of `bones` (keep=False) or all but it (keep=True)."""
+    owner = dominant_bone(obj)
+    bm = bmesh.new()
+    bm.from_mesh(obj.data)
+    bm.verts.ensure_lookup_table()
+    gone = [v for v in bm.verts if (owner[v.index] in bones) != keep]
+    bmesh.ops.delete(bm, geom=gone, context="VERTS")
+    # Closed, in one colour: a cut seen from outside is fur, never the inside of the skin.
+    new = bmesh.ops.holes_fill(bm, edges=[e for e in bm.edges if e.is_boundary], sides=0)["faces"]
+    uv = bm.loops.layers.uv.active
+    if new and uv is not None:
+        edge = next(iter(new[0].verts[0].link_loops))[uv].uv.copy()
+        for f in new:
+            for loop in f.loops:
+                loop[uv].uv = edge
+    bm.to_mesh(obj.data)
+    bm.free()
+
+
+def posed_points(obj):
+    deps = bpy.context.evaluated_depsgraph_get()
+    ev = obj.evaluated_get(deps)
+    mesh = ev.to_mesh()
+    pts = np.array([obj.matrix_world @ v.co for v in mesh.vertices])
+    ev.to_mesh_clear()
+    return pts
+
+
+def bone_point(rig, bone, p):
+    """Where rest-pose point p goes when `bone` carries it in the current pose."""
+    pb = rig.pose.bones[bone]
+    return rig.matrix_world @ (pb.matrix @ rig.data.bones[bone].matrix_local.inverted() @ p)
+
+
+def kid_scene():
+    scene = bpy.context.scene
+    scene.render.engine = "CYCLES"
+    scene.cycles.device = "CPU"
+    scene.cycles.samples = 48
+    scene.cycles.use_denoising = False
+    scene.cycles.seed = 1
+    scene.render.film_transparent = True
+    scene.view_settings.view_transform = "Standard"
+    scene.render.use_stamp = False
+    world = bpy.data.worlds.new("Sky")
+    world.use_nodes = True
+    world.node_tree.nodes["Background"].inputs[0].default_value = (0.75, 0.8, 0.9, 1)
+    world.node_tree.nodes["Background"].inputs[1].default_value = 1.2
+    scene.world = world
+    # A soft sun from the upper left, in front: the care screen's pictures are lit that way.
+    sun = bpy.data.objects.new("Sun", bpy.data.lights.new("Sun", "SUN"))
+    sun.data.energy = 3.2
+    sun.data.angle = math.radians(20)
+    sun.rotation_euler = (math.radians(60), math.radians(-30), math.radians(-30))
+    bpy.context.collection.objects.link(sun)
+    cam = bpy.data.objects.new("Camera", bpy.data.cameras.new("Camera"))
+    cam.data.type = "ORTHO"
+    bpy.context.collection.objects.link(cam)
+    scene.camera = cam
+    return scene, cam
+
+
+def frame(points, view):
+    """Image-plane coordinates (metres, x right, y up) of points seen from `view`."""
+    return np.stack([points @ view[0], points @ view[1]], -1)
+
+
+# Views: image right and image up, and where the camera looks from.
+FRONT = (np.array([1.0, 0, 0]), np.array([0, 0, 1.0]), Vector((0, -1, 0)))
+SIDE = (np.array([0, -1.0, 0]), np.array([0, 0, 1.0]), Vector((1, 0, 0)))
+
+
+def render_part(scene, cam, obj, view, scale, path, lo, hi):
+    """Renders obj with the camera over the image-plane box lo..hi (metres) at `scale`
+    pixels a metre, into path; returns the picture's pixel size at the drawn scale."""
+    pad = (OUTLINE_PX + 2) / scale
+    lo, hi = lo - pad, hi + pad
+    size = np.ceil((hi - lo) * scale).astype(int)
+    hi = lo + size / scale
+    centre = (lo + hi) / 2
+    right, up, back = Vector(view[0]), Vector(view[1]), view[2]
+    cam.location = right * centre[0] + up * centre[1] + back * 3
+    cam.rotation_euler = (-back).to_track_quat("-Z", "Y").to_euler()
+    cam.data.ortho_scale = float(max(size)) / scale
+    scene.render.resolution_x, scene.render.resolution_y = (int(n) * KID_SUPER for n in size)
+    scene.render.resolution_percentage = 100
+    for o in scene.objects:
+        if o.type == "MESH":
+            o.hide_render = o is not obj
+    settings = scene.render.image_settings
+    settings.file_format, settings.color_mode, settings.color_depth = "PNG", "RGBA", "8"
+    scene.render.filepath = path
+    bpy.ops.render.render(write_still=True)
+    return [int(n) for n in size], centre
+
+
+def outline(path):
+    """The care screen's ink line around the picture."""
+    img = bpy.data.images.load(path)
+    w, h = img.size
+    px = np.array(img.pixels[:], np.float32).reshape(h, w, 4)
+    a = px[..., 3]
+    r = OUTLINE_PX * KID_SUPER
+    grown = a.copy()
+    for dy in range(-r, r + 1):
+        for dx in range(-r, r + 1):
+            if dx * dx + dy * dy <= r * r:
+                grown = np.maximum(grown, np.roll(a, (dy, dx), (0, 1)))
+    ink = np.zeros_like(px)
+    ink[..., :3] = INK
+    ink[..., 3] = grown
+    out = px.copy()
+    out[..., 3] = a + grown * (1 - a)
+    safe = np.maximum(out[..., 3:], 1e-6)
+    out[..., :3] = (px[..., :3] * a[..., None] + ink[..., :3] * grown[..., None] * (1 - a[..., None])) / safe
+    save_pixels(img, out, path)
+
+
+def save_pixels(img, px, path):
+    img.pixels.foreach_set(np.clip(px, 0, 1).ravel())
+    img.filepath_raw = path
+    img.file_format = "PNG"
+    img.save()
+    bpy.data.images.remove(img)
+
+
+def crop(path, plain, out, centre_px, size_px):
+    """What a rendered picture adds to the plain one (the eyes, the mouth), cut round
+    centre_px: laid over the same place of the plain picture, it shows nothing else."""
+    imgs = [bpy.data.images.load(p) for p in (path, plain)]
+    w, h = imgs[0].size
+    px, base = (np.array(i.pixels[:], np.float32).reshape(h, w, 4) for i in imgs)
+    for i in imgs:
+        bpy.data.images.remove(i)
+    px[..., 3] *= np.clip(np.abs(px[..., :3] - base[..., :3]).max(-1) * 12 - 0.2, 0, 1)
+    cw, ch = (int(n) * KID_SUPER for n in size_px)
+    x0 = int(round(centre_px[0] * KID_SUPER - cw / 2))
+    y0 = int(round(centre_px[1] * KID_SUPER - ch / 2))
+    part = np.zeros((ch, cw, 4), np.float32)
+    sy, sx = slice(max(0, y0), min(h, y0 + ch)), slice(max(0, x0), min(w, x0 + cw))
+    part[sy.start - y0:sy.stop - y0, sx.start - x0:sx.stop - x0] = px[sy, sx]
+    pic = bpy.data.images.new("crop", cw, ch, alpha=True)
+    save_pixels(pic, part, out)
+
+
+def build_kid(tex_dir):
+    """content/textures/care_kid_{body,head,tail,eye,eye_happy,mouth}.png and, in
+    care_kid.json, each picture's size and where it goes (pixels at the drawn scale, y up:
+    the body's centre is the kid's, the head's and the mouth's and eyes' offsets are from
+    the head's centre, the tail's from its root)."""
+    import json
+    name, s = "Cub", SPECIES["Cub"]
+    bpy.ops.wm.read_factory_settings(use_empty=True)
+    scene, cam = kid_scene()
+    J, bones = joints(s)
+    body = make_body(name, s, J)
+    mat, P, mask = bake_coat(name, s, body, tempfile.mkdtemp())
+    rig = make_rig(name, bones)
+    bind(rig, [body])
+    rest = {b.name: b.matrix_local.to_3x3() for b in rig.data.bones}
+    parts = {}
+    for part, bs in KID_PARTS.items():
+        o = body.copy()
+        o.data = body.data.copy()
+        o.name = "Kid_" + part
+        bpy.context.collection.objects.link(o)
+        keep_part(o, bs, True)
+        parts[part] = o
+    keep_part(body, sum(KID_PARTS.values(), BODY_CUT), False)
+    parts["body"] = body
+    tex = mat.node_tree.nodes["Image Texture"]
+    tmp = tempfile.mkdtemp()
+
+    def use_face(**face):
+        img = coat_image("CubFace", s, P, mask, **face)
+        img.pack()
+        tex.image = img
+
+    def out(n):
+        return os.path.join(tex_dir, "care_kid_%s.png" % n)
+
+    layout = {}
+    # The body, sitting up, seen from the front: it sets the scale.
+    set_pose(rig, rest, kid_sit(s))
+    pts = frame(posed_points(body), FRONT)
+    lo, hi = pts.min(0), pts.max(0)
+    skull = frame(np.array([bone_point(rig, "neck2", J["head"])]), FRONT)[0]
+    # The tail comes out from behind the right haunch.
+    haunch = J["hips"] + Vector((s["girth"] * 0.7, 0, 0))
+    tail_root = frame(np.array([bone_point(rig, "hips", haunch)]), FRONT)[0]
+    # The head from the front, looking at you, where the neck carries it. Its own picture
+    # has no eyes: the eyes laid over it do, open or closed.
+    set_pose(rig, rest, Pose())
+    head_pts = frame(posed_points(parts["head"]), FRONT)
+    ears = skull[1] + head_pts[:, 1].max() - frame(np.array([J["head"]]), FRONT)[0][1]
+    scale = KID_HEIGHT_PX / float(ears - lo[1])
+    set_pose(rig, rest, kid_sit(s))
+    use_face(eyes="open")
+    size, body_c = render_part(scene, cam, body, FRONT, scale, out("body"), lo, hi)
+    outline(out("body"))
+    layout["body"] = {"size": size}
+    set_pose(rig, rest, Pose())
+    pts = head_pts
+    size, head_c = render_part(scene, cam, parts["head"], FRONT, scale, out("head"), pts.min(0), pts.max(0))
+    head_at = skull - frame(np.array([J["head"]]), FRONT)[0] + head_c
+    layout["head"] = {"size": size, "position": px(head_at - body_c, scale)}
+    eyes, _, mouth = face_points(s)
+    # Blender's pixel rows run bottom up.
+    to_image = lambda p: ((p[0] - head_c[0]) * scale + size[0] / 2, (p[1] - head_c[1]) * scale + size[1] / 2)
+    eye_px = frame(np.array([eyes[0]]), FRONT)[0]  # the kid's left eye: right in the picture
+    mouth_px = frame(np.array([mouth]), FRONT)[0]
+    eye_size = [round(s["head_r"] * 0.8 * scale)] * 2
+    mouth_size = [round(s["head_r"] * 1.1 * scale), round(s["head_r"] * 0.8 * scale)]
+    use_face(eyes="none")
+    render_part(scene, cam, parts["head"], FRONT, scale, out("head"), pts.min(0), pts.max(0))
+    for face, picture, at, box in ((dict(eyes="open"), "eye", eye_px, eye_size),
+                                   (dict(eyes="closed"), "eye_happy", eye_px, eye_size),
+                                   (dict(eyes="none", mouth=True), "mouth", mouth_px, mouth_size)):
+        use_face(**face)
+        whole = os.path.join(tmp, picture + ".png")
+        render_part(scene, cam, parts["head"], FRONT, scale, whole, pts.min(0), pts.max(0))
+        crop(whole, out("head"), out(picture), to_image(at), box)
+    outline(out("head"))
+    layout["eye"] = {"size": eye_size, "position": px(eye_px - head_c, scale)}
+    layout["mouth"] = {"size": mouth_size, "position": px(mouth_px - head_c, scale)}
+    # The tail, straight up, seen from the side; its root is where the hips hold it.
+    set_pose(rig, rest, kid_tail_up(s))
+    pts = frame(posed_points(parts["tail"]), SIDE)
+    size, tail_c = render_part(scene, cam, parts["tail"], SIDE, scale, out("tail"), pts.min(0), pts.max(0))
+    outline(out("tail"))
+    root = frame(np.array([bone_point(rig, "tail1", J["tail0"])]), SIDE)[0]
+    layout["tail"] = {"size": size, "root": px(tail_root - body_c, scale), "picture": px(tail_c - root, scale)}
+    doc = {"generator": GENERATOR, **layout}
+    with open(os.path.join(tex_dir, "care_kid.json"), "w") as f:
+        f.write(json.dumps(doc) + "\n")
+    print("art: %s: the kid's pictures at %.0f pixels a metre" % (tex_dir, scale))
+
+
+def px(v, scale):
+    return [round(float(v[0]) * scale, 1), round(float(v[1]) * scale, 1)]
 
 
 # --------------------------------------------------------------------------------------
@@ -963,28 +1367,41 @@ def build(name, out_dir):
         export_all_influences=False, export_morph=False, export_lights=False, export_cameras=False)
     tris = [sum(len(p.vertices) - 2 for p in o.data.polygons) for o in lods]
     print("art: %s: %s triangles, %d joints, %d clips, %d bytes" % (
-        path, "/".join(map(str, tris)), len(bones), len(CLIPS), os.path.getsize(path)))
+        path, "/".join(map(str, tris)), len(bones), len(clips_of(s)), os.path.getsize(path)))
 
 
 def main():
     argv = sys.argv[sys.argv.index("--") + 1:] if "--" in sys.argv else []
     if not argv:
-        print("usage: blender --background --factory-startup --python tools/art/animals.py -- OUT_DIR [Species...]")
+        print("usage: blender --background --factory-startup --python tools/art/animals.py -- OUT_DIR [Species...]\n"
+              "       blender --background --factory-startup --python tools/art/animals.py -- --care-kid TEXTURE_DIR")
         sys.exit(2)
-    out_dir = argv[0]
-    names = argv[1:] or list(MODELS)
+    if argv[0] == "--care-kid" and len(argv) == 2:
+        os.makedirs(argv[1], exist_ok=True)
+        build_kid(argv[1])
+        return
+    build_all(argv[1:] or list(MODELS), SPECIES, "species", build, argv[0])
+
+
+def build_all(names, known, what, build_one, out_dir):
+    """build_one(name, out_dir) for each name, refusing any that `known` does not hold."""
     os.makedirs(out_dir, exist_ok=True)
     for n in names:
-        if n not in SPECIES:
-            print("art: unknown species %s" % n)
+        if n not in known:
+            print("art: unknown %s %s" % (what, n))
             sys.exit(2)
-        build(n, out_dir)
+        build_one(n, out_dir)
 
 
-if __name__ == "__main__":
+def run(entry):
+    """Runs entry() with a failure's traceback and exit status 1: Blender itself would exit 0."""
     try:
-        main()
+        entry()
     except Exception:
         import traceback
         traceback.print_exc()
         sys.exit(1)
+
+
+if __name__ == "__main__":
+    run(main)

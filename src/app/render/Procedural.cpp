@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <string_view>
 
+#include "platform/render/Model.h"
 #include "platform/render/Rock.h"
 #include "platform/render/Tree.h"
 
@@ -287,7 +290,68 @@ MeshData Flatten(const MeshData& m) {
     return out;
 }
 
+namespace {
+
+// A prop's model (tools/art/props.py: one unit high and wide) as a mesh of the renderer,
+// through `shape`, each vertex's shade times the colour of its part: alpha 1 the leaves
+// (`leaf`), 0 the bark or the stone (`other`). False when the model is missing or broken
+// (its loader has said why): the prop is then built from primitive shapes.
+bool FromModel(std::string_view name, int detail, const glm::mat4& shape, glm::vec3 leaf, glm::vec3 other,
+               MeshData& out) {
+    const auto model = engine::Models::Get(name);
+    if (!model || model->lods.empty()) return false;
+    const engine::ModelMesh& mesh =
+        model->lods[std::min(static_cast<std::size_t>(std::max(detail, 0)), model->lods.size() - 1)];
+    const glm::mat3 nm = glm::inverseTranspose(glm::mat3(shape));
+    out.vertices.reserve(mesh.vertices.size());
+    for (const engine::ModelVertex& mv : mesh.vertices) {
+        Vertex v;
+        v.position = glm::vec3(shape * glm::vec4(mv.position, 1.f));
+        v.normal = glm::normalize(nm * mv.normal);
+        v.uv = mv.uv;
+        v.color = Rgb((mv.color.a > 127 ? leaf : other) * glm::vec3(mv.color) / 255.f);
+        out.vertices.push_back(v);
+    }
+    out.indices = mesh.indices;
+    return true;
+}
+
+MeshData PrimitiveTreeMesh(const engine::Tree& t, int detail);
+MeshData PrimitiveRockMesh(const engine::Rock& r, int detail);
+
+}  // namespace
+
 MeshData TreeMesh(const engine::Tree& t, int detail) {
+    using engine::TreeKind;
+    const float h = std::max(0.5f, t.height), cr = std::max(0.2f, t.crownRadius);
+    // Each tree turned its own way about its trunk, so a forest of one model is not in step.
+    const float turn = Hash01(t.seed, 3, 11) * 2.f * kPi;
+    const bool birch = t.kind == TreeKind::Birch;
+    const glm::mat4 shape = glm::scale(glm::rotate(glm::mat4(1.f), turn, {0, 1, 0}),
+                                       {cr * (birch ? 0.8f : 1.f), h, cr * (birch ? 0.8f : 1.f)});
+    const std::string_view model =
+        t.kind == TreeKind::Pine ? "Pine" : (t.kind == TreeKind::Bush ? "Bush" : "Broadleaf");
+    // Leaves a shade apart from tree to tree, as the primitive build has them.
+    const glm::vec3 leaf = t.leafColor * (1.f + (Hash01(t.seed, 100) - 0.5f) * 0.24f);
+    const glm::vec3 bark = birch ? glm::vec3(0.88f, 0.86f, 0.8f) : t.trunkColor;
+    MeshData out;
+    if (FromModel(model, detail, shape, leaf, bark, out)) return out;
+    return PrimitiveTreeMesh(t, detail);
+}
+
+MeshData RockMesh(const engine::Rock& r, int detail) {
+    static constexpr std::string_view kRocks[] = {"Rock1", "Rock2", "Rock3"};
+    const int seed = r.seed;
+    const glm::mat4 shape =
+        glm::scale(glm::rotate(glm::mat4(1.f), Hash01(seed, 5, 13) * 2.f * kPi, {0, 1, 0}), r.size);
+    MeshData out;
+    if (FromModel(kRocks[static_cast<unsigned>(seed) % 3u], detail, shape, r.color, r.color, out)) return out;
+    return PrimitiveRockMesh(r, detail);
+}
+
+namespace {
+
+MeshData PrimitiveTreeMesh(const engine::Tree& t, int detail) {
     using engine::TreeKind;
     // The distant build keeps the silhouette (same tiers and blobs) with fewer facets.
     const bool coarse = detail > 0;
@@ -353,7 +417,7 @@ MeshData TreeMesh(const engine::Tree& t, int detail) {
     return Flatten(out);
 }
 
-MeshData RockMesh(const engine::Rock& r, int detail) {
+MeshData PrimitiveRockMesh(const engine::Rock& r, int detail) {
     MeshData m = Icosphere(detail > 0 ? 0 : 1);
     const float rough = std::clamp(r.roughness, 0.f, 0.6f);
     for (std::size_t i = 0; i < m.vertices.size(); ++i) {
@@ -368,6 +432,8 @@ MeshData RockMesh(const engine::Rock& r, int detail) {
     }
     return Flatten(m);
 }
+
+}  // namespace
 
 float SmoothNoise(float x, float z, int seed) {
     const int i = static_cast<int>(std::floor(x)), j = static_cast<int>(std::floor(z));

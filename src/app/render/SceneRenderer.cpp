@@ -120,6 +120,7 @@ constexpr float kPropCell = 48.f;
 constexpr float kPropNear = 70.f;
 // Contact shadows fade out over the last part of this distance.
 constexpr float kShadowDistance = 90.f;
+constexpr float kShapedShadowDistance = 35.f;  // animals nearer cast their own shape
 
 std::uint64_t CellId(glm::ivec2 c) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(c.x)) << 32) |
@@ -743,6 +744,22 @@ void SceneRenderer::DrawProps(const View& v) {
 
 namespace {
 constexpr float kModelCloseUp = 6.f;  // body lengths within which a model shows its finest mesh
+
+// Each vertex of `mesh` posed by `skin` and placed by `world`: emit(vertex, position, normal).
+template <typename Emit>
+void SkinOnCpu(const engine::ModelMesh& mesh, const std::vector<glm::mat4>& skin, const glm::mat4& world,
+               Emit&& emit) {
+    const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
+    for (const engine::ModelVertex& mv : mesh.vertices) {
+        glm::mat4 sk(0.f);
+        for (int k = 0; k < 4; ++k)
+            if (mv.weights[k] > 0.f && !skin.empty()) sk += mv.weights[k] * skin[mv.joints[k] % skin.size()];
+        if (skin.empty() || mv.weights.x + mv.weights.y + mv.weights.z + mv.weights.w <= 0.f)
+            sk = glm::mat4(1.f);
+        emit(mv, glm::vec3(world * (sk * glm::vec4(mv.position, 1.f))),
+             worldNormal * (glm::mat3(sk) * mv.normal));
+    }
+}
 }  // namespace
 
 SceneRenderer::ModelGpu::~ModelGpu() {
@@ -797,24 +814,20 @@ bool SceneRenderer::DrawModelAnimal(const View& v, engine::AnimalModel& a, const
             farModels_.back().texture = coat;
             it = farModels_.end() - 1;
         }
-        MeshData& out = it->data;
+        FarModelBatch& out = *it;
         const engine::ModelMesh& mesh = m->lods[static_cast<std::size_t>(meshLod)];
         const auto base = static_cast<std::uint32_t>(out.vertices.size());
-        const glm::u8vec4 tint = Byte4(glm::vec4(glm::vec3(1.f) + glow, 1.f));
-        const glm::mat3 worldNormal = glm::inverseTranspose(glm::mat3(world));
-        for (const engine::ModelVertex& mv : mesh.vertices) {
-            glm::mat4 sk(0.f);
-            for (int k = 0; k < 4; ++k)
-                if (mv.weights[k] > 0.f)
-                    sk += mv.weights[k] * skinScratch_[mv.joints[k] % skinScratch_.size()];
-            if (mv.weights.x + mv.weights.y + mv.weights.z + mv.weights.w <= 0.f) sk = glm::mat4(1.f);
-            Vertex w;
-            w.position = glm::vec3(world * (sk * glm::vec4(mv.position, 1.f)));
-            w.normal = worldNormal * (glm::mat3(sk) * mv.normal);
-            w.uv = mv.uv;
-            w.color = tint;
-            out.vertices.push_back(w);
-        }
+        const glm::vec4 coatKind(0.f, 0.f, coat ? 1.f : 0.f, 0.f);  // the texture, no pattern, no belly
+        SkinOnCpu(mesh, skinScratch_, world,
+                  [&](const engine::ModelVertex& mv, glm::vec3 at, glm::vec3 normal) {
+                      CoatVertex w{};
+                      w.position = at;
+                      w.normal = normal;
+                      w.uv = mv.uv;
+                      w.coat = coatKind;
+                      w.flash = glow;
+                      out.vertices.push_back(w);
+                  });
         for (std::uint32_t i : mesh.indices) out.indices.push_back(base + i);
         return true;
     }
@@ -849,21 +862,22 @@ void SceneRenderer::DrawModelAnimals(const View& v) {
     }
     bool begun = false;
     for (FarModelBatch& b : farModels_) {
-        if (b.data.vertices.empty()) continue;
+        if (b.vertices.empty()) continue;
         if (!begun) {
+            BeginLit(v, batch_);
             SetModel(glm::mat4(1.f));
             begun = true;
         }
         glUniform1i(cur_->Loc("uUseTexture"), b.texture ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, b.texture);
-        b.mesh.Upload(b.data, true);
+        b.mesh.Upload(b.vertices, b.indices, true);
         b.mesh.Draw();
         ++stats_.drawCalls;
-        b.data.vertices.clear();
-        b.data.indices.clear();
+        b.vertices.clear();
+        b.indices.clear();
     }
-    if (begun) ResetSurface();
+    if (begun) BeginLit(v, lit_);
 }
 
 void SceneRenderer::DrawAnimals(const View& v) {
@@ -965,6 +979,62 @@ void SceneRenderer::DrawAnimals(const View& v) {
     DrawModelAnimals(v);
 }
 
+void SceneRenderer::DrawModelShadows(
+    const View& v, const std::vector<std::pair<const engine::AnimalModel*, float>>& animals) {
+    // The body's own shape cast along the sunlight onto the ground under it: its coarsest
+    // mesh, posed as it stands, flattened onto the ground. Where the body overlaps itself
+    // the shadow must not darken twice: the first shadow on a ground pixel clears its mark.
+    if (animals.empty()) return;
+    // A low sun (or a light that points nowhere in particular) would stretch the shape out
+    // of all measure: such a light casts it mostly down, leaning away as the blobs do.
+    glm::vec3 light = scene_->light.dir;
+    if (!(light.y < -0.5f)) light = glm::normalize(glm::vec3(light.x * 0.5f, -1.f, light.z * 0.5f));
+    batchScratch_.vertices.clear();
+    batchScratch_.indices.clear();
+    const float strength = scene_->light.shadow;
+    for (const auto& [a, amount] : animals) {
+        if (!v.Drawn(a->gameObject())) continue;
+        const glm::mat4 world = a->transform()->localToWorldMatrix();
+        const glm::vec3 at(world[3]);
+        const float alpha = strength * amount;
+        const engine::Model& m = *a->asset();
+        if (alpha <= 0.f || !v.Visible(at, (m.boundsMax().z - m.boundsMin().z) * MaxScale(world) * 2.f))
+            continue;
+        float groundY;
+        glm::vec3 n;
+        if (!Ground(at, groundY, n)) {
+            groundY = at.y;
+            n = {0.f, 1.f, 0.f};
+        }
+        // Lifted off the ground, a body's shadow thins out as it does under a leap.
+        const float fade = std::clamp(1.f - (at.y - groundY) / 4.f, 0.f, 1.f);
+        const float across = glm::dot(n, light);
+        if (fade <= 0.f || across > -0.1f) continue;
+        engine::ClipSample samples[2];
+        m.Pose(std::span(samples, static_cast<std::size_t>(a->ClipSamples(samples))), skinScratch_);
+        const engine::ModelMesh& mesh = m.lods.back();
+        const auto base = static_cast<std::uint32_t>(batchScratch_.vertices.size());
+        const glm::u8vec4 colour = Byte4(glm::vec4(1.f, 1.f, 1.f, alpha * fade));
+        // Onto the ground's plane under the animal, a little above it.
+        const glm::vec3 plane(at.x, groundY + 0.03f, at.z);
+        SkinOnCpu(mesh, skinScratch_, world, [&](const engine::ModelVertex&, glm::vec3 p, glm::vec3) {
+            const glm::vec3 q = p + light * (glm::dot(n, plane - p) / across);
+            batchScratch_.vertices.push_back({q, n, {0.f, 0.f}, colour});
+        });
+        for (std::uint32_t i : mesh.indices) batchScratch_.indices.push_back(base + i);
+    }
+    if (batchScratch_.vertices.empty()) return;
+    glDisable(GL_CULL_FACE);  // flattened, half the triangles face down
+    glStencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+    Uniform(cur_->Loc("uColor"), glm::vec4(0.05f, 0.06f, 0.04f, 1.f));
+    SetModel(glm::mat4(1.f));
+    shadowBatch_.Upload(batchScratch_, true);
+    shadowBatch_.Draw();
+    ++stats_.drawCalls;
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glEnable(GL_CULL_FACE);
+}
+
 void SceneRenderer::DrawShadows(const View& v) {
     const float strength = scene_->light.shadow;
     if (strength <= 0.f) return;
@@ -1019,10 +1089,21 @@ void SceneRenderer::DrawShadows(const View& v) {
         blob(r->gameObject(), r->transform()->position(), std::max(r->size.x, r->size.z) * 0.75f * s,
              r->size.y * s, 0.8f);
     }
+    // Animals with a model cast their own shape (DrawModelShadows) over a faint blob that
+    // keeps them on the ground.
+    std::vector<std::pair<const engine::AnimalModel*, float>> outlined;  // and how much
     for (const engine::AnimalModel* a : scene_->animals) {
+        // Only near ones: a shape costs a posed mesh a frame, and far off a blob reads the
+        // same. Over the last stretch the shape fades into the blob.
+        const float d = glm::length(a->transform()->position() - v.eye);
+        const float shaped =
+            a->asset() ? std::clamp((kShapedShadowDistance - d) / (kShapedShadowDistance * 0.3f), 0.f, 1.f)
+                       : 0.f;
+        if (shaped > 0.f) outlined.emplace_back(a, shaped);
         const float s = MaxScale(a->transform()->localToWorldMatrix());
         const float len = a->look.bodyLength + a->look.neckLength * 0.5f;
-        blob(a->gameObject(), a->transform()->position(), len * 0.62f * s, a->look.legLength * s, 1.f);
+        blob(a->gameObject(), a->transform()->position(), len * (0.62f - 0.12f * shaped) * s,
+             a->look.legLength * s, 1.f - 0.6f * shaped);
     }
     for (const engine::MeshRenderer* r : scene_->meshes) {
         if (!r->castShadows || r->mesh == engine::PrimitiveMesh::Plane) continue;
@@ -1037,6 +1118,7 @@ void SceneRenderer::DrawShadows(const View& v) {
         shadowBatch_.Draw();
         ++stats_.drawCalls;
     }
+    DrawModelShadows(v, outlined);
     glUniform1i(cur_->Loc("uUnlit"), 0);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDisable(GL_BLEND);
@@ -1075,6 +1157,22 @@ void SceneRenderer::DrawGlows(const View& v) {
             const float reach =
                 a->look.bodyLength + a->look.neckLength + a->look.headLength + a->look.legLength;
             if (!v.Visible(glm::vec3(world[3]), reach * MaxScale(world))) continue;
+            if (const engine::Model* m = a->asset()) {
+                // The animal's own outline, posed as it stands, at its coarsest detail.
+                engine::ClipSample samples[2];
+                m->Pose(std::span(samples, static_cast<std::size_t>(a->ClipSamples(samples))), skinScratch_);
+                const engine::ModelMesh& mesh = m->lods.back();
+                const auto base = static_cast<std::uint32_t>(batchScratch_.vertices.size());
+                const glm::u8vec4 tint = Byte4(glm::vec4(colour, 1.f));
+                SkinOnCpu(mesh, skinScratch_, world,
+                          [&](const engine::ModelVertex&, glm::vec3 at, glm::vec3 normal) {
+                              batchScratch_.vertices.push_back({at, normal, {0.f, 0.f}, tint});
+                          });
+                if (batchScratch_.indices.empty() && base > 0)
+                    for (std::uint32_t i = 0; i < base; ++i) batchScratch_.indices.push_back(i);
+                for (std::uint32_t i : mesh.indices) batchScratch_.indices.push_back(base + i);
+                continue;
+            }
             for (const engine::AnimalPart& part : a->Pose()) {
                 const MeshData& shape = part.shape == engine::AnimalPart::Shape::Ellipsoid  ? farSphereData_
                                         : part.shape == engine::AnimalPart::Shape::Cylinder ? farLimbData_

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/render/AnimalBatch.h"
@@ -83,6 +84,9 @@ class SceneRenderer {
                          glm::vec3 glow);
     void DrawModelAnimals(const View& v);
     void DrawShadows(const View& v);
+    // The near model animals' own shapes as shadows, each with how much of it shows (0..1).
+    void DrawModelShadows(const View& v,
+                          const std::vector<std::pair<const engine::AnimalModel*, float>>& animals);
     void DrawWater(const View& v);
     void DrawGlows(const View& v);
     // The multisampled target at this size; false (and no multisampling from then on) when
@@ -125,10 +129,12 @@ class SceneRenderer {
         glm::vec3 glow;
     };
     std::vector<NearModel> nearModels_;
-    // Far model animals, skinned on the CPU at their coarsest detail into one mesh per coat.
+    // Far model animals, skinned on the CPU at their coarsest detail into one mesh per coat,
+    // drawn by the batch shader so that each keeps its own flash (hurt, tint).
     struct FarModelBatch {
         GLuint texture = 0;
-        MeshData data;
+        std::vector<CoatVertex> vertices;
+        std::vector<std::uint32_t> indices;
         GpuMesh mesh;
     };
     std::vector<FarModelBatch> farModels_;

@@ -117,6 +117,15 @@ struct Reader {
             v.position = {m.mVertices[i].x, m.mVertices[i].y, m.mVertices[i].z};
             if (m.HasNormals()) v.normal = {m.mNormals[i].x, m.mNormals[i].y, m.mNormals[i].z};
             if (m.HasTextureCoords(0)) v.uv = {m.mTextureCoords[0][i].x, 1.f - m.mTextureCoords[0][i].y};
+            if (m.HasVertexColors(0)) {
+                const aiColor4D& c = m.mColors[0][i];
+                auto byte = [](float x) {
+                    return static_cast<std::uint8_t>(std::lround(std::clamp(x, 0.f, 1.f) * 255.f));
+                };
+                if (!std::isfinite(c.r) || !std::isfinite(c.g) || !std::isfinite(c.b) || !std::isfinite(c.a))
+                    return Fail("mesh \"" + std::string(m.mName.C_Str()) + "\" has a broken vertex colour");
+                v.color = {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+            }
             if (!Finite(v.position) || !Finite(v.normal) || !std::isfinite(v.uv.x) || !std::isfinite(v.uv.y))
                 return Fail("mesh \"" + std::string(m.mName.C_Str()) + "\" has a broken vertex");
             into.vertices.push_back(v);

@@ -1,8 +1,9 @@
 #pragma once
 // A rigged, animated model (an animal, the cub) as the engine keeps it: skinned meshes at
 // up to three levels of detail, the node tree with its joints, named clips and the coat
-// texture. Read from glTF 2.0 binaries (content/models/<name>.glb, written by tools/art)
-// through Assimp; nothing outside Model.cpp sees Assimp's types.
+// texture; or a still one (a tree, a rock) of vertex-coloured meshes without a rig. Read from glTF 2.0
+// binaries (content/models/<name>.glb, written by tools/art) through Assimp; nothing outside Model.cpp sees
+// Assimp's types.
 //
 // Model space is the animal's: feet on y = 0, facing +Z, metres.
 #include <cstddef>
@@ -25,6 +26,7 @@ struct ModelVertex {
     glm::vec2 uv{0.f};
     glm::u8vec4 joints{0};   // indices into Model::joints
     glm::vec4 weights{0.f};  // sum to 1
+    glm::u8vec4 color{255};  // the file's vertex colour (the props': shade, and alpha the part)
 };
 
 struct ModelMesh {

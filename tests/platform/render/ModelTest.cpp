@@ -18,8 +18,9 @@
 
 namespace {
 
-const char* const kSpecies[] = {"Leopard", "Deer", "Hare", "Boar",  "Zebra",
-                                "Wolf",    "Fox",  "Bear", "Tiger", "Cougar"};
+// The cub is the leopard's rig at a cub's proportions, with every clip the leopard has.
+const char* const kSpecies[] = {"Leopard", "Cub", "Deer", "Hare",  "Boar",  "Zebra",
+                                "Wolf",    "Fox", "Bear", "Tiger", "Cougar"};
 const char* const kClips[] = {"Idle",  "Walk",    "Trot",    "Run",     "Jump",    "Swim",
                               "Eat",   "Drink",   "Attack1", "Attack2", "Attack3", "Hurt",
                               "Death", "Stunned", "Webbed",  "Frozen",  "Sleep",   "Stalk"};
@@ -84,6 +85,15 @@ TEST_F(ModelTest, EverySpeciesHasARiggedSkinnedAnimatedModel) {
         EXPECT_NEAR(model->lods[0].min.y, 0.f, 0.05f);
         EXPECT_GT(model->lods[0].max.z - model->lods[0].min.z, model->lods[0].max.x - model->lods[0].min.x);
     }
+}
+
+TEST_F(ModelTest, TheCubPlaysAndIsSmallerThanTheLeopard) {
+    auto cub = engine::Models::Get("Cub");
+    auto leopard = engine::Models::Get("Leopard");
+    ASSERT_NE(cub, nullptr);
+    ASSERT_NE(leopard, nullptr);
+    EXPECT_NE(cub->FindClip("Play"), nullptr);
+    EXPECT_LT(cub->lods[0].max.y, leopard->lods[0].max.y * 0.6f);
 }
 
 TEST_F(ModelTest, TheLeopardWearsEveryCoatThePlayerCanChoose) {
