@@ -445,6 +445,7 @@ def place_map(ui):
             c["color"] = [0, 0, 0, 0]
             c["raycastTarget"] = False
     mp["children"] = [k for k in mp.get("children", []) if k["name"] != "Label"]
+    mp["components"].append({"type": "MinimapOnOffC"})  # M, Tab, the pad's View: the full map
     move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
     move(ui, "HUD/Score", (1, 1), (-600, -60))
     move(ui, "GameBtns/Care", (1, 1), (-187, -420))

@@ -227,14 +227,18 @@ def mesh(name, shape, pos, scale, color, rotation=None):
     return o
 
 
-def marker(color, icon="", clamp=True):
+TARGET_MARK = [1.0, 0.85, 0.2, 1.0]
+
+
+def marker(color, icon="", clamp=True, label=None):
     m = {"type": "MinimapMarker", "color": list(color), "clampToEdge": clamp}
+    if label is None and list(color) == TARGET_MARK:
+        label = "MapTarget"  # the full map names what a quest is after
+    if label:
+        m["label"] = label
     if icon:
         m["icon"] = icon
     return m
-
-
-TARGET_MARK = [1.0, 0.85, 0.2, 1.0]
 
 
 def flag(name, x, z, color=(0.9, 0.2, 0.15, 1)):
@@ -676,7 +680,10 @@ def den():
     kids[-1]["position"][1] = round(LAND.at(x0, z0) + 1.3, 2)  # resting on the walls
     kids.append(mesh("Hollow", "Sphere", ground(x0, z0, 0.2), [5, 1.2, 5], [0.12, 0.1, 0.08, 1]))
     kids.append(mesh("Bedding", "Cylinder", ground(x0 - 1, z0 - 1, 0.05), [3, 0.1, 3], [0.6, 0.5, 0.28, 1]))
-    return {"name": "Den", "components": [{"type": "MinimapMarker", "color": [0.8, 0.6, 0.3, 1]}], "position": [0, 0, 0],
+    # The den's place on the map (the den itself stands at the world's origin, its parts around DEN).
+    kids.append({"name": "MapMark", "position": ground(x0, z0),
+                 "components": [marker([0.8, 0.6, 0.3, 1], clamp=False, label="MapDen")]})
+    return {"name": "Den", "position": [0, 0, 0],
             "children": kids}
 
 

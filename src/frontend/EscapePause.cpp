@@ -5,6 +5,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 #include "platform/services/Localization.h"
+#include "platform/services/Minimap.h"
 #include "platform/services/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -24,6 +25,8 @@ void EscapePause::Update() {
     if (open && !shown_) Opened();
     shown_ = open;
     if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
+    // Escape over the full map closes the map, not the level.
+    if (const auto* map = engine::Minimap::Main(); map && map->FullShownThisFrame()) return;
     QuestManager* qm = QuestManager::ins.get();
     if (!qm) return;
     if (open) {

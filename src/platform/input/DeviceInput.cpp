@@ -29,9 +29,10 @@ constexpr const char* kDefaultBindings = R"({
   "keys": {
     "A": ["J", "Mouse0", "Pad x"], "Alpha1": ["1", "Pad y"], "Alpha2": ["2", "Pad leftshoulder"],
     "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad dpup"], "P": ["P", "Pad start"],
-    "M": ["M", "Tab"], "Escape": ["Escape", "Pad back"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
+    "M": ["M", "Tab", "Pad back"], "E": ["E", "=", "Keypad +"], "Q": ["Q", "-", "Keypad -"],
+    "Escape": ["Escape"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
-    "LeftShift": ["Left Shift"]
+    "LeftShift": ["Left Shift", "Right Shift"]
   },
   "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
               "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"]},

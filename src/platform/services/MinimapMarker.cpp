@@ -10,6 +10,7 @@ void MinimapMarker::Reflect(TypeInfo<MinimapMarker>& t) {
         .field("color", &MinimapMarker::color)
         .field("visible", &MinimapMarker::visible)
         .field("clampToEdge", &MinimapMarker::clampToEdge)
+        .field("label", &MinimapMarker::label)
         .op("Hide", &MinimapMarker::Hide)
         .op("Show", &MinimapMarker::Show);
 }

@@ -15,6 +15,7 @@ class MinimapMarker : public Behaviour {
     glm::vec4 color{1.f, 1.f, 1.f, 1.f};
     bool visible = true;
     bool clampToEdge = false;  // beyond the map's radius: shown on its rim instead of left out
+    std::string label;         // a term: the full map names the marker with it
 
     static void Reflect(TypeInfo<MinimapMarker>& t);
 
