@@ -507,6 +507,153 @@ def tutorial_and_hints(ui):
     ], active=False))
 
 
+# --- The desktop layout -----------------------------------------------------------------------
+# The action bar along the bottom: (parent path, tile, logical key or button it shows, whether
+# the key clicks the tile). The attack and cast tiles hold their key while pressed, as the
+# keys themselves do; the others are buttons their key clicks.
+ACTION_BAR = [("", "Attack", "A", False), ("", "Cast", "Fire2", False), ("GameBtns", "FireBall", "Alpha1", True),
+              ("GameBtns", "EnergyBall", "Alpha2", True), ("GameBtns", "Special", "F", True),
+              ("GameBtns", "Clan", "G", True), ("GameBtns", "Pet", "H", True), ("Actions", "Eat", "E", True),
+              ("Actions", "Drink", "E", True)]
+TILE, PITCH, BAR_Y = 124, 140, 86  # canvas units; BAR_Y is the tiles' centre above the bottom edge
+MODAL_PANELS = ["InstructionPanel", "SuccessPanel", "QuestEndPanel", "RevivePanel", "FailurePanel", "YouDiedPanel",
+                "PausePanel", "SpecialOffer"]
+
+
+def child_path(ui, path):
+    node_ = ui
+    for name in path.split("/"):
+        node_ = find(node_.get("children", []), name)
+    return node_
+
+
+def set_rect(o, pos, size, anchor=(0.5, 0.5)):
+    for c in o["components"]:
+        if c["type"] == "RectTransform":
+            c.update({"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": [0.5, 0.5],
+                      "anchoredPosition": list(pos), "sizeDelta": list(size)})
+
+
+def key_strip(path, action, clicks):
+    """The tile's key hint along its foot (filled from the live bindings), and the key itself."""
+    strip = node("Key", [rect((0, -TILE / 2 + 17), (TILE - 8, 30)), {"type": "Image", "color": [0, 0, 0, 0.5],
+                                                                     "raycastTarget": False}],
+                 [node("Text", [rect((0, 0), (TILE - 12, 28)), text("", 19, color=(1, 0.95, 0.75, 1), align="MiddleCenter"),
+                                ])])
+    return strip, {"type": "ActionKey", "action": action, "clicks": clicks, "hint": {"ref": path + "/Key/Text"}}
+
+
+def action_bar(ui):
+    kids = {c["name"]: c for c in ui["children"]}
+    first = -(len(ACTION_BAR) - 1) * PITCH / 2
+    for i, (parent, name, action, clicks) in enumerate(ACTION_BAR):
+        pos = (first + i * PITCH, BAR_Y)
+        path = "/".join(p for p in ("UI", parent, name) if p)
+        if parent:
+            tile = find(kids[parent]["children"], name)
+        else:  # a tile of its own: holds the key while a pointer is on it
+            logical = {"key": action} if action == "A" else {"button": action}
+            tile = node(name, [rect(pos, (TILE, TILE)), image((0.55, 0.2, 0.15, 0.95) if action == "A" else (0.3, 0.25, 0.55, 0.95)),
+                               {"type": "OnScreenButton", **logical}],
+                        [node("Label", [rect((0, 0), (TILE, TILE)), text("", 24, align="MiddleCenter"),
+                                        localize("hud.attack" if action == "A" else "hud.cast")])])
+            game_btns = kids["GameBtns"]
+            game_btns["children"].insert(0, tile)
+            path = "UI/GameBtns/" + name
+        set_rect(tile, pos, (TILE, TILE), (0.5, 0))
+        for c in tile.get("children", []):
+            if c["name"] == "Label":
+                set_rect(c, (0, 14), (TILE - 8, TILE - 40))
+                for comp in c["components"]:
+                    if comp["type"] == "Text":
+                        comp["fontSize"] = 24
+            elif c["name"] == "Ring":
+                set_rect(c, (0, 0), (TILE + 10, TILE + 10))
+            elif c["name"] == "Count":  # the special attack's charges, at the top right
+                set_rect(c, (TILE / 2 - 20, TILE / 2 - 18), (36, 32))
+        strip, hint = key_strip(path, action, clicks)
+        tile["children"].append(strip)
+        tile["components"].append(hint)
+    # While the special attack aims: launch and cancel above its tile.
+    special_x = first + [t[1] for t in ACTION_BAR].index("Special") * PITCH
+    set_rect(kids["SpecialLaunch"], (special_x - 105, BAR_Y + 120), (200, 70), (0.5, 0))
+    set_rect(kids["SpecialCancel"], (special_x + 105, BAR_Y + 120), (200, 70), (0.5, 0))
+
+
+def message_stack(ui):
+    """The messages that come and go in one column under the top of the screen."""
+    kids = {c["name"]: c for c in ui["children"]}
+    growth = {c["name"]: c for c in kids["Growth"]["children"]}
+    for name, h in (("LevelUp", 80), ("Health", 64), ("Stamina", 64)):
+        for comp in growth[name]["components"]:
+            if comp["type"] == "RectTransform":
+                comp["sizeDelta"] = [700, h]
+    banner = node("Banner", [rect((0, 0), (900, 76)), image((0.05, 0.08, 0.1, 0.85))],
+                  [node("Text", [rect((0, 0), (870, 68)), text("", 28, color=(1, 0.92, 0.7, 1), align="MiddleCenter")])],
+                  active=False)
+    ui["children"].append(node("Messages", [rect((0, 0), (10, 10)), {
+        "type": "MessageStack", "top": 400, "gap": 10, "maxPosted": 3, "banner": {"ref": "UI/Messages/Banner"},
+        "messages": [{"ref": p} for p in ("UI/Growth/LevelUp", "UI/Growth/Health", "UI/Growth/Stamina", "UI/LevelMsg",
+                                          "UI/LegendaryWarning")]}], [banner]))
+
+
+def goal_box(ui):
+    """The quest's goal under the gauges: the objective and its count."""
+    target = child_path(ui, "TargetPanel")
+    set_rect(target, (240, -232), (440, 110), (0, 1))
+    for c in target["children"]:
+        set_rect(c, (0, 24) if c["name"] == "Label" else (0, -24), (420, 46))
+        for comp in c["components"]:
+            if comp["type"] == "Text":
+                comp["fontSize"] = 26 if c["name"] == "Label" else 24
+                if c["name"] == "Count":
+                    comp["color"] = [1, 0.9, 0.4, 1]
+
+
+def modal_backdrops(ui):
+    """Panels that wait for the player dim the level behind them and take its clicks."""
+    for name in MODAL_PANELS:
+        panel_ = child_path(ui, name)
+        panel_["children"].insert(0, node("Backdrop", [rect((0, 0), (8000, 5000)), image((0, 0, 0, 0.5))]))
+
+
+def revive_reason(ui, qm):
+    """The revive panel says what the animal died of."""
+    revive = child_path(ui, "RevivePanel")
+    for c in revive["children"]:
+        if c["name"] == "Title":
+            set_rect(c, (0, 180), (800, 64))
+        elif c["name"] in ("Coins", "Video"):
+            set_rect(c, (-200 if c["name"] == "Coins" else 200, -60), (360, 90))
+        elif c["name"] == "Decline":
+            set_rect(c, (0, -180), (260, 76))
+    revive["children"].insert(1, node("Reason", [rect((0, 70), (820, 110)), text("", 28, align="MiddleCenter")]))
+    qm["ReviveReason"] = "UI/RevivePanel/Reason"
+
+
+def pause_controls(ui):
+    """The pause screen: the controls of play in a readable size."""
+    pause = child_path(ui, "PausePanel")
+    for c in pause["components"]:
+        if c["type"] == "RectTransform":
+            c["sizeDelta"] = [1100, 900]
+    for c in pause["children"]:
+        if c["name"] == "Controls":
+            set_rect(c, (0, -420), (1000, 620), (0.5, 1))
+            for comp in c["components"]:
+                if comp["type"] == "Text":
+                    comp["fontSize"] = 26
+
+
+def desktop_layout(ui, qm):
+    action_bar(ui)
+    message_stack(ui)
+    goal_box(ui)
+    modal_backdrops(ui)
+    revive_reason(ui, qm)
+    pause_controls(ui)
+
+
 # --- The care screen --------------------------------------------------------------------------
 def sprite(name, pos, size, color, order=0, shape="Rect", scale=None, children=None, active=True,
            extra=None, tag=None):
@@ -760,6 +907,7 @@ def interface():
     place_map(ui)
     pause_button(ui, qm)
     tutorial_and_hints(ui)
+    desktop_layout(ui, qm)
     return ui, qm
 
 

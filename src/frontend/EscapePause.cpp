@@ -46,11 +46,16 @@ void EscapePause::Update() {
 void EscapePause::Opened() {
     engine::Cursor::lockState = engine::CursorLockMode::None;
     engine::Cursor::visible = true;
+    // The actions of play with the keys that do them now, the pad's buttons after them.
     std::string lines;
-    for (const auto& a : engine::PlayerSettings::Actions()) {
-        std::string inputs;
-        for (const std::string& i : a.inputs) inputs += (inputs.empty() ? "" : ", ") + i;
-        lines += engine::Localization::Get("Action_" + a.name) + ": " + inputs + "\n";
+    for (const auto& a : engine::PlayerSettings::PlayerActions()) {
+        std::string keys, pad;
+        for (const std::string& i : a.inputs) {
+            std::string& list = i.rfind("pad ", 0) == 0 ? pad : keys;
+            list += (list.empty() ? "" : ", ") + engine::PlayerSettings::InputName(i);
+        }
+        lines += engine::Localization::Get("Action_" + a.name) + ":  " + (keys.empty() ? pad : keys) +
+                 (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";
     }
     frontend::SetText(controlsText, lines);
 }

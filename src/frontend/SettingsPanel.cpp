@@ -41,7 +41,7 @@ std::string Join(const std::vector<std::string>& inputs, bool pad) {
     for (const std::string& i : inputs) {
         if ((i.rfind("pad ", 0) == 0) != pad) continue;
         if (!out.empty()) out += ", ";
-        out += i;
+        out += PlayerSettings::InputName(i);
     }
     return out.empty() ? "-" : out;
 }
@@ -253,7 +253,7 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
 }
 
 void SettingsPanel::ControlsPage(float x, float y, float w, float k) {
-    const auto actions = PlayerSettings::Actions();
+    const auto actions = PlayerSettings::PlayerActions();
     const float rowH = 23.f * k, bh = 21.f * k;
     const float nameW = w * 0.3f, keyW = w * 0.22f, btnW = w * 0.11f;
     GUI::Label(Rect{x + 24.f * k + nameW, y, keyW, bh}, Localization::Get("Keyboard"),

@@ -57,6 +57,7 @@ class QuestManager : public engine::Behaviour {
     engine::Ref<engine::Button> pauseBtn, resumeBtn, nextLevelBtn, DblRwrd, ClanBtn, PetBtn, CareBtn,
         FireBallAttackBtn, EnergyBallAttackBtn;
     std::vector<engine::Ref<engine::Text>> AttacksLeft;
+    engine::Ref<engine::Text> ReviveReason;  // on the revive panel: what the animal died of
     engine::Ref<engine::SceneObject> AtkWatchVideoPnl;
     int currentQuest = 0;  // the running quest, or the running daily mission
     int enemyDead = 0;
@@ -153,6 +154,8 @@ class QuestManager : public engine::Behaviour {
   private:
     void PlacePlayerAt(engine::SceneObject* player, const engine::SceneObject* point);
     void SetInstructionTerm(const std::string& term);
+    // The revive panel's line: starved, died of thirst, killed by whom.
+    std::string DeathReason();
     void FollowOnMinimap(engine::SceneObject* target);
     // The clan or pet button: calls it in through the player, or says why not.
     void CallSummon(engine::SceneObject* out, engine::Button* btn, bool clan);

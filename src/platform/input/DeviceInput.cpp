@@ -28,9 +28,10 @@ std::string Lower(std::string_view s) {
 constexpr const char* kDefaultBindings = R"({
   "keys": {
     "A": ["J", "Mouse0", "Pad x"], "Alpha1": ["1", "Pad y"], "Alpha2": ["2", "Pad leftshoulder"],
-    "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad dpup"], "P": ["P", "Pad start"],
-    "M": ["M", "Tab", "Pad back"], "E": ["E", "=", "Keypad +"], "Q": ["Q", "-", "Keypad -"],
-    "Escape": ["Escape"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
+    "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad dpup"], "P": ["P"],
+    "M": ["M", "Tab", "Pad back"], "E": ["E", "Pad dpdown"], "Q": ["Q"],
+    "F": ["F", "Pad dpright"], "G": ["G", "Pad dpleft"], "H": ["H"],
+    "Escape": ["Escape", "Pad start"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
     "LeftShift": ["Left Shift", "Right Shift"]
   },

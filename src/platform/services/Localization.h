@@ -25,6 +25,9 @@ class Localization {
     // The text of `term`, or the term itself when it has none.
     [[nodiscard]] static std::string Get(const std::string& term);
     [[nodiscard]] static bool Has(const std::string& term);
+    // The text of `term` with "{0}", "{1}", ... replaced by `args` (a placeholder without an
+    // argument stays as it is), so each language puts the numbers where its sentence needs them.
+    [[nodiscard]] static std::string Format(const std::string& term, const std::vector<std::string>& args);
     // The language in use ("" when not even the default could be loaded).
     [[nodiscard]] static std::string CurrentLanguage();
     // Loads and switches to `code`, saves the choice and re-applies every active Localize.

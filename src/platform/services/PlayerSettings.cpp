@@ -399,6 +399,52 @@ std::vector<PlayerSettings::Action> PlayerSettings::Actions() {
     return out;
 }
 
+std::vector<PlayerSettings::Action> PlayerSettings::PlayerActions() {
+    static constexpr const char* kPlay[] = {
+        "Vertical+", "Vertical-", "Horizontal-", "Horizontal+", "LeftShift", "R",      "Jump",
+        "Stalk",     "A",         "Fire2",       "Alpha1",      "Alpha2",    "Alpha3", "F",
+        "G",         "H",         "E",           "Senses",      "M",         "P",      "Escape"};
+    std::vector<Action> all = Actions(), out;
+    for (const char* name : kPlay)
+        for (Action& a : all)
+            if (a.name == name) out.push_back(std::move(a));
+    return out;
+}
+
+std::string PlayerSettings::InputName(const std::string& physical) {
+    static const std::map<std::string, std::string, std::less<>> kNames = {
+        {"left shift", "Shift"},        {"right shift", "Right Shift"},  {"left alt", "Alt"},
+        {"mouse0", "Left click"},       {"mouse1", "Right click"},       {"mouse2", "Middle click"},
+        {"pad leftshoulder", "Pad LB"}, {"pad rightshoulder", "Pad RB"}, {"pad leftstick", "Pad L3"},
+        {"pad rightstick", "Pad R3"},   {"pad back", "Pad View"},        {"pad start", "Pad Menu"},
+        {"pad dpup", "Pad Up"},         {"pad dpdown", "Pad Down"},      {"pad dpleft", "Pad Left"},
+        {"pad dpright", "Pad Right"},   {"pad lefttrigger", "Pad LT"},   {"pad righttrigger", "Pad RT"}};
+    std::string p = physical;
+    std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (auto it = kNames.find(p); it != kNames.end()) return it->second;
+    // "pad a" -> "Pad A", "space" -> "Space", "j" -> "J".
+    std::string out = physical;
+    bool word = true;
+    for (char& c : out) {
+        if (word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        word = c == ' ';
+    }
+    return out;
+}
+
+std::string PlayerSettings::Hint(const std::string& action) {
+    std::string key, pad;
+    for (const Action& a : Actions()) {
+        if (a.name != action) continue;
+        for (const std::string& i : a.inputs) {
+            std::string& slot = IsPad(i) ? pad : key;
+            if (slot.empty()) slot = InputName(i);
+        }
+    }
+    if (key.empty() || pad.empty()) return key + pad;
+    return key + " / " + pad;
+}
+
 bool PlayerSettings::Rebind(const std::string& action, const std::string& physical, std::string* conflict) {
     std::string p = physical;
     std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::tolower(c); });
