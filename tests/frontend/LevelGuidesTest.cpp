@@ -135,8 +135,14 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     f.w.Run(0.5);  // the game freezes once the panel has opened
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     const std::string controls = f.Text("UI/PausePanel/Controls");
-    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ": space"), std::string::npos)
+    // The actions of play as a player reads their keys; no menu keys.
+    for (const char* shown : {"Action_Jump", "Action_LeftShift", "Action_M"})
+        EXPECT_NE(controls.find(engine::Localization::Get(shown) + ":"), std::string::npos) << shown << "\n" << controls;
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ":  Space   (Pad A)"), std::string::npos)
         << controls;
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_LeftShift") + ":  Shift"), std::string::npos);
+    for (const char* hidden : {"Action_Backspace", "Action_Return", "Action_UpArrow"})
+        EXPECT_EQ(controls.find(engine::Localization::Get(hidden) + ":"), std::string::npos) << hidden;
     f.TapEscape();
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 1.f);

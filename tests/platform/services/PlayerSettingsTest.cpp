@@ -48,7 +48,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     s.textScale = 1.25f;
     s.quality = "low";
     PlayerSettings::Apply();
-    ASSERT_TRUE(PlayerSettings::Rebind("Jump", "F"));
+    ASSERT_TRUE(PlayerSettings::Rebind("Jump", "U"));
     ASSERT_TRUE(PlayerSettings::Rebind("Jump", "pad y", nullptr) == false) << "pad y is skill 1's";
     ASSERT_TRUE(PlayerSettings::Save());
     EXPECT_EQ(engine::AudioListener::masterVolume(), 0.5f);
@@ -57,7 +57,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     EXPECT_EQ(engine::Input::lookSensitivity(), 2.f);
     EXPECT_EQ(engine::Text::textScale, 1.25f);
     EXPECT_EQ(engine::Quality::chosen, engine::QualityLevel::Low);
-    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
+    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"u", "pad a"}));
 
     engine::Engine::Reset();  // a new run
     EXPECT_EQ(PlayerSettings::Current().masterVolume, 1.f);
@@ -67,11 +67,11 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     EXPECT_TRUE(engine::Input::invertLook());
     EXPECT_FALSE(engine::Screen::antiAliasing) << "anti-aliasing off came back";
     EXPECT_EQ(PlayerSettings::Current().quality, "low");
-    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
-    engine::Input::Device().OnKey("F", true);
+    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"u", "pad a"}));
+    engine::Input::Device().OnKey("U", true);
     w.Step();
     EXPECT_TRUE(engine::Input::GetButton("Jump"));
-    engine::Input::Device().OnKey("F", false);
+    engine::Input::Device().OnKey("U", false);
     w.Step();
 
     PlayerSettings::ResetToDefaults();
