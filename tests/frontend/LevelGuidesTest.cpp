@@ -137,8 +137,10 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     const std::string controls = f.Text("UI/PausePanel/Controls");
     // The actions of play as a player reads their keys; no menu keys.
     for (const char* shown : {"Action_Jump", "Action_LeftShift", "Action_M"})
-        EXPECT_NE(controls.find(engine::Localization::Get(shown) + ":"), std::string::npos) << shown << "\n" << controls;
-    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ":  Space   (Pad A)"), std::string::npos)
+        EXPECT_NE(controls.find(engine::Localization::Get(shown) + ":"), std::string::npos) << shown << "\n"
+                                                                                            << controls;
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ":  Space   (Pad A)"),
+              std::string::npos)
         << controls;
     EXPECT_NE(controls.find(engine::Localization::Get("Action_LeftShift") + ":  Shift"), std::string::npos);
     for (const char* hidden : {"Action_Backspace", "Action_Return", "Action_UpArrow"})
