@@ -35,7 +35,7 @@ constexpr const char* kDefaultBindings = R"({
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
     "LeftShift": ["Left Shift", "Right Shift"]
   },
-  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
+  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["K", "Mouse1", "Pad b"],
               "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,

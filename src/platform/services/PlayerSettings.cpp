@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/services/DataFiles.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -421,15 +422,20 @@ std::string PlayerSettings::InputName(const std::string& physical) {
         {"pad dpright", "Pad Right"},   {"pad lefttrigger", "Pad LT"},   {"pad righttrigger", "Pad RT"}};
     std::string p = physical;
     std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (auto it = kNames.find(p); it != kNames.end()) return it->second;
-    // "pad a" -> "Pad A", "space" -> "Space", "j" -> "J".
-    std::string out = physical;
-    bool word = true;
-    for (char& c : out) {
-        if (word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        word = c == ' ';
+    std::string out;
+    if (auto it = kNames.find(p); it != kNames.end()) {
+        out = it->second;
+    } else {  // "pad a" -> "Pad A", "space" -> "Space", "j" -> "J"
+        out = physical;
+        bool word = true;
+        for (char& c : out) {
+            if (word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            word = c == ' ';
+        }
     }
-    return out;
+    // Names with words in them are the player's language's ("Leertaste", "Rechtsklick").
+    const std::string term = "Input_" + out;
+    return Localization::Has(term) ? Localization::Get(term) : out;
 }
 
 std::string PlayerSettings::Hint(const std::string& action) {
