@@ -221,6 +221,14 @@ def panel(name, pos, size, children, anchor="center", color=None, active=True):
     return o
 
 
+def modal(panel_):
+    """A panel that waits for the player: a dimmed backdrop over the whole screen behind it takes
+    the clicks meant for what it covers."""
+    panel_["children"].insert(0, {"name": "Backdrop", "components": [rt([0, 0], [8000, 5000]),
+                                                                    {"type": "Image", "color": [0, 0, 0, 0.5]}]})
+    return panel_
+
+
 def canvas_components():
     return [{"type": "Canvas"}]
 
@@ -367,33 +375,34 @@ def main_menu():
             "children": [
                 panel("MainPanel", [70, 0], [660, 1040], menu_children, "left"),
                 *coins,
-                panel("NamePnl", [0, 0], [760, 360], [
+                modal(panel("NamePnl", [0, 0], [760, 360], [
                     label("Title", "EnterName", [0, -50], [700, 60], 40, "top"),
                     name_field,
                     button("Save", "Save", [0, 50], [300, 64], [click(M, "SaveName")], "bottom"),
-                ], active=False),
+                ], active=False)),
                 collections_panel(M),
-                panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)], active=False),
-                banner_panel(panel("Exit", [0, 0], [700, 300], [
+                modal(panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)],
+                            active=False)),
+                banner_panel(modal(panel("Exit", [0, 0], [700, 300], [
                     label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
                     button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "Exityes")], "bottom", RED),
                     button("No", "No", [150, 50], [240, 64], [click(M, "ExitNo")], "bottom"),
-                ], active=False)),
-                panel("ChoosePlayerPnl", [0, 0], [760, 380], [
+                ], active=False))),
+                modal(panel("ChoosePlayerPnl", [0, 0], [760, 380], [
                     label("Text", "ChooseAnimal", [0, -50], [700, 60], 40, "top"),
                     button("Leopard", "Leopard", [0, 0], [360, 80], [click(M, "ChoosePlayerAndPlay", 0)]),
-                ], active=False),
-                panel("getBonusPnl", [0, 0], [760, 320], [
-                    label("Text", "BonusPrompt", [0, -50], [700, 80], 36, "top"),
+                ], active=False)),
+                modal(panel("getBonusPnl", [0, 0], [760, 320], [
+                    label("Text", "BonusPrompt", [0, -80], [700, 80], 36, "top"),
                     button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "YesToBonus")], "bottom"),
                     button("No", "No", [150, 50], [240, 64], [click(M, "NoToBonus")], "bottom", GREY),
                     button("Close", "Close", [-20, -20], [160, 50], [click(M, "ExitPnl")], "topright", GREY, 24),
-                ], active=False),
-                panel("Rate", [0, 0], [760, 320], [
+                ], active=False)),
+                modal(panel("Rate", [0, 0], [760, 320], [
                     label("Text", "RatePrompt", [0, -50], [700, 80], 36, "top"),
                     button("Now", "RateNow", [-150, 50], [240, 64], [click(M, "rateUrl"), click(M, "RateNow")], "bottom"),
                     button("Later", "Later", [150, 50], [240, 64], [click(M, "Ratelater")], "bottom", GREY),
-                ], active=False),
+                ], active=False)),
             ]}
     objects.append(root)
 
@@ -470,21 +479,21 @@ def collections_panel(menu):
     for i, (pack, _) in enumerate(PACKS):
         x = -540 + 360 * i
         children.append(label("Name" + str(i), pack, [x, 90], [320, 60], 32))
-        children.append(value_text("Info" + str(i), [x, 20], [320, 50], 30, "center", "MiddleCenter", GOLD))
+        children.append(value_text("Info" + str(i), [x, 36], [320, 40], 30, "center", "MiddleCenter", GOLD))
         # The third child of the button is the ribbon hidden once the pack is unlocked.
         children.append(button("Watch" + str(i), "WatchForPack", [x, -60], [300, 70], [click(path, "watchAnAd", i)],
                                "center", GOLD, 28,
-                               children=[{"name": "Glow", "components": [rt([0, 0], [300, 6], "bottom"),
+                               children=[{"name": "Glow", "components": [rt([0, -10], [300, 6], "bottom"),
                                                                           {"type": "Image", "color": [1, 1, 1, 0.4],
                                                                            "raycastTarget": False}]},
-                                         label("Ribbon", "New", [0, 10], [120, 36], 22, "top", color=[1, 0.3, 0.3, 1])]))
+                                         label("Ribbon", "New", [0, 38], [120, 36], 22, "top", color=[1, 0.3, 0.3, 1])]))
         packs.append({"PackID": pack, "AdsToWatch": PACKS[i][1], "infoField": {"ref": path + "/Info" + str(i)},
                       "Btn": {"ref": path + "/Watch" + str(i)}})
     children.append(button("Close", "Close", [0, 50], [260, 64], [click(menu, "CloseCollections")], "bottom", GREY))
-    return {"name": "CollectionsPnl", "active": False,
+    return modal({"name": "CollectionsPnl", "active": False,
             "components": [rt([0, 0], [1560, 560]), {"type": "Image", "color": DARK},
                            {"type": "collectionsController", "Collection": packs}],
-            "children": children}
+            "children": children})
 
 
 def loading_scene():

@@ -400,23 +400,20 @@ QUEST_MANAGER_FIELDS = {
 }
 
 
-def hand_position(ui, path, panel_offset):
-    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
-    node, origin = ui, [0.0, 0.0]
-    parent_size = [1920.0, 1080.0]
-    centre = [960.0, 540.0]
+def hand_rect(ui, path, side):
+    """The tutorial's hand beside the control at `path` (a control on the screen-wide interface,
+    point anchors): on the control's own anchor, so it stays beside it on every screen shape;
+    "below" it, or to its "left" or "right"."""
+    node_ = ui
     for name in path.split("/")[1:]:
-        node = next(c for c in node["children"] if c["name"] == name)
-        r = next((c for c in node.get("components", []) if c["type"] == "RectTransform"), None)
-        if r is None:  # no rectangle of its own: it spans its parent
-            centre = [origin[i] + 0.5 * parent_size[i] for i in range(2)]
-            continue
-        size = r["sizeDelta"]
-        centre = [origin[i] + r["anchorMin"][i] * parent_size[i] + r["anchoredPosition"][i] + (0.5 - r["pivot"][i]) * size[i]
-                  for i in range(2)]
-        origin = [centre[i] - 0.5 * size[i] for i in range(2)]
-        parent_size = size
-    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
+        node_ = next(c for c in node_["children"] if c["name"] == name)
+    r = next(c for c in node_["components"] if c["type"] == "RectTransform")
+    (x, y), (w, h) = r["anchoredPosition"], r["sizeDelta"]
+    x += (0.5 - r["pivot"][0]) * w
+    y += (0.5 - r["pivot"][1]) * h
+    pos = {"right": [x + w / 2 + 40, y], "left": [x - w / 2 - 40, y], "below": [x, y - h / 2 - 40]}[side]
+    return {"type": "RectTransform", "anchorMin": list(r["anchorMin"]), "anchorMax": list(r["anchorMax"]),
+            "pivot": [0.5, 0.5], "anchoredPosition": pos, "sizeDelta": [64, 64]}
 
 
 def move(ui, path, anchor, pos):
@@ -477,22 +474,28 @@ def tutorial_and_hints(ui):
             fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
         ]
         pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
-    steps = [("UI/HUD/Health", "TutHealth"), ("UI/HUD/Hunger", "TutHunger"), ("UI/HUD/Thirst", "TutThirst"),
-             ("UI/MapPanel", "TutMap"), ("UI/PauseButton", "TutPause")]
+    # Each step's control and the side of it the hand points from.
+    steps = [("UI/HUD/Health", "TutHealth", "right"), ("UI/HUD/Hunger", "TutHunger", "right"),
+             ("UI/HUD/Thirst", "TutThirst", "right"), ("UI/MapPanel", "TutMap", "left"),
+             ("UI/PauseButton", "TutPause", "below")]
+    # The panel spans the screen, so that its hands can stand on their controls' anchors; its
+    # text and buttons are under the top row of every screen.
     tut = ui_kids["TutorialPanel"]
-    tut["components"] = [fe.rt([0, 260], [1100, 300]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+    tut["components"] = [fe.fill(), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
                           "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
-                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _) in enumerate(steps)]}]
+                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _, _) in enumerate(steps)]}]
     tut["children"] = [
-        fe.panel("Info", [0, 0], [1100, 160], [fe.label("Step" + str(i), term, [0, 0], [1060, 140], 34, active=False)
-                                              for i, (_, term) in enumerate(steps)]),
-        fe.button("Next", "Next", [-150, 10], [260, 64], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
-        fe.button("Skip", "SkipTutorial", [150, 10], [260, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
+        fe.panel("Info", [0, -265], [760, 170], [fe.label("Step" + str(i), term, [0, 0], [720, 150], 32, active=False)
+                                               for i, (_, term, _) in enumerate(steps)], "top"),
+        fe.button("Next", "Next", [-170, -466], [320, 64], [fe.click("UI/TutorialPanel", "Next")], "top", fe.GREEN, 26,
+                  active=False),
+        fe.button("Skip", "SkipTutorial", [170, -466], [320, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "top",
+                  fe.GREY, 26),
     ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [fe.rt(hand_position(ui, path, (0, 260)), [64, 64]),
+          "components": [hand_rect(ui, path, side),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
-         for i, (path, _) in enumerate(steps)]
+         for i, (path, _, side) in enumerate(steps)]
     hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
     ui["children"].append({"name": "Hint", "components": [fe.rt([0, 0], [10, 10]),
                                                           {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
@@ -508,6 +511,8 @@ def tutorial_and_hints(ui):
 
 
 # --- The desktop layout -----------------------------------------------------------------------
+# Tiles whose name elsewhere is too long for a tile in some language.
+TILE_TERMS = {"Special": "hud.pounce", "EnergyBall": "hud.energyBall"}
 # The action bar along the bottom: (parent path, tile, logical key or button it shows, whether
 # the key clicks the tile). The attack and cast tiles hold their key while pressed, as the
 # keys themselves do; the others are buttons their key clicks.
@@ -515,7 +520,8 @@ ACTION_BAR = [("", "Attack", "A", False), ("", "Cast", "Fire2", False), ("GameBt
               ("GameBtns", "EnergyBall", "Alpha2", True), ("GameBtns", "Special", "F", True),
               ("GameBtns", "Clan", "G", True), ("GameBtns", "Pet", "H", True), ("Actions", "Eat", "E", True),
               ("Actions", "Drink", "E", True)]
-TILE, PITCH, BAR_Y = 124, 140, 86  # canvas units; BAR_Y is the tiles' centre above the bottom edge
+TILE, PITCH, BAR_Y = 150, 164, 96
+MESSAGE_W = 560  # canvas units; BAR_Y is the tiles' centre above the bottom edge
 MODAL_PANELS = ["InstructionPanel", "SuccessPanel", "QuestEndPanel", "RevivePanel", "FailurePanel", "YouDiedPanel",
                 "PausePanel", "SpecialOffer"]
 
@@ -536,7 +542,7 @@ def set_rect(o, pos, size, anchor=(0.5, 0.5)):
 
 def key_strip(path, action, clicks):
     """The tile's key hint along its foot (filled from the live bindings), and the key itself."""
-    strip = node("Key", [rect((0, -TILE / 2 + 17), (TILE - 8, 30)), {"type": "Image", "color": [0, 0, 0, 0.5],
+    strip = node("Key", [rect((0, -TILE // 2 + 17), (TILE - 8, 30)), {"type": "Image", "color": [0, 0, 0, 0.5],
                                                                      "raycastTarget": False}],
                  [node("Text", [rect((0, 0), (TILE - 12, 28)), text("", 19, color=(1, 0.95, 0.75, 1), align="MiddleCenter"),
                                 ])])
@@ -563,14 +569,16 @@ def action_bar(ui):
         set_rect(tile, pos, (TILE, TILE), (0.5, 0))
         for c in tile.get("children", []):
             if c["name"] == "Label":
-                set_rect(c, (0, 14), (TILE - 8, TILE - 40))
+                set_rect(c, (0, 2), (TILE - 8, 56))
                 for comp in c["components"]:
                     if comp["type"] == "Text":
                         comp["fontSize"] = 24
+                    elif comp["type"] == "Localize" and name in TILE_TERMS:
+                        comp["term"] = TILE_TERMS[name]
             elif c["name"] == "Ring":
                 set_rect(c, (0, 0), (TILE + 10, TILE + 10))
             elif c["name"] == "Count":  # the special attack's charges, at the top right
-                set_rect(c, (TILE / 2 - 20, TILE / 2 - 18), (36, 32))
+                set_rect(c, (TILE // 2 - 20, TILE // 2 - 18), (36, 32))
         strip, hint = key_strip(path, action, clicks)
         tile["children"].append(strip)
         tile["components"].append(hint)
@@ -584,25 +592,41 @@ def message_stack(ui):
     """The messages that come and go in one column under the top of the screen."""
     kids = {c["name"]: c for c in ui["children"]}
     growth = {c["name"]: c for c in kids["Growth"]["children"]}
+    # Narrow enough to pass between the goal on the left and the minimap on the right on a 4:3
+    # screen, and starting under the top row on a wide one.
     for name, h in (("LevelUp", 80), ("Health", 64), ("Stamina", 64)):
-        for comp in growth[name]["components"]:
-            if comp["type"] == "RectTransform":
-                comp["sizeDelta"] = [700, h]
-    banner = node("Banner", [rect((0, 0), (900, 76)), image((0.05, 0.08, 0.1, 0.85))],
-                  [node("Text", [rect((0, 0), (870, 68)), text("", 28, color=(1, 0.92, 0.7, 1), align="MiddleCenter")])],
+        set_rect(growth[name], (0, 0), (MESSAGE_W, h))
+    for name in ("LevelMsg", "LegendaryWarning"):
+        set_rect(kids[name], (0, 0), (MESSAGE_W, 110))
+        for c in kids[name]["children"]:
+            set_rect(c, (0, 0), (MESSAGE_W - 30, 100))
+    banner = node("Banner", [rect((0, 0), (MESSAGE_W, 90)), image((0.05, 0.08, 0.1, 0.85))],
+                  [node("Text", [rect((0, 0), (MESSAGE_W - 30, 84)), text("", 26, color=(1, 0.92, 0.7, 1),
+                                                                         align="MiddleCenter")])],
                   active=False)
     ui["children"].append(node("Messages", [rect((0, 0), (10, 10)), {
-        "type": "MessageStack", "top": 400, "gap": 10, "maxPosted": 3, "banner": {"ref": "UI/Messages/Banner"},
+        "type": "MessageStack", "top": 350, "gap": 10, "maxPosted": 3, "banner": {"ref": "UI/Messages/Banner"},
         "messages": [{"ref": p} for p in ("UI/Growth/LevelUp", "UI/Growth/Health", "UI/Growth/Stamina", "UI/LevelMsg",
                                           "UI/LegendaryWarning")]}], [banner]))
+
+
+def hint_panel(ui):
+    """The quests' hints, between the goal and the minimap."""
+    hint = child_path(ui, "HintPanel")
+    set_rect(hint, (0, 120), (760, 240))
+    for c in hint["children"]:
+        if c["name"] == "Text":
+            set_rect(c, (0, 30), (720, 130))
+        elif c["name"] == "Hand":
+            set_rect(c, (-330, 30), (64, 64))
 
 
 def goal_box(ui):
     """The quest's goal under the gauges: the objective and its count."""
     target = child_path(ui, "TargetPanel")
-    set_rect(target, (240, -232), (440, 110), (0, 1))
+    set_rect(target, (230, -232), (420, 110), (0, 1))
     for c in target["children"]:
-        set_rect(c, (0, 24) if c["name"] == "Label" else (0, -24), (420, 46))
+        set_rect(c, (0, 24) if c["name"] == "Label" else (0, -24), (400, 46))
         for comp in c["components"]:
             if comp["type"] == "Text":
                 comp["fontSize"] = 26 if c["name"] == "Label" else 24
@@ -613,8 +637,7 @@ def goal_box(ui):
 def modal_backdrops(ui):
     """Panels that wait for the player dim the level behind them and take its clicks."""
     for name in MODAL_PANELS:
-        panel_ = child_path(ui, name)
-        panel_["children"].insert(0, node("Backdrop", [rect((0, 0), (8000, 5000)), image((0, 0, 0, 0.5))]))
+        fe.modal(child_path(ui, name))
 
 
 def revive_reason(ui, qm):
@@ -639,7 +662,7 @@ def pause_controls(ui):
             c["sizeDelta"] = [1100, 900]
     for c in pause["children"]:
         if c["name"] == "Controls":
-            set_rect(c, (0, -420), (1000, 620), (0.5, 1))
+            set_rect(c, (0, -430), (1040, 660), (0.5, 1))
             for comp in c["components"]:
                 if comp["type"] == "Text":
                     comp["fontSize"] = 26
@@ -648,6 +671,7 @@ def pause_controls(ui):
 def desktop_layout(ui, qm):
     action_bar(ui)
     message_stack(ui)
+    hint_panel(ui)
     goal_box(ui)
     modal_backdrops(ui)
     revive_reason(ui, qm)
@@ -753,7 +777,7 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
     ends) and its quest controller (`quest_manager`, whose OpenCloseCare its Close button
     calls) by path. Put it where the 3D world is never seen behind it (`position`)."""
     # Each counter sits under its item, its hint above the item.
-    hint = lambda term: [ui_text("Hint", (0, 175), (420, 40), term=term, font=24, active=False)]
+    hint = lambda term: [ui_text("Hint", (0, 175), (190, 80), term=term, font=24, active=False)]
     canvas = {"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
         ui_text("HungerLabel", (-700, 480), (300, 40), term="Care Hunger", font=26),
         {"name": "HungerBack", "components": [rect((-700, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
@@ -765,9 +789,9 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
         {"name": "Mood", "components": [rect((-300, 440), (300, 24)),
                                         {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
                                          "fillAmount": 0.0, "color": [0.3, 0.8, 0.4, 1]}]},
-        ui_text("BonesLeft", (-497, -507), (200, 40), "0 : 0", children=hint("Care More Bones")),
-        ui_text("ToysLeft", (-302, -507), (200, 40), "0 : 0", children=hint("Care More Toys")),
-        ui_text("WashLeft", (497, -507), (200, 40), "0 : 0", children=hint("Care More Wash")),
+        ui_text("BonesLeft", (-497, -507), (180, 40), "0 : 0", children=hint("Care More Bones")),
+        ui_text("ToysLeft", (-302, -507), (180, 40), "0 : 0", children=hint("Care More Toys")),
+        ui_text("WashLeft", (497, -507), (180, 40), "0 : 0", children=hint("Care More Wash")),
         ui_button("GetCake", (800, 150), (200, 64), [call("CareScreen", "watchVideoToGetItems", 0)], "Care Get Cake"),
         ui_button("GetBone", (800, 70), (200, 64), [call("CareScreen", "watchVideoToGetItems", 1)], "Care Get Bone"),
         ui_button("GetMilk", (800, -10), (200, 64), [call("CareScreen", "watchVideoToGetItems", 2)], "Care Get Milk"),
