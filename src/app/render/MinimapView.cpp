@@ -19,6 +19,7 @@
 #include "platform/services/Localization.h"
 #include "platform/services/Minimap.h"
 #include "platform/services/MinimapMarker.h"
+#include "platform/ui/RectTransform.h"
 
 namespace wildkin::render {
 namespace {
@@ -116,8 +117,15 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     if (!target) return;
 
     const glm::vec3 base = terrain->transform()->position();
-    const float r = std::round(static_cast<float>(std::min(width, height)) * 0.14f);
-    const ImVec2 c(static_cast<float>(width) - r - 24.f, r + 24.f);
+    // In its panel's rectangle, so that the layout keeps the controls around it clear; in the
+    // top-right corner without one.
+    float r = std::round(static_cast<float>(std::min(width, height)) * 0.14f);
+    ImVec2 c(static_cast<float>(width) - r - 24.f, r + 24.f);
+    if (const engine::Rect box = engine::ScreenRectOf(map->gameObject());
+        box.width > 4.f && box.height > 4.f) {
+        r = std::floor(std::min(box.width, box.height) * 0.5f) - 3.f;
+        c = ImVec2(box.x + box.width * 0.5f, static_cast<float>(height) - (box.y + box.height * 0.5f));
+    }
     const glm::vec3 tp = target->position();
     const glm::vec3 fwd = target->forward();
     const float yaw = std::atan2(fwd.x, fwd.z);
