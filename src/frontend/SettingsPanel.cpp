@@ -66,7 +66,8 @@ engine::GUIStyle Style(float k, engine::TextAnchor anchor = engine::TextAnchor::
 void SettingsPanel::Reflect(engine::TypeInfo<SettingsPanel>& t) {
     t.field("hideWhileOpen", &SettingsPanel::hideWhileOpen)
         .op("Open", &SettingsPanel::Open)
-        .op("Close", &SettingsPanel::Close);
+        .op("Close", &SettingsPanel::Close)
+        .op("ShowPage", &SettingsPanel::ShowPage);
 }
 
 bool SettingsPanel::AnyOpen() {
@@ -142,6 +143,12 @@ void SettingsPanel::Update() {
         message_ = "BindingInUse";
     }
     listeningFor_.clear();
+}
+
+void SettingsPanel::ShowPage(int page) {
+    page_ = page == 1 ? 1 : 0;
+    listeningFor_.clear();
+    message_.clear();
 }
 
 void SettingsPanel::OnGUI() {

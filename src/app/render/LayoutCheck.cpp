@@ -19,6 +19,7 @@
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/GUI.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -62,6 +63,12 @@ const engine::Transform* ModalOf(const engine::Transform* t) {
 bool Inside(const engine::Rect& in, const engine::Rect& out) {
     return in.x >= out.x - 1.f && in.y >= out.y - 1.f && in.x + in.width <= out.x + out.width + 1.f &&
            in.y + in.height <= out.y + out.height + 1.f;
+}
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    const float x0 = std::max(a.x, b.x), x1 = std::min(a.x + a.width, b.x + b.width);
+    const float y0 = std::max(a.y, b.y), y1 = std::min(a.y + a.height, b.y + b.height);
+    return x1 - x0 > 2.f && y1 - y0 > 2.f;
 }
 
 std::string PathOf(const engine::Transform* t) {
@@ -112,6 +119,32 @@ class Checker {
         }
         for (std::size_t i = 0; i < shown.size(); ++i)
             for (std::size_t j = i + 1; j < shown.size(); ++j) Pair(screen, shown[i], shown[j]);
+        LookAtGui(screen);
+    }
+
+    // The immediate-mode panels (the settings): drawn over everything, their boxes the
+    // backdrops of what lies inside them, a button's box and its label one control.
+    void LookAtGui(const std::string& screen) {
+        const auto& list = engine::GUI::DrawList();
+        const float h = static_cast<float>(engine::Screen::height);
+        auto rectOf = [h](const engine::GUIDrawCommand& c) {  // bottom-left origin, like the rest
+            return engine::Rect{c.rect.x, h - c.rect.y - c.rect.height, c.rect.width, c.rect.height};
+        };
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const auto& a = list[i];
+            if (a.kind == engine::GUIDrawCommand::Kind::Label && !a.text.empty())
+                Fit(screen, "the settings' \"" + a.text + "\"", a.text,
+                    a.style.fontSize > 0 ? a.style.fontSize : 14, 1.f, 1.f, a.style.wordWrap, rectOf(a));
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                const auto& b = list[j];
+                const engine::Rect ra = rectOf(a), rb = rectOf(b);
+                const bool aHolds = a.kind != engine::GUIDrawCommand::Kind::Label && Inside(rb, ra);
+                const bool bHolds = b.kind != engine::GUIDrawCommand::Kind::Label && Inside(ra, rb);
+                if (aHolds || bHolds || !Overlap(ra, rb)) continue;
+                ++overlaps;
+                out_ << screen << ": the settings' \"" << a.text << "\" overlaps \"" << b.text << "\"\n";
+            }
+        }
     }
 
   private:
@@ -128,36 +161,40 @@ class Checker {
             return;
         // What a modal panel's backdrop covers is not on the screen beside it.
         if (ModalOf(ta) != ModalOf(tb)) return;
-        const float x0 = std::max(a.r.x, b.r.x), x1 = std::min(a.r.x + a.r.width, b.r.x + b.r.width);
-        const float y0 = std::max(a.r.y, b.r.y), y1 = std::min(a.r.y + a.r.height, b.r.y + b.r.height);
-        if (x1 - x0 <= 2.f || y1 - y0 <= 2.f) return;
+        if (!Overlap(a.r, b.r)) return;
         ++overlaps;
         out_ << screen << ": " << PathOf(ta) << " overlaps " << PathOf(tb) << "\n";
     }
 
-    // As the renderer sets it: wrapped to its width, then smaller down to its floor.
     void Fit(const std::string& screen, const engine::Text& t, const engine::Rect& r) {
-        const float k = engine::PixelsPerUnitOf(t.gameObject()).y;
-        const float size = std::max(1.f, static_cast<float>(t.fontSize) * k * engine::Text::textScale);
+        Fit(screen, "text of " + PathOf(t.transform()), t.text, t.fontSize,
+            engine::PixelsPerUnitOf(t.gameObject()).y, t.lineSpacing, true, r);
+    }
+
+    // As the renderer sets it: wrapped to its width (when it wraps), then smaller down to its floor.
+    void Fit(const std::string& screen, const std::string& what, const std::string& text, int fontSize,
+             float pixelsPerUnit, float lineSpacing, bool wrap, const engine::Rect& r) {
+        const float size =
+            std::max(1.f, static_cast<float>(fontSize) * pixelsPerUnit * engine::Text::textScale);
         const float floor = std::max(9.f, size * 0.55f);
         std::string plain;
-        for (std::size_t i = 0; i < t.text.size(); ++i) {
-            if (t.richText && t.text[i] == '<') {
-                const std::size_t close = t.text.find('>', i);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '<') {
+                const std::size_t close = text.find('>', i);
                 if (close != std::string::npos) {
                     i = close;
                     continue;
                 }
             }
-            plain += t.text[i];
+            plain += text[i];
         }
         for (float s = size; s >= floor * 0.999f; s *= 0.92f) {
-            const ImVec2 box = font_->CalcTextSizeA(s, FLT_MAX, r.width, plain.c_str());
+            const ImVec2 box = font_->CalcTextSizeA(s, FLT_MAX, wrap ? r.width : 0.f, plain.c_str());
             const float lines = std::round(box.y / s);
-            if (box.x <= r.width + 0.5f && lines * s * 1.17f * t.lineSpacing <= r.height + 0.5f) return;
+            if (box.x <= r.width + 0.5f && lines * s * 1.17f * lineSpacing <= r.height + 0.5f) return;
         }
         ++overlaps;
-        out_ << screen << ": text of " << PathOf(t.transform()) << " does not fit its box\n";
+        out_ << screen << ": " << what << " does not fit its box\n";
     }
 
     std::ostream& out_;
@@ -191,6 +228,21 @@ std::vector<State> Panels(const std::string& first, std::initializer_list<const 
 }
 
 // Panels of the level shown one at a time over the level in play, the map and the care screen.
+// The settings panel on `object`, on its first page or its controls page.
+State Settings(const std::string& object, int page) {
+    return {page == 0 ? "settings" : "settings-controls",
+            [object, page](engine::Scene& s) {
+                auto* o = Obj(s, object);
+                if (!o) return false;
+                o->SendMessage("Open");
+                o->SendMessage("ShowPage", page);
+                return true;
+            },
+            [object](engine::Scene& s) {
+                if (auto* o = Obj(s, object)) o->SendMessage("Close");
+            }};
+}
+
 std::vector<State> LevelStates() {
     std::vector<State> states =
         Panels("hud", {"UI/InstructionPanel", "UI/SuccessPanel", "UI/FailurePanel", "UI/RevivePanel",
@@ -198,7 +250,8 @@ std::vector<State> LevelStates() {
                        "UI/HintPanel", "UI/DialogPanel", "UI/LevelMsg", "UI/LegendaryWarning",
                        "UI/Actions/Eat", "UI/Actions/Drink", "UI/SpecialLaunch", "UI/TutorialPanel"});
     states.push_back({"map",
-                      [](engine::Scene&) {
+                      [](engine::Scene& s) {
+                          if (auto* panel = Obj(s, "UI/MapPanel")) panel->SetActive(true);
                           auto* m = engine::Minimap::Main();
                           if (m) m->OpenFull();
                           return m != nullptr;
@@ -218,6 +271,9 @@ std::vector<State> LevelStates() {
                           if (auto* c = Obj(s, "CareScreen")) c->SetActive(false);
                           if (auto* ui = Obj(s, "UI")) ui->SetActive(true);
                       }});
+    // Last: closing them brings the pause panel back.
+    states.push_back(Settings("UI/LevelSettings", 0));
+    states.push_back(Settings("UI/LevelSettings", 1));
     return states;
 }
 
@@ -235,11 +291,14 @@ int CheckLayout(const Options& o, std::ostream& out, std::ostream& err) {
         std::string scene;
         std::vector<State> states;
     };
+    std::vector<State> menu =
+        Panels("menu", {"MainMenuRoot/NamePnl", "MainMenuRoot/CollectionsPnl", "MainMenuRoot/MsgPnl",
+                        "MainMenuRoot/Exit", "MainMenuRoot/ChoosePlayerPnl", "MainMenuRoot/getBonusPnl",
+                        "MainMenuRoot/Rate"});
+    menu.push_back(Settings("MenuSettings", 0));
+    menu.push_back(Settings("MenuSettings", 1));
     const std::vector<SceneStates> scenes = {
-        {"MainMenu",
-         Panels("menu", {"MainMenuRoot/NamePnl", "MainMenuRoot/CollectionsPnl", "MainMenuRoot/MsgPnl",
-                         "MainMenuRoot/Exit", "MainMenuRoot/ChoosePlayerPnl", "MainMenuRoot/getBonusPnl",
-                         "MainMenuRoot/Rate"})},
+        {"MainMenu", menu},
         {"LevelSelection", {{"selection", nullptr, nullptr}}},
         {"Loading", {{"loading", nullptr, nullptr}}},
         {"GamePlay", LevelStates()},
@@ -265,6 +324,7 @@ int CheckLayout(const Options& o, std::ostream& out, std::ostream& err) {
                     engine::Text::textScale = scale;
                     for (const Size& size : kSizes) {
                         engine::Screen::SetSize(size.w, size.h);
+                        Settle(1);  // the immediate-mode panels lay themselves out as they draw
                         check.Look(sc.scene + " " + st.name + " " + std::to_string(size.w) + "x" +
                                    std::to_string(size.h) + " " + lang + " " +
                                    std::to_string(static_cast<int>(scale * 100.f)) + "%");
