@@ -19,6 +19,7 @@
 #include "platform/services/Localization.h"
 #include "platform/services/Minimap.h"
 #include "platform/services/MinimapMarker.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/ui/RectTransform.h"
 
 namespace wildkin::render {
@@ -250,7 +251,7 @@ void MinimapView::DrawFull(ImDrawList* dl, TextureCache& textures, const engine:
     }
     // What the map is and how it moves, along the top.
     const std::string title = engine::Localization::Get("Map");
-    const std::string help = engine::Localization::Get("MapHelp");
+    const std::string help = engine::Localization::Format("MapHelp", {engine::PlayerSettings::Hint("M")});
     const float titleSize = std::round(26.f * scale);
     const ImVec2 tts = font->CalcTextSizeA(titleSize, FLT_MAX, 0.f, title.c_str());
     const ImVec2 hs = font->CalcTextSizeA(textSize, w - 40.f, w - 40.f, help.c_str());

@@ -5,6 +5,7 @@
 #include "platform/core/Time.h"
 #include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageStack.h"
 #include "platform/ui/RectTransform.h"
@@ -127,6 +128,12 @@ TEST_F(ActionKeyTest, ShowsItsLiveInputsAndClicksOnlyAClickableButton) {
                           {{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}}}}}));
     w.Step(1, kDt);
     EXPECT_EQ(w.Get<Text>("Bar/Eat/Key")->text, "E / Pad Down");
+    // A rebinding shows on the control soon after.
+    ASSERT_TRUE(PlayerSettings::Rebind("E", "U"));
+    w.Step(20, kDt);
+    EXPECT_EQ(w.Get<Text>("Bar/Eat/Key")->text, "U / Pad Down");
+    PlayerSettings::ResetToDefaults();
+    w.Step(20, kDt);
     auto* heard = w.Get<uitest::Receiver>("Receiver");
     auto tap = [&] {
         Input::Device().OnKey("E", true);
