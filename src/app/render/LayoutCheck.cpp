@@ -13,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/services/Localization.h"
 #include "platform/services/Minimap.h"
@@ -227,7 +228,6 @@ std::vector<State> Panels(const std::string& first, std::initializer_list<const 
     return states;
 }
 
-// Panels of the level shown one at a time over the level in play, the map and the care screen.
 // The settings panel on `object`, on its first page or its controls page.
 State Settings(const std::string& object, int page) {
     return {page == 0 ? "settings" : "settings-controls",
@@ -243,12 +243,26 @@ State Settings(const std::string& object, int page) {
             }};
 }
 
+// Panels of the level shown one at a time over the level in play, the map and the care screen.
 std::vector<State> LevelStates() {
     std::vector<State> states =
         Panels("hud", {"UI/InstructionPanel", "UI/SuccessPanel", "UI/FailurePanel", "UI/RevivePanel",
                        "UI/QuestEndPanel", "UI/YouDiedPanel", "UI/PausePanel", "UI/SpecialOffer",
-                       "UI/HintPanel", "UI/DialogPanel", "UI/LevelMsg", "UI/LegendaryWarning",
-                       "UI/Actions/Eat", "UI/Actions/Drink", "UI/SpecialLaunch", "UI/TutorialPanel"});
+                       "UI/HintPanel", "UI/LevelMsg", "UI/LegendaryWarning", "UI/Actions/Eat",
+                       "UI/Actions/Drink", "UI/SpecialLaunch", "UI/TutorialPanel"});
+    // A cut scene's lines take the place of the controls, as the level does it.
+    states.push_back({"DialogPanel",
+                      [](engine::Scene& s) {
+                          auto* dialog = Obj(s, "UI/DialogPanel");
+                          if (!dialog) return false;
+                          if (auto* b = Obj(s, "UI/GameBtns")) b->SetActive(false);
+                          dialog->SetActive(true);
+                          return true;
+                      },
+                      [](engine::Scene& s) {
+                          if (auto* dialog = Obj(s, "UI/DialogPanel")) dialog->SetActive(false);
+                          if (auto* b = Obj(s, "UI/GameBtns")) b->SetActive(true);
+                      }});
     states.push_back({"map",
                       [](engine::Scene& s) {
                           if (auto* panel = Obj(s, "UI/MapPanel")) panel->SetActive(true);
@@ -316,6 +330,7 @@ int CheckLayout(const Options& o, std::ostream& out, std::ostream& err) {
                 if (auto* b = ok->GetComponent<engine::Button>()) b->Click();
         Settle(30);
         for (const State& st : sc.states) {
+            engine::Time::timeScale = 1.f;  // a panel before may have stopped the level
             if (st.enter && !st.enter(engine::Scene::Active())) continue;
             Settle(20);  // the panels' opening motions
             for (const char* lang : kLanguages) {
