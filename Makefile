@@ -87,7 +87,7 @@ fuzz-smoke: fuzz-build
 # committed (CI). A generated file is never edited or merged: run its script.
 GENERATORS = tools/gen_frontend.py tools/make_care_sprites.py tools/make_gauge_textures.py tools/make_house_ads.py \
 	scripts/make_promo_images.py tools/make_sounds.py tools/make_animals.py tools/make_combat_fixture.py \
-	tools/make_render_stress.py tools/level_ui.py tools/make_world.py tools/make_jungle.py tools/make_care_race_fixtures.py \
+	tools/make_render_stress.py tools/level_ui.py tools/make_field_guide.py tools/make_world.py tools/make_jungle.py tools/make_care_race_fixtures.py \
 	tools/make_icons.py tools/make_model_gallery.py
 
 content:

@@ -26,9 +26,23 @@ for s in "${species[@]}"; do
   fi
   grep -E '^art:' "$log" || true
 done
+# The field guide's pictures, from the committed models (tools/art/portraits.py); the check asks
+# only that each is there at its size, since renders differ in their last bits.
+pictures=0
+if [ "$#" -eq 0 ]; then
+  if [ $check -eq 1 ]; then
+    if blender --background --factory-startup --python tools/art/portraits.py -- --check 2>"$log" | grep -E 'run make art'; then
+      pictures=1
+    fi
+  elif ! blender --background --factory-startup --python tools/art/portraits.py >"$log" 2>&1; then
+    grep -E 'Error|Traceback|^  File' "$log" >&2 || tail -20 "$log" >&2
+    echo "art: blender failed on the field guide's pictures" >&2
+    exit 1
+  fi
+fi
 rm -f "$log"
 if [ $check -eq 1 ]; then
-  status=0
+  status=$pictures
   for f in "$out"/*.glb; do
     name=$(basename "$f")
     if [ ! -f "content/models/$name" ]; then echo "art-check: content/models/$name is missing"; status=1; continue; fi

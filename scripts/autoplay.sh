@@ -18,7 +18,13 @@ for seed in $seeds; do
     wall=$(awk "BEGIN { printf \"%.1f\", $end - $start }")
     summary=$(grep '^autoplay:' "$dir/out.txt")
     store=$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); k=d.get("keys",d); print("CurrentQuest=%s coins=%s DM_Progress=%s Level=%s" % (k.get("CurrentQuest"), d.get("coins"), k.get("DM_Progress"), k.get("Level")))' "$dir/store.json" 2>/dev/null)
-    echo "seed $seed: status $status, wall ${wall} s; $summary; $store; log $dir/wildkin.log"
+    # The chain shows the player most of the field guide's species and earns several achievements.
+    guide=$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); k=d.get("keys",d)
+seen=sum(1 for n,v in k.items() if n.startswith("FieldGuide_") and n.endswith("_Seen") and v == 1)
+got=sum(1 for n,v in k.items() if n.startswith("Achievement_") and v == 1)
+print("species seen %d, achievements %d%s" % (seen, got, "" if seen >= 6 and got >= 5 else " (too few: at least 6 and 5)"))' "$dir/store.json" 2>/dev/null)
+    echo "seed $seed: status $status, wall ${wall} s; $summary; $store; $guide; log $dir/wildkin.log"
     [ "$status" -eq 0 ] || failed=1
+    case "$guide" in "" | *"too few"*) failed=1 ;; esac
 done
 exit $failed

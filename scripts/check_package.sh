@@ -48,7 +48,7 @@ sleep 1
 run --headless --frames 30 > "$work/run.txt" 2>&1 || { cat "$work/run.txt" >&2; fail "--headless --frames 30 failed"; }
 written=$(find "$root/usr" -newer "$work/before")
 [ -z "$written" ] || fail "the installed game wrote beside itself: $written"
-[ -f "$work/home/.local/share/wildkin/progress.db" ] || fail "no saved progress in the data folder"
+[ -f "$work/home/.local/share/wildkin/slot1/progress.db" ] || fail "no saved progress in the data folder"
 dpkg --root="$root" --force-not-root --log=/dev/null -r wildkin > "$work/dpkg.txt" 2>&1 ||
   { cat "$work/dpkg.txt" >&2; fail "dpkg -r failed"; }
 left=$(find "$root" -path "$root/var" -prune -o -type f -print)

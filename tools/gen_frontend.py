@@ -139,15 +139,47 @@ def icons():
     write_png(os.path.join(TEXTURES, "ui_sound_on.png"), size, size, speaker(True))
     write_png(os.path.join(TEXTURES, "ui_sound_off.png"), size, size, speaker(False))
 
-    def hand(x, y):
-        # A pointing arrow for the tutorial.
-        if 24 <= x <= 40 and 20 <= y <= 60:
-            return (255, 214, 90, 255)
-        if y < 24 and abs(x - 32) <= (24 - y) * 0.9 + 1:
-            return (255, 214, 90, 255)
-        return (0, 0, 0, 0)
+    def outlined(inside, fill):
+        # A shape with a dark rim, so it reads on sky, grass and panels alike.
+        def px(x, y):
+            if inside(x + 0.5, y + 0.5):
+                return fill
+            if any(inside(x + 0.5 + dx, y + 0.5 + dy) for dx, dy in ((-3, 0), (3, 0), (0, -3), (0, 3), (-2, -2), (2, 2),
+                                                                     (-2, 2), (2, -2))):
+                return (24, 20, 16, 255)
+            return (0, 0, 0, 0)
+        return px
 
-    write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, hand)
+    def capsule(px_, py, ax, ay, bx, by, r):
+        vx, vy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((px_ - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy)))
+        return math.hypot(px_ - (ax + t * vx), py - (ay + t * vy)) <= r
+
+    def hand_shape(x, y):
+        # A hand pointing up with its index finger: the fingertip is the top centre of the picture,
+        # the point the tutorial puts just under the control it explains.
+        if capsule(x, y, 32, 8, 32, 34, 6.5):  # index finger
+            return True
+        if capsule(x, y, 22, 36, 44, 36, 0.1) or (18 <= x <= 48 and 32 <= y <= 56 and
+                                                   math.hypot(max(0, abs(x - 33) - 9), max(0, abs(y - 44) - 6)) <= 7):
+            return True  # palm and the folded fingers
+        return capsule(x, y, 18, 44, 11, 33, 5)  # thumb
+
+    write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, outlined(hand_shape, (255, 222, 170, 255)))
+
+    def meat(x, y):
+        # A drumstick: the need bar for food.
+        return capsule(x, y, 24, 40, 38, 26, 13) or capsule(x, y, 38, 26, 50, 14, 3.5) or \
+            math.hypot(x - 52, y - 10) <= 5 or math.hypot(x - 54, y - 15) <= 4.5
+
+    def drop(x, y):
+        # A water drop: the need bar for drink.
+        if math.hypot(x - 32, y - 40) <= 15:
+            return True
+        return 8 <= y <= 40 and abs(x - 32) <= (y - 8) * 15 / 32
+
+    write_png(os.path.join(TEXTURES, "ui_icon_hunger.png"), size, size, outlined(meat, (232, 150, 70, 255)))
+    write_png(os.path.join(TEXTURES, "ui_icon_thirst.png"), size, size, outlined(drop, (90, 160, 240, 255)))
 
 
 # --- UI building blocks ------------------------------------------------------------------------
@@ -193,10 +225,18 @@ def value_text(name, pos, size, font=34, anchor="center", align="MiddleCenter", 
     return label(name, None, pos, size, font, anchor, align, color)
 
 
+def focus_role(role):
+    """How keyboard and pad navigation treats a control: "primary" takes the focus when its screen
+    or panel opens, "cancel" is what the back key (Escape, pad B) presses, "both" is both."""
+    return {"type": "FocusRole", "primary": role in ("primary", "both"), "cancel": role in ("cancel", "both")}
+
+
 def button(name, term, pos, size, clicks, anchor="center", color=None, font=32, active=True, extra=None,
-           children=None):
+           children=None, focus=None):
     comps = [rt(pos, size, anchor), {"type": "Image", "color": color or GREEN}, {"type": "Button", "onClick": clicks}]
     comps += extra or []
+    if focus:
+        comps.append(focus_role(focus))
     kids = [{"name": "Label", "components": [fill(), {"type": "Text", "fontSize": font, "color": [1, 1, 1, 1],
                                                        "alignment": "MiddleCenter", "raycastTarget": False}]
              + ([{"type": "Localize", "term": term}] if term else [])}]
@@ -221,12 +261,26 @@ def panel(name, pos, size, children, anchor="center", color=None, active=True):
     return o
 
 
-def modal(panel_):
-    """A panel that waits for the player: a dimmed backdrop over the whole screen behind it takes
-    the clicks meant for what it covers."""
-    panel_["children"].insert(0, {"name": "Backdrop", "components": [rt([0, 0], [8000, 5000]),
-                                                                    {"type": "Image", "color": [0, 0, 0, 0.5]}]})
-    return panel_
+DIM = [0, 0, 0, 0.6]
+
+
+def modal(o):
+    """A pop-up over a dimmed screen: a backdrop larger than any window, under the panel's own box,
+    takes the pointer (and so keyboard and pad navigation) from everything behind it. Paths inside
+    the panel stay as they were."""
+    comps = o["components"]
+    box = next(c for c in comps if c["type"] == "Image")
+    comps.remove(box)
+    o["children"] = [{"name": "Dim", "components": [rt([0, 0], [8000, 8000]), {"type": "Image", "color": DIM}]},
+                     {"name": "Box", "components": [fill(), dict(box, raycastTarget=False,
+                                                                 color=box["color"][:3] + [0.97])]}] + o["children"]
+    return o
+
+
+def plate(name, pos, size, anchor):
+    # A dark plate behind a counter, so its gold reads on a light sky as well as a dark one.
+    return {"name": name, "components": [rt(pos, size, anchor), {"type": "Image", "color": [0.04, 0.06, 0.05, 0.72],
+                                                                  "raycastTarget": False}]}
 
 
 def canvas_components():
@@ -267,6 +321,8 @@ def hat_objects():
 
 
 # --- MainMenu ------------------------------------------------------------------------------------
+GUIDE = "GuideCanvas/FieldGuide"  # the field guide and achievements panel (tools/make_field_guide.py)
+
 def banner_panel(o):
     """A panel that shows a banner, and the promotion pop-up above it, while it is open."""
     o["components"].append({"type": "ShowNativeBanner", "BanerArgue": 0})
@@ -277,7 +333,7 @@ def promo_popup():
     """The promotion pop-up: one of the maker's other games, above the exit question. It lives
     with the ad service, across scenes, like the entries it shows; a tap opens the game's page."""
     close = button("Close", "Promo_Close", [-10, -10], [80, 80], [click("Ads", "NativeDestroy")], "topright",
-                   [0.1, 0.1, 0.1, 0.85], 40)
+                   [0.1, 0.1, 0.1, 0.85], 40, focus="cancel")
     popup = {"name": "Popup", "active": False,
              "components": [rt([0, 345], [640, 320]), {"type": "Image", "preserveAspect": True},
                             {"type": "Button", "onClick": [click("Ads", "playLink", "")]}],
@@ -317,49 +373,57 @@ def main_menu():
     ]
 
     coins = [
+        plate("CoinsPlate", [-24, -30], [460, 80], "topright"),
         label("CoinsLabel", "Coins", [-250, -40], [200, 60], 34, "topright", "MiddleRight", GOLD),
         value_text("Coins", [-40, -40], [200, 60], 40, "topright", "MiddleLeft", GOLD),
     ]
     main_buttons = [
-        ("QuestChain", "QuestChain", [click(M, "PlayGame")]),
-        ("FreeRoam", "FreeRoam", [click(M, "PlayFreeMode")]),
+        ("QuestChain", "QuestChain", [click(M, "PlayGame")], "primary"),
+        ("FreeRoam", "FreeRoam", [click(M, "PlayFreeMode")], None),
     ]
     menu_children = [
         label("Title", "GameTitle", [0, -60], [620, 90], 72, "top", bold=True),
         {"name": "chooseGame", "components": [rt([0, -200], [560, 150], "top")],
-         "children": [button(n, t, [0, -37 - 76 * i], [520, 64], c, "top") for i, (n, t, c) in enumerate(main_buttons)]},
+         "children": [button(n, t, [0, -37 - 76 * i], [520, 64], c, "top", focus=f)
+                      for i, (n, t, c, f) in enumerate(main_buttons)]},
     ]
     rows = [
         ("ChangeName", "ChangeName", [click(M, "ChangeName")], GREY),
+        ("Slots", "SaveSlots", [click(M + "/SlotsPnl", "Open")], GREY),
         ("Jungle", "JungleMap", [click(M, "PlayInCity", 0)], GREEN),
         ("City", "CityMap", [click(M, "PlayInCity", 1)], GREEN),
         ("Demo", "Demo", [click(M, "playDemo")], GREEN),
         ("WatchVideo", "CoinsForVideo", [click(M, "WatchVideo")], GOLD),
         ("Collections", "Collections", [click(M, "OpenCollections")], GREEN),
+        ("FieldGuide", "FieldGuide", [click(GUIDE, "Open", 0)], GREEN),
+        ("Achievements", "Achievements", [click(GUIDE, "Open", 1)], GREEN),
         ("Settings", "Settings", [click("MenuSettings", "Open")], GREY),
         ("Exit", "Exit", [click(M, "ExitWindow")], RED),
     ]
     y = -400
+    step = 64  # the rows' spacing: ten rows fill the panel
     for i, (n, t, c, col) in enumerate(rows):
-        if n == "Jungle":
-            menu_children.append(button("Jungle", "JungleMap", [-135, y], [250, 60], c, "top", col, 28))
+        # Two to a row: the name with the save slots, the worlds, and the field guide with the
+        # achievements.
+        if n in ("ChangeName", "Jungle", "FieldGuide"):
+            menu_children.append(button(n, t, [-135, y], [250, 56], c, "top", col, 28))
             continue
-        if n == "City":
-            menu_children.append(button("City", "CityMap", [135, y], [250, 60], c, "top", col, 28))
-            y -= 72
+        if n in ("Slots", "City", "Achievements"):
+            menu_children.append(button(n, t, [135, y], [250, 56], c, "top", col, 28))
+            y -= step
             continue
-        menu_children.append(button(n, t, [0, y], [520, 60], c, "top", col, 28))
-        y -= 72
-    menu_children.append(button("DailyMission", "DailyMission", [0, y], [520, 60], [click(mm + "/DailyMission", "PlayDailyMission")],
+        menu_children.append(button(n, t, [0, y], [520, 56], c, "top", col, 28))
+        y -= step
+    menu_children.append(button("DailyMission", "DailyMission", [0, y], [520, 56], [click(mm + "/DailyMission", "PlayDailyMission")],
                                 "top", GOLD, 28,
                                 extra=[{"type": "DailyMissionTimer", "DailyMissionButton": {"ref": mm + "/DailyMission"}}]))
-    y -= 72
+    y -= step
     menu_children.append(button("Sound", None, [0, y], [80, 64], [click(M, "triggerAudio")], "top", [1, 1, 1, 1], 1))
     menu_children[-1]["components"][1]["sprite"] = "ui_sound_on"
 
     name_field = {"name": "Field", "components": [rt([0, 0], [560, 70]), {"type": "Image", "color": [0.95, 0.95, 0.9, 1]},
                                                   {"type": "InputField", "textComponent": {"ref": M + "/NamePnl/Field/Text"},
-                                                   "characterLimit": 16}],
+                                                   "characterLimit": 24}, focus_role("primary")],
                   "children": [{"name": "Text", "components": [fill(), {"type": "Text", "fontSize": 36, "color": [0.1, 0.1, 0.1, 1],
                                                                         "alignment": "MiddleCenter", "raycastTarget": False}]}]}
     root = {"name": M, "components": [{"type": "Canvas"},
@@ -381,27 +445,29 @@ def main_menu():
                     button("Save", "Save", [0, 50], [300, 64], [click(M, "SaveName")], "bottom"),
                 ], active=False)),
                 collections_panel(M),
+                slots_panel(M),
                 modal(panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)],
                             active=False)),
                 banner_panel(modal(panel("Exit", [0, 0], [700, 300], [
                     label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
                     button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "Exityes")], "bottom", RED),
-                    button("No", "No", [150, 50], [240, 64], [click(M, "ExitNo")], "bottom"),
+                    button("No", "No", [150, 50], [240, 64], [click(M, "ExitNo")], "bottom", focus="both"),
                 ], active=False))),
                 modal(panel("ChoosePlayerPnl", [0, 0], [760, 380], [
                     label("Text", "ChooseAnimal", [0, -50], [700, 60], 40, "top"),
-                    button("Leopard", "Leopard", [0, 0], [360, 80], [click(M, "ChoosePlayerAndPlay", 0)]),
+                    button("Leopard", "Leopard", [0, 0], [360, 80], [click(M, "ChoosePlayerAndPlay", 0)], focus="primary"),
                 ], active=False)),
                 modal(panel("getBonusPnl", [0, 0], [760, 320], [
                     label("Text", "BonusPrompt", [0, -80], [700, 80], 36, "top"),
-                    button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "YesToBonus")], "bottom"),
+                    button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "YesToBonus")], "bottom", focus="primary"),
                     button("No", "No", [150, 50], [240, 64], [click(M, "NoToBonus")], "bottom", GREY),
-                    button("Close", "Close", [-20, -20], [160, 50], [click(M, "ExitPnl")], "topright", GREY, 24),
+                    button("Close", "Close", [-20, -20], [160, 50], [click(M, "ExitPnl")], "topright", GREY, 24,
+                           focus="cancel"),
                 ], active=False)),
                 modal(panel("Rate", [0, 0], [760, 320], [
                     label("Text", "RatePrompt", [0, -50], [700, 80], 36, "top"),
                     button("Now", "RateNow", [-150, 50], [240, 64], [click(M, "rateUrl"), click(M, "RateNow")], "bottom"),
-                    button("Later", "Later", [150, 50], [240, 64], [click(M, "Ratelater")], "bottom", GREY),
+                    button("Later", "Later", [150, 50], [240, 64], [click(M, "Ratelater")], "bottom", GREY, focus="both"),
                 ], active=False)),
             ]}
     objects.append(root)
@@ -415,6 +481,7 @@ def main_menu():
         hats[-1]["children"][1]["components"][1]["text"] = str(price) if price else ""
     sel_children = [
         value_text("PlayerName", [40, -40], [700, 60], 40, "topleft", "MiddleLeft"),
+        plate("CoinsPlate", [-24, -30], [460, 80], "topright"),
         label("CoinsLabel", "Coins", [-250, -40], [200, 60], 34, "topright", "MiddleRight", GOLD),
         value_text("Coins", [-40, -40], [200, 60], 40, "topright", "MiddleLeft", GOLD),
         label("Appearance", "Appearance", [0, -40], [600, 60], 40, "top", bold=True),
@@ -423,33 +490,35 @@ def main_menu():
         value_text("Price", [0, 300], [600, 50], 36, "bottom", "MiddleCenter", GOLD),
         button("Buy", "Buy", [0, 370], [300, 64], [click(S, "BuyItem")], "bottom", GOLD, 30, active=False),
         *hats,
-        button("Play", "Play", [-340, 60], [300, 80], [click(S, "play")], "bottom", GREEN, 36),
+        button("Play", "Play", [-340, 60], [300, 80], [click(S, "play")], "bottom", GREEN, 36, focus="primary"),
         button("FreeRoam", "FreeRoam", [0, 60], [300, 80], [click(S, "GoToFreeMode", 1)], "bottom", GREEN, 32),
         button("Worlds", "Worlds", [340, 60], [300, 80], [click(S, "ChooseGame")], "bottom", GREEN, 32),
         button("GetCoins", "GetCoins", [-40, -120], [300, 64], [click(S, "getCoins")], "topright", GOLD, 28),
         button("Home", "Home", [40, -120], [200, 64], [click(S, "GotoHome")], "topleft", GREY, 28),
         button("Sound", None, [40, -200], [80, 64], [click(S, "triggerAudio")], "topleft", [1, 1, 1, 1], 1),
         button("Exit", "Exit", [-40, 40], [200, 64], [click(S, "ExitWindow")], "bottomright", RED, 28),
-        panel("ChooseGamePnl", [0, 0], [760, 360], [
+        modal(panel("ChooseGamePnl", [0, 0], [760, 360], [
             label("Text", "ChooseWorld", [0, -50], [700, 60], 40, "top"),
-            button("Levels", "LevelSelection", [-180, 0], [320, 80], [click(S, "chooseWorld", 0)]),
+            button("Levels", "LevelSelection", [-180, 0], [320, 80], [click(S, "chooseWorld", 0)], focus="primary"),
             button("Stunts", "StuntsSelection", [180, 0], [320, 80], [click(S, "chooseWorld", 1)]),
-        ], active=False),
-        panel("WatchVideoPanel", [0, 0], [760, 320], [
+        ], active=False)),
+        modal(panel("WatchVideoPanel", [0, 0], [760, 320], [
             label("Text", "WatchVideoPrompt", [0, -50], [700, 100], 36, "top"),
-            button("Yes", "Watch", [-150, 50], [240, 64], [click(S, "watchVideo")], "bottom", GOLD),
-            button("No", "No", [150, 50], [240, 64], [click(S, "NowatchVideo")], "bottom", GREY),
-        ], active=False),
-        panel("ExitPnl", [0, 0], [700, 300], [
+            button("Yes", "Watch", [-150, 50], [240, 64], [click(S, "watchVideo")], "bottom", GOLD, focus="primary"),
+            button("No", "No", [150, 50], [240, 64], [click(S, "NowatchVideo")], "bottom", GREY, focus="cancel"),
+        ], active=False)),
+        modal(panel("ExitPnl", [0, 0], [700, 300], [
             label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
             button("Yes", "Yes", [-150, 50], [240, 64], [click(S, "Exityes")], "bottom", RED),
-            button("No", "No", [150, 50], [240, 64], [click(S, "ExitNo")], "bottom"),
-        ], active=False),
-        {"name": "LanguagePnl", "active": False, "components": [rt([0, 0], [700, 320]), {"type": "Image", "color": DARK},
-                                                                 {"type": "LanguageSelector"}],
-         "children": [label("Text", "ChooseLanguage", [0, -50], [660, 60], 40, "top"),
-                      button("English", "LanguageEnglish", [-180, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "en")]),
-                      button("Deutsch", "LanguageGerman", [180, -50], [320, 70], [click(S + "/LanguagePnl", "SetLanguage", "de")])]},
+            button("No", "No", [150, 50], [240, 64], [click(S, "ExitNo")], "bottom", focus="both"),
+        ], active=False)),
+        modal({"name": "LanguagePnl", "active": False, "components": [rt([0, 0], [700, 320]), {"type": "Image", "color": DARK},
+                                                                       {"type": "LanguageSelector"}],
+               "children": [label("Text", "ChooseLanguage", [0, -50], [660, 60], 40, "top"),
+                            button("English", "LanguageEnglish", [-180, -50], [320, 70],
+                                   [click(S + "/LanguagePnl", "SetLanguage", "en")], focus="primary"),
+                            button("Deutsch", "LanguageGerman", [180, -50], [320, 70],
+                                   [click(S + "/LanguagePnl", "SetLanguage", "de")])]}),
     ]
     next(c for c in sel_children if c["name"] == "Sound")["components"][1]["sprite"] = "ui_sound_on"
     selection = {"name": S, "active": False, "components": [
@@ -466,6 +535,8 @@ def main_menu():
         "children": sel_children}
     objects.append(selection)
     objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
+    objects.append({"name": GUIDE.split("/")[0], "components": [{"type": "Canvas", "sortingOrder": 10}],
+                    "children": [{"prefab": "ui/FieldGuide", "name": "FieldGuide"}]})
     objects.append(UI_SOUND)
     write_scene("MainMenu", objects)
 
@@ -489,11 +560,42 @@ def collections_panel(menu):
                                          label("Ribbon", "New", [0, 38], [120, 36], 22, "top", color=[1, 0.3, 0.3, 1])]))
         packs.append({"PackID": pack, "AdsToWatch": PACKS[i][1], "infoField": {"ref": path + "/Info" + str(i)},
                       "Btn": {"ref": path + "/Watch" + str(i)}})
-    children.append(button("Close", "Close", [0, 50], [260, 64], [click(menu, "CloseCollections")], "bottom", GREY))
+    children.append(button("Close", "Close", [0, 50], [260, 64], [click(menu, "CloseCollections")], "bottom", GREY,
+                           focus="both"))
     return modal({"name": "CollectionsPnl", "active": False,
-            "components": [rt([0, 0], [1560, 560]), {"type": "Image", "color": DARK},
-                           {"type": "collectionsController", "Collection": packs}],
-            "children": children})
+                  "components": [rt([0, 0], [1560, 560]), {"type": "Image", "color": DARK},
+                                 {"type": "collectionsController", "Collection": packs}],
+                  "children": children})
+
+
+def slots_panel(menu):
+    # Three animals, one row each; the confirmation covers the rows while it is open.
+    path = menu + "/SlotsPnl"
+    children = [label("Title", "SlotsTitle", [0, -40], [900, 70], 48, "top", bold=True)]
+    rows = []
+    for i in range(3):
+        y = 130 - 150 * i
+        row = "Slot%d" % (i + 1)
+        children.append(panel(row, [0, y], [1120, 130], [
+            value_text("Info", [30, 0], [640, 120], 32, "left", "MiddleLeft"),
+            button("Play", "SlotNew", [-200, 0], [260, 70], [click(path, "Choose", i + 1)], "right", GREEN, 28,
+                   focus="primary" if i == 0 else None),
+            button("Delete", "SlotDelete", [-20, 0], [160, 70], [click(path, "AskDelete", i + 1)], "right", RED, 26),
+        ], color=[0.16, 0.2, 0.18, 0.95]))
+        rows.append({"info": {"ref": path + "/" + row + "/Info"}, "play": {"ref": path + "/" + row + "/Play"},
+                     "remove": {"ref": path + "/" + row + "/Delete"}})
+    children.append(button("Close", "Close", [0, 40], [260, 64], [click(path, "Close")], "bottom", GREY,
+                           focus="cancel"))
+    children.append(modal(panel("Confirm", [0, 0], [760, 320], [
+        label("Text", "SlotDeletePrompt", [0, -40], [700, 140], 34, "top"),
+        button("Yes", "SlotDelete", [-150, 50], [240, 64], [click(path, "ConfirmDelete")], "bottom", RED),
+        button("No", "No", [150, 50], [240, 64], [click(path, "CancelDelete")], "bottom", GREY, focus="both"),
+    ], active=False)))
+    return modal({"name": "SlotsPnl", "active": False,
+                  "components": [rt([0, 0], [1240, 720]), {"type": "Image", "color": DARK},
+                                 {"type": "SlotScreen", "rows": rows, "confirm": {"ref": path + "/Confirm"},
+                                  "menu": {"ref": menu + "/MainPanel"}}],
+                  "children": children})
 
 
 def loading_scene():
@@ -527,8 +629,9 @@ def selection_scene(name, title, levels, level=None):
             {"name": "Background", "components": [fill(), {"type": "Image", "color": [0.08, 0.14, 0.1, 0.9], "raycastTarget": False}]},
             label("Title", title, [0, -80], [1200, 100], 64, "top", bold=True),
             *[button("Level" + str(i + 1), "Level_" + str(i + 1), [-450 + 300 * (i % 4), 120 - 180 * (i // 4)], [260, 140],
-                     play, "center", GREEN, 36) for i in range(levels)],
-            button("Home", "Home", [40, 40], [240, 70], [click("SceneButtons", "Scene")], "bottomleft", GREY),
+                     play, "center", GREEN, 36, focus="primary" if i == 0 else None) for i in range(levels)],
+            button("Home", "Home", [40, 40], [240, 70], [click("SceneButtons", "Scene")], "bottomleft", GREY,
+                   focus="cancel"),
         ]},
     ])
 

@@ -123,7 +123,8 @@ def base_interface():
     """The panels, gauges and controls every level shares, in the level's paths ("UI/...")."""
     return node("UI", [{"type": "Canvas"}], [
         node("HUD", [], [
-            node("Score", [rect((-120, -50), (200, 60), (1, 1)), text("0", 36, color=(1, 0.9, 0.3, 1))]),
+            node("Score", [rect((-120, -50), (200, 60), (1, 1)),
+                           dict(text("0", 36, color=(1, 0.9, 0.3, 1)), outline=[0.08, 0.06, 0.03, 0.9])]),
             node("Objective", [rect((0, -50), (900, 60), (0.5, 1)), text("", 30, align="MiddleCenter")]),
             node("Health", [
                  rect((220, -40), (300, 24), (0, 1)),
@@ -259,7 +260,11 @@ def base_interface():
             labelled_button("Settings", (0, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
                             calls=[call("UI/PauseKeys", "OpenSettings")], label="", font=28, term="Settings"),
             labelled_button("Home", (300, 50), (260, 64), anchor=(0.5, 0), color=(0.3, 0.32, 0.36, 0.95),
-                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home")], active=False),
+                            calls=[call("QuestManager", "GotoHome")], label="", font=28, term="Home"),
+            labelled_button("FieldGuide", (-350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 0)], label="", font=26, term="FieldGuide"),
+            labelled_button("Achievements", (350, -45), (240, 56), anchor=(0.5, 1), color=(0.2, 0.45, 0.25, 0.95),
+                            calls=[call("UI/FieldGuide", "Open", 1)], label="", font=26, term="Achievements")], active=False),
         node("LevelMsg", [rect((0, 200), (850, 90)), image((0.05, 0.08, 0.1, 0.85))], [
             node("Text", [
                  rect((0, 0), (800, 60)),
@@ -400,20 +405,23 @@ QUEST_MANAGER_FIELDS = {
 }
 
 
-def hand_rect(ui, path, side):
-    """The tutorial's hand beside the control at `path` (a control on the screen-wide interface,
-    point anchors): on the control's own anchor, so it stays beside it on every screen shape;
-    "below" it, or to its "left" or "right"."""
-    node_ = ui
+def hand_position(ui, path, panel_offset):
+    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
+    node, origin = ui, [0.0, 0.0]
+    parent_size = [1920.0, 1080.0]
+    centre = [960.0, 540.0]
     for name in path.split("/")[1:]:
-        node_ = next(c for c in node_["children"] if c["name"] == name)
-    r = next(c for c in node_["components"] if c["type"] == "RectTransform")
-    (x, y), (w, h) = r["anchoredPosition"], r["sizeDelta"]
-    x += (0.5 - r["pivot"][0]) * w
-    y += (0.5 - r["pivot"][1]) * h
-    pos = {"right": [x + w / 2 + 40, y], "left": [x - w / 2 - 40, y], "below": [x, y - h / 2 - 40]}[side]
-    return {"type": "RectTransform", "anchorMin": list(r["anchorMin"]), "anchorMax": list(r["anchorMax"]),
-            "pivot": [0.5, 0.5], "anchoredPosition": pos, "sizeDelta": [64, 64]}
+        node = next(c for c in node["children"] if c["name"] == name)
+        r = next((c for c in node.get("components", []) if c["type"] == "RectTransform"), None)
+        if r is None:  # no rectangle of its own: it spans its parent
+            centre = [origin[i] + 0.5 * parent_size[i] for i in range(2)]
+            continue
+        size = r["sizeDelta"]
+        centre = [origin[i] + r["anchorMin"][i] * parent_size[i] + r["anchoredPosition"][i] + (0.5 - r["pivot"][i]) * size[i]
+                  for i in range(2)]
+        origin = [centre[i] - 0.5 * size[i] for i in range(2)]
+        parent_size = size
+    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
 
 
 def move(ui, path, anchor, pos):
@@ -459,6 +467,24 @@ def pause_button(ui, qm):
     qm["pauseBtn"] = "UI/PauseButton"
 
 
+# The first-start tutorial, one step at a time: the control or bar each step explains (the hand
+# points up at it from below; None: a step about keys alone) and its text, which names the
+# player's keys and pad buttons as they are bound.
+TUTORIAL_STEPS = [(None, "TutMove"), (None, "TutRun"), ("UI/HUD/Health", "TutAttack"), ("UI/HUD/Hunger", "TutHunger"),
+                  ("UI/HUD/Thirst", "TutThirst"), (None, "TutSenses"), ("UI/MapPanel", "TutMap"),
+                  ("UI/PauseButton", "TutPause")]
+TUTORIAL_AT = (0, 60)  # the tutorial panel's place: under the top row, between the goal and the minimap
+
+
+def need_icons(ui):
+    """A drumstick after the hunger bar and a drop after the thirst bar (tools/gen_frontend.py draws
+    them); children of their bars, so they go wherever the bars are put."""
+    hud = find(ui["children"], "HUD")
+    for bar, icon in (("Hunger", "ui_icon_hunger"), ("Thirst", "ui_icon_thirst")):
+        find(hud["children"], bar).setdefault("children", []).append(
+            node("Icon", [rect((18, 0), (22, 22), (1, 0.5)), {"type": "Image", "sprite": icon, "raycastTarget": False}]))
+
+
 def tutorial_and_hints(ui):
     """The first-start tutorial (a hand at each gauge and control in turn) and the quests' hints."""
     ui_kids = {c["name"]: c for c in ui["children"]}
@@ -474,28 +500,27 @@ def tutorial_and_hints(ui):
             fe.button("Home", "Home", [300, 50], [260, 64], [fe.click("Pause", "GoHome")], "bottom", fe.GREY),
         ]
         pause["components"] = [fe.rt([0, 0], [1000, 820]), {"type": "Image", "color": fe.DARK}]
-    # Each step's control and the side of it the hand points from.
-    steps = [("UI/HUD/Health", "TutHealth", "right"), ("UI/HUD/Hunger", "TutHunger", "right"),
-             ("UI/HUD/Thirst", "TutThirst", "right"), ("UI/MapPanel", "TutMap", "left"),
-             ("UI/PauseButton", "TutPause", "below")]
-    # The panel spans the screen, so that its hands can stand on their controls' anchors; its
-    # text and buttons are under the top row of every screen.
+    steps = TUTORIAL_STEPS
     tut = ui_kids["TutorialPanel"]
-    tut["components"] = [fe.fill(), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+
+    def step(i, control):
+        s = {"infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}}
+        if control:
+            s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
+        return s
+    tut["components"] = [fe.rt(TUTORIAL_AT, [760, 460]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
-                          "ins": [{"Obj": {"ref": o}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)},
-                                   "infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}} for i, (o, _, _) in enumerate(steps)]}]
+                          "ins": [step(i, o) for i, (o, _) in enumerate(steps)]}]
     tut["children"] = [
-        fe.panel("Info", [0, -265], [760, 170], [fe.label("Step" + str(i), term, [0, 0], [720, 150], 32, active=False)
-                                               for i, (_, term, _) in enumerate(steps)], "top"),
-        fe.button("Next", "Next", [-170, -466], [320, 64], [fe.click("UI/TutorialPanel", "Next")], "top", fe.GREEN, 26,
-                  active=False),
-        fe.button("Skip", "SkipTutorial", [170, -466], [320, 64], [fe.click("UI/TutorialPanel", "SkipTutorial")], "top",
-                  fe.GREY, 26),
+        # Room for five lines of the longest step at the largest text size.
+        fe.panel("Info", [0, 55], [760, 330], [fe.label("Step" + str(i), term, [0, 0], [720, 310], 30, active=False)
+                                              for i, (_, term) in enumerate(steps)]),
+        fe.button("Next", "Next", [-190, 10], [360, 90], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
+        fe.button("Skip", "SkipTutorial", [190, 10], [360, 90], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
     ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [hand_rect(ui, path, side),
+          "components": [fe.rt(hand_position(ui, path, TUTORIAL_AT), [72, 72]),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
-         for i, (path, _, side) in enumerate(steps)]
+         for i, (path, _) in enumerate(steps) if path]
     hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
     ui["children"].append({"name": "Hint", "components": [fe.rt([0, 0], [10, 10]),
                                                           {"type": "extraInfoInsideGame", "infoPnl": {"ref": "UI/HintPanel"},
@@ -542,9 +567,10 @@ def set_rect(o, pos, size, anchor=(0.5, 0.5)):
 
 def key_strip(path, action, clicks):
     """The tile's key hint along its foot (filled from the live bindings), and the key itself."""
-    strip = node("Key", [rect((0, -TILE // 2 + 17), (TILE - 8, 30)), {"type": "Image", "color": [0, 0, 0, 0.5],
+    # Two lines' room: a pad's name can be long ("F / D-pad right").
+    strip = node("Key", [rect((0, -TILE // 2 + 26), (TILE - 8, 46)), {"type": "Image", "color": [0, 0, 0, 0.5],
                                                                      "raycastTarget": False}],
-                 [node("Text", [rect((0, 0), (TILE - 12, 28)), text("", 19, color=(1, 0.95, 0.75, 1), align="MiddleCenter"),
+                 [node("Text", [rect((0, 0), (TILE - 12, 44)), text("", 18, color=(1, 0.95, 0.75, 1), align="MiddleCenter"),
                                 ])])
     return strip, {"type": "ActionKey", "action": action, "clicks": clicks, "hint": {"ref": path + "/Key/Text"}}
 
@@ -605,7 +631,7 @@ def message_stack(ui):
                                                                          align="MiddleCenter")])],
                   active=False)
     ui["children"].append(node("Messages", [rect((0, 0), (10, 10)), {
-        "type": "MessageStack", "top": 350, "gap": 10, "maxPosted": 3, "banner": {"ref": "UI/Messages/Banner"},
+        "type": "MessageStack", "top": 320, "gap": 10, "maxPosted": 3, "banner": {"ref": "UI/Messages/Banner"},
         "messages": [{"ref": p} for p in ("UI/Growth/LevelUp", "UI/Growth/Health", "UI/Growth/Stamina", "UI/LevelMsg",
                                           "UI/LegendaryWarning")]}], [banner]))
 
@@ -637,7 +663,9 @@ def goal_box(ui):
 def modal_backdrops(ui):
     """Panels that wait for the player dim the level behind them and take its clicks."""
     for name in MODAL_PANELS:
-        fe.modal(child_path(ui, name))
+        # The panel keeps its own picture (its opening fades it); the dim lies over it and under
+        # the panel's parts.
+        child_path(ui, name)["children"].insert(0, node("Dim", [rect((0, 0), (8000, 8000)), image(fe.DIM)]))
 
 
 def revive_reason(ui, qm):
@@ -661,6 +689,8 @@ def pause_controls(ui):
         if c["type"] == "RectTransform":
             c["sizeDelta"] = [1100, 900]
     for c in pause["children"]:
+        if c["name"] == "Title":  # between the field guide's and the achievements' buttons
+            set_rect(c, (0, -40), (400, 70), (0.5, 1))
         if c["name"] == "Controls":
             set_rect(c, (0, -430), (1040, 660), (0.5, 1))
             for comp in c["components"]:
@@ -781,12 +811,12 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
     canvas = {"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
         ui_text("HungerLabel", (-700, 480), (300, 40), term="Care Hunger", font=26),
         {"name": "HungerBack", "components": [rect((-700, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
-        {"name": "MoodBack", "components": [rect((-300, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
+        {"name": "MoodBack", "components": [rect((-380, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
         {"name": "Hunger", "components": [rect((-700, 440), (300, 24)),
                                           {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
                                            "fillAmount": 0.0, "color": [0.9, 0.6, 0.2, 1]}]},
-        ui_text("MoodLabel", (-300, 480), (300, 40), term="Care Mood", font=26),
-        {"name": "Mood", "components": [rect((-300, 440), (300, 24)),
+        ui_text("MoodLabel", (-380, 480), (300, 40), term="Care Mood", font=26),
+        {"name": "Mood", "components": [rect((-380, 440), (300, 24)),
                                         {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
                                          "fillAmount": 0.0, "color": [0.3, 0.8, 0.4, 1]}]},
         ui_text("BonesLeft", (-497, -507), (180, 40), "0 : 0", children=hint("Care More Bones")),
@@ -798,7 +828,7 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
         ui_button("GetToy", (800, -90), (200, 64), [call("CareScreen", "watchVideoToGetItems", 3)], "Care Get Toy"),
         ui_button("Close", (860, 480), (120, 64), [call(quest_manager, "OpenCloseCare", False)], "Care Close",
                   color=(0.55, 0.2, 0.2, 0.95)),
-        {"name": "GuidePanel", "components": [rect((0, 300), (900, 150)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.85]}],
+        {"name": "GuidePanel", "components": [rect((0, 200), (900, 150)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.85]}],
          "children": [ui_text("Text", (-80, 0), (700, 130), term="Care Guide 0", font=28),
                       ui_button("Next", (360, 0), (140, 64), [call("CareScreen", "nextStep")], "Care Guide Next")]},
         # The guide's hands: at the Bones button, then down at the bone.
@@ -855,7 +885,9 @@ def care_screen():
     nothing of it shows from the valley. The in-play controls sit straight under "UI", so the end
     of the care guide must not bring "UI" back over the care screen: what it shows again is the
     screen's own canvas. Closing the screen brings the controls back."""
-    return care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas")
+    screen = care_screen_objects(position=(0, 900, 0), main_canvas="CareScreen/Canvas")
+    focus_roles(find(screen["children"], "Canvas"), {"GuidePanel/Next": "primary", "Close": "cancel"})
+    return screen
 
 
 # --- What a level puts beside the prefabs -----------------------------------------------------
@@ -924,6 +956,21 @@ def interface_instance(start_calls=(), care_position=None):
 
 
 # --- The prefabs ------------------------------------------------------------------------------
+def progress(ui):
+    """What the field guide and the achievements record in a level, the banner that tells of an
+    unlocked achievement, and the guide's panel over everything else (tools/make_field_guide.py)."""
+    strip = fe.panel("Strip", [0, -100], [760, 96], [
+        fe.label("Heading", "AchievementUnlocked", [0, -8], [720, 36], 24, "top", color=fe.GOLD),
+        fe.value_text("Title", [0, 10], [720, 44], 32, "bottom"),
+    ], "top", [0.08, 0.1, 0.09, 0.9])
+    strip["components"][1]["raycastTarget"] = False
+    ui["children"].append({"name": "Progress", "components": [
+        fe.fill(), {"type": "ProgressWatch"},
+        {"type": "AchievementBanner", "strip": {"ref": "UI/Progress/Strip"}, "title": {"ref": "UI/Progress/Strip/Title"}}],
+        "children": [strip]})
+    ui["children"].append({"prefab": "ui/FieldGuide", "name": "FieldGuide"})
+
+
 def interface():
     """The object "UI" and the quest controller's fields into it (paths, in the level's terms)."""
     ui = base_interface()
@@ -931,8 +978,33 @@ def interface():
     place_map(ui)
     pause_button(ui, qm)
     tutorial_and_hints(ui)
+    progress(ui)
+    need_icons(ui)
     desktop_layout(ui, qm)
+    focus_roles(ui, FOCUS_ROLES)
     return ui, qm
+
+
+# How keyboard and pad navigation treats the interface's controls (fe.focus_role): the panels'
+# confirm takes the focus when they open; the in-play controls stay out of it, since the pad's
+# A and B are Jump and Fire2 there.
+FOCUS_ROLES = {
+    "InstructionPanel/OK": "primary", "SuccessPanel/Next": "primary", "QuestEndPanel/Reset": "primary",
+    "RevivePanel/Coins": "primary", "RevivePanel/Decline": "cancel", "FailurePanel/Retry": "primary",
+    "PausePanel/Resume": "primary", "DialogPanel/Skip": "both", "HintPanel/Close": "both",
+    "TutorialPanel/Next": "primary", "TutorialPanel/Skip": "cancel",
+    "GameBtns": "skip", "PauseButton": "skip", "Actions": "skip", "QuestTray": "skip", "QuestBtn": "skip",
+    "SpecialLaunch": "skip", "SpecialCancel": "skip",
+}
+
+
+def focus_roles(root, roles):
+    for path, role in roles.items():
+        node = root
+        for name in path.split("/"):
+            node = find(node.get("children", []), name)
+        comps = node.setdefault("components", [])
+        comps.append({"type": "FocusRole", "skip": True} if role == "skip" else fe.focus_role(role))
 
 
 def as_prefab(root, own):

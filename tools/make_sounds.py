@@ -24,7 +24,7 @@ TAU = 2.0 * math.pi
 # every level sounds the same way.
 AMBIENCE = {"name": "Ambience", "components": [
     {"type": "Ambience", "wind": "sounds/amb_wind", "birds": "sounds/amb_birds",
-     "crickets": "sounds/amb_crickets", "water": "sounds/amb_water"}]}
+     "crickets": "sounds/amb_crickets", "water": "sounds/amb_water", "rain": "sounds/amb_rain"}]}
 UI_SOUND = {"name": "UiSound", "components": [{"type": "AudioSource"},
                                                {"type": "ClickSound", "clip": "sounds/ui_click"}]}
 # Fields of the player's GamePlay component.
@@ -348,6 +348,25 @@ def water(seconds, seed=41):
     return out[:n]
 
 
+def rain(seconds, seed=45):
+    rng = random.Random(seed)
+    n = int(seconds * RATE)
+    # The hiss of many drops far and near: noise with its lows and its sharpest highs taken off,
+    # breathing slowly with the shower.
+    hiss = onepole_lp(onepole_lp(onepole_hp(noise(rng, n), 900), 5200), 7000)
+    swell = contour([(t * seconds / 6, rng.uniform(0.75, 1.0)) for t in range(7)])
+    out = [v * 0.9 * swell(i / RATE) for i, v in enumerate(hiss)]
+    # Close drops on leaves and ground: short clicks of filtered noise.
+    t = 0.0
+    while t < seconds - 0.05:
+        m = int(rng.uniform(0.004, 0.012) * RATE)
+        drop = bandpass(noise(rng, m), rng.uniform(1500, 4500), 3.0)
+        drop = [v * math.exp(-6 * i / m) for i, v in enumerate(drop)]
+        mix_into(out, drop, t, rng.uniform(0.3, 1.0))
+        t += rng.expovariate(45.0)
+    return out[:n]
+
+
 # ---- the player's actions and the interface -------------------------------------------------
 
 def footstep(seed, run):
@@ -547,6 +566,7 @@ def catalogue():
         "amb_birds": (lambda: make_loop(birds, 12.0), 0.5),
         "amb_crickets": (lambda: make_loop(crickets, 6.0), 0.45),
         "amb_water": (lambda: make_loop(water, 7.0), 0.5),
+        "amb_rain": (lambda: make_loop(rain, 8.0), 0.5),
         "music_menu": (music, 0.5),
         "hit": (hit, 0.7),
         "swipe_1": (lambda: swipe(201), 0.5),

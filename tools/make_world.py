@@ -701,6 +701,15 @@ ZONES = [  # name, centre, radius, templates
     ("SouthWestEdge", (-430, -430), 50.0, ["Bear"]),
 ]
 POPULATION = 26  # pooled animals kept in the world at once, over every zone
+# The herds' summer and winter grounds: the share of the population a zone fills in summer,
+# autumn, winter and spring. The open meadows and plains are summer grounds, the sheltering
+# forests winter ones; the valley and the den (the first quests' hunting grounds) never empty.
+SEASON_WEIGHTS = {
+    "NorthMeadowZone": [1, 0.7, 0.3, 0.7],
+    "PlainsZone": [1, 0.8, 0.35, 0.8],
+    "WestForestZone": [0.5, 0.8, 1, 0.8],
+    "SouthForestZone": [0.5, 0.8, 1, 0.8],
+}
 HERDS = [  # species, centre, count, spread
     ("Deer", (30, 0), 4, 18), ("Deer", (-70, 300), 3, 15), ("Hare", (-80, -120), 3, 12), ("Hare", (60, -60), 2, 12),
     ("Zebra", (390, 110), 4, 18), ("Boar", (-300, 70), 3, 20), ("Boar", (60, -300), 2, 15), ("Wolf", (-440, 250), 2, 10),
@@ -717,7 +726,8 @@ def wild_animals():
                                     {"type": "SpawnSystem", "SpawnerTag": "Enemy", "maxEnemies": POPULATION,
                                      "spawnRadiusMin": round(r * 0.25, 1), "spawnRadiusMax": round(r * 0.7, 1),
                                      "spawnDelay": 0.6, "spawnHeightOffset": 0.3,
-                                     "enemyPrefab": [{"prefab": "animals/" + t} for t in templates]}]})
+                                     "enemyPrefab": [{"prefab": "animals/" + t} for t in templates],
+                                     **({"seasonWeights": SEASON_WEIGHTS[name]} if name in SEASON_WEIGHTS else {})}]})
     herds = []
     for k, (species, (cx, cz), count, spread) in enumerate(HERDS):
         for i in range(count):
@@ -745,6 +755,33 @@ STRIKE_AURA = {"name": "StrikeAura", "active": False, "position": [0, 0.6, 0],
                "components": [{"type": "ParticleEffect", "rate": 80, "loop": True, "lifetimeMin": 0.3, "lifetimeMax": 0.6,
                                "speedMin": 0.5, "speedMax": 1.5, "radius": 0.9, "gravity": -1, "startSize": 0.18,
                                "endSize": 0.02, "startColor": [1, 0.4, 0.2, 1], "endColor": [1, 0.1, 0.05, 0]}]}
+
+
+def weather():
+    """The year and its weather over the day cycle (scene/Weather.h): rain and snow fall
+    around the camera, the land wears the season through the terrain's SeasonLook."""
+    def fall(name, **fields):
+        effect = {"type": "ParticleEffect", "loop": True, "playOnAwake": False, "rate": 0, "maxParticles": 1,
+                  "direction": [0.04, -1, 0], "gravity": 0}
+        effect.update(fields)
+        return {"name": name, "components": [effect]}
+    return {"name": "Weather",
+            "components": [{"type": "Weather", "dayCycle": {"ref": "Director"}, "sun": {"ref": "Sun"},
+                            "sky": {"ref": "Sky"}, "look": {"ref": "Terrain"}, "rain": {"ref": "Weather/Rain"},
+                            "snow": {"ref": "Weather/Snow"}, "label": {"ref": "Weather/Canvas/Label"}}],
+            "children": [
+                # The season and the weather, small under the coins.
+                {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                    {"name": "Label", "components": [
+                        {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                         "anchoredPosition": [0, -96], "sizeDelta": [420, 40]},
+                        {"type": "Text", "fontSize": 26, "color": [1, 1, 1, 0.85], "alignment": "MiddleCenter",
+                         "raycastTarget": False}]}]},
+                fall("Rain", lifetimeMin=0.8, lifetimeMax=1.1, speedMin=14, speedMax=17, spread=3, radius=16,
+                     startSize=0.1, endSize=0.08, startColor=[0.8, 0.85, 0.95, 0.7], endColor=[0.8, 0.85, 0.95, 0.5]),
+                fall("Snow", lifetimeMin=4.5, lifetimeMax=6, speedMin=1.2, speedMax=2.2, spread=30, radius=18,
+                     startSize=0.14, endSize=0.11, startColor=[0.96, 0.97, 1, 0.95], endColor=[0.96, 0.97, 1, 0.8]),
+            ]}
 
 
 def player_object(start):
@@ -833,10 +870,11 @@ def build():
     objects = [
         {"name": "Terrain", "position": [ORIGIN, 0, ORIGIN],
          "components": [{"type": "TerrainCollider", "terrain": {"size": [SIZE, HEIGHT, SIZE], "image": TERRAIN_IMAGE}},
-                        {"type": "TerrainLook"}]},
+                        {"type": "TerrainLook"}, {"type": "SeasonLook"}]},
         {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "Skybox", "fogStart": 160, "fogEnd": 650}]},
         {"name": "Director", "components": [{"type": "DayCycle", "sun": {"ref": "Sun"}, "sky": {"ref": "Sky"}}]},
+        weather(),
         camera,
         player,
         water_objects(),

@@ -30,6 +30,7 @@
 #include "platform/services/DataFiles.h"
 #include "platform/services/Http.h"
 #include "platform/services/PlayerSettings.h"
+#include "platform/store/SaveSlots.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Quality.h"
 
@@ -65,9 +66,12 @@ bool Setup(const Options& o, std::ostream& err) {
         if (const std::size_t n = engine::RemoveStaleTemporaries(engine::Paths::DataDir()))
             engine::Log::Info("removed " + std::to_string(n) + " temporary files an earlier run left");
     }
-    // When progress cannot be saved the store says so once itself.
-    engine::SavedProgress::Open(engine::Paths::DataDir(), o.initialCoins);
     engine::PlayerSettings::Load();
+    // A data folder of the one-animal layout becomes slot 1 before any slot is opened. When
+    // progress cannot be saved the store says so once itself.
+    engine::SaveSlots::MigrateSingleStore(engine::Paths::DataDir());
+    engine::SaveSlots::Use(engine::Paths::DataDir(), o.slot ? o.slot : engine::PlayerSettings::Current().slot,
+                           o.initialCoins);
     engine::PlayerSettings::Apply();
     engine::Quality::forRun = engine::Quality::Parse(o.quality);
     return true;

@@ -260,6 +260,7 @@ void Autoplay::MenuTick(const std::vector<Seen>& seen) {
     if (Now() < uiReadyAt_ || seen.empty()) return;
     // Pop-ups first: they cover what is behind them.
     if (TapIfSeen(seen, "NamePnl/Save", "keep the name")) return;
+    if (TapIfSeen(seen, "LanguagePnl/English", "play in English")) return;
     if (TapIfSeen(seen, "Rate/Later", "no rating now")) return;
     if (TapIfSeen(seen, "getBonusPnl/No", "no bonus")) return;
     if (TapIfSeen(seen, "WatchVideoPanel/No", "no video")) return;

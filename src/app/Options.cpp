@@ -30,7 +30,8 @@ bool ParseNumber(const std::string& s, T& out) {
 
 std::string UsageLine() {
     return "usage: wildkin [--headless] [--scene NAME] [--seconds S | --frames N] [--fps F] [--seed N] "
-           "[--data-dir DIR] [--ads-base URL] [--today YYYY-MM-DD] [--input FILE] [--autoplay] [--trace "
+           "[--data-dir DIR] [--slot N] [--ads-base URL] [--today YYYY-MM-DD] [--input FILE] [--autoplay] "
+           "[--trace "
            "NAMES] [--dump-store "
            "[FILE]] "
            "[--state-hash] "
@@ -58,6 +59,8 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
                         wildkin --headless --seed 42
   --data-dir DIR      where saved progress lives (default $XDG_DATA_HOME/wildkin)
                         wildkin --data-dir /tmp/wk
+  --slot N            play the animal of save slot N (1, 2 or 3) this run (default: the last one chosen)
+                        wildkin --slot 2
   --content DIR       the content folder (default: the one next to the program)
                         wildkin --content ./content
   --initial-coins N   coin balance of a fresh store (default 0)
@@ -72,7 +75,7 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --log-level LEVEL   debug, info, warning, error or off (default info)
                         wildkin --headless --log-level debug
   --input FILE        play a script of timed input (one command a line:
-                      hold, key, press, click, tap, pointer, send, wait-until; see below)
+                      hold, key, press, click, type, pad, tap, pointer, send, wait-until; see below)
                         wildkin --headless --scene Sandbox --input play.txt
   --autoplay          a bot plays through the input service like a person: the quest chain,
                       then the daily mission (headless: the run ends when it is done; in the
@@ -134,6 +137,8 @@ Input script lines (times in seconds of run time from the start, up to the end o
   0.5 hold Vertical 1 for 3      1.0 key A down      1.2 key A up      2 press Jump
   3 hold "Mouse X" 0.5 for 1      4 click UI/InstructionPanel/Confirm      6 tap 640 360
   6.5 pointer 100 200 down|move|up      8 wait-until QuestManager.isCompleted [for 5]
+  1.5 type "Shadow"              text typed into the focused text field
+  2 pad a down      2.1 pad a up  a game controller's button ("a", "b", "dpup", "start", ...)
   7 send Player StatusC.OnDamage 30 0     call an operation of a component on an object, with
                                           its arguments (true/false, whole numbers, numbers, words)
 
@@ -189,6 +194,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             if (!value(v) || !ParseNumber(v, o.seed)) return fail("--seed needs a whole number >= 0");
         } else if (a == "--data-dir") {
             if (!value(o.dataDir) || o.dataDir.empty()) return fail("--data-dir needs a folder");
+        } else if (a == "--slot") {
+            if (!value(v) || !ParseNumber(v, o.slot) || o.slot < 1 || o.slot > 3)
+                return fail("--slot needs a save slot: 1, 2 or 3");
         } else if (a == "--content") {
             if (!value(o.contentDir) || o.contentDir.empty()) return fail("--content needs a folder");
         } else if (a == "--initial-coins") {

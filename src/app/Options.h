@@ -25,6 +25,7 @@ struct Options {
     double fps = 60.0;
     unsigned long long seed = 1;
     std::string dataDir;
+    int slot = 0;                        // the save slot of this run, 1-3; 0: the one the settings name
     std::optional<std::string> adsBase;  // replaces the ad settings' base address
     std::optional<engine::Date> today;   // the calendar date the game takes for today (testing)
     std::string contentDir;

@@ -12,6 +12,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/Scene.h"
+#include "platform/input/DeviceInput.h"
+#include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/input/ScriptedInput.h"
 
@@ -147,6 +149,11 @@ std::string Check(const std::vector<std::string>& w) {
     }
     if (c == "click")
         return w.size() == 2 ? "" : "expected: TIME click UI/PATH (in quotes when it has spaces)";
+    if (c == "type") return w.size() == 2 ? "" : "expected: TIME type TEXT (in quotes when it has spaces)";
+    if (c == "pad") {
+        if (w.size() != 3 || (w[2] != "down" && w[2] != "up")) return "expected: TIME pad BUTTON down|up";
+        return {};
+    }
     if (c == "tap") {
         if (w.size() != 3 || !Float(w[1], x) || !Float(w[2], y)) return "expected: TIME tap X Y";
         return {};
@@ -167,7 +174,7 @@ std::string Check(const std::vector<std::string>& w) {
         return "expected: TIME wait-until NAME [for SECONDS]";
     }
     return "unknown command \"" + c +
-           "\" (expected hold, key, press, click, tap, pointer, send or wait-until)";
+           "\" (expected hold, key, press, click, type, pad, tap, pointer, send or wait-until)";
 }
 
 // Splits a line into words: blanks separate them, "double quotes" keep blanks in one, and '#'
@@ -293,6 +300,14 @@ void ScheduleScript(const Script& s) {
                 ScriptedInput::Press(w[1], t);
         } else if (w[0] == "click") {
             ScriptedInput::Click(w[1], t);
+        } else if (w[0] == "type") {
+            // Typed text reaches the focused text field like the window's text events.
+            ScriptedInput::Call("type", t, [text = w[1]] { engine::Input::QueueText(text); });
+        } else if (w[0] == "pad") {
+            // A game controller's button, through the device bindings as a real pad's would go.
+            ScriptedInput::Call("pad " + w[1], t, [button = w[1], down = w[2] == "down"] {
+                engine::Input::Device().OnControllerButton(button, down);
+            });
         } else if (w[0] == "tap") {
             ScriptedInput::Tap(num(w[1]), num(w[2]), t);
         } else if (w[0] == "pointer") {

@@ -1,5 +1,8 @@
 #include "creatures/SpawnSystem.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "combat/GameEvents.h"
 #include "combat/StatusC.h"
 #include "platform/core/Log.h"
@@ -31,6 +34,8 @@ void SpawnSystem::Reflect(engine::TypeInfo<SpawnSystem>& t) {
         .field("length", &S::length)
         .field("destroyer", &S::destroyer)
         .field("totalEnemies", &S::totalEnemies)
+        .field("seasonWeights", &S::seasonWeights)
+        .field("season", &S::season)
         .op("CheckEnemiesLeft", &S::CheckEnemiesLeft)
         .op("DestroyAllEnemies", &S::DestroyAllEnemies)
         .op("IncreaseWave", &S::IncreaseWave);
@@ -83,7 +88,7 @@ void SpawnSystem::CountEnemies() {
 
 engine::Sequence SpawnSystem::SpawnEnemy() {
     isSpawning = true;
-    if (maxEnemies <= 0 || enemyPrefab.empty()) {
+    if (Capacity() <= 0 || enemyPrefab.empty()) {
         isSpawning = false;
         co_return;
     }
@@ -107,7 +112,7 @@ engine::Sequence SpawnSystem::SpawnEnemy() {
             clone->SetActive(true);
         }
         CountEnemies();
-        if (totalEnemies >= maxEnemies) break;
+        if (totalEnemies >= Capacity()) break;
         if (++i >= maxEnemies) break;
     }
     isSpawning = false;
@@ -130,7 +135,13 @@ glm::vec3 SpawnSystem::FindSpawnPoint(float spawnRadius, int angleInDegrees, int
 void SpawnSystem::CheckEnemiesLeft() {
     if (isSpawning) return;
     CountEnemies();
-    if (totalEnemies < maxEnemies) StartSequence(SpawnEnemy());
+    if (totalEnemies < Capacity()) StartSequence(SpawnEnemy());
+}
+
+int SpawnSystem::Capacity() const {
+    if (seasonWeights.size() != 4 || season < 0 || season > 3) return maxEnemies;
+    const float w = std::clamp(seasonWeights[static_cast<std::size_t>(season)], 0.f, 1.f);
+    return static_cast<int>(std::lround(static_cast<float>(maxEnemies) * w));
 }
 
 void SpawnSystem::DestroyAllEnemies() {

@@ -38,6 +38,13 @@ class SpawnSystem : public engine::Behaviour {
     int length = 0;
     engine::Ref<engine::SphereCollider> destroyer;
     int totalEnemies = 0;
+    // The herds' summer and winter grounds: this zone's share of maxEnemies in each season
+    // (summer, autumn, winter, spring; empty: the whole of it all year). `season` is set by the
+    // level's weather.
+    std::vector<float> seasonWeights;
+    int season = 0;
+    // How many animals the world may hold before this zone stops filling it, this season.
+    [[nodiscard]] int Capacity() const;
 
     void Start() override;
     void OnDestroy() override;

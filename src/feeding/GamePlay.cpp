@@ -278,6 +278,7 @@ void GamePlay::StartEating(bool end) {
         if (auto* s = Model()->GetComponent<StatusC>()) s->Heal(kMealHealth, kMealMana);
         if (auto* ps = PlayerStatus::ins.get()) ps->Feed(kMealFood, 0.f);
         if (qm) qm->GainExp(engine::Random::Range(25, 50));
+        GameEvents::playerAte.Raise();
         return;
     }
     meal_ = carcass;
@@ -339,6 +340,7 @@ engine::Sequence GamePlay::StartDrinking() {
     co_await FillRing(DrinkBtn, &drinkSound);
     if (auto* s = Model()->GetComponent<StatusC>()) s->Heal(kDrinkHealth, kDrinkMana);
     if (auto* ps = PlayerStatus::ins.get()) ps->Feed(0.f, kDrinkWater);
+    GameEvents::playerDrank.Raise();
     SetAnimBool("isEating", false);
     SetInteractable(DrinkBtn, true);
     if (QuestManager* q = QuestManager::ins.get()) {

@@ -1,5 +1,6 @@
 #include "frontend/EscapePause.h"
 
+#include "frontend/FieldGuidePanel.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/SettingsPanel.h"
 #include "platform/core/Reflect.h"
@@ -9,6 +10,7 @@
 #include "platform/services/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 #include "quest/QuestManager.h"
 
 namespace game {
@@ -24,7 +26,8 @@ void EscapePause::Update() {
     const bool open = engine::IsActive(pausePanel);
     if (open && !shown_) Opened();
     shown_ = open;
-    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
+    if (!engine::UINavigation::BackPressed() || SettingsPanel::AnyOpen() || FieldGuidePanel::AnyOpen())
+        return;
     // Escape over the full map closes the map, not the level.
     if (const auto* map = engine::Minimap::Main(); map && map->FullShownThisFrame()) return;
     QuestManager* qm = QuestManager::ins.get();
@@ -52,7 +55,7 @@ void EscapePause::Opened() {
         std::string keys, pad;
         for (const std::string& i : a.inputs) {
             std::string& list = i.rfind("pad ", 0) == 0 ? pad : keys;
-            list += (list.empty() ? "" : ", ") + engine::PlayerSettings::InputName(i);
+            list += (list.empty() ? "" : ", ") + engine::Localization::InputName(i);
         }
         lines += engine::Localization::Get("Action_" + a.name) + ":  " + (keys.empty() ? pad : keys) +
                  (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";

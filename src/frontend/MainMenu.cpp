@@ -1,6 +1,7 @@
 #include "frontend/MainMenu.h"
 
 #include "ads/AdsSequence.h"
+#include "frontend/FieldGuidePanel.h"
 #include "frontend/SettingsPanel.h"
 #include "frontend/gameStartPoint.h"
 #include "platform/audio/AudioListener.h"
@@ -12,12 +13,14 @@
 #include "platform/core/Time.h"
 #include "platform/input/Input.h"
 #include "platform/services/Application.h"
+#include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 #include "quest/QuestManager.h"
 
 namespace game {
@@ -83,7 +86,7 @@ void MainMenu::Awake() {
 
 void MainMenu::Start() {
     ShowCoins();
-    if (auto* t = PlayerNameInApp.get()) t->text = SavedProgress::GetString("PlayerName");
+    if (auto* t = PlayerNameInApp.get()) t->text = ShownName(SavedProgress::GetString("PlayerName"));
     // A first start asks for the animal's name; saving it leads on to the selection screen.
     if (SavedProgress::GetInt("Started") == 0 && NamePnl.get()) ChangeName();
 }
@@ -102,9 +105,15 @@ void MainMenu::OnDestroy() {
     if (instance.get() == this) instance.reset();
 }
 
+std::string MainMenu::ShownName(const std::string& name) {
+    // An animal left unnamed goes by its kind.
+    return name.empty() ? engine::Localization::Get("Species_Leopard") : name;
+}
+
 void MainMenu::Update() {
     // The back key acts when it is let go; the settings panel takes it while it is open.
-    if (!engine::Input::GetKeyUp(engine::KeyCode::Escape) || SettingsPanel::AnyOpen()) return;
+    if (!engine::UINavigation::BackPressed() || SettingsPanel::AnyOpen() || FieldGuidePanel::AnyOpen())
+        return;
     if (frontend::IsActive(Exit))
         ExitNo();
     else
@@ -191,7 +200,7 @@ void MainMenu::SaveName() {
         }
     }
     SavedProgress::SetString("PlayerName", name);
-    frontend::SetText(PlayerNameInApp, name);
+    frontend::SetText(PlayerNameInApp, ShownName(name));
     if (SavedProgress::GetInt("Started") != 0) {
         SetActive(NamePnl, false);
         return;

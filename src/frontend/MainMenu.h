@@ -72,6 +72,7 @@ class MainMenu : public engine::Behaviour {
 
   private:
     void ShowCoins();
+    static std::string ShownName(const std::string& name);
     engine::Subscription reward_;
     bool registered_ = false;
 };

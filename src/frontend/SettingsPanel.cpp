@@ -14,6 +14,7 @@
 #include "platform/services/PlayerSettings.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/UINavigation.h"
 
 namespace game {
 
@@ -41,7 +42,7 @@ std::string Join(const std::vector<std::string>& inputs, bool pad) {
     for (const std::string& i : inputs) {
         if ((i.rfind("pad ", 0) == 0) != pad) continue;
         if (!out.empty()) out += ", ";
-        out += PlayerSettings::InputName(i);
+        out += engine::Localization::InputName(i);
     }
     return out.empty() ? "-" : out;
 }
@@ -120,7 +121,7 @@ void SettingsPanel::Changed(bool bindings) {
 void SettingsPanel::Update() {
     if (!open_) return;
     if (listeningFor_.empty()) {
-        if (!engine::Input::GetKeyUp(engine::KeyCode::Escape)) return;
+        if (!engine::UINavigation::BackPressed()) return;
         // The release of the Escape that cancelled a wait closes nothing.
         if (std::exchange(escapeCancelled_, false)) return;
         Close();

@@ -15,6 +15,7 @@
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 
 namespace game {
 
@@ -132,7 +133,7 @@ void selectionScreen::OnDestroy() {
 }
 
 void selectionScreen::Update() {
-    if (engine::Input::GetKeyUp(engine::KeyCode::Escape) && !SettingsPanel::AnyOpen()) {
+    if (engine::UINavigation::BackPressed() && !SettingsPanel::AnyOpen()) {
         if (frontend::IsActive(ExitPnl))
             SetActive(ExitPnl, false);
         else

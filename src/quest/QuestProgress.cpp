@@ -2,6 +2,7 @@
 #include <string>
 
 #include "analytics/FbAnalytics.h"
+#include "combat/GameEvents.h"
 #include "combat/StatusC.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
@@ -156,6 +157,17 @@ void QuestManager::QuestCompleted() {
     }
     SavedProgress::AddCoins(currentScore);
     SetText(scoreOnSuccess, std::to_string(currentScore));
+    GameEvents::QuestDone done;
+    done.index = currentQuest - 1;
+    done.daily = isInDailyMission;
+    done.chainEnd = GameEnd;
+    if (isInDailyMission) {
+        if (done.index >= 0 && static_cast<std::size_t>(done.index) < DailyMission.size())
+            done.race = DailyMission[static_cast<std::size_t>(done.index)].CheckPointsInLevel > 0;
+    } else if (done.index >= 0 && static_cast<std::size_t>(done.index) < Quest.size()) {
+        done.race = Quest[static_cast<std::size_t>(done.index)].CheckPointsInLevel > 0;
+    }
+    GameEvents::questCompleted.Raise(done);
     if (auto* fb = FbAnalytics::f_base.get())
         fb->LogLevelSuccess("Level: " + std::to_string(currentQuest), currentScore);
 }

@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/WaterSurface.h"
 #include "scene/DayCycle.h"
+#include "scene/Weather.h"
 
 namespace game {
 
@@ -25,13 +26,17 @@ void Ambience::Reflect(engine::TypeInfo<Ambience>& t) {
         .field("birds", &Ambience::birds)
         .field("crickets", &Ambience::crickets)
         .field("water", &Ambience::water)
+        .field("rain", &Ambience::rain)
+        .field("rainVolume", &Ambience::rainVolume)
+        .field("stormWind", &Ambience::stormWind)
         .field("windVolume", &Ambience::windVolume)
         .field("birdsVolume", &Ambience::birdsVolume)
         .field("cricketsVolume", &Ambience::cricketsVolume)
         .field("waterVolume", &Ambience::waterVolume)
         .field("waterRange", &Ambience::waterRange)
         .field("fadeSpeed", &Ambience::fadeSpeed)
-        .field("dayCycle", &Ambience::dayCycle);
+        .field("dayCycle", &Ambience::dayCycle)
+        .field("weather", &Ambience::weather);
 }
 ENGINE_COMPONENT(Ambience);
 
@@ -49,22 +54,24 @@ Ambience::Bed Ambience::MakeBed(const char* name, const engine::AudioClip& clip)
 
 void Ambience::Start() {
     if (!dayCycle.get()) dayCycle = engine::Scene::Active().FindObjectOfType<DayCycle>();
+    if (!weather.get()) weather = engine::Scene::Active().FindObjectOfType<Weather>();
     wind_ = MakeBed("Wind", wind);
     birds_ = MakeBed("Birds", birds);
     crickets_ = MakeBed("Crickets", crickets);
     water_ = MakeBed("Water", water);
+    rain_ = MakeBed("Rain", rain);
     started_ = true;
     OnEnable();
 }
 
 void Ambience::OnEnable() {
     if (!started_) return;
-    for (Bed* b : {&wind_, &birds_, &crickets_, &water_})
+    for (Bed* b : {&wind_, &birds_, &crickets_, &water_, &rain_})
         if (auto* s = b->source.get(); s && !s->isPlaying()) s->Play();
 }
 
 void Ambience::OnDisable() {
-    for (Bed* b : {&wind_, &birds_, &crickets_, &water_})
+    for (Bed* b : {&wind_, &birds_, &crickets_, &water_, &rain_})
         if (auto* s = b->source.get()) s->Stop();
 }
 
@@ -116,8 +123,11 @@ void Ambience::Update() {
     waterDistance_ = water_.source.get() ? DistanceToWater(ear) : 1e9f;
     near_ = waterRange > 0.f ? std::clamp(1.f - waterDistance_ / waterRange, 0.f, 1.f) : 0.f;
     near_ *= near_;  // loud only close to the edge
-    Steer(wind_, windVolume, dt);
-    Steer(birds_, birdsVolume * day_, dt);
+    const Weather* w = weather.get();
+    const float wet = w ? w->rainAmount() : 0.f;
+    Steer(wind_, std::min(1.f, windVolume + stormWind * (w ? w->windiness() : 0.f)), dt);
+    Steer(birds_, birdsVolume * day_ * (1.f - 0.8f * wet), dt);
+    Steer(rain_, rainVolume * wet, dt);
     Steer(crickets_, cricketsVolume * (1.f - day_), dt);
     Steer(water_, waterVolume * near_, dt);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "combat/GameEvents.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflect.h"
 #include "platform/core/Time.h"
@@ -243,6 +244,7 @@ void DayCycle::Update() {
 void DayCycle::Advance(float hours) {
     if (!std::isfinite(hours) || hours <= 0.f) return;
     const float before = Wrap(hour);
+    const int dayBefore = day_;
     // Whole days first, so a long jump still counts its mornings.
     const float whole = std::floor(hours / 24.f);
     day_ += static_cast<int>(whole);
@@ -254,6 +256,7 @@ void DayCycle::Advance(float hours) {
     }
     hour = Wrap(next);
     Apply();
+    if (day_ != dayBefore) GameEvents::morning.Raise(day_);
 }
 
 void DayCycle::NextTimeOfDay() {

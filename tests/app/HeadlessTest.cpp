@@ -158,6 +158,12 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
          "play.txt:2: time 6 s is after the end of the run (5 s)"},
         {"1 press Jump\n", {"--frames", "30"}, "play.txt:1: time 1 s is after the end of the run (0.5 s)"},
         {"1 hold \"Mouse X 1 for 1\n", {}, "play.txt:1: a quote is not closed"},
+        // Save slots are 1 to 3.
+        {"", {"--slot", "0"}, "--slot needs a save slot: 1, 2 or 3"},
+        {"", {"--slot", "4"}, "--slot needs a save slot: 1, 2 or 3"},
+        {"", {"--slot", "two"}, "--slot needs a save slot: 1, 2 or 3"},
+        {"", {"--slot", "-1"}, "--slot needs a save slot: 1, 2 or 3"},
+        {"", {"--slot"}, "--slot needs a save slot: 1, 2 or 3"},
         // Operations sent from a script.
         {"1 send Counter ScriptProbe.Count\n", {}, "play.txt:1: ScriptProbe.Count takes 1 argument, got 0"},
         {"1 send Counter ScriptProbe.Count 1e99\n",
@@ -178,7 +184,7 @@ TEST_F(Headless, BadRequestsStopBeforeTheRun) {
         RunResult r = Start(args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db"))
+        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "slot1" / "progress.db"))
             << "nothing may be stored: " << c.message;
     }
 }
@@ -190,7 +196,7 @@ TEST_F(Headless, TodayComesFromTheCommandLine) {
         RunResult r = Start({"--today", bad, "--frames", "1"});
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("--today"), std::string::npos) << r.err;
-        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db")) << bad;
+        EXPECT_FALSE(std::filesystem::exists(dir / "data" / "slot1" / "progress.db")) << bad;
     }
     const std::vector<std::string> menu = {"--content", WILDKIN_CONTENT_DIR, "--scene",
                                            "MainMenu",  "--frames",          "3"};
@@ -201,7 +207,7 @@ TEST_F(Headless, TodayComesFromTheCommandLine) {
         EXPECT_EQ(r.status, 0) << r.err;
     };
     auto saved = [&](auto&& read) {
-        engine::SavedProgress::Open(dir / "data", 0, nullptr);
+        engine::SavedProgress::Open(dir / "data" / "slot1", 0, nullptr);
         read();
         engine::SavedProgress::Close();
     };
@@ -261,6 +267,34 @@ TEST_F(Headless, DumpStoreShowsTheCoinsAdded) {
     ASSERT_EQ(r.status, 0) << r.err;
     auto j = nlohmann::json::parse(std::ifstream(dump));
     EXPECT_EQ(j["coins"], 350) << j.dump();
+}
+
+// A data folder from before the save slots: its store is slot 1 at the first start, and --slot
+// plays another animal from nothing, leaving slot 1 as it was.
+TEST_F(Headless, TheSingleStoreIsSlotOneAndSlotTwoStartsEmpty) {
+    const auto data = dir / "data";
+    ASSERT_TRUE(engine::SavedProgress::Open(data));
+    engine::SavedProgress::SetString("PlayerName", "Kira");
+    engine::SavedProgress::SetInt("CurrentQuest", 6);
+    engine::SavedProgress::AddCoins(40);
+    engine::SavedProgress::Close();
+    auto dumped = [&](std::vector<std::string> extra) {
+        const auto file = (dir / "dump.json").string();
+        extra.insert(extra.end(), {"--scene", "HeadlessFixture", "--frames", "2", "--dump-store", file});
+        RunResult r = Start(extra);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return nlohmann::json::parse(std::ifstream(file));
+    };
+    auto one = dumped({});
+    EXPECT_EQ(one["coins"], 40);
+    EXPECT_EQ(one["keys"]["PlayerName"], "Kira");
+    EXPECT_EQ(one["keys"]["CurrentQuest"], 6);
+    EXPECT_FALSE(std::filesystem::exists(data / "progress.db"));
+
+    auto two = dumped({"--slot", "2", "--initial-coins", "5"});
+    EXPECT_EQ(two["coins"], 5);
+    EXPECT_FALSE(two["keys"].contains("PlayerName"));
+    EXPECT_EQ(dumped({"--slot", "1"}), one);
 }
 
 TEST_F(Headless, ScriptsSendOperationsAndQuoteNamesAndTracesReadObjectsTransformsStoreAndClassValues) {
@@ -328,7 +362,7 @@ TEST_F(Headless, CheckContentReportsEveryBrokenSceneAndPrefab) {
     EXPECT_NE(r.err.find("Wolf.json: /root/colour: unknown key"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Wolf.json: /objects/0/prefab: prefab \"animals/Wolf\""), std::string::npos)
         << r.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "progress.db"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "slot1" / "progress.db"));
 }
 
 TEST_F(Headless, TextInTheStoreThatIsNotUtf8IsDumpedAndHashed) {

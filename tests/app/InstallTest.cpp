@@ -82,7 +82,7 @@ TEST(Install, ThePrefixGetsEverythingAndTheProgramFindsItsContent) {
     const fs::path data = home / ".local/share/wildkin";
     EXPECT_NE(Read(data / "wildkin.log").find("scene Loading"), std::string::npos)
         << Read(data / "wildkin.log");
-    EXPECT_TRUE(fs::exists(data / "progress.db"));
+    EXPECT_TRUE(fs::exists(data / "slot1" / "progress.db"));
     EXPECT_EQ(Snapshot(prefix), before) << "the installed game wrote under its prefix";
     if (Shell("command -v appstreamcli > /dev/null 2>&1") == 0) {
         EXPECT_EQ(Shell("appstreamcli validate --no-net '" +

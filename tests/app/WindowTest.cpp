@@ -275,7 +275,7 @@ TEST(WindowStartup, WithoutADisplayStopsWithOneLine) {
     const auto [status, text] = run("--scene Sandbox --frames 5");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(text, "no display: use --headless, or start it from a graphical desktop\n");
-    EXPECT_FALSE(fs::exists(dir / "data" / "progress.db")) << "it started before stopping";
+    EXPECT_FALSE(fs::exists(dir / "data" / "slot1" / "progress.db")) << "it started before stopping";
     const auto [headless, log] = run("--headless --log-level off --scene Sandbox --frames 5");
     EXPECT_EQ(headless, 0) << log;
     fs::remove_all(dir);

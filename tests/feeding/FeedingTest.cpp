@@ -106,8 +106,8 @@ TEST(SurvivalNeeds, WarnedAtAQuarterAndATenthWithHowToEatOnceUntilFedAgain) {
     ASSERT_TRUE(l.loaded);
     l.Confirm();
     auto& n = Needs();
-    const std::string hungry = engine::Localization::Format("Need_Hungry", {"E / Pad Down"});
-    const std::string starving = engine::Localization::Format("Need_Starving", {"E / Pad Down"});
+    const std::string hungry = engine::Localization::Format("Need_Hungry", {"E / D-pad down"});
+    const std::string starving = engine::Localization::Format("Need_Starving", {"E / D-pad down"});
     n.CurrentEatStatus = 7.6f;  // a quarter of 30 is 7.5
     l.w.Run(0.5);
     EXPECT_TRUE(Posted().empty());

@@ -32,7 +32,7 @@ TEST(Flow, MenuToTheLevelAndBackHome) {
     EXPECT_EQ(f.w.Get<engine::AnimalModel>("Player")->look.bodyTexture, "coat_snow");
     EXPECT_TRUE(f.Active("Player/RedCap"));
     EXPECT_TRUE(f.Active("UI/TutorialPanel"));
-    for (int i = 0; i < 5; ++i) f.Click("UI/TutorialPanel/Next");
+    for (int i = 0; i < 8; ++i) f.Click("UI/TutorialPanel/Next");  // one press a step
     f.w.Run(1.1);
     ASSERT_EQ(Front::SceneName(), "GamePlay");
     EXPECT_FALSE(f.Active("UI/TutorialPanel"));

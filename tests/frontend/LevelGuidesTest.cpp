@@ -9,6 +9,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
 #include "platform/services/Localization.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/ui/Image.h"
 
 using engine::SavedProgress;
@@ -40,30 +41,43 @@ TEST(Level, WearsTheChosenTextureAndHat) {
     EXPECT_FALSE(f.Active("Player/RedCap"));
 }
 
-TEST(Tutorial, FiveNextPressesEndItByReloadingTheLevelWithoutIt) {
+TEST(Tutorial, OneNextPressAStepAndTheLastReloadsTheLevelWithoutIt) {
     Front f("GamePlay");
     ASSERT_TRUE(f.Active("UI/TutorialPanel"));
     const auto hand = [&](int i) { return f.Active("UI/TutorialPanel/Hand" + std::to_string(i)); };
     const auto text = [&](int i) { return f.Active("UI/TutorialPanel/Info/Step" + std::to_string(i)); };
     EXPECT_FALSE(f.Active("UI/PauseButton"));
     EXPECT_FALSE(f.Active("UI/HUD/Hunger"));
-    EXPECT_TRUE(hand(0) && text(0));
-    f.Click("UI/TutorialPanel/Next");
-    f.Click("UI/TutorialPanel/Next");
-    // Step 2 on show: the controls of steps 0 to 2, and only step 2's hand and text.
-    EXPECT_TRUE(f.Active("UI/HUD/Health") && f.Active("UI/HUD/Hunger") && f.Active("UI/HUD/Thirst"));
-    EXPECT_TRUE(hand(2) && text(2));
-    EXPECT_FALSE(hand(0) || hand(1) || text(0) || text(1));
-    f.Click("UI/TutorialPanel/Next");
-    f.Click("UI/TutorialPanel/Next");
-    EXPECT_TRUE(hand(4));
-    EXPECT_EQ(SavedProgress::GetInt("Tutorial"), 0) << "four presses leave step 4 on show";
+    // Moving and running are keys alone: no hand.
+    EXPECT_TRUE(text(0));
+    EXPECT_FALSE(hand(0));
+    for (int i = 0; i < 3; ++i) f.Click("UI/TutorialPanel/Next");
+    // Step 3 (hunger) on show: the bars of steps 2 and 3, and only step 3's hand and text.
+    EXPECT_TRUE(f.Active("UI/HUD/Health") && f.Active("UI/HUD/Hunger"));
+    EXPECT_FALSE(f.Active("UI/HUD/Thirst"));
+    EXPECT_TRUE(hand(3) && text(3));
+    EXPECT_FALSE(hand(2) || text(2) || text(0));
+    for (int i = 0; i < 4; ++i) f.Click("UI/TutorialPanel/Next");
+    EXPECT_TRUE(hand(7) && f.Active("UI/PauseButton"));
+    EXPECT_EQ(SavedProgress::GetInt("Tutorial"), 0) << "seven presses leave the last step on show";
     f.Click("UI/TutorialPanel/Next");
     EXPECT_EQ(SavedProgress::GetInt("Tutorial"), 1);
     EXPECT_EQ(Front::SceneName(), "Loading");
     f.w.Run(1.2);
     EXPECT_EQ(Front::SceneName(), "GamePlay");
     EXPECT_FALSE(f.Active("UI/TutorialPanel"));
+}
+
+TEST(Tutorial, StepsNameTheKeysAsTheyAreBoundWhenShown) {
+    Front f("GamePlay");
+    EXPECT_NE(f.Text("UI/TutorialPanel/Info/Step0").find("W A S D"), std::string::npos)
+        << f.Text("UI/TutorialPanel/Info/Step0");
+    ASSERT_TRUE(engine::PlayerSettings::Rebind("A", "u"));
+    f.Click("UI/TutorialPanel/Next");
+    f.Click("UI/TutorialPanel/Next");
+    const std::string attack = f.Text("UI/TutorialPanel/Info/Step2");
+    EXPECT_NE(attack.find("with U (pad X)"), std::string::npos) << attack;
+    engine::PlayerSettings::ResetToDefaults();
 }
 
 TEST(Tutorial, SkippingAtTheFirstStepAlsoEndsIt) {
@@ -139,10 +153,11 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     for (const char* shown : {"Action_Jump", "Action_LeftShift", "Action_M"})
         EXPECT_NE(controls.find(engine::Localization::Get(shown) + ":"), std::string::npos) << shown << "\n"
                                                                                             << controls;
-    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ":  Space   (Pad A)"),
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ":  Space   (pad A)"),
               std::string::npos)
         << controls;
-    EXPECT_NE(controls.find(engine::Localization::Get("Action_LeftShift") + ":  Shift"), std::string::npos);
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_LeftShift") + ":  Left Shift"),
+              std::string::npos);
     for (const char* hidden : {"Action_Backspace", "Action_Return", "Action_UpArrow"})
         EXPECT_EQ(controls.find(engine::Localization::Get(hidden) + ":"), std::string::npos) << hidden;
     f.TapEscape();

@@ -5,6 +5,7 @@
 #include "frontend/gameStartPoint.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/input/Input.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 
@@ -58,6 +59,15 @@ TEST(MainMenu, OnlyTheFirstSavedNameLeadsToTheSelectionScreen) {
     EXPECT_FALSE(f.Active(std::string(kMenu) + "/NamePnl"));
     EXPECT_TRUE(f.Active(kMenu));
     EXPECT_FALSE(f.Active(kSel));
+    EXPECT_EQ(f.Text(std::string(kSel) + "/PlayerName"), engine::Localization::Get("Species_Leopard"))
+        << "an unnamed animal goes by its kind";
+
+    // A name is at most 24 characters.
+    f.w.Get<game::MainMenu>(kMenu)->ChangeName();
+    f.w.Step();
+    engine::Input::QueueText("Shadow of the long grass at dusk");
+    f.w.Step();
+    EXPECT_EQ(input->text, "Shadow of the long grass");
 }
 
 TEST(MainMenu, ModeAndCharacterChoice) {

@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "platform/core/Paths.h"
+#include "platform/store/SaveSlots.h"
 #include "platform/store/SavedProgress.h"
 #include "support/World.h"
 
@@ -20,13 +21,20 @@ struct Case {
     const char* scene;                 // "" : the main menu
     std::map<std::string, int> store;  // saved keys before the run
     const char* seconds;
-    int currentQuest;  // "CurrentQuest" afterwards, at least
+    int currentQuest;                      // "CurrentQuest" afterwards, at least
+    std::vector<std::string> earned = {};  // keys that are at least 1 afterwards
 };
 
 TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
     const std::vector<Case> cases = {
         // Tutorial, instructions, three deer from the main menu.
-        {"first quest from the main menu", "", {}, "400", 1},
+        {"first quest from the main menu",
+         "",
+         {},
+         "400",
+         1,
+         {"FieldGuide_Leopard_Seen", "FieldGuide_Deer_Seen", "FieldGuide_Deer_Hunted",
+          "Achievement_FirstHunt", "Achievement_HuntDeer", "Achievement_FirstQuest"}},
         // The kid care screen: the guide, bones dragged to the kid.
         {"care quest", "tests/CareFixture", {{"Tutorial", 1}, {"CurrentQuest", 5}, {"Level", 10}}, "300", 6},
         // The world's first race (to the finish line before the rivals) and the care quest after it.
@@ -53,10 +61,11 @@ TEST(Autoplay, PlaysQuestsHuntingCaringAndRacingThroughTheInputService) {
         wildkin::AppMain(args, out, err);
         SCOPED_TRACE(out.str() + err.str());
 
-        ASSERT_TRUE(engine::SavedProgress::Open(dir));
+        ASSERT_TRUE(engine::SavedProgress::Open(engine::SaveSlots::Folder(dir, 1)));
         EXPECT_GE(engine::SavedProgress::GetInt("CurrentQuest"), c.currentQuest);
         EXPECT_GT(engine::SavedProgress::GetCoins(), 0);
         EXPECT_EQ(engine::SavedProgress::GetInt("Tutorial"), 1);
+        for (const std::string& key : c.earned) EXPECT_GE(engine::SavedProgress::GetInt(key), 1) << key;
         engine::SavedProgress::Close();
         std::filesystem::remove_all(dir);
     }

@@ -14,7 +14,7 @@ mkdir -p "$out"
 for q in "${quests[@]}"; do
     data=$(mktemp -d)
     "$root/build/wildkin" --headless --scene MainMenu --frames 2 --data-dir "$data" --log-level off
-    sqlite3 "$data/progress.db" "insert into prefs(key,value) values('Tutorial',1),('CurrentQuest',$q),('Level',$((q + 1)))
+    sqlite3 "$data/slot1/progress.db" "insert into prefs(key,value) values('Tutorial',1),('CurrentQuest',$q),('Level',$((q + 1)))
         on conflict(key) do update set value=excluded.value"
     xvfb-run -a -s "-screen 0 1280x720x24" "$root/build/wildkin" --scene GamePlay --data-dir "$data" --frames 90 \
         --click 10:UI/DialogPanel/Skip --click 25:UI/InstructionPanel/OK --screenshot "$out/quest$q.png" --log-level off || true

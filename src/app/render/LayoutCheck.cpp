@@ -54,10 +54,11 @@ bool IsUnder(const engine::Transform* t, const engine::Transform* ancestor) {
     return false;
 }
 
-// The modal panel an object is under (the nearest ancestor with a "Backdrop" child), or nullptr.
+// The modal panel an object is under (the nearest ancestor with a "Dim" child, the backdrop
+// that dims the screen behind it), or nullptr.
 const engine::Transform* ModalOf(const engine::Transform* t) {
     for (; t; t = t->parent())
-        if (t->Find("Backdrop")) return t;
+        if (t->Find("Dim")) return t;
     return nullptr;
 }
 
@@ -154,7 +155,7 @@ class Checker {
         const engine::Transform* ta = a.g->transform();
         const engine::Transform* tb = b.g->transform();
         if (IsUnder(ta, tb) || IsUnder(tb, ta)) return;
-        if (ta->gameObject()->name == "Backdrop" || tb->gameObject()->name == "Backdrop") return;
+        if (ta->gameObject()->name == "Dim" || tb->gameObject()->name == "Dim") return;
         // A plain picture drawn first that holds the other whole, beside it in the tree, is its
         // backdrop (a label on its bar, a menu on its background); a panel with parts is not.
         if (dynamic_cast<const engine::Image*>(a.g) && ta->childCount() == 0 && Inside(b.r, a.r) &&

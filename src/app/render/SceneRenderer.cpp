@@ -21,6 +21,7 @@
 #include "platform/render/Model.h"
 #include "platform/render/ParticleEffect.h"
 #include "platform/render/Rock.h"
+#include "platform/render/SeasonLook.h"
 #include "platform/render/Senses.h"
 #include "platform/render/Skybox.h"
 #include "platform/render/TerrainLook.h"
@@ -45,7 +46,8 @@ struct SceneRenderer::Lighting {
         glm::vec3 horizonColor{0.72f, 0.83f, 0.92f};
         glm::vec3 groundColor{0.42f, 0.45f, 0.42f};
         float sunSize = 1.f, fogStart = 60.f, fogEnd = 260.f;
-    } sky;  // colours and fog (the defaults when the scene has no Skybox)
+    } sky;                  // colours and fog (the defaults when the scene has no Skybox)
+    glm::vec3 season{0.f};  // snow, autumn, wetness (engine::SeasonLook)
 };
 
 struct SceneRenderer::Scene {
@@ -206,7 +208,7 @@ bool SceneRenderer::Init(std::string* error) {
     nearSphereData_ = SphereMesh(10, 7);
     nearLimbData_ = CylinderMesh(7);
     nearConeData_ = ConeMesh(10);
-    lowSphere_.Upload(nearSphereData_);
+    particleShape_ = SphereMesh(6, 4);
     cylinder_.Upload(CylinderMesh(10));
     cone_.Upload(ConeMesh(10));
     capsule_.Upload(CapsuleMesh(16, 8));
@@ -238,7 +240,7 @@ void SceneRenderer::DropCaches() {
 void SceneRenderer::Collect() {
     Scene& s = *scene_;
     s = Scene{};
-    bool haveLight = false, haveSky = false;
+    bool haveLight = false, haveSky = false, haveSeason = false;
     for (const auto& up : engine::Scene::Active().objects()) {
         engine::SceneObject* o = up.get();
         if (!o->activeInHierarchy() || o->destroyPending()) continue;
@@ -270,6 +272,10 @@ void SceneRenderer::Collect() {
                 s.light.ambientGround = l->ambientGround;
                 s.light.shadow = l->shadowStrength;
                 haveLight = true;
+            } else if (t == &TypeOf<engine::SeasonLook>() && !haveSeason) {
+                const auto* k = static_cast<engine::SeasonLook*>(c);
+                s.light.season = glm::clamp(glm::vec3(k->snow, k->autumn, k->wetness), 0.f, 1.f);
+                haveSeason = true;
             } else if (t == &TypeOf<engine::Skybox>() && !haveSky) {
                 const auto* k = static_cast<engine::Skybox*>(c);
                 s.light.sky.zenithColor = k->zenithColor;
@@ -450,6 +456,9 @@ void SceneRenderer::BeginLit(const View& v, Program& p) {
     glUniform2f(cur_->Loc("uFog"), l.sky.fogStart, l.sky.fogEnd);
     glUniform1i(cur_->Loc("uTexture"), 0);
     glUniform1f(cur_->Loc("uDesaturate"), desaturate_);
+    // Only the land (the plain pass: terrain and props) wears the season; DrawTerrain and
+    // DrawProps say how.
+    Uniform(cur_->Loc("uSeason"), glm::vec4(0.f));
     ResetSurface();
 }
 
@@ -511,6 +520,9 @@ bool SceneRenderer::Ground(glm::vec3 at, float& height, glm::vec3& normal) const
 }
 
 void SceneRenderer::DrawTerrain(const View& v) {
+    // Grass turns golden less than leaves do; snow lies on all but the steepest ground.
+    const glm::vec3 season = scene_->light.season;
+    Uniform(cur_->Loc("uSeason"), glm::vec4(season.x, season.y * 0.45f, season.z, 0.35f));
     for (engine::TerrainCollider* t : scene_->terrains) {
         if (!v.Drawn(t->gameObject())) continue;
         const auto& heights = t->heights();
@@ -623,16 +635,26 @@ void SceneRenderer::DrawParticles(const View& v) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glUniform1i(cur_->Loc("uUnlit"), 1);
+    particleBatch_.vertices.clear();
+    particleBatch_.indices.clear();
     for (engine::ParticleEffect* e : scene_->particles) {
         if (!v.Drawn(e->gameObject())) continue;
         for (const auto& p : e->particles()) {
             const float size = e->SizeOf(p);
             if (size <= 0.f || !v.Visible(p.position, size)) continue;
-            Uniform(cur_->Loc("uColor"), e->ColorOf(p));
-            SetModel(glm::scale(glm::translate(glm::mat4(1.f), p.position), glm::vec3(size * 0.5f)));
-            lowSphere_.Draw();
-            ++stats_.drawCalls;
+            const glm::vec4 c = glm::clamp(e->ColorOf(p), 0.f, 1.f) * 255.f + 0.5f;
+            particleBatch_.Append(
+                particleShape_,
+                glm::scale(glm::translate(glm::mat4(1.f), p.position), glm::vec3(size * 0.5f)),
+                glm::u8vec4(c));
         }
+    }
+    if (!particleBatch_.vertices.empty()) {
+        particleMesh_.Upload(particleBatch_, true);
+        Uniform(cur_->Loc("uColor"), glm::vec4(1.f));  // the colours are the vertices'
+        SetModel(glm::mat4(1.f));
+        particleMesh_.Draw();
+        ++stats_.drawCalls;
     }
     ResetSurface();
     glDisable(GL_BLEND);
@@ -640,6 +662,9 @@ void SceneRenderer::DrawParticles(const View& v) {
 }
 
 void SceneRenderer::DrawProps(const View& v) {
+    // Crowns and rocks catch snow on every face that looks at all upward.
+    const glm::vec3 season = scene_->light.season;
+    Uniform(cur_->Loc("uSeason"), glm::vec4(season, 0.05f));
     // Trees and rocks rarely move, and the software renderer pays dearly per draw call:
     // each cell of the ground holds its props as one world-space mesh, at full detail and
     // at a coarse one, rebuilt only when one of them changes (a felled tree, a new scene).

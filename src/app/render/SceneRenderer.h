@@ -135,7 +135,9 @@ class SceneRenderer {
     std::vector<glm::mat4> skinScratch_;
     Program* cur_ = &lit_;
     GpuMesh box_, sphere_, cylinder_, cone_, capsule_, plane_;
-    GpuMesh lowSphere_;  // particles
+    // Particles: every living one of a frame in one mesh, one draw (rain and snow are thousands).
+    MeshData particleShape_, particleBatch_;
+    GpuMesh particleMesh_;
     // Animal parts near and far and the shadow disc, on the CPU for the per-frame batches.
     MeshData nearSphereData_, nearLimbData_, nearConeData_;
     MeshData farSphereData_, farLimbData_, farConeData_, boxData_, discData_;

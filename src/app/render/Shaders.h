@@ -110,6 +110,8 @@ uniform vec2 uFog;           // start, end
 uniform int uUnlit;
 uniform int uGlow;           // the senses view: a see-through rim in uColor
 uniform float uDesaturate;   // the senses view: 0 full colour .. 1 grey
+uniform vec4 uSeason;        // the land only: snow cover, autumn, wetness (0..1 each), and how
+                             // far from facing up a face still holds snow
 out vec4 fragColor;
 
 vec3 Desaturate(vec3 c) {
@@ -176,11 +178,29 @@ void main() {
 
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
+    float wet = 0.0;
+    if (uSeason.xyz != vec3(0.0)) {
+        // Green leaves and grass turn red and gold, patch by patch.
+        float green = clamp((base.g - max(base.r, base.b)) * 8.0, 0.0, 1.0);
+        float patch = noise(vWorld * 0.12);
+        vec3 turned = mix(vec3(0.72, 0.3, 0.1), vec3(0.86, 0.62, 0.16), patch) * (0.55 + dot(base.rgb, vec3(0.5)));
+        base.rgb = mix(base.rgb, turned, green * clamp(uSeason.y * (0.6 + patch), 0.0, 1.0));
+        // Snow lies on what faces the sky, thinner where the ground is steep.
+        float cover = smoothstep(uSeason.w, uSeason.w + 0.35, n.y) * smoothstep(0.0, 0.35, uSeason.x * (0.7 + 0.6 * noise(vWorld * 0.7)));
+        base.rgb = mix(base.rgb, vec3(0.9, 0.93, 0.97), cover * min(uSeason.x * 1.4, 1.0));
+        // Wet ground is darker, and shines.
+        wet = uSeason.z * (1.0 - cover);
+        base.rgb *= 1.0 - 0.38 * wet;
+    }
     // Wrapped a little past the terminator, so the shaded side keeps its shape.
     float diffuse = max((dot(n, -uLightDir) + 0.2) / 1.2, 0.0);
     // Sky light from above, light bounced off the ground from below: no face goes black.
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.375 + 0.625);
     vec3 lit = base.rgb * (ambient + uLightColor * diffuse) + flash;
+    if (wet > 0.0) {
+        vec3 toEye = normalize(uCameraPos - vWorld);
+        lit += uLightColor * pow(max(dot(reflect(uLightDir, n), toEye), 0.0), 20.0) * 0.45 * wet;
+    }
     float dist = length(vWorld - uCameraPos);
     float fog = clamp((dist - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(Desaturate(mix(lit, uFogColor, fog * fog * 0.85)), base.a);

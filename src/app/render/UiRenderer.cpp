@@ -25,6 +25,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UINavigation.h"
 
 namespace wildkin::render {
 namespace {
@@ -422,6 +423,19 @@ void UiRenderer::DrawObject(ImDrawList* dl, const engine::SceneObject* o, const 
     }
     for (const engine::Transform* child : o->transform()->children())
         DrawObject(dl, child->gameObject(), canvas, false);
+    if (o == engine::UINavigation::Focused()) DrawFocus(dl, engine::ScreenRectOf(o));
+}
+
+void UiRenderer::DrawFocus(ImDrawList* dl, const engine::Rect& r) {
+    // A light ring with a dark edge outside it: it reads on light sky and dark panels alike.
+    const float k = std::max(1.f, static_cast<float>(height_) / 720.f);
+    Box b = ToBox(r, height_);
+    const float out = 3.f * k;
+    dl->AddRect(ImVec2(b.min.x - out - 2.f * k, b.min.y - out - 2.f * k),
+                ImVec2(b.max.x + out + 2.f * k, b.max.y + out + 2.f * k), IM_COL32(20, 24, 22, 220), 7.f * k,
+                0, 2.f * k);
+    dl->AddRect(ImVec2(b.min.x - out, b.min.y - out), ImVec2(b.max.x + out, b.max.y + out),
+                IM_COL32(255, 236, 120, 255), 6.f * k, 0, 3.f * k);
 }
 
 void UiRenderer::DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha) {
@@ -593,7 +607,7 @@ bool Fits(const Layout& l, float width, float height) {
 }
 
 void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(float, bool)>& pick, Box b,
-                int anchor) {
+                int anchor, ImU32 outline = 0) {
     float total = 0.f;
     for (const Line& line : l.lines) total += line.height;
     const int col = anchor % 3, row = anchor / 3;
@@ -606,8 +620,15 @@ void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(flo
             if (t->text[0] != ' ') {
                 // Baselines line up across sizes within a line.
                 float dy = (line.height - t->style.size * 1.17f) * 0.8f;
-                dl->AddText(pick(t->style.size, t->style.bold), t->style.size,
-                            {std::round(x), std::round(y + dy)}, t->style.color, t->text.c_str());
+                ImFont* font = pick(t->style.size, t->style.bold);
+                const ImVec2 at{std::round(x), std::round(y + dy)};
+                if (outline) {
+                    const float w = std::max(1.f, std::round(t->style.size * 0.07f));
+                    for (const ImVec2 d : {ImVec2(-w, 0), ImVec2(w, 0), ImVec2(0, -w), ImVec2(0, w),
+                                           ImVec2(-w, -w), ImVec2(w, w), ImVec2(-w, w), ImVec2(w, -w)})
+                        dl->AddText(font, t->style.size, {at.x + d.x, at.y + d.y}, outline, t->text.c_str());
+                }
+                dl->AddText(font, t->style.size, at, t->style.color, t->text.c_str());
             }
             x += t->width;
         }
@@ -630,7 +651,10 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
     const CachedLayout& l =
         LayoutFor(&text, text.text, text.richText, base, scale, r.width, true, text.lineSpacing, r.height);
-    DrawLayout(dl, l.layout, pick, ToBox(r, height_), static_cast<int>(text.alignment));
+    glm::vec4 rim = text.outline;
+    rim.a *= c.a;
+    DrawLayout(dl, l.layout, pick, ToBox(r, height_), static_cast<int>(text.alignment),
+               rim.a > 0.f ? Colour(rim) : 0);
 }
 
 const UiRenderer::CachedLayout& UiRenderer::LayoutFor(const void* owner, const std::string& text, bool rich,
@@ -732,6 +756,9 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
             DrawLayout(dl, l.layout, pick, b, anchor);
         }
     }
+    if (auto f = engine::UINavigation::GuiFocus())
+        DrawFocus(dl,
+                  engine::Rect{f->x, static_cast<float>(height_) - f->y - f->height, f->width, f->height});
 }
 
 }  // namespace wildkin::render

@@ -14,6 +14,7 @@ struct ImDrawList;
 union SDL_Event;
 
 namespace engine {
+struct Rect;
 class Image;
 class Text;
 class SceneObject;
@@ -51,6 +52,7 @@ class UiRenderer {
     void DrawSprites(ImDrawList* dl);
     void DrawCanvas(ImDrawList* dl, const engine::Canvas& canvas);
     void DrawObject(ImDrawList* dl, const engine::SceneObject* o, const engine::Canvas& canvas, bool root);
+    void DrawFocus(ImDrawList* dl, const engine::Rect& r);
     void DrawImage(ImDrawList* dl, const engine::Image& img, float tint, float alpha);
     void DrawText(ImDrawList* dl, const engine::Text& text, float scale, float alpha);
     void DrawGuiList(ImDrawList* dl);

@@ -6,6 +6,7 @@ namespace engine {
 namespace {
 std::uint64_t g_s[4] = {0x9E3779B97F4A7C15ull, 0xBF58476D1CE4E5B9ull, 0x94D049BB133111EBull,
                         0x2545F4914F6CDD1Dull};
+std::uint64_t g_seed = 1;
 
 std::uint64_t Rotl(std::uint64_t x, int k) {
     return (x << k) | (x >> (64 - k));
@@ -19,7 +20,12 @@ std::uint64_t SplitMix(std::uint64_t& x) {
 }  // namespace
 
 void Random::InitState(std::uint64_t seed) {
+    g_seed = seed;
     for (auto& s : g_s) s = SplitMix(seed);
+}
+
+std::uint64_t Random::Seed() {
+    return g_seed;
 }
 
 std::uint64_t Random::NextU64() {

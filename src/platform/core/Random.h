@@ -9,6 +9,9 @@ namespace engine {
 class Random {
   public:
     static void InitState(std::uint64_t seed);
+    // The seed of the last InitState, for things that must follow the run's seed without
+    // drawing from the generator (which would shift every later draw).
+    static std::uint64_t Seed();
     // Half-open: a <= n < b. Returns a when b <= a.
     static int Range(int a, int b);
     // Closed: a <= x <= b (either order).

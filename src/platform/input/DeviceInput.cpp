@@ -33,10 +33,11 @@ constexpr const char* kDefaultBindings = R"({
     "F": ["F", "Pad dpright"], "G": ["G", "Pad dpleft"], "H": ["H"],
     "Escape": ["Escape", "Pad start"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
-    "LeftShift": ["Left Shift", "Right Shift"]
+    "LeftShift": ["Left Shift"]
   },
   "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["K", "Mouse1", "Pad b"],
-              "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"]},
+              "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"],
+              "Submit": ["Keypad Enter", "Pad a"], "Cancel": ["Pad b"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},
@@ -45,7 +46,11 @@ constexpr const char* kDefaultBindings = R"({
     "Jump": {"positiveButtons": ["Jump"], "gravity": 1000, "sensitivity": 1000},
     "Mouse X": {"mouse": "x", "sensitivity": 0.1, "pad": "Pad rightx"},
     "Mouse Y": {"mouse": "y", "sensitivity": 0.1, "pad": "Pad righty", "padInvert": true},
-    "Mouse ScrollWheel": {"mouse": "wheel", "sensitivity": 0.1}
+    "Mouse ScrollWheel": {"mouse": "wheel", "sensitivity": 0.1},
+    "UI Horizontal": {"negative": ["Left", "Pad dpleft"], "positive": ["Right", "Pad dpright"], "pad": "Pad leftx",
+                      "padDead": 0.19, "gravity": 1000, "sensitivity": 1000},
+    "UI Vertical": {"negative": ["Down", "Pad dpdown"], "positive": ["Up", "Pad dpup"], "pad": "Pad lefty",
+                    "padInvert": true, "padDead": 0.19, "gravity": 1000, "sensitivity": 1000}
   }
 })";
 
@@ -211,6 +216,7 @@ void DeviceInput::Physical(const std::string& name, bool down) {
     if (was == down) return;  // key repeat, or a release we never saw pressed
     if (down) {
         held_.insert(n);
+        tapped_.insert(n);
         lastPressed_ = n;
         ++presses_;
     } else {
@@ -310,7 +316,7 @@ void DeviceInput::OnFocusLost() {
 }
 
 bool DeviceInput::PhysicalHeld(std::string_view name) const {
-    return held_.count(name) != 0;
+    return held_.count(name) != 0 || tapped_.count(name) != 0;
 }
 
 float DeviceInput::PadAxis(std::string_view name) const {
@@ -328,6 +334,7 @@ float DeviceInput::TakeWheel() {
 void DeviceInput::Clear() {
     bindings_ = {};
     held_.clear();
+    tapped_.clear();
     pad_.clear();
     mousePos_ = mouseDelta_ = glm::vec2(0.f);
     wheel_ = 0.f;

@@ -73,7 +73,10 @@ class DeviceInput {
     void OnFocusLost();  // everything held is released
 
     // --- for the Input module --------------------------------------------------
+    // Held now, or pressed since the last ClearTaps(): a tap between two frames still
+    // counts for one frame (on a slow renderer a quick tap falls between frames).
     [[nodiscard]] bool PhysicalHeld(std::string_view name) const;
+    void ClearTaps() { tapped_.clear(); }
     // Presses so far (keys, mouse and pad buttons, sticks pushed past half, fingers landing):
     // the attract mode hands control back to the person when this moves.
     [[nodiscard]] std::uint64_t presses() const noexcept { return presses_; }
@@ -93,6 +96,7 @@ class DeviceInput {
     Bindings bindings_;
     std::uint64_t presses_ = 0;
     std::set<std::string, std::less<>> held_;        // lower-case physical names
+    std::set<std::string, std::less<>> tapped_;      // pressed since the last frame's axes
     std::map<std::string, float, std::less<>> pad_;  // "pad leftx" -> value
     glm::vec2 mousePos_{0.f}, mouseDelta_{0.f};
     float wheel_ = 0.f;

@@ -238,6 +238,7 @@ void UpdateAxes() {
             st.value = MoveToward(st.value, 0.f, a.gravity * dt);
         }
     }
+    s.device.ClearTaps();
     // Axes only on-screen controls or scripts feed: smoothed with the usual rates.
     for (auto& [name, st] : s.axes) {
         if (bound.count(name)) continue;

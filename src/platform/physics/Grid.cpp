@@ -33,38 +33,6 @@ void Grid::Clear(bool keepCellSize) {
     ox_ = oy_ = 0.f;
 }
 
-namespace {
-// floor() without a library call (the baseline x86-64 target has no rounding instruction).
-// Values beyond +-1e9 cells (or NaN) are refused: false.
-bool CellIndex(float v, long long& out) {
-    if (!(v > -1e9f && v < 1e9f)) return false;
-    auto i = static_cast<long long>(v);
-    out = static_cast<float>(i) > v ? i - 1 : i;
-    return true;
-}
-}  // namespace
-
-bool Grid::CellsOf(float x0, float y0, float x1, float y1, int& cx0, int& cy0, int& cx1, int& cy1,
-                   bool clamp) const {
-    const float inv = 1.f / cell_;
-    long long fx0, fx1, fy0, fy1;
-    if (!CellIndex((x0 - ox_) * inv, fx0) || !CellIndex((x1 - ox_) * inv, fx1) ||
-        !CellIndex((y0 - oy_) * inv, fy0) || !CellIndex((y1 - oy_) * inv, fy1))
-        return false;
-    if (fx0 > fx1 || fy0 > fy1) return false;
-    if (clamp) {
-        if (fx1 < 0 || fy1 < 0 || fx0 >= nx_ || fy0 >= ny_) return false;
-        fx0 = std::max(fx0, 0ll), fy0 = std::max(fy0, 0ll);
-        fx1 = std::min(fx1, static_cast<long long>(nx_ - 1)),
-        fy1 = std::min(fy1, static_cast<long long>(ny_ - 1));
-    } else if (fx0 < 0 || fy0 < 0 || fx1 >= nx_ || fy1 >= ny_) {
-        return false;
-    }
-    cx0 = static_cast<int>(fx0), cy0 = static_cast<int>(fy0), cx1 = static_cast<int>(fx1),
-    cy1 = static_cast<int>(fy1);
-    return true;
-}
-
 void Grid::CellAdd(Cell& c, int item) {
     if (c.count < kInline) {
         c.local[c.count++] = item;

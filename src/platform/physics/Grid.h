@@ -40,6 +40,40 @@ class Grid {
         }
     }
 
+    // The same for a disc of radius r about (x, y): rows and cells the disc cannot reach are
+    // skipped (a wide search visits about a fifth fewer cells than its square would).
+    template <class F>
+    void QueryDisc(float x, float y, float r, F&& f) const {
+        for (int item : large_) f(item);
+        if (nx_ == 0) return;
+        int cx0, cy0, cx1, cy1;
+        if (!CellsOf(x - r, y - r, x + r, y + r, cx0, cy0, cx1, cy1, true)) return;
+        if (cy1 - cy0 < 3) {
+            // Too few rows for trimming to pay.
+            for (int cy = cy0; cy <= cy1; ++cy) {
+                const Cell* row = &cells_[static_cast<std::size_t>(cy) * nx_];
+                for (int cx = cx0; cx <= cx1; ++cx) ForCell(row[cx], f);
+            }
+            return;
+        }
+        // Trimmed a little wide, so rounding never drops a cell the disc touches.
+        const float reachR = r * 1.0001f + cell_ * 1e-3f, r2 = reachR * reachR, inv = 1.f / cell_;
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            // The row's nearest edge to the centre: how far the disc reaches across it.
+            const float rowLo = oy_ + cell_ * static_cast<float>(cy), rowHi = rowLo + cell_;
+            const float dy = y < rowLo ? rowLo - y : (y > rowHi ? y - rowHi : 0.f);
+            const float reach = r2 - dy * dy;
+            if (reach < 0.f) continue;
+            const float half = std::sqrt(reach);
+            const float fa = (x - half - ox_) * inv, fb = (x + half - ox_) * inv;
+            if (fb < static_cast<float>(cx0)) continue;
+            const int a = fa <= static_cast<float>(cx0) ? cx0 : std::min(cx1, static_cast<int>(fa));
+            const int b = fb >= static_cast<float>(cx1) ? cx1 : static_cast<int>(fb);
+            const Cell* row = &cells_[static_cast<std::size_t>(cy) * nx_];
+            for (int cx = a; cx <= b; ++cx) ForCell(row[cx], f);
+        }
+    }
+
     template <class F>
     void ForLarge(F&& f) const {
         for (int item : large_) f(item);
@@ -54,7 +88,7 @@ class Grid {
         int local[kInline] = {};
     };
     template <class F>
-    void ForCell(const Cell& c, F&& f) const {
+    __attribute__((always_inline)) void ForCell(const Cell& c, F&& f) const {
         int n = std::min(c.count, kInline);
         for (int i = 0; i < n; ++i) f(c.local[i]);
         if (c.count > kInline)
@@ -102,6 +136,37 @@ class Grid {
     std::vector<Rect> rects_;
     std::vector<Box> boxes_;
 };
+
+// floor() without a library call (the baseline x86-64 target has no rounding instruction).
+// Values beyond +-1e9 cells (or NaN) are refused: false.
+inline bool CellIndex(float v, long long& out) {
+    if (!(v > -1e9f && v < 1e9f)) return false;
+    auto i = static_cast<long long>(v);
+    out = static_cast<float>(i) > v ? i - 1 : i;
+    return true;
+}
+
+// Inline: every query starts here, and a small one does little else.
+__attribute__((always_inline)) inline bool Grid::CellsOf(float x0, float y0, float x1, float y1, int& cx0,
+                                                         int& cy0, int& cx1, int& cy1, bool clamp) const {
+    const float inv = 1.f / cell_;
+    long long fx0, fx1, fy0, fy1;
+    if (!CellIndex((x0 - ox_) * inv, fx0) || !CellIndex((x1 - ox_) * inv, fx1) ||
+        !CellIndex((y0 - oy_) * inv, fy0) || !CellIndex((y1 - oy_) * inv, fy1))
+        return false;
+    if (fx0 > fx1 || fy0 > fy1) return false;
+    if (clamp) {
+        if (fx1 < 0 || fy1 < 0 || fx0 >= nx_ || fy0 >= ny_) return false;
+        fx0 = std::max(fx0, 0ll), fy0 = std::max(fy0, 0ll);
+        fx1 = std::min(fx1, static_cast<long long>(nx_ - 1)),
+        fy1 = std::min(fy1, static_cast<long long>(ny_ - 1));
+    } else if (fx0 < 0 || fy0 < 0 || fx1 >= nx_ || fy1 >= ny_) {
+        return false;
+    }
+    cx0 = static_cast<int>(fx0), cy0 = static_cast<int>(fy0), cx1 = static_cast<int>(fx1),
+    cy1 = static_cast<int>(fy1);
+    return true;
+}
 
 template <class F>
 void Grid::Walk(float ox, float oy, float dx, float dy, float tMax, F&& f) const {

@@ -643,13 +643,19 @@ void World::FindTriggerPairs(std::vector<Pair>& out) {
         const Hot& MH = hot_[static_cast<std::size_t>(m)];
         if (!(MH.bits & Hot::kShape)) continue;
         const Proxy& M = proxies_[m];
+        const std::uint32_t st = NextStamp();
         ForCandidates(MH.lo, MH.hi, [&](int c) {
             if (c == m) return;
             const Hot& CH = hot_[static_cast<std::size_t>(c)];
             if (!(CH.bits & Hot::kShape)) return;
             if (!((MH.bits | CH.bits) & Hot::kTrigger)) return;
             if (!BoxesOverlap(MH.lo, MH.hi, CH.lo, CH.hi)) return;
+            // Each candidate once, however many cells the two share.
+            if (stamp_[static_cast<std::size_t>(c)] == st) return;
+            stamp_[static_cast<std::size_t>(c)] = st;
             const Proxy& C = proxies_[c];
+            // Two moving sides: the pair is found from the lower slot's search.
+            if (C.movingIndex >= 0 && c < m) return;
             if (C.object == M.object || (M.body && M.body == C.body)) return;
             if (IgnoredSlots(m, c)) return;
             // The trigger's shape against the other's, as the contact is told.
@@ -1030,11 +1036,20 @@ int World::OverlapSphere(const glm::vec3& center, float radius, int mask, QueryT
                          std::vector<Collider*>* out) const {
     if (out) out->clear();
     if (!(radius >= 0.f) || !FiniteVec(center)) return 0;
-    Shape s;
-    s.type = ShapeType::Sphere;
-    s.a = s.b = center;
-    s.radius = radius;
-    ComputeBounds(s);
+    const glm::vec3 lo = center - radius, hi = center + radius;
+    // The query as a shape, for the few colliders without a shortcut below (built at most once:
+    // filling a Shape costs more than a small query's whole search).
+    std::optional<Shape> s;
+    auto sphere = [&]() -> const Shape& {
+        if (!s) {
+            s.emplace();
+            s->type = ShapeType::Sphere;
+            s->a = s->b = center;
+            s->radius = radius;
+            ComputeBounds(*s);
+        }
+        return *s;
+    };
     const std::size_t words = (bySeq_.size() + 63) / 64;
     if (bits_.size() < words) bits_.resize(words, 0);
     std::size_t minW = SIZE_MAX, maxW = 0;
@@ -1049,11 +1064,13 @@ int World::OverlapSphere(const glm::vec3& center, float radius, int mask, QueryT
         std::uint64_t& w = bits_[static_cast<std::size_t>(h.seq) >> 6];
         if (w & bit) return;
         if ((h.bits & need) != need || (h.bits & skip) || ((layers >> (h.bits >> 8)) & 1u) == 0) return;
-        if (!BoxesOverlap(s.lo, s.hi, h.lo, h.hi)) return;
+        if (!BoxesOverlap(lo, hi, h.lo, h.hi)) return;
         // Bounds wholly inside the sphere: a hit, without reading the shape (most hits of a
         // wide search).
-        glm::vec3 far = glm::max(glm::abs(h.lo - center), glm::abs(h.hi - center));
-        if (glm::dot(far, far) <= r2) {
+        const float fx = std::max(std::fabs(h.lo.x - center.x), std::fabs(h.hi.x - center.x)),
+                    fy = std::max(std::fabs(h.lo.y - center.y), std::fabs(h.hi.y - center.y)),
+                    fz = std::max(std::fabs(h.lo.z - center.z), std::fabs(h.hi.z - center.z));
+        if (fx * fx + fy * fy + fz * fz <= r2) {
         } else if (h.bits & Hot::kSphere) {
             const Shape& sh = proxies_[static_cast<std::size_t>(i)].shape;
             glm::vec3 dv = sh.a - center;
@@ -1063,18 +1080,32 @@ int World::OverlapSphere(const glm::vec3& center, float radius, int mask, QueryT
             const BoxHot& b = boxHot_[static_cast<std::size_t>(i)];
             glm::vec3 d = center - b.center;
             glm::vec3 l(glm::dot(b.axes[0], d), glm::dot(b.axes[1], d), glm::dot(b.axes[2], d));
-            glm::vec3 out = glm::max(glm::abs(l) - b.half, glm::vec3(0.f));
-            if (glm::dot(out, out) > r2) return;
-        } else if (!Overlap(s, proxies_[static_cast<std::size_t>(i)].shape)) {
+            const float ox = std::max(std::fabs(l.x) - b.half.x, 0.f),
+                        oy = std::max(std::fabs(l.y) - b.half.y, 0.f),
+                        oz = std::max(std::fabs(l.z) - b.half.z, 0.f);
+            if (ox * ox + oy * oy + oz * oz > r2) return;
+        } else if (!Overlap(sphere(), proxies_[static_cast<std::size_t>(i)].shape)) {
             return;
         }
         w |= bit;
+        hitSeqs_.push_back(h.seq);
         minW = std::min(minW, static_cast<std::size_t>(h.seq) >> 6);
         maxW = std::max(maxW, static_cast<std::size_t>(h.seq) >> 6);
     };
-    grid_.Query(s.lo.x, s.lo.z, s.hi.x, s.hi.z, visit);
+    hitSeqs_.clear();
+    grid_.QueryDisc(center.x, center.z, radius, visit);
     int count = 0;
     if (minW == SIZE_MAX) return 0;
+    // A few hits spread over a big world: sorting them beats scanning the words between.
+    const std::size_t n = hitSeqs_.size();
+    if (n <= 32 && n * 8 < maxW - minW + 1) {
+        std::sort(hitSeqs_.begin(), hitSeqs_.end());
+        for (std::uint32_t seq : hitSeqs_) {
+            bits_[seq >> 6] = 0;
+            if (out) out->push_back(colliderBySeq_[seq]);
+        }
+        return static_cast<int>(n);
+    }
     for (std::size_t wi = minW; wi <= maxW; ++wi) {
         std::uint64_t w = bits_[wi];
         bits_[wi] = 0;

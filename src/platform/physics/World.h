@@ -210,6 +210,7 @@ class World {
     mutable std::vector<std::uint32_t> stamp_;
     mutable std::uint32_t stampNow_ = 0;
     mutable std::vector<std::uint64_t> bits_;
+    mutable std::vector<std::uint32_t> hitSeqs_;  // OverlapSphere's hits, in the order found
     mutable std::vector<int> scratch_;
 };
 

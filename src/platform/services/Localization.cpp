@@ -15,6 +15,7 @@
 #include "platform/core/Paths.h"
 #include "platform/core/Scene.h"
 #include "platform/services/Localize.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
 
 namespace engine {
@@ -84,7 +85,10 @@ void Start() {
     if (s.started) return;
     s.started = true;
     std::string err;
-    const std::string saved = SavedProgress::GetString(Localization::kSavedKey, "");
+    // The settings' choice is shared by every save slot; a store of an earlier version keeps it
+    // under its own key.
+    std::string saved = PlayerSettings::Current().language;
+    if (saved.empty()) saved = SavedProgress::GetString(Localization::kSavedKey, "");
     if (!saved.empty()) {
         if (ReadLanguage(saved, s.current, &err)) return;
         Log::Warning("Localization: the saved language cannot be used (" + err + "); speaking " +
@@ -95,10 +99,65 @@ void Start() {
 }
 }  // namespace
 
+namespace {
+bool IsPadInput(const std::string& physical) {
+    return physical.rfind("pad ", 0) == 0;
+}
+
+// "{key:NAME}", "{keys:NAME}" and "{pad:NAME}" by the bindings now; an unknown action or one
+// without such an input reads "-".
+std::string FillInputs(const std::string& text) {
+    if (text.find('{') == std::string::npos) return text;
+    const std::vector<PlayerSettings::Action> actions = PlayerSettings::Actions();
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t open = text.find('{', i);
+        const std::size_t close = open == std::string::npos ? open : text.find('}', open);
+        if (close == std::string::npos) {
+            out += text.substr(i);
+            break;
+        }
+        out += text.substr(i, open - i);
+        const std::string inside = text.substr(open + 1, close - open - 1);
+        const std::size_t colon = inside.find(':');
+        const std::string kind = inside.substr(0, colon),
+                          name = colon == std::string::npos ? "" : inside.substr(colon + 1);
+        if (kind != "key" && kind != "keys" && kind != "pad") {
+            out += text.substr(open, close - open + 1);  // not ours: left as written
+        } else {
+            std::string names;
+            for (const auto& a : actions) {
+                if (a.name != name) continue;
+                for (const std::string& in : a.inputs) {
+                    if (IsPadInput(in) != (kind == "pad")) continue;
+                    names += (names.empty() ? "" : " / ") + Localization::InputName(in);
+                    if (kind != "keys") break;
+                }
+            }
+            out += names.empty() ? "-" : names;
+        }
+        i = close + 1;
+    }
+    return out;
+}
+}  // namespace
+
+std::string Localization::InputName(const std::string& physical) {
+    if (Has("Input_" + physical)) return Get("Input_" + physical);
+    std::string name = IsPadInput(physical) ? physical.substr(4) : physical;
+    bool start = true;
+    for (char& c : name) {
+        if (start) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        start = c == ' ';
+    }
+    return IsPadInput(physical) ? Get("Input_pad") + " " + name : name;
+}
+
 std::string Localization::Get(const std::string& term) {
     Start();
     State& s = S();
-    if (auto it = s.current.terms.find(term); it != s.current.terms.end()) return it->second;
+    if (auto it = s.current.terms.find(term); it != s.current.terms.end()) return FillInputs(it->second);
     if (s.warned.insert(term).second)
         Log::Warning("Localization: no text for term \"" + term + "\" in language \"" + s.current.code +
                      "\"");
@@ -149,6 +208,10 @@ bool Localization::SetLanguage(const std::string& code, std::string* error) {
     s.current = std::move(lang);
     s.warned.clear();
     SavedProgress::SetString(kSavedKey, code);
+    if (PlayerSettings::Current().language != code) {
+        PlayerSettings::Current().language = code;
+        PlayerSettings::Save();
+    }
     for (Localize* l : Scene::Active().FindObjectsOfType<Localize>())
         if (l->isActiveAndEnabled()) l->Apply();
     return true;

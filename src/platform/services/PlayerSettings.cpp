@@ -72,6 +72,33 @@ Field Flag(const char* name, bool PlayerSettings::*member) {
             [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
 }
 
+// A whole number from lo to hi.
+Field Whole(const char* name, int PlayerSettings::*member, int lo, int hi) {
+    return {name, "a whole number in its range",
+            [member, lo, hi](const nlohmann::json& v, PlayerSettings& s) {
+                if (!v.is_number_integer() || v.get<long long>() < lo || v.get<long long>() > hi)
+                    return false;
+                s.*member = v.get<int>();
+                return true;
+            },
+            [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
+}
+
+// A language code: a few lower-case letters (the file content/i18n/<code>.json), or empty.
+Field LanguageCode(const char* name, std::string PlayerSettings::*member) {
+    return {name, "a language code",
+            [member](const nlohmann::json& v, PlayerSettings& s) {
+                if (!v.is_string()) return false;
+                const auto& code = v.get_ref<const std::string&>();
+                if (code.size() > 8 ||
+                    !std::all_of(code.begin(), code.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+                    return false;
+                s.*member = code;
+                return true;
+            },
+            [member](const PlayerSettings& s) { return nlohmann::json(s.*member); }};
+}
+
 // A text setting that must be one of `choices`.
 template <std::size_t N>
 Field OneOf(const char* name, std::string PlayerSettings::*member, std::array<const char*, N> choices) {
@@ -99,6 +126,8 @@ const std::vector<Field>& Fields() {
         Flag("invertLook", &PlayerSettings::invertLook),
         Number("textScale", &PlayerSettings::textScale),
         OneOf("quality", &PlayerSettings::quality, std::array{"auto", "low", "medium", "high"}),
+        Whole("slot", &PlayerSettings::slot, 1, 3),
+        LanguageCode("language", &PlayerSettings::language),
     };
     return fields;
 }
@@ -380,7 +409,11 @@ void PlayerSettings::Apply() {
 }
 
 void PlayerSettings::ResetToDefaults() {
-    g_settings = PlayerSettings{};
+    // The animal being played and the language spoken are choices, not settings to reset.
+    PlayerSettings defaults;
+    defaults.slot = g_settings.slot;
+    defaults.language = g_settings.language;
+    g_settings = std::move(defaults);
     Apply();
 }
 
@@ -412,39 +445,13 @@ std::vector<PlayerSettings::Action> PlayerSettings::PlayerActions() {
     return out;
 }
 
-std::string PlayerSettings::InputName(const std::string& physical) {
-    static const std::map<std::string, std::string, std::less<>> kNames = {
-        {"left shift", "Shift"},        {"right shift", "Right Shift"},  {"left alt", "Alt"},
-        {"mouse0", "Left click"},       {"mouse1", "Right click"},       {"mouse2", "Middle click"},
-        {"pad leftshoulder", "Pad LB"}, {"pad rightshoulder", "Pad RB"}, {"pad leftstick", "Pad L3"},
-        {"pad rightstick", "Pad R3"},   {"pad back", "Pad View"},        {"pad start", "Pad Menu"},
-        {"pad dpup", "Pad Up"},         {"pad dpdown", "Pad Down"},      {"pad dpleft", "Pad Left"},
-        {"pad dpright", "Pad Right"},   {"pad lefttrigger", "Pad LT"},   {"pad righttrigger", "Pad RT"}};
-    std::string p = physical;
-    std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::string out;
-    if (auto it = kNames.find(p); it != kNames.end()) {
-        out = it->second;
-    } else {  // "pad a" -> "Pad A", "space" -> "Space", "j" -> "J"
-        out = physical;
-        bool word = true;
-        for (char& c : out) {
-            if (word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            word = c == ' ';
-        }
-    }
-    // Names with words in them are the player's language's ("Leertaste", "Rechtsklick").
-    const std::string term = "Input_" + out;
-    return Localization::Has(term) ? Localization::Get(term) : out;
-}
-
 std::string PlayerSettings::Hint(const std::string& action) {
     std::string key, pad;
     for (const Action& a : Actions()) {
         if (a.name != action) continue;
         for (const std::string& i : a.inputs) {
             std::string& slot = IsPad(i) ? pad : key;
-            if (slot.empty()) slot = InputName(i);
+            if (slot.empty()) slot = Localization::InputName(i);
         }
     }
     if (key.empty() || pad.empty()) return key + pad;

@@ -18,6 +18,8 @@ struct PlayerSettings {
     bool invertLook = false;
     float textScale = 1.f;         // 0.75..1.75
     std::string quality = "auto";  // "auto", "low", "medium" or "high" (see ui/Quality.h)
+    int slot = 1;                  // the save slot played last (see store/SaveSlots.h)
+    std::string language;          // the language code chosen; empty: the one the saved progress names
     // The player's own inputs by action ("A", "Jump", "Horizontal+"), lower-case physical names.
     std::map<std::string, std::vector<std::string>> bindings;
 
@@ -36,7 +38,7 @@ struct PlayerSettings {
     static bool Save(std::string* error = nullptr);
     // Puts Current() into effect: audio mix, full screen, anti-aliasing, look, bindings, text size.
     static void Apply();
-    static void ResetToDefaults();  // and applies them
+    static void ResetToDefaults();  // and applies them; the slot and the language stay
 
     struct Action {
         std::string name;
@@ -48,8 +50,6 @@ struct PlayerSettings {
     // deleting a letter, the arrows' menu moves), each with its inputs now: the pause screen,
     // the controls list and the action bar show these.
     [[nodiscard]] static std::vector<Action> PlayerActions();
-    // A physical input as a player reads it: "Shift", "Left click", "Pad A", "Space".
-    [[nodiscard]] static std::string InputName(const std::string& physical);
     // The action's first keyboard or mouse input and its first pad input, as a player reads
     // them ("J / Pad X"); "" for an action nothing is bound to.
     [[nodiscard]] static std::string Hint(const std::string& action);

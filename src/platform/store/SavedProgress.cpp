@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/store/FileSync.h"
 
 namespace engine {
 namespace {
@@ -197,21 +198,8 @@ int Step(sqlite3_stmt* s) {
     return rc;
 }
 
-void SyncFolder(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-std::string UtcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    std::array<char, 32> buf{};
-    std::strftime(buf.data(), buf.size(), "%Y%m%dT%H%M%SZ", &tm);
-    return buf.data();
-}
+using filesync::SyncFolder;
+using filesync::UtcStamp;
 
 constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
 

@@ -1,5 +1,7 @@
 #include "platform/ui/GUI.h"
 
+#include "platform/ui/UINavigation.h"
+
 #include "platform/ui/ClickSound.h"
 
 #include "platform/core/Engine.h"
@@ -9,6 +11,11 @@
 
 namespace engine {
 namespace {
+
+std::vector<Rect>& Buttons() {
+    static std::vector<Rect> v;
+    return v;
+}
 
 std::vector<GUIDrawCommand>& List() {
     static std::vector<GUIDrawCommand> v;
@@ -36,11 +43,17 @@ bool InGuiRect(const Rect& r, glm::vec2 screen) {
 
 [[maybe_unused]] const bool g_hooks = [] {
     Engine::AddHook(
-        Phase::GUIBegin, 0, [] { List().clear(); }, "gui.begin");
+        Phase::GUIBegin, 0,
+        [] {
+            List().clear();
+            Buttons().clear();
+        },
+        "gui.begin");
     Engine::AddHook(
         Phase::Reset, 0,
         [] {
             List().clear();
+            Buttons().clear();
             GUI::color = glm::vec4(1.f);
             GUI::depth = 0;
         },
@@ -78,12 +91,21 @@ void GUI::Box(const Rect& rect, const std::string& text, const GUIStyle& style) 
 
 bool GUI::Button(const Rect& rect, const std::string& text, const GUIStyle& style) {
     Box(rect, text, style);
+    Buttons().push_back(rect);
+    if (UINavigation::TakeGuiPress(rect)) {
+        ClickSound::Play();
+        return true;
+    }
     for (const Touch& t : Input::touches())
         if (t.phase == TouchPhase::Ended && InGuiRect(rect, t.position) && InGuiRect(rect, t.rawPosition)) {
             ClickSound::Play();
             return true;
         }
     return false;
+}
+
+const std::vector<Rect>& GUI::ButtonRects() {
+    return Buttons();
 }
 
 const std::vector<GUIDrawCommand>& GUI::DrawList() {

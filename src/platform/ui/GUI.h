@@ -55,6 +55,10 @@ class GUI {
     // True on the frame a pointer is released inside `rect` after being pressed inside it.
     static bool Button(const Rect& rect, const std::string& text, const GUIStyle& style = {});
 
+    // The rects of the Button calls since the GUI phase last began: during the Input phase,
+    // last frame's buttons (keyboard and pad navigation moves among them).
+    [[nodiscard]] static const std::vector<Rect>& ButtonRects();
+
     // This frame's commands in call order.
     [[nodiscard]] static const std::vector<GUIDrawCommand>& DrawList();
     static void Clear();

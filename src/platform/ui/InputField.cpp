@@ -1,5 +1,6 @@
 #include "platform/ui/InputField.h"
 
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Text.h"
@@ -56,10 +57,12 @@ void InputField::OnPointerClick(const PointerEventData&) {
 }
 
 void InputField::OnEnable() {
+    EnableOrder<InputField>::Add(this);
     Show();
 }
 
 void InputField::OnDisable() {
+    EnableOrder<InputField>::Remove(this);
     focused_ = false;
 }
 

@@ -21,14 +21,14 @@ QualityPreset Quality::PresetOf(QualityLevel level) {
         case QualityLevel::Low:
             // A software renderer pays for every pixel: a smaller scene drawn at half the
             // resolution, no multisampling, no shadows.
-            return {220.f, 0.5f, 0.5f, false, false, 0.5f};
+            return {220.f, 0.5f, 0.5f, false, false, 0.5f, 0.25f};
         case QualityLevel::Medium:
-            return {260.f, 0.75f, 0.7f, true, false, 0.75f};
+            return {260.f, 0.75f, 0.7f, true, false, 0.75f, 0.6f};
         case QualityLevel::Auto:
         case QualityLevel::High:
             break;
     }
-    return {1e9f, 1.f, 1.f, true, true, 1.f};
+    return {1e9f, 1.f, 1.f, true, true, 1.f, 1.f};
 }
 
 const char* Quality::Name(QualityLevel level) {

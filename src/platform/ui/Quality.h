@@ -18,6 +18,7 @@ struct QualityPreset {
     bool shadows;         // contact shadows under animals and props
     bool antiAliasing;    // allowed (the player's own switch must be on as well)
     float renderScale;    // 3D scene resolution against the window's; the interface stays sharp
+    float weatherDetail;  // 0..1: the share of rain drops and snowflakes
 };
 
 struct Quality {

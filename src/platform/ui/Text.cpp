@@ -12,7 +12,8 @@ void Text::Reflect(TypeInfo<Text>& t) {
         .field("fontStyle", &Text::fontStyle)
         .field("alignment", &Text::alignment)
         .field("richText", &Text::richText)
-        .field("lineSpacing", &Text::lineSpacing);
+        .field("lineSpacing", &Text::lineSpacing)
+        .field("outline", &Text::outline);
 }
 
 ENGINE_COMPONENT(Text);

@@ -17,6 +17,7 @@ class Text : public Graphic {
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool richText = true;
     float lineSpacing = 1.f;
+    glm::vec4 outline{0.f};  // a rim round the letters, so a text reads on any sky; alpha 0: none
 
     // The player's text size setting: every text is drawn this much larger.
     static inline float textScale = 1.f;

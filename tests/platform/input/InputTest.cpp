@@ -230,6 +230,19 @@ TEST(DeviceInputTest, AttackKeyIsABindingSoWasdStaysMovement) {
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::A));
 }
 
+// A key pressed and let go between two frames (a quick tap on a slow renderer) moves its axis
+// for the next frame, then the axis is back at rest: menus step once per tap.
+TEST(DeviceInputTest, AKeyTappedBetweenFramesMovesItsAxisForOneFrame) {
+    wktest::World w{1, false};
+    DeviceInput& d = Input::Device();
+    d.OnKey("Down", true);
+    d.OnKey("Down", false);
+    w.Step(1, kDt);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("UI Vertical"), -1.f);
+    w.Step(1, kDt);
+    EXPECT_FLOAT_EQ(Input::GetAxisRaw("UI Vertical"), 0.f);
+}
+
 TEST(DeviceInputTest, KeyRepeatGivesOneDownAndFocusLossReleases) {
     wktest::World w{1, false};
     DeviceInput& d = Input::Device();
@@ -286,7 +299,7 @@ TEST(DeviceInputTest, ShippedBindingsLoad) {
     std::string err;
     ASSERT_TRUE(d.LoadBindingsFile(std::string(WILDKIN_CONTENT_DIR) + "/input.json", &err)) << err;
     EXPECT_EQ(d.bindings().keys.at(KeyCode::A).front(), "j");
-    EXPECT_EQ(d.bindings().axes.size(), 6u);
+    EXPECT_EQ(d.bindings().axes.size(), 8u);
     // The fallback for a missing file plays the same.
     DeviceInput builtIn;
     builtIn.LoadBuiltInBindings();

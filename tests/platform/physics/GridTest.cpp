@@ -1,6 +1,8 @@
 // The broad-phase grid on its own: what it finds, and how big it gets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/physics/Grid.h"
@@ -41,6 +43,50 @@ TEST(GridTest, AStrayWalkingAwayIsFoundWithoutStretchingTheGrid) {
     // Back home it sits in the cells again.
     g.Set(stray, 79.6f, 79.6f, 80.4f, 80.4f);
     EXPECT_TRUE(Finds(g, stray, 80.f, 80.f));
+}
+
+// A disc search skips the cells its circle cannot reach, and must still visit every item
+// whose box the circle touches: items set just outside the trimmed corners, on cell edges
+// and right at the disc's reach, against a brute-force check, for small and wide discs.
+TEST(GridTest, DiscSearchFindsEveryBoxTheCircleTouches) {
+    Grid g(8.f);
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Box> boxes;
+    std::uint64_t s = 7;
+    auto next = [&] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<float>((s >> 40) & 0xFFFFFF) / static_cast<float>(0x1000000);
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const float x = next() * 400.f, y = next() * 400.f, w = 0.1f + next() * 3.f, h = 0.1f + next() * 3.f;
+        boxes.push_back({x, y, x + w, y + h});
+        g.Set(i, x, y, x + w, y + h);
+    }
+    g.Retune();
+    auto touches = [](const Box& b, float cx, float cy, float r) {
+        const float dx = std::max({b.x0 - cx, 0.f, cx - b.x1}), dy = std::max({b.y0 - cy, 0.f, cy - b.y1});
+        return dx * dx + dy * dy <= r * r;
+    };
+    const float cell = g.cellSize();
+    struct Case {
+        float x, y, r;
+    };
+    const Case cases[] = {{200.f, 200.f, 3.f},   {200.f, 200.f, 15.f},
+                          {200.f, 200.f, 118.f}, {0.f, 0.f, 60.f},
+                          {400.f, 400.f, 60.f},  {5 * cell, 5 * cell, 2 * cell},
+                          {-30.f, 200.f, 40.f},  {200.f, 7 * cell - 1e-4f, 90.f},
+                          {123.4f, 321.f, 0.f}};
+    for (const Case& c : cases) {
+        std::vector<char> seen(boxes.size(), 0);
+        g.QueryDisc(c.x, c.y, c.r, [&](int i) { seen[static_cast<std::size_t>(i)] = 1; });
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            if (!touches(boxes[i], c.x, c.y, c.r)) continue;
+            ASSERT_TRUE(seen[i]) << "box " << i << " missed by the disc at " << c.x << ", " << c.y << " r "
+                                 << c.r;
+        }
+    }
 }
 
 }  // namespace

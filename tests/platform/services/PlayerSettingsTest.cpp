@@ -47,6 +47,8 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     s.invertLook = true;
     s.textScale = 1.25f;
     s.quality = "low";
+    s.slot = 3;
+    s.language = "de";
     PlayerSettings::Apply();
     ASSERT_TRUE(PlayerSettings::Rebind("Jump", "U"));
     ASSERT_TRUE(PlayerSettings::Rebind("Jump", "pad y", nullptr) == false) << "pad y is skill 1's";
@@ -75,6 +77,8 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     w.Step();
 
     PlayerSettings::ResetToDefaults();
+    EXPECT_EQ(PlayerSettings::Current().slot, 3) << "the animal played is not a setting to reset";
+    EXPECT_EQ(PlayerSettings::Current().language, "de");
     EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"space", "pad a"}));
     EXPECT_FALSE(engine::Screen::fullScreen);
     EXPECT_TRUE(engine::Screen::antiAliasing) << "on by default";
@@ -115,6 +119,11 @@ TEST(PlayerSettings, EachSettingIsReadOnItsOwn) {
         {"{\"effectsVolume\": \"lo\xc3\", " + good + "}", "effectsVolume"},
         {R"({"quality": "ultra", )" + good + "}", "quality"},
         {R"({"quality": 2, )" + good + "}", "quality"},
+        {R"({"slot": 4, )" + good + "}", "slot"},
+        {R"({"slot": "2", )" + good + "}", "slot"},
+        {R"({"slot": 1.5, )" + good + "}", "slot"},
+        {R"({"language": "../en", )" + good + "}", "language"},
+        {R"({"language": "EN", )" + good + "}", "language"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -128,6 +137,8 @@ TEST(PlayerSettings, EachSettingIsReadOnItsOwn) {
         EXPECT_EQ(s.bindings, (decltype(s.bindings){{"Jump", {"f"}}}));
         EXPECT_EQ(s.textScale, 1.f);
         EXPECT_TRUE(s.antiAliasing);
+        EXPECT_EQ(s.slot, 1);
+        EXPECT_EQ(s.language, "");
         EXPECT_EQ(ReadFile(PlayerSettings::File()), c.text) << "the file changed before a save";
     }
     // Values out of range are brought back into it; a setting of a later version is kept.

@@ -127,11 +127,11 @@ TEST_F(ActionKeyTest, ShowsItsLiveInputsAndClicksOnlyAClickableButton) {
                          {uitest::CanvasObject("Bar", 0, {tile}),
                           {{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}}}}}));
     w.Step(1, kDt);
-    EXPECT_EQ(w.Get<Text>("Bar/Eat/Key")->text, "E / Pad Down");
+    EXPECT_EQ(w.Get<Text>("Bar/Eat/Key")->text, "E / D-pad down");
     // A rebinding shows on the control soon after.
     ASSERT_TRUE(PlayerSettings::Rebind("E", "U"));
     w.Step(20, kDt);
-    EXPECT_EQ(w.Get<Text>("Bar/Eat/Key")->text, "U / Pad Down");
+    EXPECT_EQ(w.Get<Text>("Bar/Eat/Key")->text, "U / D-pad down");
     PlayerSettings::ResetToDefaults();
     w.Step(20, kDt);
     auto* heard = w.Get<uitest::Receiver>("Receiver");
