@@ -446,7 +446,8 @@ def main_menu():
                 ], active=False)),
                 collections_panel(M),
                 slots_panel(M),
-                panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)], active=False),
+                modal(panel("MsgPnl", [0, 0], [700, 200], [label("Text", "CityLocked", [0, 0], [660, 160], 36)],
+                            active=False)),
                 banner_panel(modal(panel("Exit", [0, 0], [700, 300], [
                     label("Text", "ExitPrompt", [0, -60], [660, 80], 40, "top"),
                     button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "Exityes")], "bottom", RED),
@@ -457,7 +458,7 @@ def main_menu():
                     button("Leopard", "Leopard", [0, 0], [360, 80], [click(M, "ChoosePlayerAndPlay", 0)], focus="primary"),
                 ], active=False)),
                 modal(panel("getBonusPnl", [0, 0], [760, 320], [
-                    label("Text", "BonusPrompt", [0, -50], [700, 80], 36, "top"),
+                    label("Text", "BonusPrompt", [0, -80], [700, 80], 36, "top"),
                     button("Yes", "Yes", [-150, 50], [240, 64], [click(M, "YesToBonus")], "bottom", focus="primary"),
                     button("No", "No", [150, 50], [240, 64], [click(M, "NoToBonus")], "bottom", GREY),
                     button("Close", "Close", [-20, -20], [160, 50], [click(M, "ExitPnl")], "topright", GREY, 24,
@@ -549,14 +550,14 @@ def collections_panel(menu):
     for i, (pack, _) in enumerate(PACKS):
         x = -540 + 360 * i
         children.append(label("Name" + str(i), pack, [x, 90], [320, 60], 32))
-        children.append(value_text("Info" + str(i), [x, 20], [320, 50], 30, "center", "MiddleCenter", GOLD))
+        children.append(value_text("Info" + str(i), [x, 36], [320, 40], 30, "center", "MiddleCenter", GOLD))
         # The third child of the button is the ribbon hidden once the pack is unlocked.
         children.append(button("Watch" + str(i), "WatchForPack", [x, -60], [300, 70], [click(path, "watchAnAd", i)],
                                "center", GOLD, 28,
-                               children=[{"name": "Glow", "components": [rt([0, 0], [300, 6], "bottom"),
+                               children=[{"name": "Glow", "components": [rt([0, -10], [300, 6], "bottom"),
                                                                           {"type": "Image", "color": [1, 1, 1, 0.4],
                                                                            "raycastTarget": False}]},
-                                         label("Ribbon", "New", [0, 10], [120, 36], 22, "top", color=[1, 0.3, 0.3, 1])]))
+                                         label("Ribbon", "New", [0, 38], [120, 36], 22, "top", color=[1, 0.3, 0.3, 1])]))
         packs.append({"PackID": pack, "AdsToWatch": PACKS[i][1], "infoField": {"ref": path + "/Info" + str(i)},
                       "Btn": {"ref": path + "/Watch" + str(i)}})
     children.append(button("Close", "Close", [0, 50], [260, 64], [click(menu, "CloseCollections")], "bottom", GREY,

@@ -451,6 +451,7 @@ def place_map(ui):
             c["color"] = [0, 0, 0, 0]
             c["raycastTarget"] = False
     mp["children"] = [k for k in mp.get("children", []) if k["name"] != "Label"]
+    mp["components"].append({"type": "MinimapOnOffC"})  # M, Tab, the pad's View: the full map
     move(ui, "GameBtns/Pause", (1, 1), (-420, -60))
     move(ui, "HUD/Score", (1, 1), (-600, -60))
     move(ui, "GameBtns/Care", (1, 1), (-187, -420))
@@ -473,7 +474,7 @@ def pause_button(ui, qm):
 TUTORIAL_STEPS = [(None, "TutMove"), (None, "TutRun"), ("UI/HUD/Health", "TutAttack"), ("UI/HUD/Hunger", "TutHunger"),
                   ("UI/HUD/Thirst", "TutThirst"), (None, "TutSenses"), ("UI/MapPanel", "TutMap"),
                   ("UI/PauseButton", "TutPause")]
-TUTORIAL_AT = (0, 220)  # the tutorial panel's place, above the screen's centre
+TUTORIAL_AT = (0, 60)  # the tutorial panel's place: under the top row, between the goal and the minimap
 
 
 def need_icons(ui):
@@ -482,7 +483,7 @@ def need_icons(ui):
     hud = find(ui["children"], "HUD")
     for bar, icon in (("Hunger", "ui_icon_hunger"), ("Thirst", "ui_icon_thirst")):
         find(hud["children"], bar).setdefault("children", []).append(
-            node("Icon", [rect((22, 0), (30, 30), (1, 0.5)), {"type": "Image", "sprite": icon, "raycastTarget": False}]))
+            node("Icon", [rect((18, 0), (22, 22), (1, 0.5)), {"type": "Image", "sprite": icon, "raycastTarget": False}]))
 
 
 def tutorial_and_hints(ui):
@@ -508,15 +509,15 @@ def tutorial_and_hints(ui):
         if control:
             s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
         return s
-    tut["components"] = [fe.rt(TUTORIAL_AT, [1100, 460]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
+    tut["components"] = [fe.rt(TUTORIAL_AT, [760, 460]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
                           "ins": [step(i, o) for i, (o, _) in enumerate(steps)]}]
     tut["children"] = [
         # Room for five lines of the longest step at the largest text size.
-        fe.panel("Info", [0, 55], [1100, 330], [fe.label("Step" + str(i), term, [0, 0], [1060, 310], 30, active=False)
+        fe.panel("Info", [0, 55], [760, 330], [fe.label("Step" + str(i), term, [0, 0], [720, 310], 30, active=False)
                                               for i, (_, term) in enumerate(steps)]),
-        fe.button("Next", "Next", [-230, 10], [420, 90], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
-        fe.button("Skip", "SkipTutorial", [230, 10], [420, 90], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
+        fe.button("Next", "Next", [-190, 10], [360, 90], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
+        fe.button("Skip", "SkipTutorial", [190, 10], [360, 90], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
     ] + [{"name": "Hand" + str(i), "active": False,
           "components": [fe.rt(hand_position(ui, path, TUTORIAL_AT), [72, 72]),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
@@ -533,6 +534,179 @@ def tutorial_and_hints(ui):
                                                                                      "raycastTarget": False}]},
         fe.button("Close", "Close", [0, 20], [220, 56], [fe.click("UI/Hint", "CloseInfo")], "bottom", fe.GREY, 26),
     ], active=False))
+
+
+# --- The desktop layout -----------------------------------------------------------------------
+# Tiles whose name elsewhere is too long for a tile in some language.
+TILE_TERMS = {"Special": "hud.pounce", "EnergyBall": "hud.energyBall"}
+# The action bar along the bottom: (parent path, tile, logical key or button it shows, whether
+# the key clicks the tile). The attack and cast tiles hold their key while pressed, as the
+# keys themselves do; the others are buttons their key clicks.
+ACTION_BAR = [("", "Attack", "A", False), ("", "Cast", "Fire2", False), ("GameBtns", "FireBall", "Alpha1", True),
+              ("GameBtns", "EnergyBall", "Alpha2", True), ("GameBtns", "Special", "F", True),
+              ("GameBtns", "Clan", "G", True), ("GameBtns", "Pet", "H", True), ("Actions", "Eat", "E", True),
+              ("Actions", "Drink", "E", True)]
+TILE, PITCH, BAR_Y = 150, 164, 96
+MESSAGE_W = 560  # canvas units; BAR_Y is the tiles' centre above the bottom edge
+MODAL_PANELS = ["InstructionPanel", "SuccessPanel", "QuestEndPanel", "RevivePanel", "FailurePanel", "YouDiedPanel",
+                "PausePanel", "SpecialOffer"]
+
+
+def child_path(ui, path):
+    node_ = ui
+    for name in path.split("/"):
+        node_ = find(node_.get("children", []), name)
+    return node_
+
+
+def set_rect(o, pos, size, anchor=(0.5, 0.5)):
+    for c in o["components"]:
+        if c["type"] == "RectTransform":
+            c.update({"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": [0.5, 0.5],
+                      "anchoredPosition": list(pos), "sizeDelta": list(size)})
+
+
+def key_strip(path, action, clicks):
+    """The tile's key hint along its foot (filled from the live bindings), and the key itself."""
+    # Two lines' room: a pad's name can be long ("F / D-pad right").
+    strip = node("Key", [rect((0, -TILE // 2 + 26), (TILE - 8, 46)), {"type": "Image", "color": [0, 0, 0, 0.5],
+                                                                     "raycastTarget": False}],
+                 [node("Text", [rect((0, 0), (TILE - 12, 44)), text("", 18, color=(1, 0.95, 0.75, 1), align="MiddleCenter"),
+                                ])])
+    return strip, {"type": "ActionKey", "action": action, "clicks": clicks, "hint": {"ref": path + "/Key/Text"}}
+
+
+def action_bar(ui):
+    kids = {c["name"]: c for c in ui["children"]}
+    first = -(len(ACTION_BAR) - 1) * PITCH / 2
+    for i, (parent, name, action, clicks) in enumerate(ACTION_BAR):
+        pos = (first + i * PITCH, BAR_Y)
+        path = "/".join(p for p in ("UI", parent, name) if p)
+        if parent:
+            tile = find(kids[parent]["children"], name)
+        else:  # a tile of its own: holds the key while a pointer is on it
+            logical = {"key": action} if action == "A" else {"button": action}
+            tile = node(name, [rect(pos, (TILE, TILE)), image((0.55, 0.2, 0.15, 0.95) if action == "A" else (0.3, 0.25, 0.55, 0.95)),
+                               {"type": "OnScreenButton", **logical}],
+                        [node("Label", [rect((0, 0), (TILE, TILE)), text("", 24, align="MiddleCenter"),
+                                        localize("hud.attack" if action == "A" else "hud.cast")])])
+            game_btns = kids["GameBtns"]
+            game_btns["children"].insert(0, tile)
+            path = "UI/GameBtns/" + name
+        set_rect(tile, pos, (TILE, TILE), (0.5, 0))
+        for c in tile.get("children", []):
+            if c["name"] == "Label":
+                set_rect(c, (0, 2), (TILE - 8, 56))
+                for comp in c["components"]:
+                    if comp["type"] == "Text":
+                        comp["fontSize"] = 24
+                    elif comp["type"] == "Localize" and name in TILE_TERMS:
+                        comp["term"] = TILE_TERMS[name]
+            elif c["name"] == "Ring":
+                set_rect(c, (0, 0), (TILE + 10, TILE + 10))
+            elif c["name"] == "Count":  # the special attack's charges, at the top right
+                set_rect(c, (TILE // 2 - 20, TILE // 2 - 18), (36, 32))
+        strip, hint = key_strip(path, action, clicks)
+        tile["children"].append(strip)
+        tile["components"].append(hint)
+    # While the special attack aims: launch and cancel above its tile.
+    special_x = first + [t[1] for t in ACTION_BAR].index("Special") * PITCH
+    set_rect(kids["SpecialLaunch"], (special_x - 105, BAR_Y + 120), (200, 70), (0.5, 0))
+    set_rect(kids["SpecialCancel"], (special_x + 105, BAR_Y + 120), (200, 70), (0.5, 0))
+
+
+def message_stack(ui):
+    """The messages that come and go in one column under the top of the screen."""
+    kids = {c["name"]: c for c in ui["children"]}
+    growth = {c["name"]: c for c in kids["Growth"]["children"]}
+    # Narrow enough to pass between the goal on the left and the minimap on the right on a 4:3
+    # screen, and starting under the top row on a wide one.
+    for name, h in (("LevelUp", 80), ("Health", 64), ("Stamina", 64)):
+        set_rect(growth[name], (0, 0), (MESSAGE_W, h))
+    for name in ("LevelMsg", "LegendaryWarning"):
+        set_rect(kids[name], (0, 0), (MESSAGE_W, 110))
+        for c in kids[name]["children"]:
+            set_rect(c, (0, 0), (MESSAGE_W - 30, 100))
+    banner = node("Banner", [rect((0, 0), (MESSAGE_W, 90)), image((0.05, 0.08, 0.1, 0.85))],
+                  [node("Text", [rect((0, 0), (MESSAGE_W - 30, 84)), text("", 26, color=(1, 0.92, 0.7, 1),
+                                                                         align="MiddleCenter")])],
+                  active=False)
+    ui["children"].append(node("Messages", [rect((0, 0), (10, 10)), {
+        "type": "MessageStack", "top": 320, "gap": 10, "maxPosted": 3, "banner": {"ref": "UI/Messages/Banner"},
+        "messages": [{"ref": p} for p in ("UI/Growth/LevelUp", "UI/Growth/Health", "UI/Growth/Stamina", "UI/LevelMsg",
+                                          "UI/LegendaryWarning")]}], [banner]))
+
+
+def hint_panel(ui):
+    """The quests' hints, between the goal and the minimap."""
+    hint = child_path(ui, "HintPanel")
+    set_rect(hint, (0, 120), (760, 240))
+    for c in hint["children"]:
+        if c["name"] == "Text":
+            set_rect(c, (0, 30), (720, 130))
+        elif c["name"] == "Hand":
+            set_rect(c, (-330, 30), (64, 64))
+
+
+def goal_box(ui):
+    """The quest's goal under the gauges: the objective and its count."""
+    target = child_path(ui, "TargetPanel")
+    set_rect(target, (230, -232), (420, 110), (0, 1))
+    for c in target["children"]:
+        set_rect(c, (0, 24) if c["name"] == "Label" else (0, -24), (400, 46))
+        for comp in c["components"]:
+            if comp["type"] == "Text":
+                comp["fontSize"] = 26 if c["name"] == "Label" else 24
+                if c["name"] == "Count":
+                    comp["color"] = [1, 0.9, 0.4, 1]
+
+
+def modal_backdrops(ui):
+    """Panels that wait for the player dim the level behind them and take its clicks."""
+    for name in MODAL_PANELS:
+        # The panel keeps its own picture (its opening fades it); the dim lies over it and under
+        # the panel's parts.
+        child_path(ui, name)["children"].insert(0, node("Dim", [rect((0, 0), (8000, 8000)), image(fe.DIM)]))
+
+
+def revive_reason(ui, qm):
+    """The revive panel says what the animal died of."""
+    revive = child_path(ui, "RevivePanel")
+    for c in revive["children"]:
+        if c["name"] == "Title":
+            set_rect(c, (0, 180), (800, 64))
+        elif c["name"] in ("Coins", "Video"):
+            set_rect(c, (-200 if c["name"] == "Coins" else 200, -60), (360, 90))
+        elif c["name"] == "Decline":
+            set_rect(c, (0, -180), (260, 76))
+    revive["children"].insert(1, node("Reason", [rect((0, 70), (820, 110)), text("", 28, align="MiddleCenter")]))
+    qm["ReviveReason"] = "UI/RevivePanel/Reason"
+
+
+def pause_controls(ui):
+    """The pause screen: the controls of play in a readable size."""
+    pause = child_path(ui, "PausePanel")
+    for c in pause["components"]:
+        if c["type"] == "RectTransform":
+            c["sizeDelta"] = [1100, 900]
+    for c in pause["children"]:
+        if c["name"] == "Title":  # between the field guide's and the achievements' buttons
+            set_rect(c, (0, -40), (400, 70), (0.5, 1))
+        if c["name"] == "Controls":
+            set_rect(c, (0, -430), (1040, 660), (0.5, 1))
+            for comp in c["components"]:
+                if comp["type"] == "Text":
+                    comp["fontSize"] = 26
+
+
+def desktop_layout(ui, qm):
+    action_bar(ui)
+    message_stack(ui)
+    hint_panel(ui)
+    goal_box(ui)
+    modal_backdrops(ui)
+    revive_reason(ui, qm)
+    pause_controls(ui)
 
 
 # --- The care screen --------------------------------------------------------------------------
@@ -672,28 +846,28 @@ def care_screen_objects(position=(0, 500, 0), main_canvas="UI", quest_manager="Q
     ends) and its quest controller (`quest_manager`, whose OpenCloseCare its Close button
     calls) by path. Put it where the 3D world is never seen behind it (`position`)."""
     # Each counter sits under its item, its hint above the item.
-    hint = lambda term: [ui_text("Hint", (0, 175), (420, 40), term=term, font=24, active=False)]
+    hint = lambda term: [ui_text("Hint", (0, 175), (190, 80), term=term, font=24, active=False)]
     canvas = {"name": "Canvas", "components": [{"type": "Canvas", "sortingOrder": 5}], "children": [
         ui_text("HungerLabel", (-700, 480), (300, 40), term="Care Hunger", font=26),
         {"name": "HungerBack", "components": [rect((-700, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
-        {"name": "MoodBack", "components": [rect((-300, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
+        {"name": "MoodBack", "components": [rect((-380, 440), (308, 32)), {"type": "Image", "color": [0.1, 0.1, 0.1, 0.7]}]},
         {"name": "Hunger", "components": [rect((-700, 440), (300, 24)),
                                           {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
                                            "fillAmount": 0.0, "color": [0.9, 0.6, 0.2, 1]}]},
-        ui_text("MoodLabel", (-300, 480), (300, 40), term="Care Mood", font=26),
-        {"name": "Mood", "components": [rect((-300, 440), (300, 24)),
+        ui_text("MoodLabel", (-380, 480), (300, 40), term="Care Mood", font=26),
+        {"name": "Mood", "components": [rect((-380, 440), (300, 24)),
                                         {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal",
                                          "fillAmount": 0.0, "color": [0.3, 0.8, 0.4, 1]}]},
-        ui_text("BonesLeft", (-497, -507), (200, 40), "0 : 0", children=hint("Care More Bones")),
-        ui_text("ToysLeft", (-302, -507), (200, 40), "0 : 0", children=hint("Care More Toys")),
-        ui_text("WashLeft", (497, -507), (200, 40), "0 : 0", children=hint("Care More Wash")),
+        ui_text("BonesLeft", (-497, -507), (180, 40), "0 : 0", children=hint("Care More Bones")),
+        ui_text("ToysLeft", (-302, -507), (180, 40), "0 : 0", children=hint("Care More Toys")),
+        ui_text("WashLeft", (497, -507), (180, 40), "0 : 0", children=hint("Care More Wash")),
         ui_button("GetCake", (800, 150), (200, 64), [call("CareScreen", "watchVideoToGetItems", 0)], "Care Get Cake"),
         ui_button("GetBone", (800, 70), (200, 64), [call("CareScreen", "watchVideoToGetItems", 1)], "Care Get Bone"),
         ui_button("GetMilk", (800, -10), (200, 64), [call("CareScreen", "watchVideoToGetItems", 2)], "Care Get Milk"),
         ui_button("GetToy", (800, -90), (200, 64), [call("CareScreen", "watchVideoToGetItems", 3)], "Care Get Toy"),
         ui_button("Close", (860, 480), (120, 64), [call(quest_manager, "OpenCloseCare", False)], "Care Close",
                   color=(0.55, 0.2, 0.2, 0.95)),
-        {"name": "GuidePanel", "components": [rect((0, 300), (900, 150)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.85]}],
+        {"name": "GuidePanel", "components": [rect((0, 200), (900, 150)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.85]}],
          "children": [ui_text("Text", (-80, 0), (700, 130), term="Care Guide 0", font=28),
                       ui_button("Next", (360, 0), (140, 64), [call("CareScreen", "nextStep")], "Care Guide Next")]},
         # The guide's hands: at the Bones button, then down at the bone.
@@ -846,6 +1020,7 @@ def interface():
     tutorial_and_hints(ui)
     progress(ui)
     need_icons(ui)
+    desktop_layout(ui, qm)
     focus_roles(ui, FOCUS_ROLES)
     return ui, qm
 

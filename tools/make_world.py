@@ -227,14 +227,18 @@ def mesh(name, shape, pos, scale, color, rotation=None):
     return o
 
 
-def marker(color, icon="", clamp=True):
+TARGET_MARK = [1.0, 0.85, 0.2, 1.0]
+
+
+def marker(color, icon="", clamp=True, label=None):
     m = {"type": "MinimapMarker", "color": list(color), "clampToEdge": clamp}
+    if label is None and list(color) == TARGET_MARK:
+        label = "MapTarget"  # the full map names what a quest is after
+    if label:
+        m["label"] = label
     if icon:
         m["icon"] = icon
     return m
-
-
-TARGET_MARK = [1.0, 0.85, 0.2, 1.0]
 
 
 def flag(name, x, z, color=(0.9, 0.2, 0.15, 1)):
@@ -684,7 +688,7 @@ def den():
     for k in kids:
         k["position"] = [round(k["position"][i] - origin[i], 2) for i in range(3)]
     return {"name": "Den", "position": origin, "children": kids,
-            "components": [{"type": "MinimapMarker", "color": list(HOME_COLOR), "radius": HOME_RADIUS},
+            "components": [{"type": "MinimapMarker", "color": list(HOME_COLOR), "radius": HOME_RADIUS, "label": "MapDen"},
                            {"type": "Den", "dayCycle": {"ref": "Director"}, "bed": {"ref": "Den/Nest"}, "restRadius": 9}]}
 
 

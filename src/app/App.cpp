@@ -12,6 +12,7 @@
 #include "app/Autoplay.h"
 #include "app/Observe.h"
 #include "app/Script.h"
+#include "app/render/LayoutCheck.h"
 
 #include <cmath>
 #include <csignal>
@@ -245,6 +246,9 @@ int AppMain(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         return 0;
     }
     if (o.checkContent) return CheckContent(o, out, err);
+#if WILDKIN_HAS_WINDOW
+    if (o.checkLayout) return CheckLayout(o, out, err);
+#endif
     const int status = o.headless ? RunHeadless(o, out, err) : RunWindow(o, out, err);
     // In this order: no download may still run on the worker when libcurl and its TLS library
     // clean up.

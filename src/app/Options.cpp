@@ -35,7 +35,7 @@ std::string UsageLine() {
            "NAMES] [--dump-store "
            "[FILE]] "
            "[--state-hash] "
-           "[--check-content] "
+           "[--check-content] [--check-layout] "
            "[--help]";
 }
 
@@ -124,6 +124,11 @@ Plays Wildkin in a window, or runs it headless at a fixed frame time.
   --check-content     load every scene and prefab of the content folder without running them,
                       print every error; exit 1 on any
                         wildkin --check-content --content ./content
+  --check-layout      open every scene and panel of the game at 1280x720, 1280x800, 1024x768
+                      and 2560x1080, text sizes 100% and 175%, in English and German; print
+                      each pair of interface elements that cover each other and each text that
+                      does not fit its box, then "layout: N overlaps in M screens"; exit 1 on any
+                        wildkin --check-layout --data-dir /tmp/wk-layout
   --version           print the version and exit
   --help              print this help and exit
 
@@ -169,6 +174,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string*
             o.version = true;
         else if (a == "--check-content")
             o.checkContent = true;
+        else if (a == "--check-layout")
+            o.checkLayout = true;
         else if (a == "--scene") {
             if (!value(o.scene) || o.scene.empty()) return fail("--scene needs a scene name");
         } else if (a == "--seconds") {

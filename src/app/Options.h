@@ -16,6 +16,7 @@ constexpr double kAutoplaySeconds = 4 * 3600.0;
 struct Options {
     bool headless = false;
     bool help = false;
+    bool checkLayout = false;   // every scene and panel at the usual sizes: report what overlaps
     bool checkContent = false;  // load every scene and prefab, report every error, and exit
     bool version = false;
     std::string scene;  // empty: the game's first scene (or Sandbox until it exists)

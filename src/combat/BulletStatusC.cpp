@@ -11,6 +11,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/AnimalModel.h"
 
 namespace game {
 
@@ -131,6 +132,10 @@ void BulletStatusC::HitEnemy(engine::SceneObject* victim, StatusC& status) {
 
 void BulletStatusC::HitPlayerSide(engine::SceneObject* victim, StatusC& status) {
     const bool wasDead = status.dead;
+    if (const engine::SceneObject* by = shooter.get()) {
+        const auto* model = by->GetComponentInChildren<engine::AnimalModel>(true);
+        status.lastHitBy = model && !model->species.empty() ? model->species : by->name;
+    }
     popDamage = Damage(status);
     if (DamagePopupC* pop = ClonePopup(Popup.get(), transform()->position(), transform()->rotation()))
         pop->damage = popDamage;

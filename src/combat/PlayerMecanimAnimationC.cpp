@@ -79,6 +79,7 @@ void PlayerMecanimAnimationC::Update() {
         anim->SetFloat(moveVerticalState, engine::Input::GetAxis("Vertical"));
     }
     if (engine::Input::GetKeyDown(engine::KeyCode::R)) RunOrWalk();
+    HoldToRun();
     // Restarting the state every frame the button is held would freeze it on its first frame.
     if (anim && engine::Input::GetAxis("Jump") != 0.f) {
         const bool inJump = anim->GetCurrentAnimatorStateInfo().IsName(jumpState) ||
@@ -105,6 +106,20 @@ void PlayerMecanimAnimationC::RunOrWalk() {
         isRunning = false;
     }
     if (auto* anim = animator.get()) anim->SetBool("isRunning", isRunning);
+}
+
+// A held Shift keeps asking to run: a tired animal drops to a walk as the rule says and runs
+// again as soon as it is rested enough, and letting go walks. A run started with R is not
+// ended by a Shift the player merely tapped.
+void PlayerMecanimAnimationC::HoldToRun() {
+    if (engine::Input::GetKeyDown(engine::KeyCode::LeftShift)) runHeld_ = !isRunning;
+    if (!runHeld_) return;
+    if (!engine::Input::GetKey(engine::KeyCode::LeftShift)) {
+        runHeld_ = false;
+        if (isRunning) RunOrWalk();
+        return;
+    }
+    if (!isRunning) RunOrWalk();
 }
 
 void PlayerMecanimAnimationC::AttackAnimation(std::string anim) {

@@ -1,7 +1,8 @@
 #pragma once
 // Drives the player's animator from the input: steering and forward parameters while on
 // the ground, the jump state, the hurt flag, and the run/walk mode with its stamina rule
-// (running drains mana, walking or standing refills it).
+// (running drains mana, walking or standing refills it). R (and the run button) toggles the
+// mode; Shift runs while it is held, under the same rule.
 #include <string>
 
 #include "platform/core/Component.h"
@@ -42,6 +43,10 @@ class PlayerMecanimAnimationC : public engine::Behaviour {
     void SetWeaponType(int val, const std::string& idle);
 
     static void Reflect(engine::TypeInfo<PlayerMecanimAnimationC>& t);
+
+  private:
+    void HoldToRun();
+    bool runHeld_ = false;  // Shift is down and asks for a run
 };
 
 }  // namespace game

@@ -66,6 +66,7 @@ class StatusC : public engine::Behaviour {
     int statusPoint = 0;
     int skillPoint = 0;
     bool dead = false;
+    std::string lastHitBy;  // the species (else the name) of whoever hit this character last
     bool immortal = false;
     bool temp = false;
     engine::Ref<QuestFlow> Quest;

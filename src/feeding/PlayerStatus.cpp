@@ -7,8 +7,11 @@
 
 #include "combat/QuestFlow.h"
 #include "platform/core/Time.h"
+#include "platform/services/Localization.h"
+#include "platform/services/PlayerSettings.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MessageStack.h"
 
 namespace game {
 
@@ -69,6 +72,29 @@ void PlayerStatus::Update() {
     }
     CurrentEatStatus -= kHungerDrain * engine::Time::deltaTime;
     CurrentDrinkStatus -= kThirstDrain * engine::Time::deltaTime;
+    Warn(CurrentEatStatus, EatStatus, hungerWarned_, "Need_Hungry", "Need_Starving");
+    Warn(CurrentDrinkStatus, DrinkStatus, thirstWarned_, "Need_Thirsty", "Need_Parched");
+}
+
+void PlayerStatus::Warn(float level, int capacity, int& warned, const char* low, const char* critical) {
+    if (capacity <= 0) return;
+    const float left = level / static_cast<float>(capacity);
+    const int due = left <= 0.1f ? 2 : left <= 0.25f ? 1 : 0;
+    if (due <= warned) {
+        warned = due;  // eaten or drunk past a mark: warned again when it comes down to it
+        return;
+    }
+    warned = due;
+    if (auto* stack = engine::MessageStack::Main())
+        stack->Post(
+            engine::Localization::Format(due == 2 ? critical : low, {engine::PlayerSettings::Hint("E")}),
+            due == 2 ? 8.f : 6.f);
+}
+
+const char* PlayerStatus::EmptiedNeed() const {
+    if (EatStatus > 0 && CurrentEatStatus <= 0.f) return "hunger";
+    if (DrinkStatus > 0 && CurrentDrinkStatus <= 0.f) return "thirst";
+    return "";
 }
 
 void PlayerStatus::Feed(float food, float water) {

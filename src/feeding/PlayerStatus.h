@@ -41,7 +41,15 @@ class PlayerStatus : public PlayerNeeds {
     // Both needs full (a revive).
     void Refill();
 
+    // Which need emptied last (the revive panel tells the player): "" while neither has.
+    [[nodiscard]] const char* EmptiedNeed() const;
+
     static void Reflect(engine::TypeInfo<PlayerStatus>& t);
+
+  private:
+    // A need's warnings, at a quarter and a tenth left; each once until the need is refilled past it.
+    void Warn(float level, int capacity, int& warned, const char* low, const char* critical);
+    int hungerWarned_ = 0, thirstWarned_ = 0;  // 0 none, 1 the quarter, 2 the tenth
 };
 
 }  // namespace game

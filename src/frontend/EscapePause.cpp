@@ -6,6 +6,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/input/Input.h"
 #include "platform/services/Localization.h"
+#include "platform/services/Minimap.h"
 #include "platform/services/PlayerSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -27,6 +28,8 @@ void EscapePause::Update() {
     shown_ = open;
     if (!engine::UINavigation::BackPressed() || SettingsPanel::AnyOpen() || FieldGuidePanel::AnyOpen())
         return;
+    // Escape over the full map closes the map, not the level.
+    if (const auto* map = engine::Minimap::Main(); map && map->FullShownThisFrame()) return;
     QuestManager* qm = QuestManager::ins.get();
     if (!qm) return;
     if (open) {
@@ -46,11 +49,16 @@ void EscapePause::Update() {
 void EscapePause::Opened() {
     engine::Cursor::lockState = engine::CursorLockMode::None;
     engine::Cursor::visible = true;
+    // The actions of play with the keys that do them now, the pad's buttons after them.
     std::string lines;
-    for (const auto& a : engine::PlayerSettings::Actions()) {
-        std::string inputs;
-        for (const std::string& i : a.inputs) inputs += (inputs.empty() ? "" : ", ") + i;
-        lines += engine::Localization::Get("Action_" + a.name) + ": " + inputs + "\n";
+    for (const auto& a : engine::PlayerSettings::PlayerActions()) {
+        std::string keys, pad;
+        for (const std::string& i : a.inputs) {
+            std::string& list = i.rfind("pad ", 0) == 0 ? pad : keys;
+            list += (list.empty() ? "" : ", ") + engine::Localization::InputName(i);
+        }
+        lines += engine::Localization::Get("Action_" + a.name) + ":  " + (keys.empty() ? pad : keys) +
+                 (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";
     }
     frontend::SetText(controlsText, lines);
 }

@@ -42,7 +42,7 @@ std::string Join(const std::vector<std::string>& inputs, bool pad) {
     for (const std::string& i : inputs) {
         if ((i.rfind("pad ", 0) == 0) != pad) continue;
         if (!out.empty()) out += ", ";
-        out += i;
+        out += engine::Localization::InputName(i);
     }
     return out.empty() ? "-" : out;
 }
@@ -67,7 +67,8 @@ engine::GUIStyle Style(float k, engine::TextAnchor anchor = engine::TextAnchor::
 void SettingsPanel::Reflect(engine::TypeInfo<SettingsPanel>& t) {
     t.field("hideWhileOpen", &SettingsPanel::hideWhileOpen)
         .op("Open", &SettingsPanel::Open)
-        .op("Close", &SettingsPanel::Close);
+        .op("Close", &SettingsPanel::Close)
+        .op("ShowPage", &SettingsPanel::ShowPage);
 }
 
 bool SettingsPanel::AnyOpen() {
@@ -143,6 +144,12 @@ void SettingsPanel::Update() {
         message_ = "BindingInUse";
     }
     listeningFor_.clear();
+}
+
+void SettingsPanel::ShowPage(int page) {
+    page_ = page == 1 ? 1 : 0;
+    listeningFor_.clear();
+    message_.clear();
 }
 
 void SettingsPanel::OnGUI() {
@@ -254,7 +261,7 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
 }
 
 void SettingsPanel::ControlsPage(float x, float y, float w, float k) {
-    const auto actions = PlayerSettings::Actions();
+    const auto actions = PlayerSettings::PlayerActions();
     const float rowH = 23.f * k, bh = 21.f * k;
     const float nameW = w * 0.3f, keyW = w * 0.22f, btnW = w * 0.11f;
     GUI::Label(Rect{x + 24.f * k + nameW, y, keyW, bh}, Localization::Get("Keyboard"),

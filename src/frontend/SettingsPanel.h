@@ -21,6 +21,8 @@ class SettingsPanel : public engine::Behaviour {
 
     void Open();
     void Close();
+    // 0 the settings, 1 the controls.
+    void ShowPage(int page);
     [[nodiscard]] bool isOpen() const noexcept { return open_; }
     // Waits for the next key (or controller input when pad) to bind to `action`.
     void Listen(const std::string& action, bool pad);

@@ -69,6 +69,7 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .field("QuestDiscription", &Q::QuestDiscription)
         .field("InstructionalDiscription", &Q::InstructionalDiscription)
         .field("TargetText", &Q::TargetText)
+        .field("ReviveReason", &Q::ReviveReason)
         .field("scoreOnSuccess", &Q::scoreOnSuccess)
         .field("scoreOnFail", &Q::scoreOnFail)
         .field("CurrentScore", &Q::CurrentScore)

@@ -45,6 +45,7 @@ class QuestManager : public QuestFlow {
     engine::Ref<engine::Text> QuestDiscription, InstructionalDiscription, TargetText, scoreOnSuccess,
         scoreOnFail, CurrentScore;
     engine::Ref<engine::Button> resumeBtn, nextLevelBtn, DblRwrd, CareBtn;
+    engine::Ref<engine::Text> ReviveReason;  // on the revive panel: what the animal died of
     bool withFriends = false, withKid = false, withPet = false;
     bool Failed = false;
     int cutSceneNo = 0;
@@ -118,6 +119,8 @@ class QuestManager : public QuestFlow {
   private:
     void PlacePlayerAt(engine::SceneObject* player, const engine::SceneObject* point);
     void SetInstructionTerm(const std::string& term);
+    // The revive panel's line: starved, died of thirst, killed by whom.
+    std::string DeathReason();
     void FollowOnMinimap(engine::SceneObject* target);
     // The clan or pet button: calls it in through the player, or says why not.
     void CallSummon(engine::SceneObject* out, engine::Button* btn, bool clan);

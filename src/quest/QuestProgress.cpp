@@ -5,6 +5,7 @@
 #include "combat/GameEvents.h"
 #include "combat/StatusC.h"
 #include "feeding/GamePlay.h"
+#include "feeding/PlayerStatus.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/core/SceneManager.h"
@@ -32,6 +33,11 @@ std::string TargetLabel(const std::string& name) {
     const std::string term = "Target_" + name;
     return engine::Localization::Has(term) ? engine::Localization::Get(term) : name;
 }
+// A record's objective in the player's language, the same way.
+std::string ObjectiveText(const std::string& objective) {
+    const std::string term = "Objective_" + objective;
+    return engine::Localization::Has(term) ? engine::Localization::Get(term) : objective;
+}
 }  // namespace
 
 void QuestManager::CheckQuestProgress() {
@@ -44,28 +50,33 @@ void QuestManager::CheckQuestProgress() {
         engine::Transform* panel = TargetPnl.get()->transform();
         if (panel->childCount() > 0) {
             if (auto* label = panel->GetChild(0)->gameObject()->GetComponent<engine::Text>())
-                label->text = TargetLabel(mission ? mission->TargetName : quest->TargetName);
+                label->text = ObjectiveText(mission ? mission->Objective : quest->QuestObjective);
         }
         int count = 0, target = 0;
         bool shown = true;
+        const char* kind = "Progress_Reached";
         if (mission) {
             if (mission->CheckPointsInLevel > 0)
                 count = checkPoints, target = mission->CheckPointsInLevel;
             else if (mission->EnemyKillInLevel > 0)
-                count = enemyDead, target = mission->EnemyKillInLevel;
+                count = enemyDead, target = mission->EnemyKillInLevel, kind = "Progress_Hunted";
             else
                 shown = false;
         } else {
             if (quest->CheckPointsInLevel > 0)
                 count = checkPoints, target = quest->CheckPointsInLevel;
             else if (quest->EnemyKillInLevel > 0)
-                count = enemyDead, target = quest->EnemyKillInLevel;
+                count = enemyDead, target = quest->EnemyKillInLevel, kind = "Progress_Hunted";
             else if (quest->EatsInLevel > 0)
-                count = EatCount, target = quest->EatsInLevel;
+                count = EatCount, target = quest->EatsInLevel, kind = "Progress_Eaten";
             else
                 shown = false;
         }
-        if (shown) SetText(TargetText, std::to_string(count) + " - " + std::to_string(target));
+        // "Deer hunted: 1 of 3", never a bare "1 - 3" that reads like a score.
+        if (shown)
+            SetText(TargetText, engine::Localization::Format(
+                                    kind, {TargetLabel(mission ? mission->TargetName : quest->TargetName),
+                                           std::to_string(count), std::to_string(target)}));
     }
 
     bool met = false;
@@ -192,6 +203,7 @@ void QuestManager::QuestFail() {
         return;
     }
     SetActive(RevivePanel, true);
+    SetText(ReviveReason, DeathReason());
     SetActive(FailurePanel, false);
     SetActive(YouDiedPnl, false);
     TagPlayer(false);
@@ -199,6 +211,22 @@ void QuestManager::QuestFail() {
     SetActive(GameBtns, false);
     if (auto* fb = FbAnalytics::f_base.get())
         fb->LogLevelFail("Level: " + std::to_string(currentQuest), currentScore);
+}
+
+std::string QuestManager::DeathReason() {
+    const PlayerStatus* needs = PlayerStatus::ins.get();
+    const std::string need = needs ? needs->EmptiedNeed() : "";
+    if (need == "hunger") return engine::Localization::Get("Revive_Starved");
+    if (need == "thirst") return engine::Localization::Get("Revive_Thirst");
+    if (!status.get())
+        if (auto* p = ControlledPlayer()) status = p->GetComponent<StatusC>();
+    if (const StatusC* s = status.get(); s && !s->lastHitBy.empty()) {
+        const std::string term = "Species_" + s->lastHitBy;
+        return engine::Localization::Format(
+            "Revive_Killed",
+            {engine::Localization::Has(term) ? engine::Localization::Get(term) : s->lastHitBy});
+    }
+    return engine::Localization::Get("Revive_Died");
 }
 
 void QuestManager::saveData() {

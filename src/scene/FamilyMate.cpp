@@ -143,8 +143,11 @@ void FamilyMate::UpdateNaming() {
         draft.push_back(c);
     }
     if (Input::GetKeyDown(KeyCode::Backspace)) PopCharacter(draft);
-    if (Input::GetKeyDown(KeyCode::LeftArrow) || Input::GetButtonDown("Mark")) Pick(-1);
-    if (Input::GetKeyDown(KeyCode::RightArrow) || Input::GetButtonDown("MateOrder")) Pick(1);
+    // The arrows or the D-pad step through the suggestions, once per press (letters only type).
+    const float h = Input::GetAxisRaw("UI Horizontal");
+    const int dir = h < -0.5f ? -1 : (h > 0.5f ? 1 : 0);
+    if (dir != 0 && dir != pickDir_) Pick(dir);
+    pickDir_ = dir;
     if (Input::GetKeyDown(KeyCode::Return) || padConfirm) ConfirmName();
 }
 

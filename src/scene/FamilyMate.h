@@ -45,6 +45,7 @@ class FamilyMate : public engine::Behaviour {
     static void Reflect(engine::TypeInfo<FamilyMate>& t);
 
   private:
+    int pickDir_ = 0;  // the suggestion step held last frame
     void UpdateNaming();
     void Pick(int step);
     void Lead();    // points the companion at whom it should keep to

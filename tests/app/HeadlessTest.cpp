@@ -401,3 +401,45 @@ TEST_F(Headless, AFileSizeLimitIsAWriteErrorNotAKill) {
 }
 
 }  // namespace
+
+TEST_F(Headless, CheckLayoutFindsCoveredControlsAndSpillingTexts) {
+    // The shipped game: nothing covers anything, on every screen it checks.
+    RunResult shipped = Start({"--check-layout", "--content", WILDKIN_CONTENT_DIR});
+    EXPECT_EQ(shipped.status, 0) << shipped.out;
+    const std::string last = shipped.out.substr(shipped.out.rfind("layout:"));
+    int overlaps = -1, screens = 0;
+    ASSERT_EQ(std::sscanf(last.c_str(), "layout: %d overlaps in %d screens", &overlaps, &screens), 2) << last;
+    EXPECT_EQ(overlaps, 0) << shipped.out;
+    EXPECT_GE(screens, 200);
+
+    // A menu whose two buttons touch and whose title is too long for its box, beside a label
+    // on its own bar and a button's text inside it (neither counts).
+    auto content = dir / "layout";
+    std::filesystem::create_directories(content / "scenes");
+    std::ofstream(content / "scenes" / "MainMenu.json") << R"({"objects": [{"name": "UI",
+      "components": [{"type": "Canvas"}], "children": [
+        {"name": "Play", "components": [{"type": "RectTransform", "anchoredPosition": [0, 0], "sizeDelta": [300, 80]},
+                                        {"type": "Image"}],
+         "children": [{"name": "Label", "components": [{"type": "RectTransform", "sizeDelta": [300, 80]},
+                                                       {"type": "Text", "text": "Play", "fontSize": 30}]}]},
+        {"name": "Quit", "components": [{"type": "RectTransform", "anchoredPosition": [0, -60], "sizeDelta": [300, 80]},
+                                        {"type": "Image"}]},
+        {"name": "Bar", "components": [{"type": "RectTransform", "anchoredPosition": [0, 300], "sizeDelta": [400, 30]},
+                                       {"type": "Image"}]},
+        {"name": "BarText", "components": [{"type": "RectTransform", "anchoredPosition": [0, 300], "sizeDelta": [380, 28]},
+                                           {"type": "Text", "text": "75/75", "fontSize": 20}]},
+        {"name": "Title", "components": [{"type": "RectTransform", "anchoredPosition": [0, 200], "sizeDelta": [200, 40]},
+                                         {"type": "Text", "text": "A title far too long for its little box", "fontSize": 40}]}
+      ]}]})";
+    RunResult r = Start({"--check-layout", "--content", content.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("MainMenu menu 1280x720 en 100%: UI/Play overlaps UI/Quit"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("MainMenu menu 1024x768 en 175%: text of UI/Title does not fit its box"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("overlaps UI/BarText"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("UI/Play overlaps UI/Play/Label"), std::string::npos) << r.out;
+    // Play covers Quit, and so does its label (the label is Play's, not Quit's), on each of the 16 screens.
+    EXPECT_NE(r.out.find("layout: 48 overlaps in 16 screens"), std::string::npos) << r.out;
+}

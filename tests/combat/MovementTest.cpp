@@ -162,6 +162,32 @@ TEST(StaminaTest, RunningDrainsToAWalkAndRefusesToRunUntilRested) {
     EXPECT_FALSE(game::PlayerMecanimAnimationC::isRunning);
 }
 
+TEST(StaminaTest, HoldingShiftRunsUnderTheSameRuleAndLettingGoWalks) {
+    Rig r({Ground(), Player()});
+    r.stats->mana = 20.f;
+    r.Stick(1.f);
+    engine::Input::PressKey(kSrc, engine::KeyCode::LeftShift);
+    r.Step();
+    EXPECT_TRUE(game::PlayerMecanimAnimationC::isRunning);
+    r.Run(5.2);  // drained below 5: a walk, though Shift is still down
+    EXPECT_FALSE(game::PlayerMecanimAnimationC::isRunning) << "mana " << r.stats->mana;
+    r.Run(1.0);  // rested past 10 while held: running again
+    EXPECT_TRUE(game::PlayerMecanimAnimationC::isRunning) << "mana " << r.stats->mana;
+    engine::Input::ReleaseKey(kSrc, engine::KeyCode::LeftShift);
+    r.Step(2);
+    EXPECT_FALSE(game::PlayerMecanimAnimationC::isRunning);
+
+    // A run toggled on with R survives a tap of Shift; R still ends it.
+    r.stats->mana = 50.f;
+    r.Tap(engine::KeyCode::R);
+    ASSERT_TRUE(game::PlayerMecanimAnimationC::isRunning);
+    r.Tap(engine::KeyCode::LeftShift);
+    r.Step(2);
+    EXPECT_TRUE(game::PlayerMecanimAnimationC::isRunning);
+    r.Tap(engine::KeyCode::R);
+    EXPECT_FALSE(game::PlayerMecanimAnimationC::isRunning);
+}
+
 TEST(StaminaTest, StandingStillInRunModeRefillsAndStopsAtTheMaximum) {
     Rig r({Ground(), Player()});
     r.stats->mana = 20.f;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/CharacterMotorC.h"
+#include "combat/StatusC.h"
 #include "creatures/AIsetC.h"
 #include "creatures/FollowPlayer.h"
 #include "feeding/GainEXPC.h"
@@ -13,7 +14,11 @@
 #include "platform/core/Time.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/AnimalModel.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/MessageStack.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "quest/QuestFixture.h"
 #include "support/World.h"
 
@@ -85,6 +90,70 @@ TEST(SurvivalNeeds, AnEmptyBarFailsOnceAndTheLevelsKeepFalling) {
     EXPECT_TRUE(l.Active("UI/RevivePanel"));
     EXPECT_FALSE(l.Active("UI/FailurePanel"));
     EXPECT_LT(n.CurrentEatStatus, 0.f);
+}
+
+// Posted messages now, their texts.
+std::vector<std::string> Posted() {
+    std::vector<std::string> out;
+    for (engine::RectTransform* r : engine::MessageStack::Main()->Shown())
+        if (r->gameObject()->name == "Banner(Clone)" || r->gameObject()->name == "Banner")
+            if (auto* t = r->gameObject()->GetComponentInChildren<engine::Text>(true)) out.push_back(t->text);
+    return out;
+}
+
+TEST(SurvivalNeeds, WarnedAtAQuarterAndATenthWithHowToEatOnceUntilFedAgain) {
+    QuestLevel l({{"CurrentQuest", 0}});
+    ASSERT_TRUE(l.loaded);
+    l.Confirm();
+    auto& n = Needs();
+    const std::string hungry = engine::Localization::Format("Need_Hungry", {"E / D-pad down"});
+    const std::string starving = engine::Localization::Format("Need_Starving", {"E / D-pad down"});
+    n.CurrentEatStatus = 7.6f;  // a quarter of 30 is 7.5
+    l.w.Run(0.5);
+    EXPECT_TRUE(Posted().empty());
+    l.w.Run(1.0);
+    EXPECT_EQ(Posted(), std::vector<std::string>{hungry});
+    l.w.Run(7.0);
+    EXPECT_TRUE(Posted().empty()) << "said once, for six seconds";
+    n.CurrentEatStatus = 3.05f;  // a tenth is 3
+    l.w.Run(1.0);
+    EXPECT_EQ(Posted(), std::vector<std::string>{starving});
+
+    // Fed past the quarter, the warnings come again when it runs low again.
+    l.w.Run(8.0);
+    n.Feed(20.f, 0.f);
+    l.w.Step(2);
+    n.CurrentEatStatus = 7.55f;
+    l.w.Run(1.0);
+    EXPECT_EQ(Posted(), std::vector<std::string>{hungry});
+}
+
+TEST(SurvivalNeeds, TheRevivePanelSaysWhatTheAnimalDiedOf) {
+    struct Case {
+        const char* what;
+        float food, water;
+        const char* hitBy;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"starved", -1.f, 20.f, "Wolf", engine::Localization::Get("Revive_Starved")},
+        {"thirst", 20.f, -1.f, "", engine::Localization::Get("Revive_Thirst")},
+        {"a fight", 20.f, 20.f, "Wolf",
+         engine::Localization::Format("Revive_Killed", {engine::Localization::Get("Species_Wolf")})},
+        {"unknown", 20.f, 20.f, "", engine::Localization::Get("Revive_Died")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestLevel l({{"CurrentQuest", 0}});
+        ASSERT_TRUE(l.loaded);
+        l.Confirm();
+        Needs().CurrentEatStatus = c.food;
+        Needs().CurrentDrinkStatus = c.water;
+        l.Obj("Player")->GetComponent<game::StatusC>()->lastHitBy = c.hitBy;
+        l.qm().QuestFail();
+        ASSERT_TRUE(l.Active("UI/RevivePanel"));
+        EXPECT_EQ(l.Text("UI/RevivePanel/Reason"), c.said);
+    }
 }
 
 TEST(SurvivalNeeds, LevelUpEnlargesAndRefills) {

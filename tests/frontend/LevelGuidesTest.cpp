@@ -73,11 +73,11 @@ TEST(Tutorial, StepsNameTheKeysAsTheyAreBoundWhenShown) {
     Front f("GamePlay");
     EXPECT_NE(f.Text("UI/TutorialPanel/Info/Step0").find("W A S D"), std::string::npos)
         << f.Text("UI/TutorialPanel/Info/Step0");
-    ASSERT_TRUE(engine::PlayerSettings::Rebind("A", "f"));
+    ASSERT_TRUE(engine::PlayerSettings::Rebind("A", "u"));
     f.Click("UI/TutorialPanel/Next");
     f.Click("UI/TutorialPanel/Next");
     const std::string attack = f.Text("UI/TutorialPanel/Info/Step2");
-    EXPECT_NE(attack.find("with F (pad X)"), std::string::npos) << attack;
+    EXPECT_NE(attack.find("with U (pad X)"), std::string::npos) << attack;
     engine::PlayerSettings::ResetToDefaults();
 }
 
@@ -150,8 +150,17 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     f.w.Run(0.5);  // the game freezes once the panel has opened
     EXPECT_EQ(engine::Time::timeScale, 0.f);
     const std::string controls = f.Text("UI/PausePanel/Controls");
-    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ": space"), std::string::npos)
+    // The actions of play as a player reads their keys; no menu keys.
+    for (const char* shown : {"Action_Jump", "Action_LeftShift", "Action_M"})
+        EXPECT_NE(controls.find(engine::Localization::Get(shown) + ":"), std::string::npos) << shown << "\n"
+                                                                                            << controls;
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ":  Space   (pad A)"),
+              std::string::npos)
         << controls;
+    EXPECT_NE(controls.find(engine::Localization::Get("Action_LeftShift") + ":  Left Shift"),
+              std::string::npos);
+    for (const char* hidden : {"Action_Backspace", "Action_Return", "Action_UpArrow"})
+        EXPECT_EQ(controls.find(engine::Localization::Get(hidden) + ":"), std::string::npos) << hidden;
     f.TapEscape();
     EXPECT_FALSE(f.Active("UI/PausePanel"));
     EXPECT_EQ(engine::Time::timeScale, 1.f);

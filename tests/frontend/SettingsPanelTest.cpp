@@ -34,8 +34,8 @@ TEST(SettingsPanel, OpensOverTheMenuRebindsAndTheBackKeyClosesOnlyIt) {
     EXPECT_EQ(panel->message(), "BindingInUse");
     EXPECT_FALSE(JumpsWith("j"));
     panel->Listen("Jump", false);
-    Press(f.w, "G");
-    EXPECT_TRUE(JumpsWith("g"));
+    Press(f.w, "U");
+    EXPECT_TRUE(JumpsWith("u"));
     EXPECT_FALSE(JumpsWith("space"));
     EXPECT_TRUE(JumpsWith("pad a")) << "the controller's input stays";
     EXPECT_TRUE(std::filesystem::exists(engine::PlayerSettings::File()));

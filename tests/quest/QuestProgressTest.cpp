@@ -4,6 +4,7 @@
 #include "feeding/GamePlay.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/Time.h"
+#include "platform/services/Localization.h"
 
 using engine::SavedProgress;
 using questtest::QuestLevel;
@@ -21,14 +22,20 @@ TEST(QuestProgress, ThirdCountedKillCompletesAfterTwoSeconds) {
     ASSERT_TRUE(l.loaded);
     auto& qm = l.qm();
     l.Confirm();
-    EXPECT_EQ(l.Text("UI/TargetPanel/Label"), "Deer");
-    EXPECT_EQ(l.Text("UI/TargetPanel/Count"), "0 - 3");
+    EXPECT_EQ(l.Text("UI/TargetPanel/Label"), "Hunt three deer");
+    EXPECT_EQ(l.Text("UI/TargetPanel/Count"), "Deer hunted: 0 of 3");
 
     l.Kill("Cougar1");  // not a deer: paid, not counted
     l.Kill("Deer1");
     l.Kill("Deer2");
     EXPECT_EQ(qm.enemyDead, 2);
-    EXPECT_EQ(l.Text("UI/TargetPanel/Count"), "2 - 3");
+    EXPECT_EQ(l.Text("UI/TargetPanel/Count"), "Deer hunted: 2 of 3");
+    // The goal in the player's language, numbers where the sentence puts them.
+    ASSERT_TRUE(engine::Localization::SetLanguage("de"));
+    qm.CheckQuestProgress();
+    EXPECT_EQ(l.Text("UI/TargetPanel/Label"), "Jage drei Hirsche");
+    EXPECT_EQ(l.Text("UI/TargetPanel/Count"), "Hirsch gejagt: 2 von 3");
+    ASSERT_TRUE(engine::Localization::SetLanguage("en"));
     EXPECT_FALSE(qm.isCompleted);
     const int scoreBefore = qm.currentScore;
     EXPECT_GE(scoreBefore, 3 * 75);

@@ -14,6 +14,7 @@
 #include "creatures/SpawnSystem.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
+#include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
 #include "platform/services/Localization.h"
 #include "platform/services/MinimapMarker.h"
@@ -298,7 +299,8 @@ TEST(Family, TheMateIsNamedByKeyboardOrPad) {
         bool pad;
         const char* expected;
     };
-    const Row rows[] = {{"typed", false, "Kiara"}, {"picked on the pad", true, "Zuri"}};
+    // Typed letters only type, even those the play keys use (T marks, B orders the mate).
+    const Row rows[] = {{"typed", false, "Tabitha"}, {"picked on the pad", true, "Zuri"}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.how);
         Family f(8, 9, "");
@@ -306,11 +308,14 @@ TEST(Family, TheMateIsNamedByKeyboardOrPad) {
         ASSERT_TRUE(mate->naming);
         EXPECT_EQ(engine::Time::timeScale, 0.f);
         if (r.pad) {
-            f.Tap("MateOrder");  // the D-pad's right: the next suggestion
+            engine::Input::Device().OnControllerButton("dpright", true);  // the next suggestion
+            f.w.Step(1);
+            engine::Input::Device().OnControllerButton("dpright", false);
+            f.w.Step(1);
             f.Tap("Jump");
         } else {
             mate->draft.clear();
-            engine::Input::QueueText("Kiara");
+            engine::Input::QueueText("Tabitha");
             f.w.Step(1);
             engine::Input::PressKey(kSrc, engine::KeyCode::Return);
             f.w.Step(1);

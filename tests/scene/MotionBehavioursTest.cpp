@@ -10,6 +10,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/services/Minimap.h"
 #include "scene/SceneSingleton.h"
 #include "scene/ShakeObject.h"
 #include "scene/UpDownObjectC.h"
@@ -149,4 +150,52 @@ TEST(Singletons, ASecondPersistentOneRemovesItselfAndTheFirstStays) {
     Board* made = Board::Instance();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(Board::Instance(), made);
+}
+
+// The full map over a 200 x 200 terrain: M opens it (the level stands still), the stick pans it
+// no further than the terrain's edge, zoom stays within its range, and Escape or M closes it and
+// gives the level its time back.
+TEST(MotionBehaviours, FullMapOpensPansZoomsAndClosesWithoutPausing) {
+    wktest::World w;
+    ASSERT_TRUE(w.Load(
+        {{"objects",
+          {One("Terrain",
+               {{{"type", "TerrainCollider"}, {"terrain", {{"size", {200, 4, 200}}, {"resolution", 17}}}}},
+               {{"position", {-100, 0, -100}}}),
+           One("Player", nlohmann::json::array(), {{"position", {30, 0, -20}}}),
+           One("MapPanel",
+               {{{"type", "Minimap"}, {"target", {{"ref", "Player"}}}}, {{"type", "MinimapOnOffC"}}}),
+           One("Keys", {{{"type", "EscapePause"}}})}}}));
+    auto* map = w.Get<engine::Minimap>("MapPanel");
+    ASSERT_TRUE(map);
+    auto tap = [&](engine::KeyCode k) {
+        engine::ScriptedInput::KeyDown(k, engine::Time::unscaledTime);
+        engine::ScriptedInput::KeyUp(k, engine::Time::unscaledTime + 0.05f);
+        w.Step(6);
+    };
+    tap(engine::KeyCode::M);
+    ASSERT_TRUE(map->fullOpen);
+    EXPECT_EQ(engine::Time::timeScale, 0.f);
+    EXPECT_EQ(map->fullCentre, glm::vec2(30.f, -20.f));  // where the player stands
+
+    engine::Input::SetAxisSource(7002, "Horizontal", 1.f);
+    w.Step(300);  // five seconds of panning east: stops at the edge
+    engine::Input::ClearAxisSource(7002, "Horizontal");
+    EXPECT_FLOAT_EQ(map->fullCentre.x, 100.f);
+    map->ZoomFull(100.f);
+    EXPECT_FLOAT_EQ(map->fullZoom, engine::Minimap::kMaxZoom);
+    map->ZoomFull(0.001f);
+    EXPECT_FLOAT_EQ(map->fullZoom, 1.f);
+    glm::vec2 lo, hi;
+    ASSERT_TRUE(map->FullBounds(2.f, lo, hi));  // a wide screen shows the terrain's height
+    EXPECT_FLOAT_EQ(hi.y - lo.y, 200.f);
+    EXPECT_FLOAT_EQ(hi.x - lo.x, 400.f);
+
+    tap(engine::KeyCode::Escape);
+    EXPECT_FALSE(map->fullOpen);
+    EXPECT_EQ(engine::Time::timeScale, 1.f);
+    tap(engine::KeyCode::M);
+    tap(engine::KeyCode::M);
+    EXPECT_FALSE(map->fullOpen);
+    EXPECT_EQ(engine::Time::timeScale, 1.f);
 }

@@ -5,16 +5,22 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "app/render/Procedural.h"
 #include "app/render/Textures.h"
+#include "platform/core/EnableOrder.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/TerrainLook.h"
 #include "platform/render/Tree.h"
 #include "platform/render/WaterSurface.h"
+#include "platform/services/Localization.h"
 #include "platform/services/Minimap.h"
 #include "platform/services/MinimapMarker.h"
+#include "platform/services/PlayerSettings.h"
+#include "platform/ui/RectTransform.h"
 
 namespace wildkin::render {
 namespace {
@@ -72,13 +78,7 @@ RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std
 }
 }  // namespace
 
-void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int height) {
-    const engine::Minimap* map = engine::Minimap::Main();
-    if (!map) return;
-    const engine::Transform* target = map->target.get();
-    const engine::TerrainCollider* terrain = engine::TerrainCollider::activeTerrain();
-    if (!target || !terrain || terrain->resolution() < 2) return;
-
+void MinimapView::Refresh(TextureCache& textures, const engine::TerrainCollider* terrain) {
     // Repaint when the terrain, the water or the forest changes. Looking through a world of
     // thousands of trees each frame would cost more than the map's drawing: a new terrain is
     // seen at once, a felled tree within half a second.
@@ -102,9 +102,31 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
             key_ = key;
         }
     }
+}
 
-    const float r = std::round(static_cast<float>(std::min(width, height)) * 0.14f);
-    const ImVec2 c(static_cast<float>(width) - r - 24.f, r + 24.f);
+void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int height) {
+    const engine::Minimap* map = engine::Minimap::Main();
+    if (!map) return;
+    const engine::Transform* target = map->target.get();
+    const engine::TerrainCollider* terrain = engine::TerrainCollider::activeTerrain();
+    if (!terrain || terrain->resolution() < 2) return;
+    Refresh(textures, terrain);
+    if (map->fullOpen) {
+        DrawFull(dl, textures, *map, *terrain, width, height);
+        return;
+    }
+    if (!target) return;
+
+    const glm::vec3 base = terrain->transform()->position();
+    // In its panel's rectangle, so that the layout keeps the controls around it clear; in the
+    // top-right corner without one.
+    float r = std::round(static_cast<float>(std::min(width, height)) * 0.14f);
+    ImVec2 c(static_cast<float>(width) - r - 24.f, r + 24.f);
+    if (const engine::Rect box = engine::ScreenRectOf(map->gameObject());
+        box.width > 4.f && box.height > 4.f) {
+        r = std::floor(std::min(box.width, box.height) * 0.5f) - 3.f;
+        c = ImVec2(box.x + box.width * 0.5f, static_cast<float>(height) - (box.y + box.height * 0.5f));
+    }
     const glm::vec3 tp = target->position();
     const glm::vec3 fwd = target->forward();
     const float yaw = std::atan2(fwd.x, fwd.z);
@@ -146,12 +168,7 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
         const engine::MinimapMarker* m = b.marker;
         // Only grounds centred on the map: the clip is square, the map round.
         if (!m || m->radius <= 0.f || glm::length(b.position) > 1.f) continue;
-        const ImVec2 p(c.x + b.position.x * r, c.y - b.position.y * r);
-        const float pr = m->radius / radius * r;
-        glm::vec4 fill = m->color;
-        fill.a *= 0.35f;
-        dl->AddCircleFilled(p, pr, Col(fill), 32);
-        dl->AddCircle(p, pr, Col(m->color), 32, 2.f);
+        DrawGround(dl, m, ImVec2(c.x + b.position.x * r, c.y - b.position.y * r), m->radius / radius * r);
     }
     dl->PopClipRect();
     for (const engine::MinimapBlip& b : blips) {
@@ -160,31 +177,10 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
         if (m && m->radius > 0.f &&
             (m->gameObject()->CompareTag("ScentMark") || glm::length(b.position) > 1.f))
             continue;
-        ImVec2 p(c.x + b.position.x * r, c.y - b.position.y * r);
-        GLuint icon = m ? textures.Get(m->icon) : 0;
-        const ImU32 col = Col(m ? m->color : glm::vec4(1.f));
-        if (icon) {
-            dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), {p.x - 8, p.y - 8},
-                         {p.x + 8, p.y + 8}, {0, 0}, {1, 1}, col);
-        } else if (haveDot_) {
-            const ImTextureID font = ImGui::GetIO().Fonts->TexID;
-            dl->AddImage(font, {p.x - 5.5f, p.y - 5.5f}, {p.x + 5.5f, p.y + 5.5f}, dot_.uv0, dot_.uv1,
-                         IM_COL32(20, 20, 20, 220));
-            dl->AddImage(font, {p.x - 4.2f, p.y - 4.2f}, {p.x + 4.2f, p.y + 4.2f}, dot_.uv0, dot_.uv1, col);
-        } else {
-            dl->AddCircleFilled(p, 5.f, IM_COL32(20, 20, 20, 220), 12);
-            dl->AddCircleFilled(p, 3.8f, col, 12);
-        }
+        DrawMarker(dl, textures, m, ImVec2(c.x + b.position.x * r, c.y - b.position.y * r), 1.f);
     }
     // The followed object: an arrow along its facing.
-    const float a = yaw - turn;
-    const ImVec2 d(std::sin(a), -std::cos(a)), side(-d.y, d.x);
-    const float s = std::max(7.f, r * 0.07f);
-    ImVec2 tip(c.x + d.x * s * 1.4f, c.y + d.y * s * 1.4f);
-    ImVec2 l(c.x - d.x * s + side.x * s, c.y - d.y * s + side.y * s),
-        rr(c.x - d.x * s - side.x * s, c.y - d.y * s - side.y * s);
-    dl->AddTriangleFilled(tip, rr, l, IM_COL32(255, 240, 120, 255));
-    dl->AddTriangle(tip, rr, l, IM_COL32(30, 25, 10, 255), 1.5f);
+    DrawArrow(dl, c, yaw - turn, std::max(7.f, r * 0.07f));
     dl->AddCircle(c, r + 1.f, IM_COL32(235, 230, 210, 230), 48, 3.f);
     // North on the rim.
     const ImVec2 north(c.x - std::sin(-turn) * (r - 11.f), c.y - std::cos(-turn) * (r - 11.f));
@@ -193,6 +189,108 @@ void MinimapView::Draw(ImDrawList* dl, TextureCache& textures, int width, int he
     ImVec2 ts = ImGui::GetFont()->CalcTextSizeA(16.f, FLT_MAX, 0.f, label);
     dl->AddText(ImGui::GetFont(), 16.f, {north.x - ts.x * 0.5f, north.y - ts.y * 0.5f},
                 IM_COL32(255, 255, 255, 255), label);
+}
+
+void MinimapView::DrawMarker(ImDrawList* dl, TextureCache& textures, const engine::MinimapMarker* m, ImVec2 p,
+                             float scale) const {
+    GLuint icon = m ? textures.Get(m->icon) : 0;
+    const ImU32 col = Col(m ? m->color : glm::vec4(1.f));
+    if (icon) {
+        const float h = 8.f * scale;
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(icon)), {p.x - h, p.y - h},
+                     {p.x + h, p.y + h}, {0, 0}, {1, 1}, col);
+    } else if (haveDot_) {
+        const ImTextureID font = ImGui::GetIO().Fonts->TexID;
+        const float o = 5.5f * scale, i = 4.2f * scale;
+        dl->AddImage(font, {p.x - o, p.y - o}, {p.x + o, p.y + o}, dot_.uv0, dot_.uv1,
+                     IM_COL32(20, 20, 20, 220));
+        dl->AddImage(font, {p.x - i, p.y - i}, {p.x + i, p.y + i}, dot_.uv0, dot_.uv1, col);
+    } else {
+        dl->AddCircleFilled(p, 5.f * scale, IM_COL32(20, 20, 20, 220), 12);
+        dl->AddCircleFilled(p, 3.8f * scale, col, 12);
+    }
+}
+
+// A ground (a territory, a scent mark) of `pr` pixels about `p`: a tinted disc in a ring.
+void MinimapView::DrawGround(ImDrawList* dl, const engine::MinimapMarker* m, ImVec2 p, float pr) {
+    glm::vec4 fill = m->color;
+    fill.a *= 0.35f;
+    dl->AddCircleFilled(p, pr, Col(fill), 32);
+    dl->AddCircle(p, pr, Col(m->color), 32, 2.f);
+}
+
+// The followed object: an arrow along its facing (`a` radians clockwise from up).
+void MinimapView::DrawArrow(ImDrawList* dl, ImVec2 c, float a, float s) {
+    const ImVec2 d(std::sin(a), -std::cos(a)), side(-d.y, d.x);
+    ImVec2 tip(c.x + d.x * s * 1.4f, c.y + d.y * s * 1.4f);
+    ImVec2 l(c.x - d.x * s + side.x * s, c.y - d.y * s + side.y * s),
+        rr(c.x - d.x * s - side.x * s, c.y - d.y * s - side.y * s);
+    dl->AddTriangleFilled(tip, rr, l, IM_COL32(255, 240, 120, 255));
+    dl->AddTriangle(tip, rr, l, IM_COL32(30, 25, 10, 255), 1.5f);
+}
+
+void MinimapView::DrawFull(ImDrawList* dl, TextureCache& textures, const engine::Minimap& map,
+                           const engine::TerrainCollider& terrain, int width, int height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    glm::vec2 lo, hi;
+    if (!map.FullBounds(w / std::max(h, 1.f), lo, hi)) return;
+    const glm::vec3 base = terrain.transform()->position(), size = terrain.terrain.size;
+    // World x, z to the screen (north up) and to the map texture.
+    auto screen = [&](float wx, float wz) {
+        return ImVec2((wx - lo.x) / (hi.x - lo.x) * w, (1.f - (wz - lo.y) / (hi.y - lo.y)) * h);
+    };
+    auto uv = [&](float wx, float wz) {
+        return ImVec2((wx - base.x) / size.x, 1.f - (wz - base.z) / size.z);
+    };
+    dl->AddRectFilled({0, 0}, {w, h}, IM_COL32(14, 20, 24, 255));
+    // The terrain's own rectangle, clipped to the screen.
+    const float x0 = std::max(lo.x, base.x), x1 = std::min(hi.x, base.x + size.x);
+    const float z0 = std::max(lo.y, base.z), z1 = std::min(hi.y, base.z + size.z);
+    if (x1 > x0 && z1 > z0)
+        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(map_)), screen(x0, z1),
+                     screen(x1, z0), uv(x0, z1), uv(x1, z0));
+    const float scale = std::clamp(h / 480.f, 1.f, 2.5f);
+    ImFont* font = ImGui::GetFont();
+    const float textSize = std::round(15.f * scale);
+    // Markers first, their names over them all.
+    std::vector<std::pair<const engine::MinimapMarker*, ImVec2>> shown;
+    const float pixelsPerMetre = w / std::max(hi.x - lo.x, 1e-3f);
+    for (const engine::MinimapMarker* m : engine::EnableOrder<engine::MinimapMarker>::Live()) {
+        const glm::vec3 p = m->transform()->position();
+        if (!m->visible || m->radius <= 0.f) continue;
+        DrawGround(dl, m, screen(p.x, p.z), m->radius * pixelsPerMetre);
+    }
+    for (const engine::MinimapMarker* m : engine::EnableOrder<engine::MinimapMarker>::Live()) {
+        const glm::vec3 p = m->transform()->position();
+        if (!m->visible || p.x < lo.x || p.x > hi.x || p.z < lo.y || p.z > hi.y) continue;
+        if (m->radius > 0.f && m->gameObject()->CompareTag("ScentMark")) continue;  // a ring only
+        shown.emplace_back(m, screen(p.x, p.z));
+        DrawMarker(dl, textures, m, shown.back().second, scale);
+    }
+    for (const auto& [m, at] : shown) {
+        if (m->label.empty()) continue;
+        const std::string name = engine::Localization::Get(m->label);
+        const ImVec2 ts = font->CalcTextSizeA(textSize, FLT_MAX, 0.f, name.c_str());
+        const ImVec2 tl(at.x - ts.x * 0.5f, at.y + 8.f * scale);
+        dl->AddRectFilled({tl.x - 4.f, tl.y - 1.f}, {tl.x + ts.x + 4.f, tl.y + ts.y + 1.f},
+                          IM_COL32(10, 14, 16, 170), 3.f);
+        dl->AddText(font, textSize, tl, IM_COL32(255, 255, 255, 255), name.c_str());
+    }
+    if (const engine::Transform* t = map.target.get()) {
+        const glm::vec3 tp = t->position(), fwd = t->forward();
+        DrawArrow(dl, screen(tp.x, tp.z), std::atan2(fwd.x, fwd.z), 9.f * scale);
+    }
+    // What the map is and how it moves, along the top.
+    const std::string title = engine::Localization::Get("Map");
+    const std::string help = engine::Localization::Format("MapHelp", {engine::PlayerSettings::Hint("M")});
+    const float titleSize = std::round(26.f * scale);
+    const ImVec2 tts = font->CalcTextSizeA(titleSize, FLT_MAX, 0.f, title.c_str());
+    const ImVec2 hs = font->CalcTextSizeA(textSize, w - 40.f, w - 40.f, help.c_str());
+    const float barH = tts.y + hs.y + 24.f;
+    dl->AddRectFilled({0, 0}, {w, barH}, IM_COL32(10, 14, 16, 200));
+    dl->AddText(font, titleSize, {(w - tts.x) * 0.5f, 8.f}, IM_COL32(255, 240, 200, 255), title.c_str());
+    dl->AddText(font, textSize, {(w - hs.x) * 0.5f, 12.f + tts.y}, IM_COL32(230, 230, 230, 255), help.c_str(),
+                nullptr, w - 40.f);
 }
 
 }  // namespace wildkin::render

@@ -1,11 +1,18 @@
 #pragma once
 // The minimap in the top-right corner: the terrain seen from above (painted once from
-// the heightfield), turned and centred on the followed object, with its markers.
+// the heightfield), turned and centred on the followed object, with its markers; or, while
+// the map is open over the whole screen, the terrain north up with every marker and its name.
 #include <imgui.h>
 
 #include <cstddef>
 
 #include "app/render/Gl.h"
+
+namespace engine {
+class Minimap;
+class MinimapMarker;
+class TerrainCollider;
+}  // namespace engine
 
 namespace wildkin::render {
 
@@ -25,6 +32,13 @@ class MinimapView {
     void Draw(ImDrawList* dl, TextureCache& textures, int width, int height);
 
   private:
+    void Refresh(TextureCache& textures, const engine::TerrainCollider* terrain);
+    void DrawFull(ImDrawList* dl, TextureCache& textures, const engine::Minimap& map,
+                  const engine::TerrainCollider& terrain, int width, int height);
+    void DrawMarker(ImDrawList* dl, TextureCache& textures, const engine::MinimapMarker* m, ImVec2 p,
+                    float scale) const;
+    static void DrawGround(ImDrawList* dl, const engine::MinimapMarker* m, ImVec2 p, float pr);
+    static void DrawArrow(ImDrawList* dl, ImVec2 c, float a, float s);
     std::size_t key_ = 0;
     GLuint map_ = 0;
     const void* terrain_ = nullptr;  // the terrain the map was last checked against

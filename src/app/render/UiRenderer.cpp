@@ -173,7 +173,7 @@ struct Layout {
 struct UiRenderer::CachedLayout {
     std::string text;
     bool rich = false, wrap = false, bold = false;
-    float size = 0.f, sizeScale = 0.f, width = 0.f, lineSpacing = 0.f;
+    float size = 0.f, sizeScale = 0.f, width = 0.f, lineSpacing = 0.f, boxHeight = 0.f;
     unsigned color = 0;
     long lastUsed = 0;
     Layout layout;
@@ -597,6 +597,15 @@ Layout LayoutTokens(std::vector<Token> tokens, const std::function<ImFont*(float
     return l;
 }
 
+bool Fits(const Layout& l, float width, float height) {
+    float total = 0.f, widest = 0.f;
+    for (const Line& line : l.lines) {
+        total += line.height;
+        widest = std::max(widest, line.width);
+    }
+    return total <= height + 0.5f && widest <= width + 0.5f;
+}
+
 void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(float, bool)>& pick, Box b,
                 int anchor, ImU32 outline = 0) {
     float total = 0.f;
@@ -641,7 +650,7 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
         text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
     const CachedLayout& l =
-        LayoutFor(&text, text.text, text.richText, base, scale, r.width, true, text.lineSpacing);
+        LayoutFor(&text, text.text, text.richText, base, scale, r.width, true, text.lineSpacing, r.height);
     glm::vec4 rim = text.outline;
     rim.a *= c.a;
     DrawLayout(dl, l.layout, pick, ToBox(r, height_), static_cast<int>(text.alignment),
@@ -650,7 +659,7 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
 
 const UiRenderer::CachedLayout& UiRenderer::LayoutFor(const void* owner, const std::string& text, bool rich,
                                                       const TextStyle& base, float sizeScale, float width,
-                                                      bool wrap, float lineSpacing) {
+                                                      bool wrap, float lineSpacing, float boxHeight) {
     // Most texts on screen stay the same from frame to frame: splitting them into words and
     // measuring every word again each frame would be most of the interface's work.
     std::unique_ptr<CachedLayout>& slot = layouts_[owner];
@@ -659,7 +668,7 @@ const UiRenderer::CachedLayout& UiRenderer::LayoutFor(const void* owner, const s
     c.lastUsed = frame_;
     if (c.layout.lines.empty() || c.text != text || c.rich != rich || c.wrap != wrap || c.bold != base.bold ||
         c.size != base.size || c.sizeScale != sizeScale || c.width != width || c.lineSpacing != lineSpacing ||
-        c.color != base.color) {
+        c.color != base.color || c.boxHeight != boxHeight) {
         c.text = text;
         c.rich = rich;
         c.wrap = wrap;
@@ -669,8 +678,19 @@ const UiRenderer::CachedLayout& UiRenderer::LayoutFor(const void* owner, const s
         c.width = width;
         c.lineSpacing = lineSpacing;
         c.color = base.color;
+        c.boxHeight = boxHeight;
         auto pick = [this](float s, bool bold) { return Pick(s, bold); };
         c.layout = LayoutTokens(Tokenise(text, rich, base, sizeScale), pick, width, wrap, lineSpacing);
+        // Wrapped and still too tall or too wide: smaller, to 55% of the size (never under 9 pixels).
+        const float floor = std::max(9.f, base.size * 0.55f);
+        TextStyle fitted = base;
+        float k = 1.f;
+        while (boxHeight > 0.f && fitted.size * 0.92f >= floor && !Fits(c.layout, width, boxHeight)) {
+            k *= 0.92f;
+            fitted.size = base.size * k;
+            c.layout =
+                LayoutTokens(Tokenise(text, rich, fitted, sizeScale * k), pick, width, wrap, lineSpacing);
+        }
     }
     return c;
 }
@@ -726,8 +746,10 @@ void UiRenderer::DrawGuiList(ImDrawList* dl) {
                      c->style.fontStyle == engine::FontStyle::BoldAndItalic;
             // GUI commands are made afresh each frame: their slot in the list stands for them.
             const std::size_t slot = static_cast<std::size_t>(c - list.data());
-            const CachedLayout& l = LayoutFor(reinterpret_cast<const void*>(~slot), c->text, true, s, 1.f,
-                                              b.max.x - b.min.x, c->style.wordWrap, 1.f);
+            const CachedLayout& l =
+                LayoutFor(reinterpret_cast<const void*>(~slot), c->text, true, s, 1.f, b.max.x - b.min.x,
+                          c->style.wordWrap, 1.f,
+                          c->kind == engine::GUIDrawCommand::Kind::Box ? 0.f : b.max.y - b.min.y);
             int anchor = static_cast<int>(c->style.alignment);
             if (c->kind == engine::GUIDrawCommand::Kind::Box)
                 anchor = 1;  // boxes centre their title at the top

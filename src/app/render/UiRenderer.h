@@ -59,9 +59,11 @@ class UiRenderer {
     ImFont* Pick(float pixelSize, bool bold) const;
     struct CachedLayout;
     // The laid-out lines of `text` for these inputs, worked out again only when one changes.
+    // With a `boxHeight`, a text that wrapped and still does not fit its box is set smaller,
+    // down to a floor, until it does (a longer language or a larger text size).
     const CachedLayout& LayoutFor(const void* owner, const std::string& text, bool rich,
                                   const struct TextStyle& base, float sizeScale, float width, bool wrap,
-                                  float lineSpacing);
+                                  float lineSpacing, float boxHeight = 0.f);
 
     TextureCache* textures_ = nullptr;
     MinimapView minimap_;

@@ -28,16 +28,18 @@ std::string Lower(std::string_view s) {
 constexpr const char* kDefaultBindings = R"({
   "keys": {
     "A": ["J", "Mouse0", "Pad x"], "Alpha1": ["1", "Pad y"], "Alpha2": ["2", "Pad leftshoulder"],
-    "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad dpup"], "P": ["P", "Pad start"],
-    "M": ["M", "Tab"], "Escape": ["Escape", "Pad back"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
+    "Alpha3": ["3", "Pad rightshoulder"], "R": ["R", "Pad dpup"], "P": ["P"],
+    "M": ["M", "Tab", "Pad back"], "E": ["E", "Pad dpdown"], "Q": ["Q"],
+    "F": ["F", "Pad dpright"], "G": ["G", "Pad dpleft"], "H": ["H"],
+    "Escape": ["Escape", "Pad start"], "Space": ["Space"], "Return": ["Return"], "Backspace": ["Backspace"],
     "UpArrow": ["Up"], "DownArrow": ["Down"], "LeftArrow": ["Left"], "RightArrow": ["Right"],
     "LeftShift": ["Left Shift"]
   },
-  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["Mouse1", "K", "Pad b"],
+  "buttons": {"Jump": ["Space", "Pad a"], "Fire2": ["K", "Mouse1", "Pad b"],
               "Senses": ["V", "Left Alt", "Pad rightstick"], "Stalk": ["C", "Pad leftstick"],
               "Submit": ["Keypad Enter", "Pad a"], "Cancel": ["Pad b"],
-              "Rest": ["E", "Pad dpdown"], "Carry": ["Q", "Pad dpdown"], "Mark": ["T", "Pad dpleft"],
-              "MateOrder": ["H", "Pad dpright"]},
+              "Rest": ["X", "Pad dpdown"], "Carry": ["Q", "Pad righttrigger"], "Mark": ["T"],
+              "MateOrder": ["B", "Pad lefttrigger"]},
   "axes": {
     "Horizontal": {"negative": ["A", "Left"], "positive": ["D", "Right"], "pad": "Pad leftx", "padDead": 0.19,
                    "gravity": 3, "sensitivity": 3, "snap": true},

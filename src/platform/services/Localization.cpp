@@ -164,6 +164,27 @@ std::string Localization::Get(const std::string& term) {
     return term;
 }
 
+std::string Localization::Format(const std::string& term, const std::vector<std::string>& args) {
+    const std::string text = Get(term);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+        if (close != std::string::npos && close > i + 1 && close - i <= 3) {
+            const std::string digits = text.substr(i + 1, close - i - 1);
+            if (digits.find_first_not_of("0123456789") == std::string::npos) {
+                const std::size_t n = std::stoul(digits);
+                if (n < args.size()) {
+                    out += args[n];
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
 bool Localization::Has(const std::string& term) {
     Start();
     return S().current.terms.count(term) != 0;

@@ -31,6 +31,9 @@ class Localization {
     // A physical input ("left shift", "mouse0", "pad a") as the player reads it.
     [[nodiscard]] static std::string InputName(const std::string& physical);
     [[nodiscard]] static bool Has(const std::string& term);
+    // The text of `term` with "{0}", "{1}", ... replaced by `args` (a placeholder without an
+    // argument stays as it is), so each language puts the numbers where its sentence needs them.
+    [[nodiscard]] static std::string Format(const std::string& term, const std::vector<std::string>& args);
     // The language in use ("" when not even the default could be loaded).
     [[nodiscard]] static std::string CurrentLanguage();
     // Loads and switches to `code`, saves the choice and re-applies every active Localize.

@@ -5,6 +5,10 @@
 //
 // Map coordinates: (0, 0) is the followed object, a length of 1 is `radius` world units;
 // +y is world +z (north up), or the followed object's facing when rotateWithTarget.
+//
+// The same map also opens over the whole screen (OpenFull): north up, the level's terrain
+// fitted to the screen at zoom 1, centred where the followed object stood when it opened,
+// then zoomed and panned by the player. Every marker is shown on it, wherever it is.
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -31,6 +35,13 @@ class Minimap : public Behaviour {
     Ref<Transform> mapCamera;  // optional: kept `cameraHeight` above the target, looking down
     float cameraHeight = 60.f;
 
+    // The full-screen map.
+    static constexpr float kMaxZoom = 8.f;
+    bool fullOpen = false;
+    float fullZoom = 1.f;         // 1: the whole terrain fits the screen; up to kMaxZoom
+    glm::vec2 fullCentre{0.f};    // world x, z shown at the screen's centre
+    int fullClosedFrame = -1000;  // Time::frameCount when it was last closed
+
     static void Reflect(TypeInfo<Minimap>& t);
 
     // The first active, enabled minimap of the scene, or nullptr.
@@ -41,6 +52,19 @@ class Minimap : public Behaviour {
 
     // Markers within the radius (or clamped to it), in the order they were enabled; empty without a target.
     [[nodiscard]] std::vector<MinimapBlip> Blips() const;
+
+    void OpenFull();
+    void CloseFull();
+    void ToggleFull() { fullOpen ? CloseFull() : OpenFull(); }
+    // Zoom by a factor (> 1 closer), kept within 1..kMaxZoom.
+    void ZoomFull(float factor);
+    // Moves the centre by world units, kept over the terrain.
+    void PanFull(glm::vec2 worldDelta);
+    // Open, or closed this very frame (the key that closed it must not act again elsewhere).
+    [[nodiscard]] bool FullShownThisFrame() const;
+    // World x, z of the full map's lower-left and upper-right corners on a screen of that
+    // aspect (width / height), or nothing without a terrain.
+    [[nodiscard]] bool FullBounds(float aspect, glm::vec2& lo, glm::vec2& hi) const;
 
     void LateUpdate() override;
     void OnEnable() override;

@@ -11,6 +11,7 @@ void MinimapMarker::Reflect(TypeInfo<MinimapMarker>& t) {
         .field("visible", &MinimapMarker::visible)
         .field("clampToEdge", &MinimapMarker::clampToEdge)
         .field("radius", &MinimapMarker::radius)
+        .field("label", &MinimapMarker::label)
         .op("Hide", &MinimapMarker::Hide)
         .op("Show", &MinimapMarker::Show);
 }

@@ -16,6 +16,7 @@ class MinimapMarker : public Behaviour {
     bool visible = true;
     bool clampToEdge = false;  // beyond the map's radius: shown on its rim instead of left out
     float radius = 0.f;        // metres of ground it covers (a territory); 0: a point
+    std::string label;         // a term: the full map names the marker with it
 
     static void Reflect(TypeInfo<MinimapMarker>& t);
 

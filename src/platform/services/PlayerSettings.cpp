@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/services/DataFiles.h"
+#include "platform/services/Localization.h"
 #include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -430,6 +431,31 @@ std::vector<PlayerSettings::Action> PlayerSettings::Actions() {
         std::stable_partition(a.inputs.begin(), a.inputs.end(),
                               [](const std::string& i) { return !IsPad(i); });
     return out;
+}
+
+std::vector<PlayerSettings::Action> PlayerSettings::PlayerActions() {
+    static constexpr const char* kPlay[] = {
+        "Vertical+", "Vertical-", "Horizontal-", "Horizontal+", "LeftShift", "R",      "Jump",
+        "Stalk",     "A",         "Fire2",       "Alpha1",      "Alpha2",    "Alpha3", "F",
+        "G",         "H",         "E",           "Senses",      "M",         "P",      "Escape"};
+    std::vector<Action> all = Actions(), out;
+    for (const char* name : kPlay)
+        for (Action& a : all)
+            if (a.name == name) out.push_back(std::move(a));
+    return out;
+}
+
+std::string PlayerSettings::Hint(const std::string& action) {
+    std::string key, pad;
+    for (const Action& a : Actions()) {
+        if (a.name != action) continue;
+        for (const std::string& i : a.inputs) {
+            std::string& slot = IsPad(i) ? pad : key;
+            if (slot.empty()) slot = Localization::InputName(i);
+        }
+    }
+    if (key.empty() || pad.empty()) return key + pad;
+    return key + " / " + pad;
 }
 
 bool PlayerSettings::Rebind(const std::string& action, const std::string& physical, std::string* conflict) {

@@ -46,6 +46,13 @@ struct PlayerSettings {
     };
     // Every rebindable action with its inputs now, in a fixed order.
     [[nodiscard]] static std::vector<Action> Actions();
+    // The actions of play, in the order a newcomer learns them (no menu keys: confirming,
+    // deleting a letter, the arrows' menu moves), each with its inputs now: the pause screen,
+    // the controls list and the action bar show these.
+    [[nodiscard]] static std::vector<Action> PlayerActions();
+    // The action's first keyboard or mouse input and its first pad input, as a player reads
+    // them ("J / Pad X"); "" for an action nothing is bound to.
+    [[nodiscard]] static std::string Hint(const std::string& action);
     // Makes `physical` the action's keyboard/mouse input, or its controller input when it is a
     // "pad ..." name. Refused with false and *conflict = the other action's name when another
     // action already uses it; then nothing changes.

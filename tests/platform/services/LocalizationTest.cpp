@@ -34,7 +34,8 @@ class LocalizationTest : public ::testing::Test {
         content = wktest::MakeTempDir("wildkin-i18n");
         std::filesystem::create_directories(content / "i18n");
         Write("en.json",
-              R"({"name": "English", "terms": {"Hello": "Hello", "CS_Ins_10": "Spring came late."}})");
+              R"({"name": "English", "terms": {"Hello": "Hello", "CS_Ins_10": "Spring came late.",
+                 "Count": "{1} of {2} {0}, {0}!", "Odd": "{x} {} {12345} {1"}})");
         Write("fr.json",
               R"({"name": "Français", "terms": {"Hello": "Bonjour", "CS_Ins_10": "Le printemps tardait."}})");
         Write("broken.json", R"({"name": "Broken", "terms": {"Hello": )");
@@ -157,3 +158,21 @@ TEST(LocalizationContent, TheGamesLanguagesLoad) {
 }
 
 }  // namespace
+
+TEST_F(LocalizationTest, FormatPutsEachArgumentWhereTheTextSays) {
+    struct Case {
+        const char* term;
+        std::vector<std::string> args;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Count", {"deer", "1", "3"}, "1 of 3 deer, deer!"},
+        {"Count", {"deer"}, "{1} of {2} deer, deer!"},  // a missing argument leaves its place
+        {"Odd", {"a", "b"}, "{x} {} {12345} {1"},       // nothing else in braces is touched
+        {"Missing", {"a"}, "Missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        EXPECT_EQ(Localization::Format(c.term, c.args), c.shown);
+    }
+}

@@ -50,7 +50,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     s.slot = 3;
     s.language = "de";
     PlayerSettings::Apply();
-    ASSERT_TRUE(PlayerSettings::Rebind("Jump", "F"));
+    ASSERT_TRUE(PlayerSettings::Rebind("Jump", "U"));
     ASSERT_TRUE(PlayerSettings::Rebind("Jump", "pad y", nullptr) == false) << "pad y is skill 1's";
     ASSERT_TRUE(PlayerSettings::Save());
     EXPECT_EQ(engine::AudioListener::masterVolume(), 0.5f);
@@ -59,7 +59,7 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     EXPECT_EQ(engine::Input::lookSensitivity(), 2.f);
     EXPECT_EQ(engine::Text::textScale, 1.25f);
     EXPECT_EQ(engine::Quality::chosen, engine::QualityLevel::Low);
-    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
+    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"u", "pad a"}));
 
     engine::Engine::Reset();  // a new run
     EXPECT_EQ(PlayerSettings::Current().masterVolume, 1.f);
@@ -69,11 +69,11 @@ TEST(PlayerSettings, ChoicesApplyAtOnceAndComeBackNextRun) {
     EXPECT_TRUE(engine::Input::invertLook());
     EXPECT_FALSE(engine::Screen::antiAliasing) << "anti-aliasing off came back";
     EXPECT_EQ(PlayerSettings::Current().quality, "low");
-    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"f", "pad a"}));
-    engine::Input::Device().OnKey("F", true);
+    EXPECT_EQ(InputsOf("Jump"), (std::vector<std::string>{"u", "pad a"}));
+    engine::Input::Device().OnKey("U", true);
     w.Step();
     EXPECT_TRUE(engine::Input::GetButton("Jump"));
-    engine::Input::Device().OnKey("F", false);
+    engine::Input::Device().OnKey("U", false);
     w.Step();
 
     PlayerSettings::ResetToDefaults();
@@ -95,8 +95,8 @@ TEST(PlayerSettings, AnInputAnotherActionUsesIsRefused) {
     EXPECT_TRUE(PlayerSettings::Current().bindings.empty());
     // Controller inputs replace the controller input only.
     EXPECT_TRUE(PlayerSettings::Rebind("A", "pad rightshoulder", &conflict) == false);
-    EXPECT_TRUE(PlayerSettings::Rebind("A", "pad lefttrigger", &conflict));
-    EXPECT_EQ(InputsOf("A"), (std::vector<std::string>{"j", "mouse0", "pad lefttrigger"}));
+    EXPECT_TRUE(PlayerSettings::Rebind("A", "pad guide", &conflict));
+    EXPECT_EQ(InputsOf("A"), (std::vector<std::string>{"j", "mouse0", "pad guide"}));
     EXPECT_FALSE(PlayerSettings::Rebind("NoSuchAction", "F"));
 }
 
