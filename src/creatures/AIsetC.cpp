@@ -245,7 +245,7 @@ void AIsetC::Update() {
                 StartSequence(Attack());
             } else if (distance < lostSight) {
                 Walk(transform()->forward() * speed * dt);
-                FaceTarget();
+                FacePoint(route_.Next(transform()->position(), followTarget->position()));
             } else {
                 if (st) st->health = st->maxHealth;
                 followState = AIState::Idle;

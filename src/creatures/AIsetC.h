@@ -14,6 +14,7 @@
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/nav/NavMesh.h"
 
 namespace engine {
 class Animator;
@@ -141,6 +142,7 @@ class AIsetC : public engine::Behaviour {
     float alarmed_ = 0.f;    // seconds a herd alarm still holds the flight
     bool pounced_ = false;   // the ambush's strike is spent on the current target
     void AlarmHerd(glm::vec3 threat);
+    engine::NavRoute route_;                // a chase round trees, rocks and deep water
     std::vector<engine::Collider*> found_;  // reused by the target search and the herd alarm
 };
 

@@ -1,7 +1,9 @@
 #include "creatures/PatrollingAiC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
+#include <limits>
 
 #include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
@@ -13,12 +15,14 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/physics/CharacterController.h"
 
 namespace game {
 
 namespace {
 constexpr float kFade = 0.2f;
+constexpr float kLeg = 20.f;  // metres of a flight leg looked ahead along the mesh
 
 // What the animal may brush against without turning away: the ground and the rocks it stands on.
 bool IsGround(const std::string& name) {
@@ -129,6 +133,9 @@ void PatrollingAiC::Update() {
         // away from its threat, then any way out (water may close every way away).
         if (a && a->Walk(step)) {
             blocked_ = 0;
+            // At the end of the clear run a fleeing animal picks its next way away.
+            legLeft_ -= glm::length(step);
+            if (Run && legLeft_ <= 0.f) TurnAway();
         } else if (a && (++blocked_ > 1 || !TurnAway())) {
             Turn(180);
         }
@@ -149,7 +156,27 @@ bool PatrollingAiC::TurnAway() {
     const glm::vec3 away = transform()->position() - *fleeFrom;
     if (away.x * away.x + away.z * away.z < 1e-4f) return false;
     const float straight = glm::degrees(std::atan2(away.x, away.z));
-    const float yaw = straight + static_cast<float>(engine::Random::Range(0, 121) - 60);
+    float yaw = straight + static_cast<float>(engine::Random::Range(0, 121) - 60);
+    legLeft_ = std::numeric_limits<float>::infinity();
+    if (const engine::NavMesh* nav = engine::NavMesh::active()) {
+        // Along the mesh: the drawn heading unless trees, rocks, a cliff or deep water soon stand
+        // in it; then the clearest heading within 60 degrees of straight away.
+        const glm::vec3 from = transform()->position();
+        const auto clear = [&](float deg) {
+            const float r = glm::radians(deg);
+            return nav->ClearAhead(from, {std::sin(r), 0.f, std::cos(r)}, kLeg);
+        };
+        if (const std::optional<float> ahead = clear(yaw)) {
+            float best = *ahead;
+            if (best < kLeg * 0.5f)
+                for (const float off : {0.f, -30.f, 30.f, -60.f, 60.f})
+                    if (const float c = clear(straight + off).value_or(0.f); c > best + 0.5f) {
+                        best = c;
+                        yaw = straight + off;
+                    }
+            legLeft_ = std::max(best, 2.f);
+        }
+    }
     const glm::vec3 e = transform()->eulerAngles();
     transform()->SetEulerAngles({e.x, yaw, e.z});
     return true;

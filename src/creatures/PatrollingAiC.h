@@ -69,7 +69,8 @@ class PatrollingAiC : public engine::Behaviour {
     bool TurnAway();
     void Animate(const std::string& clip, bool run, bool walk);
 
-    int blocked_ = 0;  // steps refused in a row
+    int blocked_ = 0;      // steps refused in a row
+    float legLeft_ = 0.f;  // metres of the flight leg that are clear ahead
     engine::Subscription death_, iced_;
 };
 
