@@ -131,10 +131,9 @@ void Run(benchmark::State& state, bool behaviours) {
         const double b0 = ThreadSeconds();
         Build(animals, behaviours);
         building += ThreadSeconds() - b0;
-        const NavMesh* nav = NavMesh::active();
-        const long asked = nav ? nav->queries() : 0;
+        const long asked = NavMesh::queries();
         seconds += wkbench::TimedFrames(state, kFrames, kDt);
-        if ((nav = NavMesh::active())) paths += nav->queries() - asked;
+        paths += NavMesh::queries() - asked;
         state.ResumeTiming();
     }
     const double perFrame = seconds / static_cast<double>(state.iterations()) / kFrames;

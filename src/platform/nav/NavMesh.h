@@ -62,8 +62,8 @@ class NavMesh : public Behaviour {
     [[nodiscard]] double buildSeconds() const noexcept { return buildSeconds_; }
     [[nodiscard]] int tiles() const noexcept { return tiles_; }
     [[nodiscard]] int polygons() const noexcept { return polygons_; }
-    // How many paths have been asked of it (for the benchmarks).
-    [[nodiscard]] long queries() const noexcept { return queries_; }
+    // How many paths and clear runs have been asked of any mesh so far (for the benchmarks).
+    [[nodiscard]] static long queries() noexcept { return queries_; }
 
     // The mesh of the running level, or nullptr.
     [[nodiscard]] static NavMesh* active();
@@ -76,7 +76,7 @@ class NavMesh : public Behaviour {
     double buildSeconds_ = 0.0;
     int tiles_ = 0;
     int polygons_ = 0;
-    mutable long queries_ = 0;
+    static inline long queries_ = 0;
 };
 
 // One walker's way to a goal over the level's mesh: asks for a path only when the goal has
