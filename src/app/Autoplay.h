@@ -71,6 +71,7 @@ class Autoplay {
     void SetTurn(float mouseX);
     void Halt();
     void HoldAttack(bool on);
+    void HoldStalk(bool on);
     void ReleaseAll();
 
     void MenuTick(const std::vector<Seen>& seen);
@@ -107,6 +108,7 @@ class Autoplay {
     // Movement
     float h_ = 0.f, v_ = 0.f, turn_ = 0.f;
     bool attacking_ = false;
+    bool stalking_ = false;
     std::string goal_;
     glm::vec3 lastPos_{0.f};
     double lastPosAt_ = 0;

@@ -337,6 +337,8 @@ void AIsetC::FindPlayer() {
             if (auto* player = gos.get()) {
                 p->FleeFrom(player->transform()->position());
                 if (started) AlarmHerd(player->transform()->position());
+                // Only a stalker comes this near unnoticed.
+                if (started && distance1 < FleeAwayDistance * 0.5f) p->Startle();
             }
         }
         ShowHealthCanvas(true);
