@@ -35,7 +35,7 @@ class PatrollingAiC : public engine::Behaviour {
     float sprintSpeed = 0.f;    // 0: no sprint
     float sprintTime = 4.f;     // seconds of breath for it
     float sprintRecover = 4.f;  // seconds to get all of it back
-    float startle = 0.8f;       // seconds a prey caught unaware stands before it bolts
+    float startle = 1.2f;       // seconds a prey caught unaware stands before it bolts
     engine::Ref<AIsetC> ai;
     int state = 0;  // 0 standing, 1 moving
     std::string movingAnimation;

@@ -439,3 +439,37 @@ TEST(WildAnimalTest, AStraightChaseFromTheFlightDistanceIsLostButAStalkGetsClose
         }
     }
 }
+
+TEST(WildAnimalTest, APackSpreadsRoundItsTargetAndStrikesFromDifferentSides) {
+    for (const bool flank : {true, false}) {
+        SCOPED_TRACE(flank ? "a pack" : "lone hunters");
+        wktest::World w;
+        json objects = {FlatGround(), Character("Player", "Player", {0, 0, 0}, 100000)};
+        for (int k = 0; k < 3; ++k)
+            objects.push_back(Predator("Wolf" + std::to_string(k), {-8.f, 0.f, static_cast<float>(k) - 1.f},
+                                       {{"flank", flank}}));
+        ASSERT_TRUE(w.Load({{"objects", objects}}));
+        // The side (degrees round the player) each wolf first strikes from.
+        std::vector<float> sides;
+        bool struck[3] = {};
+        for (int frame = 0; frame < 60 * 8 && sides.size() < 3; ++frame) {
+            w.Step(1, kDt);
+            for (int k = 0; k < 3; ++k) {
+                const std::string name = "Wolf" + std::to_string(k);
+                if (struck[k] || !w.Get<game::AIsetC>(name)->attacking) continue;
+                struck[k] = true;
+                const glm::vec3 at = At(w, name) - At(w, "Player");
+                sides.push_back(glm::degrees(std::atan2(at.x, at.z)));
+            }
+        }
+        ASSERT_EQ(sides.size(), 3u);
+        float widest = 0.f;
+        for (float a : sides)
+            for (float b : sides) widest = std::max(widest, std::abs(std::remainder(a - b, 360.f)));
+        if (flank) {
+            EXPECT_GT(widest, 90.f);
+        } else {
+            EXPECT_LT(widest, 60.f);
+        }
+    }
+}
