@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include "platform/core/Reflect.h"
+#include "platform/services/Difficulty.h"
 
 #include "combat/BulletStatusC.h"
 #include "combat/GlobalConditionC.h"
@@ -77,6 +78,7 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
         .field("herdRadius", &A::herdRadius)
         .field("herdAlarm", &A::herdAlarm)
         .field("ambush", &A::ambush)
+        .field("flank", &A::flank)
         .op("FindPlayer", &A::FindPlayer)
         .op("FindClosestEnemy", &A::FindClosestEnemy)
         .op("CheckDistance", &A::CheckDistance)
@@ -240,12 +242,16 @@ void AIsetC::Update() {
             break;
         case AIState::Moving:
             PlayMoving();
-            if (distance <= approachDistance) {
+            // A pack member strikes from its own side, so it goes round to it first.
+            if (distance <= approachDistance &&
+                (packSize_ < 2 ||
+                 glm::distance(transform()->position(), SlotPoint()) < approachDistance * 0.75f)) {
                 followState = AIState::Pausing;
                 StartSequence(Attack());
             } else if (distance < lostSight) {
                 Walk(transform()->forward() * speed * dt);
-                FacePoint(route_.Next(transform()->position(), followTarget->position()));
+                FacePoint(route_.Next(transform()->position(),
+                                      packSize_ < 2 ? followTarget->position() : SlotPoint()));
             } else {
                 if (st) st->health = st->maxHealth;
                 followState = AIState::Idle;
@@ -328,7 +334,8 @@ void AIsetC::FindPlayer() {
     PatrollingAiC* p = patrol_.get();
     alarmed_ = std::max(0.f, alarmed_ - engine::Time::deltaTime);
     // A stalking player is noticed at half the distance.
-    const float notice = PlayerInputControllerC::stalking ? FleeAwayDistance * 0.5f : FleeAwayDistance;
+    const float notice = (PlayerInputControllerC::stalking ? FleeAwayDistance * 0.5f : FleeAwayDistance) *
+                         engine::Difficulty::alertness;
     if (distance1 < notice) {
         if (p) {
             if (!isPatrolling && !p->enabled()) p->SetEnabled(true);
@@ -405,6 +412,40 @@ void AIsetC::FindClosestEnemy() {
             followTarget = o->transform();
         }
     }
+    FindSlot();
+}
+
+void AIsetC::FindSlot() {
+    packSize_ = 1;
+    const engine::Transform* target = followTarget.get();
+    const StatusC* own = status_.get();
+    if (!flank || !target || !own) return;
+    // The search's list holds the mates within range: each is counted by its controller.
+    const AIsetC* first = this;
+    int rank = 0;
+    for (engine::Collider* c : found_) {
+        auto* body = dynamic_cast<engine::CharacterController*>(c);
+        engine::SceneObject* o = c->gameObject();
+        if (!body || o == gameObject()) continue;
+        const auto* mate = o->GetComponent<AIsetC>();
+        const auto* st = o->GetComponent<StatusC>();
+        if (!mate || !mate->flank || mate->followTarget.get() != target || !st || st->dead ||
+            st->characterName != own->characterName)
+            continue;
+        ++packSize_;
+        if (mate->GetInstanceID() < GetInstanceID()) ++rank;
+        if (mate->GetInstanceID() < first->GetInstanceID()) first = mate;
+    }
+    const glm::vec3 from = first->transform()->position() - target->position();
+    slotAngle_ = glm::degrees(std::atan2(from.x, from.z)) +
+                 360.f * static_cast<float>(rank) / static_cast<float>(packSize_);
+}
+
+glm::vec3 AIsetC::SlotPoint() const {
+    const engine::Transform* t = followTarget.get();
+    if (!t) return transform()->position();
+    const float a = glm::radians(slotAngle_);
+    return t->position() + glm::vec3(std::sin(a), 0.f, std::cos(a)) * approachDistance * 0.8f;
 }
 
 void AIsetC::CheckDistance() {

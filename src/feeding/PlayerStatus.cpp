@@ -4,6 +4,7 @@
 #include "combat/HealthBarCanvasC.h"
 #include "combat/StatusC.h"
 #include "platform/core/Reflect.h"
+#include "platform/services/Difficulty.h"
 
 #include "platform/core/Time.h"
 #include "platform/store/SavedProgress.h"
@@ -66,8 +67,9 @@ void PlayerStatus::Update() {
         qm->QuestFail();
         return;
     }
-    CurrentEatStatus -= kHungerDrain * engine::Time::deltaTime;
-    CurrentDrinkStatus -= kThirstDrain * engine::Time::deltaTime;
+    const float drain = engine::Difficulty::needsDrain * engine::Time::deltaTime;
+    CurrentEatStatus -= kHungerDrain * drain;
+    CurrentDrinkStatus -= kThirstDrain * drain;
 }
 
 void PlayerStatus::Feed(float food, float water) {

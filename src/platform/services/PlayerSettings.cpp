@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/services/DataFiles.h"
+#include "platform/services/Difficulty.h"
 #include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Text.h"
@@ -98,6 +99,7 @@ const std::vector<Field>& Fields() {
         Flag("invertLook", &PlayerSettings::invertLook),
         Number("textScale", &PlayerSettings::textScale),
         OneOf("quality", &PlayerSettings::quality, std::array{"auto", "low", "medium", "high"}),
+        OneOf("difficulty", &PlayerSettings::difficulty, std::array{"", "easy", "normal", "hard"}),
     };
     return fields;
 }
@@ -375,6 +377,7 @@ void PlayerSettings::Apply() {
     Input::SetLook(s.lookSensitivity, s.invertLook);
     Text::textScale = s.textScale;
     Quality::chosen = Quality::Parse(s.quality).value_or(QualityLevel::Auto);
+    Difficulty::Set(s.difficulty);
     ApplyBindings();
 }
 

@@ -18,6 +18,7 @@ struct PlayerSettings {
     bool invertLook = false;
     float textScale = 1.f;         // 0.75..1.75
     std::string quality = "auto";  // "auto", "low", "medium" or "high" (see ui/Quality.h)
+    std::string difficulty;        // "easy", "normal" or "hard"; empty until chosen (see Difficulty.h)
     // The player's own inputs by action ("A", "Jump", "Horizontal+"), lower-case physical names.
     std::map<std::string, std::vector<std::string>> bindings;
 
