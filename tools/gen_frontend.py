@@ -456,7 +456,8 @@ def main_menu():
                          "Hats": [{"ref": "Platform/Animal/" + h} for h, _ in HATS], "HatsPrices": [p for _, p in HATS]}]}],
         "children": sel_children}
     objects.append(selection)
-    objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
+    objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M},
+                                                            "askDifficulty": True}]})
     objects.append(UI_SOUND)
     write_scene("MainMenu", objects)
 

@@ -350,7 +350,7 @@ void AIsetC::FindPlayer() {
         }
         ShowHealthCanvas(true);
     }
-    if (distance1 > FleeAwayDistance + 5.f && alarmed_ <= 0.f) {
+    if (distance1 > (FleeAwayDistance + 5.f) * engine::Difficulty::alertness && alarmed_ <= 0.f) {
         if (p) {
             if (isPatrolling) {
                 p->Run = false;

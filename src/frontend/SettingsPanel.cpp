@@ -65,6 +65,7 @@ engine::GUIStyle Style(float k, engine::TextAnchor anchor = engine::TextAnchor::
 
 void SettingsPanel::Reflect(engine::TypeInfo<SettingsPanel>& t) {
     t.field("hideWhileOpen", &SettingsPanel::hideWhileOpen)
+        .field("askDifficulty", &SettingsPanel::askDifficulty)
         .op("Open", &SettingsPanel::Open)
         .op("Close", &SettingsPanel::Close);
 }
@@ -144,7 +145,30 @@ void SettingsPanel::Update() {
     listeningFor_.clear();
 }
 
+namespace {
+constexpr const char* kDifficulties[] = {"easy", "normal", "hard"};
+constexpr const char* kDifficultyTerms[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};
+}  // namespace
+
+void SettingsPanel::DifficultyPrompt() {
+    const float k = static_cast<float>(engine::Screen::height) / 720.f;
+    const float w = 620.f * k, h = 190.f * k, bw = 170.f * k, bh = 50.f * k;
+    const float x = (static_cast<float>(engine::Screen::width) - w) * 0.5f;
+    const float y = static_cast<float>(engine::Screen::height) * 0.5f - h;
+    GUI::Box(Rect{x, y, w, h}, "");
+    GUI::Label(Rect{x + 20.f * k, y + 16.f * k, w - 40.f * k, 80.f * k},
+               Localization::Get("DifficultyChoose"), Style(k, engine::TextAnchor::MiddleCenter));
+    for (int i = 0; i < 3; ++i)
+        if (Button(
+                Rect{x + 30.f * k + static_cast<float>(i) * (bw + 20.f * k), y + h - bh - 20.f * k, bw, bh},
+                Localization::Get(kDifficultyTerms[i]), Style(k, engine::TextAnchor::MiddleCenter))) {
+            PlayerSettings::Current().difficulty = kDifficulties[i];
+            Changed();
+        }
+}
+
 void SettingsPanel::OnGUI() {
+    if (!open_ && askDifficulty && PlayerSettings::Current().difficulty.empty()) DifficultyPrompt();
     if (!open_) return;
     const float k = static_cast<float>(engine::Screen::height) / 720.f;
     const float w = 900.f * k, h = 660.f * k;
@@ -183,7 +207,7 @@ void SettingsPanel::OnGUI() {
 
 void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     PlayerSettings& s = PlayerSettings::Current();
-    const float rowH = 52.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
+    const float rowH = 48.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
     int row = 0;
     auto label = [&](const char* term) {
         GUI::Label(Rect{x + 40.f * k, y + rowH * static_cast<float>(row), labelW, bh},
@@ -231,6 +255,19 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
         if (Button(Rect{x + labelW + 40.f * k, y + rowH * static_cast<float>(row), bw * 2.f + 160.f * k, bh},
                    Localization::Get(kTerms[at]), Style(k, engine::TextAnchor::MiddleCenter))) {
             s.quality = kLevels[(at + 1) % 4];
+            Changed();
+        }
+        ++row;
+    }
+    // Difficulty: each click takes the next, an unchosen one counting as normal.
+    label("Difficulty");
+    {
+        std::size_t at = 1;
+        for (std::size_t i = 0; i < 3; ++i)
+            if (s.difficulty == kDifficulties[i]) at = i;
+        if (Button(Rect{x + labelW + 40.f * k, y + rowH * static_cast<float>(row), bw * 2.f + 160.f * k, bh},
+                   Localization::Get(kDifficultyTerms[at]), Style(k, engine::TextAnchor::MiddleCenter))) {
+            s.difficulty = kDifficulties[(at + 1) % 3];
             Changed();
         }
         ++row;
