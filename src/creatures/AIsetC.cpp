@@ -31,7 +31,8 @@ constexpr float kFade = 0.2f;
 constexpr float kGravity = 9.81f;
 constexpr float kMaxFall = 20.f;
 constexpr float kCastEffectTime = 0.5f;
-constexpr float kAimStep = 0.3f;  // height difference from which the aim is raised
+constexpr float kAimStep = 0.3f;    // height difference from which the aim is raised
+constexpr float kSideReach = 45.f;  // degrees either way of its side from which a pack member strikes
 }  // namespace
 
 void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
@@ -243,9 +244,7 @@ void AIsetC::Update() {
         case AIState::Moving:
             PlayMoving();
             // A pack member strikes from its own side, so it goes round to it first.
-            if (distance <= approachDistance &&
-                (packSize_ < 2 ||
-                 glm::distance(transform()->position(), SlotPoint()) < approachDistance * 0.75f)) {
+            if (distance <= approachDistance && (packSize_ < 2 || OnItsSide())) {
                 followState = AIState::Pausing;
                 StartSequence(Attack());
             } else if (distance < lostSight) {
@@ -439,6 +438,14 @@ void AIsetC::FindSlot() {
     const glm::vec3 from = first->transform()->position() - target->position();
     slotAngle_ = glm::degrees(std::atan2(from.x, from.z)) +
                  360.f * static_cast<float>(rank) / static_cast<float>(packSize_);
+}
+
+bool AIsetC::OnItsSide() const {
+    const engine::Transform* t = followTarget.get();
+    if (!t) return true;
+    const glm::vec3 d = transform()->position() - t->position();
+    const float side = glm::degrees(std::atan2(d.x, d.z));
+    return std::abs(std::remainder(side - slotAngle_, 360.f)) < kSideReach;
 }
 
 glm::vec3 AIsetC::SlotPoint() const {

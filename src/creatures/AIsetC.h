@@ -152,6 +152,7 @@ class AIsetC : public engine::Behaviour {
     int packSize_ = 1;
     void FindSlot();
     [[nodiscard]] glm::vec3 SlotPoint() const;
+    [[nodiscard]] bool OnItsSide() const;
     std::vector<engine::Collider*> found_;  // reused by the target search and the herd alarm
 };
 
