@@ -152,12 +152,13 @@ constexpr const char* kDifficultyTerms[] = {"DifficultyEasy", "DifficultyNormal"
 
 void SettingsPanel::DifficultyPrompt() {
     const float k = static_cast<float>(engine::Screen::height) / 720.f;
-    const float w = 620.f * k, h = 190.f * k, bw = 170.f * k, bh = 50.f * k;
-    const float x = (static_cast<float>(engine::Screen::width) - w) * 0.5f;
-    const float y = static_cast<float>(engine::Screen::height) * 0.5f - h;
+    // Low on the right, clear of the menu and of the name panel of the first start.
+    const float w = 560.f * k, h = 190.f * k, bw = 150.f * k, bh = 50.f * k;
+    const float x = static_cast<float>(engine::Screen::width) - w - 40.f * k;
+    const float y = static_cast<float>(engine::Screen::height) - h - 30.f * k;
     GUI::Box(Rect{x, y, w, h}, "");
     GUI::Label(Rect{x + 20.f * k, y + 16.f * k, w - 40.f * k, 80.f * k},
-               Localization::Get("DifficultyChoose"), Style(k, engine::TextAnchor::MiddleCenter));
+               Localization::Get("DifficultyChoose"), Style(k, engine::TextAnchor::MiddleCenter, 16));
     for (int i = 0; i < 3; ++i)
         if (Button(
                 Rect{x + 30.f * k + static_cast<float>(i) * (bw + 20.f * k), y + h - bh - 20.f * k, bw, bh},
