@@ -13,6 +13,12 @@
 //   BM_WorldScatter     the world level's forests and rock fields (its terrain and Scatter
 //                       objects) loaded and expanded: ms per load (the goal: well under 100),
 //                       and ms per frame of the 3,500 static colliders afterwards.
+//   BM_WorldNavMesh     the world level's navigation mesh built from its terrain, water, forests
+//                       and rocks as the level does at its start: ms per build (the goal: under
+//                       1,000 on the 4 threads it may use), tiles and polygons.
+//
+// BM_World's animals find their way over a mesh of their meadow (built before the clock
+// starts): paths_per_s_animal says how often each animal asked for one.
 #include <benchmark/benchmark.h>
 
 #include "BenchRng.h"
@@ -35,6 +41,7 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 
@@ -81,6 +88,7 @@ void Build(int animals, bool behaviours) {
     terrain->terrain.octaves = 4;
     terrain->terrain.frequency = 0.02f;
     terrain->Rebuild();
+    if (behaviours) ground->AddComponent<NavMesh>();
     Rng rng{2024};
     // One walking target per patch for the predators: the player, then allies.
     for (int i = 0; i < animals / kPerPatch; ++i) {
@@ -117,18 +125,23 @@ void Build(int animals, bool behaviours) {
 void Run(benchmark::State& state, bool behaviours) {
     const int animals = static_cast<int>(state.range(0));
     double seconds = 0.0, building = 0.0;
+    long paths = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const double b0 = ThreadSeconds();
         Build(animals, behaviours);
         building += ThreadSeconds() - b0;
+        const long asked = NavMesh::queries();
         seconds += wkbench::TimedFrames(state, kFrames, kDt);
+        paths += NavMesh::queries() - asked;
         state.ResumeTiming();
     }
     const double perFrame = seconds / static_cast<double>(state.iterations()) / kFrames;
     state.counters["ms_per_frame"] = perFrame * 1e3;
     state.counters["us_per_animal"] = perFrame * 1e6 / animals;
     state.counters["build_s"] = building / static_cast<double>(state.iterations());
+    state.counters["paths_per_s_animal"] =
+        static_cast<double>(paths) / static_cast<double>(state.iterations()) / (kFrames * kDt) / animals;
 }
 
 void BM_World(benchmark::State& state) {
@@ -137,14 +150,14 @@ void BM_World(benchmark::State& state) {
 void BM_World_Off(benchmark::State& state) {
     Run(state, false);
 }
-// The level's terrain, forests and rocks, as the level file has them.
-nlohmann::json ScatterPart() {
+// The level's terrain, forests and rocks (and its water), as the level file has them.
+nlohmann::json ScatterPart(bool water = false) {
     nlohmann::json level, part = {{"objects", nlohmann::json::array()}};
     std::string err;
     if (!content::ReadJsonFile(Paths::ContentDir() / "scenes" / "GamePlay.json", level, &err)) return part;
     for (const auto& o : level["objects"])
         if (o.value("name", "") == "Terrain" || o.value("name", "") == "Forests" ||
-            o.value("name", "") == "Rocks")
+            o.value("name", "") == "Rocks" || (water && o.value("name", "") == "Water"))
             part["objects"].push_back(o);
     return part;
 }
@@ -179,6 +192,37 @@ void BM_WorldScatter(benchmark::State& state) {
     state.counters["ms_per_frame"] = frames / n * 1e3;
 }
 
+void BM_WorldNavMesh(benchmark::State& state) {
+    Log::SetLevel(LogLevel::Error);
+    const nlohmann::json part = ScatterPart(true);
+    double build = 0.0;
+    int tiles = 0, polygons = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Reset(11);
+        std::string err;
+        if (!content::LoadSceneJson(part, "GamePlay.json", &err)) {
+            state.SkipWithError(err.c_str());
+            return;
+        }
+        auto* nav = Scene::Active().Find("Terrain")->GetComponent<NavMesh>();
+        if (!nav) nav = Scene::Active().Find("Terrain")->AddComponent<NavMesh>();
+        state.ResumeTiming();
+        nav->Build();
+        state.PauseTiming();
+        build += nav->buildSeconds();
+        tiles = nav->tiles();
+        polygons = nav->polygons();
+        Engine::Reset();
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["build_ms"] = build / n * 1e3;
+    state.counters["tiles"] = tiles;
+    state.counters["polygons"] = polygons;
+}
+
+BENCHMARK(BM_WorldNavMesh)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WorldScatter)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_World)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_World)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);

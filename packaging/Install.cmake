@@ -86,9 +86,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "You are a young predator that walks, runs, swims and fights in an open world,
 follows a chain of quests, hunts, eats and drinks to grow, takes on a daily
 mission, and raises a clan, a pet and a kid. In English and German.")
-# The libraries the program links come from dpkg-shlibdeps. Named here are what it opens at run
-# time, which dpkg-shlibdeps cannot see: the font, read by its path, and libGL, which SDL loads
-# for the window's OpenGL context (it brings Mesa's drivers).
+# The libraries the program links (librecast1, for the animals' paths, among them) come from
+# dpkg-shlibdeps. Named here are what it opens at run time, which dpkg-shlibdeps cannot see: the
+# font, read by its path, and libGL, which SDL loads for the window's OpenGL context (it brings
+# Mesa's drivers).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1")
 # CPack strips the program and moves its debug symbols to wildkin-dbgsym_<version>_<arch>.ddeb

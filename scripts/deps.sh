@@ -16,7 +16,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libimgui-dev libpng-dev libjpeg62-turbo-dev
   libcurl4-openssl-dev libpugixml-dev
   fonts-dejavu-core python3
-  libgl1-mesa-dri libassimp-dev
+  libgl1-mesa-dri libassimp-dev librecast-dev
 )
 
 DEV_PACKAGES=(

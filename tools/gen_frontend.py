@@ -534,7 +534,8 @@ def main_menu():
                          "Hats": [{"ref": "Platform/Animal/" + h} for h, _ in HATS], "HatsPrices": [p for _, p in HATS]}]}],
         "children": sel_children}
     objects.append(selection)
-    objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M}}]})
+    objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M},
+                                                            "askDifficulty": True}]})
     objects.append({"name": GUIDE.split("/")[0], "components": [{"type": "Canvas", "sortingOrder": 10}],
                     "children": [{"prefab": "ui/FieldGuide", "name": "FieldGuide"}]})
     objects.append(UI_SOUND)

@@ -80,10 +80,15 @@ SPECIES = {
 # How each species hunts or is hunted, beyond its body and stats: herd animals that take
 # flight alarm the mates of their kind within `herd` metres; the heavy predators are
 # `stable` (a blow does not stop them mid-strike); an `ambush` predator springs its first
-# strike at once and twice as hard.
+# strike at once and twice as hard; a `flank` hunter and its pack mates spread round their
+# target and strike from different sides. A `sprint` (metres a second, seconds it lasts, seconds to get
+# it all back) outruns the player's run (about 11 m/s) for a few seconds: roe deer, zebra and
+# brown hare reach 60-70 km/h, scaled down for play like every speed here, so a chase from the
+# flight distance is lost and a hunt needs an approach.
 BEHAVIOUR = {
-    "Deer": dict(herd=30), "Zebra": dict(herd=30), "Boar": dict(herd=20),
-    "Bear": dict(stable=True), "Tiger": dict(stable=True), "Cougar": dict(ambush=True),
+    "Deer": dict(herd=30, sprint=(15.0, 5.0, 4.0)), "Zebra": dict(herd=30, sprint=(15.0, 5.0, 4.0)),
+    "Hare": dict(sprint=(16.0, 4.0, 3.0)), "Boar": dict(herd=20),
+    "Bear": dict(stable=True), "Tiger": dict(stable=True), "Cougar": dict(ambush=True), "Wolf": dict(flank=True),
 }
 
 # Attack objects the species strike with that no other part of the game defines.
@@ -157,6 +162,8 @@ def species_prefab(name, s):
             ai.update({"stability": True})
         if how.get("ambush"):
             ai.update({"ambush": True})
+        if how.get("flank"):
+            ai.update({"flank": True})
     voice = "sounds/" + name.lower() + "_"
     ai.update({"hurtVoice": voice + "hurt"})
     if not s["prey"]:
@@ -176,7 +183,9 @@ def species_prefab(name, s):
              "_healthSlider": {"ref": "HealthCanvas/Back/Fill"}},
             ai,
             {"type": "PatrollingAiC", "walkSpeed": s["walk"], "runSpeed": s["run"], "idleDuration": s["idle"],
-             "moveDuration": s["move"]},
+             "moveDuration": s["move"],
+             **({"sprintSpeed": how["sprint"][0], "sprintTime": how["sprint"][1], "sprintRecover": how["sprint"][2]}
+                if how.get("sprint") else {})},
             {"type": "AudioSource", "spatial": True, "minDistance": 4, "maxDistance": 60 if s["prey"] else 90},
             {"type": "ClipPlayer", "clips": clip_list, "clip": idle},
             {"type": "AnimalModel", "species": name, "runSpeed": s["run_pose"], "look": s["look"]},

@@ -60,7 +60,7 @@ def build():
         {"name": "Terrain", "position": [mw.ORIGIN, 0, mw.ORIGIN],
          "components": [{"type": "TerrainCollider",
                          "terrain": {"size": [mw.SIZE, mw.HEIGHT, mw.SIZE], "image": TERRAIN_IMAGE}},
-                        {"type": "TerrainLook"}]},
+                        {"type": "TerrainLook"}, {"type": "NavMesh"}]},
         {"name": "Sun", "rotation": [56, 20, 0], "components": [{"type": "Light"}]},
         # Humid air: a green-grey haze that closes in sooner than the world's.
         {"name": "Sky", "components": [{"type": "Skybox", "fogStart": 50, "fogEnd": 320,

@@ -942,7 +942,9 @@ def build():
     objects = [
         {"name": "Terrain", "position": [ORIGIN, 0, ORIGIN],
          "components": [{"type": "TerrainCollider", "terrain": {"size": [SIZE, HEIGHT, SIZE], "image": TERRAIN_IMAGE}},
-                        {"type": "TerrainLook"}, {"type": "SeasonLook"}]},
+                        {"type": "TerrainLook"}, {"type": "SeasonLook"},
+                        # The animals' ways round trees, rocks, cliffs and deep water, built at the start.
+                        {"type": "NavMesh"}]},
         {"name": "Sun", "rotation": [48, -35, 0], "components": [{"type": "Light"}]},
         {"name": "Sky", "components": [{"type": "Skybox", "fogStart": 160, "fogEnd": 650}]},
         {"name": "Director", "components": [{"type": "DayCycle", "sun": {"ref": "Sun"}, "sky": {"ref": "Sky"}}]},

@@ -8,6 +8,7 @@
 #include "care/KidCareSystem.h"
 #include "combat/PlayerMecanimAnimationC.h"
 #include "combat/StatusC.h"
+#include "creatures/AIsetC.h"
 #include "feeding/GamePlay.h"
 #include "feeding/PlayerStatus.h"
 #include "platform/core/Log.h"
@@ -37,12 +38,17 @@ namespace {
 
 using engine::SceneObject;
 
-constexpr double kReadSeconds = 1.2;    // a glance at a panel before its button is pressed
-constexpr double kTapPause = 0.5;       // between two taps
-constexpr float kNeedLow = 0.35f;       // a need bar this empty sends the bot to eat or drink
-constexpr float kNeedTopUp = 0.9f;      // an offered meal or drink is taken below this
-constexpr float kStrikeReach = 2.6f;    // metres: the attack key is held this close
-constexpr float kDefendReach = 1.8f;    // an animal this close is fought whatever the plan
+constexpr double kReadSeconds = 1.2;  // a glance at a panel before its button is pressed
+constexpr double kTapPause = 0.5;     // between two taps
+constexpr float kNeedLow = 0.35f;     // a need bar this empty sends the bot to eat or drink
+constexpr float kNeedTopUp = 0.9f;    // an offered meal or drink is taken below this
+constexpr float kStrikeReach = 2.6f;  // metres: the attack key is held this close
+constexpr float kDefendReach = 1.8f;  // an animal this close is fought whatever the plan
+// Prey bolt from a runner at their flight distance (20 m) and outrun it: from this far the bot
+// creeps up on one that has not noticed it, until it looks up, then charges.
+constexpr float kStalkFrom = 26.f;
+constexpr float kReadyToCharge = 13.f;  // the run is switched on for the charge from here
+constexpr float kLetGo = 14.f;          // a prey in flight this far ahead is left to settle
 constexpr double kStuckCheck = 1.5;     // seconds between two looks at whether the player moves
 constexpr double kAvoidSeconds = 60.0;  // a target that could not be reached is left this long
 constexpr float kTurnGain = 0.5f;       // "Mouse X" per degree of heading error
@@ -141,6 +147,7 @@ void Autoplay::ReleaseAll() {
     HoldCarry(false);
     SetTurn(0.f);
     HoldAttack(false);
+    HoldStalk(false);
     if (pointerDown_) {
         engine::Input::PointerUp(0, dragTo_);
         pointerDown_ = false;
@@ -168,6 +175,17 @@ void Autoplay::SetMove(float h, float v) {
         else
             engine::Input::SetAxisSource(kSource, "Vertical", v);
     }
+}
+
+void Autoplay::HoldStalk(bool on) {
+    if (on == stalking_) return;
+    stalking_ = on;
+    if (on)
+        engine::Input::PressButton(kSource, "Stalk");
+    else
+        engine::Input::ReleaseButton(kSource, "Stalk");
+    lastLine_.clear();
+    Say(on ? "stalks" : "stops stalking");
 }
 
 void Autoplay::HoldAttack(bool on) {
@@ -644,6 +662,7 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
 
     if (!goal) {
         Halt();
+        HoldStalk(false);
         HoldAttack(closeEnemy != nullptr);
         Say("nothing to do: waits");
         return;
@@ -690,6 +709,21 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
     }
 
     const float dist = glm::length(Flat(goalAt - pos));
+    // A prey is hunted as a person hunts it: stalked while it grazes, charged once it looks up;
+    // one that got away is left to settle before the next approach.
+    const auto* preyAi = fight && !closeEnemy ? goal->GetComponent<game::AIsetC>() : nullptr;
+    if (preyAi && preyAi->Agressive) preyAi = nullptr;
+    // Near a herd every mate's eyes count: the bot creeps while any unwary prey is that near.
+    bool stalk = false;
+    if (preyAi)
+        for (SceneObject* o : engine::FindGameObjectsWithTag("Enemy")) {
+            const auto* ai = Alive(o) ? o->GetComponent<game::AIsetC>() : nullptr;
+            if (ai && !ai->Agressive && !ai->Wary() &&
+                glm::length(Flat(o->transform()->position() - pos)) < kStalkFrom)
+                stalk = true;
+        }
+    const bool settle = preyAi && preyAi->Wary() && dist > kLetGo;
+    HoldStalk(stalk);
     // Run to what is far while there is stamina; walk the last steps. The game drops a tired
     // animal to a walk by itself.
     if (now >= runToggleAt_ && player->GetComponent<game::PlayerMecanimAnimationC>()) {
@@ -698,7 +732,9 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
         const bool running = game::PlayerMecanimAnimationC::isRunning;
         // Two thresholds, so the gait does not flip at one distance.
         const float runFrom = fight ? 6.f : 10.f, walkBelow = fight ? 3.f : 5.f;
-        const bool wantRun = running ? dist > walkBelow : dist > runFrom && stamina > 0.5f;
+        bool wantRun = running ? dist > walkBelow : dist > runFrom && stamina > 0.5f;
+        if (stalk) wantRun = dist < kReadyToCharge;
+        if (settle) wantRun = false;
         if (running != wantRun) {
             engine::Input::PressKey(kSource, engine::KeyCode::R);
             engine::Input::ReleaseKey(kSource, engine::KeyCode::R);
@@ -706,6 +742,12 @@ void Autoplay::WorldTick(const std::vector<Seen>& seen) {
             lastLine_.clear();
             Say(running ? "walks" : "runs");
         }
+    }
+    if (settle) {
+        Halt();
+        HoldAttack(false);
+        Say("lets " + goal->name + " settle");
+        return;
     }
     if (fight || closeEnemy) {
         SceneObject* foe = closeEnemy ? closeEnemy : goal;

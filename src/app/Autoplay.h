@@ -71,6 +71,7 @@ class Autoplay {
     void SetTurn(float mouseX);
     void Halt();
     void HoldAttack(bool on);
+    void HoldStalk(bool on);
     void ReleaseAll();
 
     void MenuTick(const std::vector<Seen>& seen);
@@ -113,6 +114,7 @@ class Autoplay {
     bool carrying_ = false;        // "Carry" is held
     double familySince_ = -1;      // when the running family errand began
     double familyPauseUntil_ = 0;  // a family errand that failed is left alone until then
+    bool stalking_ = false;
     std::string goal_;
     glm::vec3 lastPos_{0.f};
     double lastPosAt_ = 0;

@@ -133,6 +133,7 @@ void ARPGcameraC::LateUpdate() {
     if (const std::optional<float> surface = engine::WaterSurface::SurfaceAt(position.x, position.z))
         position.y = std::max(position.y, *surface + kAboveWater);
     cam->SetPosition(position);
+    FadeFoliage(lookPoint, position);
 }
 
 glm::vec3 ARPGcameraC::KeepInView(glm::vec3 lookPoint, glm::vec3 position) {
@@ -170,6 +171,43 @@ glm::vec3 ARPGcameraC::KeepInView(glm::vec3 lookPoint, glm::vec3 position) {
     while (!trees_.empty() && inCrown(position) && glm::distance(position, lookPoint) > kCrownStep)
         position -= dir * kCrownStep;
     return position;
+}
+
+void ARPGcameraC::FadeFoliage(glm::vec3 lookPoint, glm::vec3 position) {
+    const float step = kFadeRate * engine::Time::unscaledDeltaTime;
+    const glm::vec3 line = lookPoint - position;
+    const float length = glm::length(line);
+    engine::Physics::OverlapSphere((position + lookPoint) * 0.5f, length * 0.5f + kCrownReach, near_);
+    std::vector<engine::Tree*>& inTheWay = inTheWay_;
+    inTheWay.clear();
+    for (engine::Collider* c : near_) {
+        auto* t = c->gameObject()->GetComponent<engine::Tree>();
+        if (!t || std::find(inTheWay.begin(), inTheWay.end(), t) != inTheWay.end()) continue;
+        const glm::vec3 base = t->transform()->position();
+        const float scale = t->transform()->lossyScale().y;
+        const float bottom = base.y + t->height * scale * kCrownFrom, top = base.y + t->height * scale;
+        const float r = t->crownRadius * scale;
+        // Points along the line every half metre, the animal's end included.
+        const int n = std::max(1, static_cast<int>(length / 0.5f));
+        for (int k = 0; k <= n; ++k) {
+            const glm::vec3 p = position + line * (static_cast<float>(k) / static_cast<float>(n));
+            if (p.y > bottom && p.y < top && glm::length(glm::vec2(p.x - base.x, p.z - base.z)) < r) {
+                inTheWay.push_back(t);
+                break;
+            }
+        }
+    }
+    for (engine::Tree* t : inTheWay) {
+        if (t->fade >= 1.f) fading_.emplace_back(t);
+        t->fade = std::max(kFaded, t->fade - step);
+    }
+    std::erase_if(fading_, [&](const engine::Ref<engine::Tree>& ref) {
+        engine::Tree* t = ref.get();
+        if (!t) return true;
+        if (std::find(inTheWay.begin(), inTheWay.end(), t) != inTheWay.end()) return false;
+        t->fade = std::min(1.f, t->fade + step);
+        return t->fade >= 1.f;
+    });
 }
 
 ENGINE_COMPONENT(ARPGcameraC);

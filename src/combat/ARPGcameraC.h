@@ -48,6 +48,8 @@ class ARPGcameraC : public engine::Behaviour {
     static constexpr float kCrownReach = 6.f;   // metres around the camera searched for trees
     static constexpr float kCrownFrom = 0.35f;  // of a tree's height, where its crown starts
     static constexpr float kCrownStep = 0.25f;
+    static constexpr float kFaded = 0.3f;    // a crown in the way is drawn this opaque
+    static constexpr float kFadeRate = 3.f;  // opacity per second, fading and coming back
 
     void Start() override;
     void LateUpdate() override;
@@ -63,7 +65,11 @@ class ARPGcameraC : public engine::Behaviour {
     [[nodiscard]] glm::vec3 KeepInView(glm::vec3 lookPoint, glm::vec3 position);
     std::vector<engine::Collider*> near_;  // reused by the crown search
     std::vector<const engine::Tree*> trees_;
-    engine::InstanceId anglesFrom_ = 0;  // the target whose heading x and y were taken from
+    // Crowns between the camera and the animal fade; they come back once out of the way.
+    void FadeFoliage(glm::vec3 lookPoint, glm::vec3 position);
+    std::vector<engine::Ref<engine::Tree>> fading_;
+    std::vector<engine::Tree*> inTheWay_;  // reused every frame
+    engine::InstanceId anglesFrom_ = 0;    // the target whose heading x and y were taken from
 };
 
 }  // namespace game

@@ -25,6 +25,7 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/AnimalModel.h"
+#include "platform/services/Difficulty.h"
 #include "platform/services/Localization.h"
 #include "platform/store/SavedProgress.h"
 #include "platform/ui/Button.h"
@@ -191,7 +192,11 @@ std::string StatusC::TakeHit(int amount, int element, int defence, bool magic) {
     const long long reduced = static_cast<long long>(amount) - defence;
     const long long scaled = reduced * Effectiveness(element);
     // A hit that gets this far always costs something, whatever the defence.
-    const int dealt = scaled < 100 ? 1 : ClampToInt(scaled / 100);
+    int dealt = scaled < 100 ? 1 : ClampToInt(scaled / 100);
+    // The difficulty weighs on the player alone.
+    if (engine::Difficulty::damageTaken != 1.f && CompareTag("Player"))
+        dealt = std::max(
+            1, static_cast<int>(std::lround(static_cast<double>(dealt) * engine::Difficulty::damageTaken)));
     health = ClampToInt(static_cast<long long>(health) - dealt);
     if (health < 1) {
         if (magic) SetEnabled(false);

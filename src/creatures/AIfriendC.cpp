@@ -257,7 +257,7 @@ void AIfriendC::Update() {
                 if (!TargetIsMate()) StartSequence(Attack());
             } else if (d < lostSight) {
                 Forward(speed * dt);
-                Face(target->position());
+                Face(route_.Next(transform()->position(), target->position()));
             } else {
                 followState = S::Idle;
                 PlayIdle();
@@ -294,7 +294,7 @@ void AIfriendC::Update() {
         case S::FollowMaster:
             if (glm::distance(m->position(), transform()->position()) > kFollowStop) {
                 Forward(speed * dt);
-                Face(m->position());
+                Face(route_.Next(transform()->position(), m->position()));
             } else {
                 followState = S::Idle;
                 PlayIdle();

@@ -14,6 +14,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Sequence.h"
 #include "platform/core/Transform.h"
+#include "platform/nav/NavMesh.h"
 
 namespace engine {
 class Animator;
@@ -103,6 +104,7 @@ class AIfriendC : public engine::Behaviour {
     engine::Ref<engine::AudioSource> voice_;
     engine::Ref<engine::ClipPlayer> clips_;
     engine::Subscription death_, flinch_;
+    engine::NavRoute route_;  // round trees and rocks to its target or its master
 };
 
 }  // namespace game

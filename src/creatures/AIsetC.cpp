@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include "platform/core/Reflect.h"
+#include "platform/services/Difficulty.h"
 
 #include "combat/BulletStatusC.h"
 #include "combat/GlobalConditionC.h"
@@ -30,7 +31,8 @@ constexpr float kFade = 0.2f;
 constexpr float kGravity = 9.81f;
 constexpr float kMaxFall = 20.f;
 constexpr float kCastEffectTime = 0.5f;
-constexpr float kAimStep = 0.3f;  // height difference from which the aim is raised
+constexpr float kAimStep = 0.3f;    // height difference from which the aim is raised
+constexpr float kSideReach = 45.f;  // degrees either way of its side from which a pack member strikes
 }  // namespace
 
 void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
@@ -77,6 +79,7 @@ void AIsetC::Reflect(engine::TypeInfo<AIsetC>& t) {
         .field("herdRadius", &A::herdRadius)
         .field("herdAlarm", &A::herdAlarm)
         .field("ambush", &A::ambush)
+        .field("flank", &A::flank)
         .op("FindPlayer", &A::FindPlayer)
         .op("FindClosestEnemy", &A::FindClosestEnemy)
         .op("CheckDistance", &A::CheckDistance)
@@ -240,12 +243,14 @@ void AIsetC::Update() {
             break;
         case AIState::Moving:
             PlayMoving();
-            if (distance <= approachDistance) {
+            // A pack member strikes from its own side, so it goes round to it first.
+            if (distance <= approachDistance && (packSize_ < 2 || OnItsSide())) {
                 followState = AIState::Pausing;
                 StartSequence(Attack());
             } else if (distance < lostSight) {
                 Walk(transform()->forward() * speed * dt);
-                FaceTarget();
+                FacePoint(route_.Next(transform()->position(),
+                                      packSize_ < 2 ? followTarget->position() : SlotPoint()));
             } else {
                 if (st) st->health = st->maxHealth;
                 followState = AIState::Idle;
@@ -328,7 +333,8 @@ void AIsetC::FindPlayer() {
     PatrollingAiC* p = patrol_.get();
     alarmed_ = std::max(0.f, alarmed_ - engine::Time::deltaTime);
     // A stalking player is noticed at half the distance.
-    const float notice = PlayerInputControllerC::stalking ? FleeAwayDistance * 0.5f : FleeAwayDistance;
+    const float notice = (PlayerInputControllerC::stalking ? FleeAwayDistance * 0.5f : FleeAwayDistance) *
+                         engine::Difficulty::alertness;
     if (distance1 < notice) {
         if (p) {
             if (!isPatrolling && !p->enabled()) p->SetEnabled(true);
@@ -337,11 +343,13 @@ void AIsetC::FindPlayer() {
             if (auto* player = gos.get()) {
                 p->FleeFrom(player->transform()->position());
                 if (started) AlarmHerd(player->transform()->position());
+                // Only a stalker comes this near unnoticed.
+                if (started && distance1 < FleeAwayDistance * 0.5f) p->Startle();
             }
         }
         ShowHealthCanvas(true);
     }
-    if (distance1 > FleeAwayDistance + 5.f && alarmed_ <= 0.f) {
+    if (distance1 > (FleeAwayDistance + 5.f) * engine::Difficulty::alertness && alarmed_ <= 0.f) {
         if (p) {
             if (isPatrolling) {
                 p->Run = false;
@@ -403,6 +411,48 @@ void AIsetC::FindClosestEnemy() {
             followTarget = o->transform();
         }
     }
+    FindSlot();
+}
+
+void AIsetC::FindSlot() {
+    packSize_ = 1;
+    const engine::Transform* target = followTarget.get();
+    const StatusC* own = status_.get();
+    if (!flank || !target || !own) return;
+    // The search's list holds the mates within range: each is counted by its controller.
+    const AIsetC* first = this;
+    int rank = 0;
+    for (engine::Collider* c : found_) {
+        auto* body = dynamic_cast<engine::CharacterController*>(c);
+        engine::SceneObject* o = c->gameObject();
+        if (!body || o == gameObject()) continue;
+        const auto* mate = o->GetComponent<AIsetC>();
+        const auto* st = o->GetComponent<StatusC>();
+        if (!mate || !mate->flank || mate->followTarget.get() != target || !st || st->dead ||
+            st->characterName != own->characterName)
+            continue;
+        ++packSize_;
+        if (mate->GetInstanceID() < GetInstanceID()) ++rank;
+        if (mate->GetInstanceID() < first->GetInstanceID()) first = mate;
+    }
+    const glm::vec3 from = first->transform()->position() - target->position();
+    slotAngle_ = glm::degrees(std::atan2(from.x, from.z)) +
+                 360.f * static_cast<float>(rank) / static_cast<float>(packSize_);
+}
+
+bool AIsetC::OnItsSide() const {
+    const engine::Transform* t = followTarget.get();
+    if (!t) return true;
+    const glm::vec3 d = transform()->position() - t->position();
+    const float side = glm::degrees(std::atan2(d.x, d.z));
+    return std::abs(std::remainder(side - slotAngle_, 360.f)) < kSideReach;
+}
+
+glm::vec3 AIsetC::SlotPoint() const {
+    const engine::Transform* t = followTarget.get();
+    if (!t) return transform()->position();
+    const float a = glm::radians(slotAngle_);
+    return t->position() + glm::vec3(std::sin(a), 0.f, std::cos(a)) * approachDistance * 0.8f;
 }
 
 void AIsetC::CheckDistance() {

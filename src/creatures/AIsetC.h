@@ -14,6 +14,7 @@
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/nav/NavMesh.h"
 
 namespace engine {
 class Animator;
@@ -81,6 +82,9 @@ class AIsetC : public engine::Behaviour {
     // A predator that lies in wait: the first strike on a new target comes without a wind-up
     // and lands twice as hard.
     bool ambush = false;
+    // A pack hunter: the mates of its species that chase the same target spread round it, each
+    // to a side of its own, and strike from there.
+    bool flank = false;
 
     // A prey animal that has noticed the player: in flight, or alarmed by its herd.
     [[nodiscard]] bool Wary() const;
@@ -141,6 +145,14 @@ class AIsetC : public engine::Behaviour {
     float alarmed_ = 0.f;    // seconds a herd alarm still holds the flight
     bool pounced_ = false;   // the ambush's strike is spent on the current target
     void AlarmHerd(glm::vec3 threat);
+    engine::NavRoute route_;  // a chase round trees, rocks and deep water
+    // The pack's side for this one: the angle (degrees round the target, from the pack's
+    // first member) and how many share the target; 1 when it hunts alone.
+    float slotAngle_ = 0.f;
+    int packSize_ = 1;
+    void FindSlot();
+    [[nodiscard]] glm::vec3 SlotPoint() const;
+    [[nodiscard]] bool OnItsSide() const;
     std::vector<engine::Collider*> found_;  // reused by the target search and the herd alarm
 };
 

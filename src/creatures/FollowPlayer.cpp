@@ -81,8 +81,10 @@ void FollowPlayer::Update() {
     if (followState == AIStatef::FollowMaster) {
         speed = d >= detectRange * 0.5f ? RunSpeed : WalkSpeed;
         if (d > masterDistance) {
-            // Looks straight at the master, so it climbs and descends after it.
-            self->LookAt(m->position());
+            // Looks at the master (or the path's next corner on the way), so it climbs and
+            // descends after it.
+            const glm::vec3 next = route_.Next(self->position(), m->position());
+            self->LookAt(next == m->position() ? next : glm::vec3(next.x, m->position().y, next.z));
             const glm::vec3 step = self->forward() * speed * engine::Time::deltaTime;
             auto* cc = controller.get();
             if (cc && cc->isActiveAndEnabled())

@@ -10,6 +10,7 @@
 #include "platform/core/ReflectFwd.h"
 #include "platform/core/SceneObject.h"
 #include "platform/core/Transform.h"
+#include "platform/nav/NavMesh.h"
 
 namespace engine {
 class Animator;
@@ -49,6 +50,7 @@ class FollowPlayer : public engine::Behaviour {
   private:
     void Run(bool run);
     engine::Ref<engine::ClipPlayer> clips_;
+    engine::NavRoute route_;  // round trees and rocks to the master
 };
 
 }  // namespace game

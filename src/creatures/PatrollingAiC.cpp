@@ -1,7 +1,9 @@
 #include "creatures/PatrollingAiC.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/glm.hpp>
+#include <limits>
 
 #include "combat/GlobalConditionC.h"
 #include "combat/StatusC.h"
@@ -13,12 +15,15 @@
 #include "platform/core/Reflect.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
+#include "platform/nav/NavMesh.h"
 #include "platform/physics/CharacterController.h"
 
 namespace game {
 
 namespace {
 constexpr float kFade = 0.2f;
+constexpr float kLeg = 20.f;        // metres of a flight leg looked ahead along the mesh
+constexpr float kSprintRamp = 1.f;  // seconds from the run to the full sprint
 
 // What the animal may brush against without turning away: the ground and the rocks it stands on.
 bool IsGround(const std::string& name) {
@@ -32,6 +37,10 @@ void PatrollingAiC::Reflect(engine::TypeInfo<PatrollingAiC>& t) {
     t.field("walkSpeed", &P::walkSpeed)
         .field("runSpeed", &P::runSpeed)
         .field("speed", &P::speed)
+        .field("sprintSpeed", &P::sprintSpeed)
+        .field("sprintTime", &P::sprintTime)
+        .field("sprintRecover", &P::sprintRecover)
+        .field("startle", &P::startle)
         .field("ai", &P::ai)
         .field("state", &P::state)
         .field("movingAnimation", &P::movingAnimation)
@@ -88,6 +97,19 @@ void PatrollingAiC::Start() {
     if (!Player.get()) Player = engine::FindWithTag("Player");
     Duration = idleDuration;
     d2 = moveDuration;
+    breath_ = sprintTime;
+}
+
+void PatrollingAiC::Breathe(float dt) {
+    if (breath_ < 0.f) breath_ = sprintTime;
+    if (Sprinting() && state == 1) {
+        breath_ -= dt;
+        if (breath_ <= 0.f) tired_ = true;
+    } else {
+        breath_ =
+            std::min(sprintTime, breath_ + (sprintRecover > 0.f ? sprintTime / sprintRecover : 1e9f) * dt);
+        if (tired_ && breath_ >= sprintTime * 0.5f) tired_ = false;
+    }
 }
 
 void PatrollingAiC::Animate(const std::string& clip, bool run, bool walk) {
@@ -123,12 +145,26 @@ void PatrollingAiC::Update() {
     // Stunned, webbed or iced: it neither wanders nor flees until the state ends.
     if (const auto* st = status_.Get(gameObject()); st && st->freeze) return;
     const float dt = engine::Time::deltaTime;
+    if (sprintSpeed > 0.f) Breathe(dt);
+    if (!Run) startled_ = 0.f;
+    if (startled_ > 0.f) {
+        startled_ -= dt;
+        return;
+    }
+    // On a flight's leg the sprint builds up over a second, and ends with the breath for it or
+    // with the flight.
+    if (state == 1 && sprintSpeed > runSpeed && speed >= runSpeed)
+        speed = Sprinting() ? std::min(sprintSpeed, speed + (sprintSpeed - runSpeed) * dt / kSprintRamp)
+                            : runSpeed;
     if (state == 1) {
         const glm::vec3 step = transform()->forward() * speed * dt;
         // Water ahead turns it away like a wall would; a fleeing animal first tries another way
         // away from its threat, then any way out (water may close every way away).
         if (a && a->Walk(step)) {
             blocked_ = 0;
+            // At the end of the clear run a fleeing animal picks its next way away.
+            legLeft_ -= glm::length(step);
+            if (Run && legLeft_ <= 0.f) TurnAway();
         } else if (a && (++blocked_ > 1 || !TurnAway())) {
             Turn(180);
         }
@@ -149,7 +185,27 @@ bool PatrollingAiC::TurnAway() {
     const glm::vec3 away = transform()->position() - *fleeFrom;
     if (away.x * away.x + away.z * away.z < 1e-4f) return false;
     const float straight = glm::degrees(std::atan2(away.x, away.z));
-    const float yaw = straight + static_cast<float>(engine::Random::Range(0, 121) - 60);
+    float yaw = straight + static_cast<float>(engine::Random::Range(0, 61) - 30);
+    legLeft_ = std::numeric_limits<float>::infinity();
+    if (const engine::NavMesh* nav = engine::NavMesh::active()) {
+        // Along the mesh: the drawn heading unless trees, rocks, a cliff or deep water soon stand
+        // in it; then the clearest heading within 60 degrees of straight away.
+        const glm::vec3 from = transform()->position();
+        const auto clear = [&](float deg) {
+            const float r = glm::radians(deg);
+            return nav->ClearAhead(from, {std::sin(r), 0.f, std::cos(r)}, kLeg);
+        };
+        if (const std::optional<float> ahead = clear(yaw)) {
+            float best = *ahead;
+            if (best < kLeg * 0.5f)
+                for (const float off : {0.f, -30.f, 30.f, -60.f, 60.f})
+                    if (const float c = clear(straight + off).value_or(0.f); c > best + 0.5f) {
+                        best = c;
+                        yaw = straight + off;
+                    }
+            legLeft_ = std::max(best, 2.f);
+        }
+    }
     const glm::vec3 e = transform()->eulerAngles();
     transform()->SetEulerAngles({e.x, yaw, e.z});
     return true;

@@ -3,6 +3,9 @@
 // in flight (Run) it runs legs back to back, each within 60 degrees of straight away from
 // what it flees (random when it flees nothing in particular). It rests while its AIsetC
 // chases, attacks or flinches, and turns away when it bumps into anything but the ground.
+// A prey with a sprint flees at sprintSpeed while its breath lasts (sprintTime seconds), then
+// at runSpeed until it has got half of it back (sprintRecover seconds from none to all); one
+// caught unaware (see Startle) stands a moment before it bolts.
 #include <glm/vec3.hpp>
 #include <optional>
 #include <string>
@@ -29,7 +32,11 @@ class PatrollingAiC : public StrikeTarget {
   public:
     float walkSpeed = 1.5f;
     float runSpeed = 2.5f;
-    float speed = 4.f;  // current
+    float speed = 4.f;          // current
+    float sprintSpeed = 0.f;    // 0: no sprint
+    float sprintTime = 4.f;     // seconds of breath for it
+    float sprintRecover = 4.f;  // seconds to get all of it back
+    float startle = 1.2f;       // seconds a prey caught unaware stands before it bolts
     engine::Ref<AIsetC> ai;
     int state = 0;  // 0 standing, 1 moving
     std::string movingAnimation;
@@ -50,6 +57,11 @@ class PatrollingAiC : public StrikeTarget {
 
     // Flees from `threat`: the next legs lead away from it.
     void FleeFrom(glm::vec3 threat) { fleeFrom = threat; }
+    // The threat came close before it was noticed: the flight begins with a moment's stare.
+    void Startle() { startled_ = startle; }
+    // Fleeing at its sprint now.
+    [[nodiscard]] bool Sprinting() const { return Run && sprintSpeed > 0.f && !tired_ && breath_ > 0.f; }
+    [[nodiscard]] float breath() const noexcept { return breath_; }
 
     void Awake() override;
     void Start() override;
@@ -63,12 +75,18 @@ class PatrollingAiC : public StrikeTarget {
     engine::Kept<StatusC> status_;  // its own, read every frame
     void Stand();
     void Turn(int range);  // to a random yaw of 0..range-1 degrees
-    // In flight from a known threat: to a random yaw within 60 degrees of straight away from
-    // it (one draw, as Turn). False when there is no threat to run from.
+    // In flight from a known threat: to a random yaw within 30 degrees of straight away from
+    // it (one draw, as Turn), or, when trees, rocks or water stand in that way, to the clearest
+    // within 60. False when there is no threat to run from.
     bool TurnAway();
     void Animate(const std::string& clip, bool run, bool walk);
 
-    int blocked_ = 0;  // steps refused in a row
+    int blocked_ = 0;      // steps refused in a row
+    float legLeft_ = 0.f;  // metres of the flight leg that are clear ahead
+    float breath_ = -1.f;  // seconds of sprint left (below 0: not yet filled)
+    bool tired_ = false;   // the sprint is spent until half the breath is back
+    float startled_ = 0.f;
+    void Breathe(float dt);
     engine::Subscription death_, iced_;
 };
 

@@ -4,6 +4,7 @@
 #include "combat/HealthBarCanvasC.h"
 #include "combat/StatusC.h"
 #include "platform/core/Reflect.h"
+#include "platform/services/Difficulty.h"
 
 #include "combat/QuestFlow.h"
 #include "platform/core/Time.h"
@@ -70,8 +71,9 @@ void PlayerStatus::Update() {
         qm->QuestFail();
         return;
     }
-    CurrentEatStatus -= kHungerDrain * engine::Time::deltaTime;
-    CurrentDrinkStatus -= kThirstDrain * engine::Time::deltaTime;
+    const float drain = engine::Difficulty::needsDrain * engine::Time::deltaTime;
+    CurrentEatStatus -= kHungerDrain * drain;
+    CurrentDrinkStatus -= kThirstDrain * drain;
     Warn(CurrentEatStatus, EatStatus, hungerWarned_, "Need_Hungry", "Need_Starving");
     Warn(CurrentDrinkStatus, DrinkStatus, thirstWarned_, "Need_Thirsty", "Need_Parched");
 }

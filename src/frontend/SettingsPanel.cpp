@@ -1,17 +1,21 @@
 #include "frontend/SettingsPanel.h"
 
+#include "frontend/FieldGuidePanel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 #include "platform/core/Reflect.h"
 
+#include "frontend/FieldGuidePanel.h"
 #include "frontend/FrontEnd.h"
 #include "platform/core/Time.h"
 #include "platform/input/DeviceInput.h"
 #include "platform/input/Input.h"
 #include "platform/services/Localization.h"
 #include "platform/services/PlayerSettings.h"
+#include "platform/store/SavedProgress.h"
 #include "platform/ui/GUI.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UINavigation.h"
@@ -66,6 +70,7 @@ engine::GUIStyle Style(float k, engine::TextAnchor anchor = engine::TextAnchor::
 
 void SettingsPanel::Reflect(engine::TypeInfo<SettingsPanel>& t) {
     t.field("hideWhileOpen", &SettingsPanel::hideWhileOpen)
+        .field("askDifficulty", &SettingsPanel::askDifficulty)
         .op("Open", &SettingsPanel::Open)
         .op("Close", &SettingsPanel::Close)
         .op("ShowPage", &SettingsPanel::ShowPage);
@@ -152,7 +157,35 @@ void SettingsPanel::ShowPage(int page) {
     message_.clear();
 }
 
+namespace {
+constexpr const char* kDifficulties[] = {"easy", "normal", "hard"};
+constexpr const char* kDifficultyTerms[] = {"DifficultyEasy", "DifficultyNormal", "DifficultyHard"};
+}  // namespace
+
+void SettingsPanel::DifficultyPrompt() {
+    const float k = static_cast<float>(engine::Screen::height) / 720.f;
+    // Low on the right, clear of the menu.
+    const float w = 700.f * k, h = 230.f * k, bw = 180.f * k, bh = 50.f * k;
+    const float x = static_cast<float>(engine::Screen::width) - w - 40.f * k;
+    const float y = static_cast<float>(engine::Screen::height) - h - 30.f * k;
+    GUI::Box(Rect{x, y, w, h}, "");
+    GUI::Label(Rect{x + 20.f * k, y + 14.f * k, w - 40.f * k, 120.f * k},
+               Localization::Get("DifficultyChoose"), Style(k, engine::TextAnchor::MiddleCenter, 16));
+    // Normal first: the keys start on the button drawn first, and Return keeps the game as made.
+    for (int i : {1, 0, 2})
+        if (Button(
+                Rect{x + 35.f * k + static_cast<float>(i) * (bw + 35.f * k), y + h - bh - 20.f * k, bw, bh},
+                Localization::Get(kDifficultyTerms[i]), Style(k, engine::TextAnchor::MiddleCenter))) {
+            PlayerSettings::Current().difficulty = kDifficulties[i];
+            Changed();
+        }
+}
+
 void SettingsPanel::OnGUI() {
+    // Asked once the new animal has its name (the name panel comes first).
+    if (!open_ && askDifficulty && PlayerSettings::Current().difficulty.empty() &&
+        engine::SavedProgress::GetInt("Started") != 0 && !FieldGuidePanel::AnyOpen())
+        DifficultyPrompt();
     if (!open_) return;
     const float k = static_cast<float>(engine::Screen::height) / 720.f;
     const float w = 900.f * k, h = 660.f * k;
@@ -191,7 +224,7 @@ void SettingsPanel::OnGUI() {
 
 void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
     PlayerSettings& s = PlayerSettings::Current();
-    const float rowH = 52.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
+    const float rowH = 48.f * k, labelW = w * 0.45f, bw = 56.f * k, bh = 44.f * k;
     int row = 0;
     auto label = [&](const char* term) {
         GUI::Label(Rect{x + 40.f * k, y + rowH * static_cast<float>(row), labelW, bh},
@@ -239,6 +272,19 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
         if (Button(Rect{x + labelW + 40.f * k, y + rowH * static_cast<float>(row), bw * 2.f + 160.f * k, bh},
                    Localization::Get(kTerms[at]), Style(k, engine::TextAnchor::MiddleCenter))) {
             s.quality = kLevels[(at + 1) % 4];
+            Changed();
+        }
+        ++row;
+    }
+    // Difficulty: each click takes the next, an unchosen one counting as normal.
+    label("Difficulty");
+    {
+        std::size_t at = 1;
+        for (std::size_t i = 0; i < 3; ++i)
+            if (s.difficulty == kDifficulties[i]) at = i;
+        if (Button(Rect{x + labelW + 40.f * k, y + rowH * static_cast<float>(row), bw * 2.f + 160.f * k, bh},
+                   Localization::Get(kDifficultyTerms[at]), Style(k, engine::TextAnchor::MiddleCenter))) {
+            s.difficulty = kDifficulties[(at + 1) % 3];
             Changed();
         }
         ++row;

@@ -15,6 +15,8 @@ class SettingsPanel : public engine::Behaviour {
   public:
     // Hidden while the panel is open (the screen behind it), shown again when it closes.
     engine::Ref<engine::SceneObject> hideWhileOpen;
+    // Asks for the difficulty over the screen behind while none has been chosen (the first start).
+    bool askDifficulty = false;
 
     // True while any settings panel is open: the screens behind leave the back key to it.
     [[nodiscard]] static bool AnyOpen();
@@ -41,6 +43,7 @@ class SettingsPanel : public engine::Behaviour {
     void Changed(bool bindings = false);
     void GeneralPage(float x, float y, float w, float k);
     void ControlsPage(float x, float y, float w, float k);
+    void DifficultyPrompt();
     bool open_ = false;
     std::string listeningFor_;  // the action waiting for a new key, or empty
     bool pad_ = false;          // waiting for a controller input instead of a key

@@ -135,6 +135,26 @@ TEST(FollowCameraTest, TreesAndRocksNeverHideTheAnimal) {
     }
 }
 
+TEST(FollowCameraTest, ACrownInTheWayFadesAndComesBackWhenTheAnimalMoves) {
+    wktest::World w;
+    // A crown low over the line between the animal and the camera; its trunk stands aside.
+    json tree = {{"name", "Tree"},
+                 {"position", {1.2, -3, -2}},
+                 {"components",
+                  {{{"type", "Tree"}, {"height", 6}, {"crownRadius", 2}, {"trunkRadius", 0.3}},
+                   {{"type", "CapsuleCollider"}, {"radius", 0.4}, {"height", 4}, {"center", {0, 2, 0}}}}}};
+    json far = tree;
+    far["name"] = "FarTree";
+    far["position"] = {20, -3, 0};
+    ASSERT_TRUE(w.Load({{"objects", {PlayerAt(0.f), Cam(), tree, far}}}));
+    w.Step(30, kDt);
+    EXPECT_LE(w.Get<engine::Tree>("Tree")->fade, game::ARPGcameraC::kFaded + 1e-4f);
+    EXPECT_EQ(w.Get<engine::Tree>("FarTree")->fade, 1.f);
+    w.Find("Player")->transform()->SetPosition({-8, 0, 0});
+    w.Step(30, kDt);
+    EXPECT_EQ(w.Get<engine::Tree>("Tree")->fade, 1.f);
+}
+
 TEST(FollowCameraTest, ClampAngleWrapsOnceThenClamps) {
     struct Case {
         float angle, min, max, expected;

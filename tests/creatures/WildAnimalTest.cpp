@@ -389,3 +389,87 @@ TEST(WildAnimalTest, AnAmbusherSpringsItsFirstStrikeAtOnce) {
         EXPECT_EQ(1000 - w.Get<game::StatusC>("Player")->health, first);
     }
 }
+
+// The player runs (about 11 m/s, what its controller reaches) or stalks straight at a grazing deer.
+TEST(WildAnimalTest, AStraightChaseFromTheFlightDistanceIsLostButAStalkGetsClose) {
+    struct Case {
+        const char* name;
+        float from;
+        bool stalk;
+        float closest;  // the player comes at least this near, or never nearer
+        bool within;
+    };
+    const Case cases[] = {
+        {"a straight chase from 20 m", 20.f, false, 4.f, false},
+        {"a stalk from 30 m", 30.f, true, 10.f, true},
+        {"a charge from a stalk's end", 9.5f, false, 2.5f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wktest::World w;
+        // Room for a long flight.
+        json ground = FlatGround();
+        ground["position"] = {-300, 0, -300};
+        ground["components"][0]["terrain"]["size"] = {600, 2, 600};
+        ASSERT_TRUE(w.Load({{"objects",
+                             {ground,
+                              Character("Player", "Player", {-c.from, 0, 0}),
+                              {{"prefab", "animals/Deer"}, {"name", "Deer"}, {"position", {0, 0, 0}}}}}}));
+        // Whoever charges from a stalk's end came there unnoticed.
+        game::PlayerInputControllerC::stalking = c.stalk || c.from < 10.f;
+        w.Step(1, kDt);
+        game::PlayerInputControllerC::stalking = c.stalk;
+        engine::Transform* player = w.Find("Player")->transform();
+        const float speed = c.stalk ? 3.f : 11.f;
+        float closest = 1e9f;
+        for (int frame = 0; frame < 60 * 20; ++frame) {
+            const glm::vec3 to = At(w, "Deer") - player->position();
+            const float d = Flat(to, {});
+            closest = std::min(closest, d);
+            if (d < 1.5f || (c.stalk && d < 9.5f)) break;
+            player->SetPosition(player->position() +
+                                glm::normalize(glm::vec3(to.x, 0.f, to.z)) * speed * float(kDt));
+            w.Step(1, kDt);
+        }
+        game::PlayerInputControllerC::stalking = false;
+        if (c.within) {
+            EXPECT_LT(closest, c.closest);
+        } else {
+            EXPECT_GT(closest, c.closest);
+        }
+    }
+}
+
+TEST(WildAnimalTest, APackSpreadsRoundItsTargetAndStrikesFromDifferentSides) {
+    for (const bool flank : {true, false}) {
+        SCOPED_TRACE(flank ? "a pack" : "lone hunters");
+        wktest::World w;
+        json objects = {FlatGround(), Character("Player", "Player", {0, 0, 0}, 100000)};
+        for (int k = 0; k < 3; ++k)
+            objects.push_back(Predator("Wolf" + std::to_string(k), {-8.f, 0.f, static_cast<float>(k) - 1.f},
+                                       {{"flank", flank}}));
+        ASSERT_TRUE(w.Load({{"objects", objects}}));
+        // The side (degrees round the player) each wolf first strikes from.
+        std::vector<float> sides;
+        bool struck[3] = {};
+        for (int frame = 0; frame < 60 * 8 && sides.size() < 3; ++frame) {
+            w.Step(1, kDt);
+            for (int k = 0; k < 3; ++k) {
+                const std::string name = "Wolf" + std::to_string(k);
+                if (struck[k] || !w.Get<game::AIsetC>(name)->attacking) continue;
+                struck[k] = true;
+                const glm::vec3 at = At(w, name) - At(w, "Player");
+                sides.push_back(glm::degrees(std::atan2(at.x, at.z)));
+            }
+        }
+        ASSERT_EQ(sides.size(), 3u);
+        float widest = 0.f;
+        for (float a : sides)
+            for (float b : sides) widest = std::max(widest, std::abs(std::remainder(a - b, 360.f)));
+        if (flank) {
+            EXPECT_GT(widest, 90.f);
+        } else {
+            EXPECT_LT(widest, 60.f);
+        }
+    }
+}

@@ -662,6 +662,31 @@ void SceneRenderer::DrawParticles(const View& v) {
     glDepthMask(GL_TRUE);
 }
 
+void SceneRenderer::DrawFadedTrees(const View& v, const std::vector<const engine::Tree*>& faded) {
+    std::erase_if(fadedTrees_, [&](const auto& kv) {
+        return std::none_of(faded.begin(), faded.end(),
+                            [&](const engine::Tree* t) { return t->GetInstanceID() == kv.first; });
+    });
+    if (faded.empty()) return;
+    // See-through, and writing no depth: the animal behind shows whole.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const engine::Tree* t : faded) {
+        if (!v.InView(t->transform()->position(), t->height + t->crownRadius)) continue;
+        GpuMesh& mesh = fadedTrees_[t->GetInstanceID()];
+        if (mesh.empty()) mesh.Upload(TreeMesh(*t, 0));
+        SetModel(t->transform()->localToWorldMatrix());
+        Uniform(cur_->Loc("uColor"), glm::vec4(1.f, 1.f, 1.f, std::clamp(t->fade, 0.f, 1.f)));
+        mesh.Draw();
+        ++stats_.drawCalls;
+    }
+    Uniform(cur_->Loc("uColor"), glm::vec4(1.f));
+    SetModel(glm::mat4(1.f));
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
 void SceneRenderer::DrawProps(const View& v) {
     // Crowns and rocks catch snow on every face that looks at all upward.
     const glm::vec3 season = scene_->light.season;
@@ -682,8 +707,14 @@ void SceneRenderer::DrawProps(const View& v) {
         const glm::vec3 p = t->position();
         return propWork_[CellId(GridCell(p.x, p.z, kPropCell))];
     };
+    std::vector<const engine::Tree*> faded;
     for (const engine::Tree* t : scene_->trees) {
         if (!v.Drawn(t->gameObject())) continue;
+        // A crown the camera fades is drawn on its own, over the rest (see below).
+        if (t->fade < 0.999f) {
+            faded.push_back(t);
+            continue;
+        }
         std::size_t k = HashMix(static_cast<std::size_t>(t->kind), static_cast<std::size_t>(t->seed));
         // A thinner forest drops the same trees every frame: a share of them by where they stand.
         if (v.quality.treeDensity < 1.f) {
@@ -709,7 +740,7 @@ void SceneRenderer::DrawProps(const View& v) {
     std::erase_if(propWork_,
                   [](const auto& kv) { return kv.second.trees.empty() && kv.second.rocks.empty(); });
     std::erase_if(propCells_, [this](const auto& kv) { return !propWork_.contains(kv.first); });
-    if (propWork_.empty()) return;
+    if (propWork_.empty()) return DrawFadedTrees(v, faded);
     SetModel(glm::mat4(1.f));
     const LodRanges ranges{kPropNear, v.viewDistance};
     for (const auto& [id, w] : propWork_) {
@@ -740,6 +771,7 @@ void SceneRenderer::DrawProps(const View& v) {
         ++stats_.drawCalls;
         ++stats_.propCells;
     }
+    DrawFadedTrees(v, faded);
 }
 
 namespace {

@@ -182,6 +182,8 @@ class SceneRenderer {
     };
     std::unordered_map<std::uint64_t, PropCell> propCells_;
     std::unordered_map<std::uint64_t, PropCellWork> propWork_;
+    std::unordered_map<engine::InstanceId, GpuMesh> fadedTrees_;  // meshes of the crowns faded now
+    void DrawFadedTrees(const View& v, const std::vector<const engine::Tree*>& faded);
     Stats stats_;
     long frames_ = 0;
     bool ready_ = false;

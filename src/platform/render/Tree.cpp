@@ -11,7 +11,8 @@ void Tree::Reflect(TypeInfo<Tree>& t) {
         .field("trunkRadius", &Tree::trunkRadius)
         .field("trunkColor", &Tree::trunkColor)
         .field("leafColor", &Tree::leafColor)
-        .field("seed", &Tree::seed);
+        .field("seed", &Tree::seed)
+        .field("fade", &Tree::fade);
 }
 
 ENGINE_COMPONENT(Tree);

@@ -25,6 +25,9 @@ class Tree : public Behaviour {
     glm::vec3 trunkColor{0.4f, 0.28f, 0.18f};
     glm::vec3 leafColor{0.2f, 0.45f, 0.22f};
     int seed = 0;
+    // How opaque it is drawn, 0..1: the follow camera fades a crown that stands between it and
+    // the animal it follows.
+    float fade = 1.f;
 
     static void Reflect(TypeInfo<Tree>& t);
 };

@@ -16,6 +16,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
 #include "platform/services/DataFiles.h"
+#include "platform/services/Difficulty.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/Quality.h"
 #include "platform/ui/Screen.h"
@@ -128,6 +129,7 @@ const std::vector<Field>& Fields() {
         OneOf("quality", &PlayerSettings::quality, std::array{"auto", "low", "medium", "high"}),
         Whole("slot", &PlayerSettings::slot, 1, 3),
         LanguageCode("language", &PlayerSettings::language),
+        OneOf("difficulty", &PlayerSettings::difficulty, std::array{"", "easy", "normal", "hard"}),
     };
     return fields;
 }
@@ -405,6 +407,7 @@ void PlayerSettings::Apply() {
     Input::SetLook(s.lookSensitivity, s.invertLook);
     Text::textScale = s.textScale;
     Quality::chosen = Quality::Parse(s.quality).value_or(QualityLevel::Auto);
+    Difficulty::Set(s.difficulty);
     ApplyBindings();
 }
 

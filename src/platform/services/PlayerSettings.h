@@ -20,6 +20,7 @@ struct PlayerSettings {
     std::string quality = "auto";  // "auto", "low", "medium" or "high" (see ui/Quality.h)
     int slot = 1;                  // the save slot played last (see store/SaveSlots.h)
     std::string language;          // the language code chosen; empty: the one the saved progress names
+    std::string difficulty;        // "easy", "normal" or "hard"; empty until chosen (see Difficulty.h)
     // The player's own inputs by action ("A", "Jump", "Horizontal+"), lower-case physical names.
     std::map<std::string, std::vector<std::string>> bindings;
 
