@@ -129,18 +129,18 @@ def base_interface():
             node("Objective", [rect((0, -50), (900, 60), (0.5, 1)), text("", 30, align="MiddleCenter")]),
             node("Health", [
                  rect((220, -40), (300, 24), (0, 1)),
-                 {"type": "Image", "fillMethod": "Horizontal", "color": [0.8, 0.15, 0.15, 1]}]),
+                 {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.8, 0.15, 0.15, 1]}]),
             node("HealthText", [rect((220, -40), (300, 24), (0, 1)), text("", 20)]),
             node("Hunger", [
                  rect((220, -75), (300, 16), (0, 1)),
-                 {"type": "Image", "fillMethod": "Horizontal", "color": [0.85, 0.55, 0.15, 1]}]),
+                 {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.85, 0.55, 0.15, 1]}]),
             node("Thirst", [
                  rect((220, -100), (300, 16), (0, 1)),
-                 {"type": "Image", "fillMethod": "Horizontal", "color": [0.2, 0.5, 0.9, 1]}]),
+                 {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.2, 0.5, 0.9, 1]}]),
             node("Exp", [rect((220, -125), (300, 12), (0, 1))], [
                 node("Bar", [
                      rect((0, 0), (300, 12)),
-                     {"type": "Image", "fillMethod": "Horizontal", "color": [0.3, 0.9, 0.3, 1]}]),
+                     {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.3, 0.9, 0.3, 1]}]),
                 node("Text", [rect((0, -22), (300, 24)), text("", 18)])], active=False),
             node("Level", [rect((40, -40), (60, 60), (0, 1)), image((0.1, 0.1, 0.1, 0.8))], [
                 node("Number", [rect((0, 0), (60, 60)), text("1", 32, align="MiddleCenter")])], active=False)]),

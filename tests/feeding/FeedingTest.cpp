@@ -92,6 +92,18 @@ TEST(SurvivalNeeds, AnEmptyBarFailsOnceAndTheLevelsKeepFalling) {
     EXPECT_LT(n.CurrentEatStatus, 0.f);
 }
 
+// The bars show what is left: drawn by their fill (a plain image would stay full to the end).
+TEST(SurvivalNeeds, TheGaugesAreDrawnByTheirFill) {
+    QuestLevel l({{"CurrentQuest", 0}});
+    ASSERT_TRUE(l.loaded);
+    for (const char* bar : {"UI/HUD/Health", "UI/HUD/Hunger", "UI/HUD/Thirst", "UI/HUD/Exp/Bar"}) {
+        auto* image = l.w.Get<engine::Image>(bar);
+        ASSERT_NE(image, nullptr) << bar;
+        EXPECT_EQ(image->type, engine::Image::Type::Filled) << bar;
+        EXPECT_EQ(image->fillMethod, engine::Image::FillMethod::Horizontal) << bar;
+    }
+}
+
 // Posted messages now, their texts.
 std::vector<std::string> Posted() {
     std::vector<std::string> out;
