@@ -499,6 +499,8 @@ def pause_button(ui, qm):
 TUTORIAL_STEPS = [(None, "TutMove"), (None, "TutRun"), ("UI/HUD/Health", "TutAttack"), ("UI/HUD/Hunger", "TutHunger"),
                   ("UI/HUD/Thirst", "TutThirst"), (None, "TutSenses"), ("UI/MapPanel", "TutMap"),
                   ("UI/PauseButton", "TutPause")]
+# The tiles that come up only by food or water, shown on the action bar while their step explains them.
+TUTORIAL_PREVIEW = {"TutHunger": "UI/Actions/Eat", "TutThirst": "UI/Actions/Drink"}
 TUTORIAL_AT = (0, 60)  # the tutorial panel's place: under the top row, between the goal and the minimap
 
 
@@ -535,6 +537,8 @@ def tutorial_and_hints(ui):
         s = {"infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}}
         if control:
             s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
+        if steps[i][1] in TUTORIAL_PREVIEW:
+            s["preview"] = [{"ref": TUTORIAL_PREVIEW[steps[i][1]]}]
         return s
     tut["components"] = [fe.rt(TUTORIAL_AT, [760, 460]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
