@@ -719,15 +719,15 @@ def pause_controls(ui):
     pause = child_path(ui, "PausePanel")
     for c in pause["components"]:
         if c["type"] == "RectTransform":
-            c["sizeDelta"] = [1100, 900]
+            c["sizeDelta"] = [1100, 1000]
     for c in pause["children"]:
         if c["name"] == "Title":  # between the field guide's and the achievements' buttons
             set_rect(c, (0, -40), (400, 70), (0.5, 1))
-        if c["name"] == "Controls":
-            set_rect(c, (0, -430), (1040, 660), (0.5, 1))
+        if c["name"] == "Controls":  # from under the title to over the buttons
+            set_rect(c, (0, -500), (1040, 790), (0.5, 1))
             for comp in c["components"]:
                 if comp["type"] == "Text":
-                    comp["fontSize"] = 26
+                    comp["fontSize"] = 31
 
 
 def desktop_layout(ui, qm):

@@ -339,10 +339,9 @@ void SettingsPanel::ControlsPage(float x, float y, float w, float k) {
                    Style(k, engine::TextAnchor::MiddleCenter, 14)))
             Listen(a.name, false);
         cx += btnW;
-        // The pad walks with its left stick, which is no binding of its own.
         std::string padNames = Join(a.inputs, true);
-        if (padNames == "-" && (a.name.rfind("Vertical", 0) == 0 || a.name.rfind("Horizontal", 0) == 0))
-            padNames = Localization::Get("Pad_LeftStick");
+        if (const std::string stick = PlayerSettings::PadStick(a.name); padNames == "-" && !stick.empty())
+            padNames = stick;
         GUI::Label(Rect{cx, ry, keyW, bh}, waitPad ? "..." : padNames,
                    Style(k, engine::TextAnchor::MiddleLeft, 16));
         cx += keyW;
