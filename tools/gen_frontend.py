@@ -166,6 +166,9 @@ def icons():
         return capsule(x, y, 18, 44, 11, 33, 5)  # thumb
 
     write_png(os.path.join(TEXTURES, "ui_hand.png"), size, size, outlined(hand_shape, (255, 222, 170, 255)))
+    # The same hand pointing left, its fingertip the middle of the left edge.
+    write_png(os.path.join(TEXTURES, "ui_hand_left.png"), size, size,
+              outlined(lambda x, y: hand_shape(y, x), (255, 222, 170, 255)))
 
     def meat(x, y):
         # A drumstick: the need bar for food.
@@ -535,7 +538,9 @@ def main_menu():
         "children": sel_children}
     objects.append(selection)
     objects.append({"name": "MenuSettings", "components": [{"type": "SettingsPanel", "hideWhileOpen": {"ref": M},
-                                                            "askDifficulty": True}]})
+                                                            "askDifficulty": True,
+                                                            "askOver": [{"ref": M + "/MainPanel/chooseGame/QuestChain"},
+                                                                        {"ref": S + "/Play"}]}]})
     objects.append({"name": GUIDE.split("/")[0], "components": [{"type": "Canvas", "sortingOrder": 10}],
                     "children": [{"prefab": "ui/FieldGuide", "name": "FieldGuide"}]})
     objects.append(UI_SOUND)

@@ -132,10 +132,10 @@ def base_interface():
                  {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.8, 0.15, 0.15, 1]}]),
             node("HealthText", [rect((220, -40), (300, 24), (0, 1)), text("", 20)]),
             node("Hunger", [
-                 rect((220, -75), (300, 16), (0, 1)),
+                 rect((220, -72), (300, 22), (0, 1)),
                  {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.85, 0.55, 0.15, 1]}]),
             node("Thirst", [
-                 rect((220, -100), (300, 16), (0, 1)),
+                 rect((220, -100), (300, 22), (0, 1)),
                  {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.2, 0.5, 0.9, 1]}]),
             node("Exp", [rect((220, -125), (300, 12), (0, 1))], [
                 node("Bar", [
@@ -152,11 +152,10 @@ def base_interface():
              {"type": "questOpenClose", "openCloseBtn": {"ref": "UI/QuestTray/Toggle"}}], [
             node("Objective", [
                  rect((-30, 0), (340, 80)),
-                 text("", 24, align="MiddleLeft"),
-                 localize("QuestChain")]),
+                 text("", 24, align="MiddleLeft")]),
             labelled_button("Toggle", (180, 0), (50, 80), color=(0.2, 0.45, 0.25, 0.95),
                             calls=[call("UI/QuestTray", "OpenClose")], label="", font=26,
-                            term="QuestTrayToggle")]),
+                            term="QuestTrayToggle")], active=False),
         node("MapPanel", [
              rect((-130, 130), (220, 220), (1, 0)),
              image((0.05, 0.08, 0.1, 0.85)),
@@ -325,7 +324,7 @@ def base_interface():
                             children=[
                 node("Bubble", [rect((0, 120), (320, 90)), text("", 22, align="UpperCenter")], active=False)])], active=False),
         labelled_button("QuestBtn", (150, -200), (200, 70), anchor=(0, 0.5), color=(0.2, 0.45, 0.25, 0.95),
-                        calls=[], label="Quest", font=28, term="QuestButton"),
+                        calls=[], label="Quest", font=28, term="QuestButton", active=False),
         node("Growth", [], [
             node("LevelUp", [
                  rect((0, 250), (600, 60)),
@@ -390,6 +389,7 @@ def base_interface():
 QUEST_MANAGER_FIELDS = {
     "mapPnl": "UI/MapPanel", "mapScript": "UI/MapPanel", "LevelMsg": "UI/LevelMsg",
     "InstructionPanel": "UI/InstructionPanel", "QuestBtn": "UI/QuestBtn", "SuccessPanel": "UI/SuccessPanel",
+    "QuestTray": "UI/QuestTray", "ChainText": "UI/QuestTray/Objective",
     "QuestEndPanel": "UI/QuestEndPanel", "pausePanel": "UI/PausePanel", "RevivePanel": "UI/RevivePanel",
     "FailurePanel": "UI/FailurePanel", "YouDiedPnl": "UI/YouDiedPanel", "GameBtns": "UI/GameBtns",
     "TargetPnl": "UI/TargetPanel", "TutorialPnl": "UI/TutorialPanel", "QuestDiscription": "UI/HUD/Objective",
@@ -406,8 +406,8 @@ QUEST_MANAGER_FIELDS = {
 }
 
 
-def hand_position(ui, path, panel_offset):
-    """Just below the control at `path` (point anchors only), relative to the tutorial panel."""
+def control_box(ui, path):
+    """The centre (from the canvas' centre) and size of the control at `path` (point anchors only)."""
     node, origin = ui, [0.0, 0.0]
     parent_size = [1920.0, 1080.0]
     centre = [960.0, 540.0]
@@ -422,7 +422,32 @@ def hand_position(ui, path, panel_offset):
                   for i in range(2)]
         origin = [centre[i] - 0.5 * size[i] for i in range(2)]
         parent_size = size
-    return [centre[0] - 960 - panel_offset[0], centre[1] - 540 - panel_offset[1] - parent_size[1] * 0.5 - 40]
+    return [centre[0] - 960, centre[1] - 540], parent_size
+
+
+# The need bars along the left edge stand one under the other: the hand points at them from their
+# right, past their icons, where it covers nothing else.
+HAND_FROM_RIGHT = ("UI/HUD/Health", "UI/HUD/Hunger", "UI/HUD/Thirst")
+HAND = 72
+
+
+def aim_hands(ui):
+    """Each tutorial hand at its control, as the layout finally puts it: pointing up at it from just
+    below, or pointing left at a need bar from its right."""
+    tut = child_path(ui, "TutorialPanel")
+    for i, (path, _) in enumerate(TUTORIAL_STEPS):
+        if not path:
+            continue
+        (cx, cy), (w, h) = control_box(ui, path)
+        hand = find(tut["children"], "Hand" + str(i))
+        if path in HAND_FROM_RIGHT:
+            pos, sprite_ = (cx + w / 2 + 36 + HAND / 2, cy), "ui_hand_left"
+        else:
+            pos, sprite_ = (cx, cy - h / 2 - HAND / 2 - 2), "ui_hand"
+        set_rect(hand, (pos[0] - TUTORIAL_AT[0], pos[1] - TUTORIAL_AT[1]), (HAND, HAND))
+        for c in hand["components"]:
+            if c["type"] == "Image":
+                c["sprite"] = sprite_
 
 
 def move(ui, path, anchor, pos):
@@ -474,16 +499,20 @@ def pause_button(ui, qm):
 TUTORIAL_STEPS = [(None, "TutMove"), (None, "TutRun"), ("UI/HUD/Health", "TutAttack"), ("UI/HUD/Hunger", "TutHunger"),
                   ("UI/HUD/Thirst", "TutThirst"), (None, "TutSenses"), ("UI/MapPanel", "TutMap"),
                   ("UI/PauseButton", "TutPause")]
+# The tiles that come up only by food or water, shown on the action bar while their step explains them.
+TUTORIAL_PREVIEW = {"TutHunger": "UI/Actions/Eat", "TutThirst": "UI/Actions/Drink"}
 TUTORIAL_AT = (0, 60)  # the tutorial panel's place: under the top row, between the goal and the minimap
 
 
 def need_icons(ui):
     """A drumstick after the hunger bar and a drop after the thirst bar (tools/gen_frontend.py draws
-    them); children of their bars, so they go wherever the bars are put."""
+    them), and each bar's name on it; children of their bars, so they go wherever the bars are put."""
     hud = find(ui["children"], "HUD")
-    for bar, icon in (("Hunger", "ui_icon_hunger"), ("Thirst", "ui_icon_thirst")):
-        find(hud["children"], bar).setdefault("children", []).append(
-            node("Icon", [rect((18, 0), (22, 22), (1, 0.5)), {"type": "Image", "sprite": icon, "raycastTarget": False}]))
+    for bar, icon, term in (("Hunger", "ui_icon_hunger", "hud.hunger"), ("Thirst", "ui_icon_thirst", "hud.thirst")):
+        find(hud["children"], bar).setdefault("children", []).extend([
+            node("Icon", [rect((18, 0), (22, 22), (1, 0.5)), {"type": "Image", "sprite": icon, "raycastTarget": False}]),
+            node("Label", [rect((0, 0), (290, 22)), dict(text("", 19, align="MiddleLeft"), outline=[0, 0, 0, 0.7],
+                                                         raycastTarget=False), localize(term)])])
 
 
 def tutorial_and_hints(ui):
@@ -508,6 +537,8 @@ def tutorial_and_hints(ui):
         s = {"infoText": {"ref": "UI/TutorialPanel/Info/Step" + str(i)}}
         if control:
             s.update({"Obj": {"ref": control}, "animatedHand": {"ref": "UI/TutorialPanel/Hand" + str(i)}})
+        if steps[i][1] in TUTORIAL_PREVIEW:
+            s["preview"] = [{"ref": TUTORIAL_PREVIEW[steps[i][1]]}]
         return s
     tut["components"] = [fe.rt(TUTORIAL_AT, [760, 460]), {"type": "Image", "color": [0, 0, 0, 0], "raycastTarget": False},
                          {"type": "Tutorial", "InfoPnl": {"ref": "UI/TutorialPanel/Info"}, "Nextbtn": {"ref": "UI/TutorialPanel/Next"},
@@ -519,7 +550,7 @@ def tutorial_and_hints(ui):
         fe.button("Next", "Next", [-190, 10], [360, 90], [fe.click("UI/TutorialPanel", "Next")], "bottom", fe.GREEN, 30, active=False),
         fe.button("Skip", "SkipTutorial", [190, 10], [360, 90], [fe.click("UI/TutorialPanel", "SkipTutorial")], "bottom", fe.GREY, 30),
     ] + [{"name": "Hand" + str(i), "active": False,
-          "components": [fe.rt(hand_position(ui, path, TUTORIAL_AT), [72, 72]),
+          "components": [fe.rt([0, 0], [HAND, HAND]),
                          {"type": "Image", "sprite": "ui_hand", "raycastTarget": False}]}
          for i, (path, _) in enumerate(steps) if path]
     hints = [(1, "Hint_BigCat"), (3, "Hint_Hares"), (5, "Hint_Care"), (12, "Hint_Race")]
@@ -688,15 +719,15 @@ def pause_controls(ui):
     pause = child_path(ui, "PausePanel")
     for c in pause["components"]:
         if c["type"] == "RectTransform":
-            c["sizeDelta"] = [1100, 900]
+            c["sizeDelta"] = [1100, 1000]
     for c in pause["children"]:
         if c["name"] == "Title":  # between the field guide's and the achievements' buttons
             set_rect(c, (0, -40), (400, 70), (0.5, 1))
-        if c["name"] == "Controls":
-            set_rect(c, (0, -430), (1040, 660), (0.5, 1))
+        if c["name"] == "Controls":  # from under the title to over the buttons
+            set_rect(c, (0, -500), (1040, 790), (0.5, 1))
             for comp in c["components"]:
                 if comp["type"] == "Text":
-                    comp["fontSize"] = 26
+                    comp["fontSize"] = 31
 
 
 def desktop_layout(ui, qm):
@@ -1021,6 +1052,7 @@ def interface():
     progress(ui)
     need_icons(ui)
     desktop_layout(ui, qm)
+    aim_hands(ui)
     focus_roles(ui, FOCUS_ROLES)
     return ui, qm
 

@@ -57,6 +57,7 @@ void EscapePause::Opened() {
             std::string& list = i.rfind("pad ", 0) == 0 ? pad : keys;
             list += (list.empty() ? "" : ", ") + engine::Localization::InputName(i);
         }
+        if (pad.empty()) pad = engine::PlayerSettings::PadStick(a.name);
         lines += engine::Localization::Get("Action_" + a.name) + ":  " + (keys.empty() ? pad : keys) +
                  (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";
     }

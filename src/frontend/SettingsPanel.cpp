@@ -71,6 +71,7 @@ engine::GUIStyle Style(float k, engine::TextAnchor anchor = engine::TextAnchor::
 void SettingsPanel::Reflect(engine::TypeInfo<SettingsPanel>& t) {
     t.field("hideWhileOpen", &SettingsPanel::hideWhileOpen)
         .field("askDifficulty", &SettingsPanel::askDifficulty)
+        .field("askOver", &SettingsPanel::askOver)
         .op("Open", &SettingsPanel::Open)
         .op("Close", &SettingsPanel::Close)
         .op("ShowPage", &SettingsPanel::ShowPage);
@@ -163,14 +164,23 @@ constexpr const char* kDifficultyTerms[] = {"DifficultyEasy", "DifficultyNormal"
 }  // namespace
 
 void SettingsPanel::DifficultyPrompt() {
+    if (!askOver.empty() && std::none_of(askOver.begin(), askOver.end(), [](const auto& o) {
+            return engine::UINavigation::CanFocus(o.get());
+        }))
+        return;  // another question first
     const float k = static_cast<float>(engine::Screen::height) / 720.f;
-    // Low on the right, clear of the menu.
+    const float sw = static_cast<float>(engine::Screen::width),
+                sh = static_cast<float>(engine::Screen::height);
+    // A question of its own over the dimmed screen, in the middle.
     const float w = 700.f * k, h = 230.f * k, bw = 180.f * k, bh = 50.f * k;
-    const float x = static_cast<float>(engine::Screen::width) - w - 40.f * k;
-    const float y = static_cast<float>(engine::Screen::height) - h - 30.f * k;
+    const float x = (sw - w) * 0.5f, y = (sh - h) * 0.5f;
+    GUI::Box(Rect{0.f, 0.f, sw, sh}, "");
     GUI::Box(Rect{x, y, w, h}, "");
+    GUI::Box(Rect{x, y, w, h}, "");  // twice: a panel the screen does not show through
+    engine::GUIStyle question = Style(k, engine::TextAnchor::MiddleCenter, 22);
+    question.wordWrap = true;
     GUI::Label(Rect{x + 20.f * k, y + 14.f * k, w - 40.f * k, 120.f * k},
-               Localization::Get("DifficultyChoose"), Style(k, engine::TextAnchor::MiddleCenter, 16));
+               Localization::Get("DifficultyChoose"), question);
     // Normal first: the keys start on the button drawn first, and Return keeps the game as made.
     for (int i : {1, 0, 2})
         if (Button(
@@ -329,7 +339,10 @@ void SettingsPanel::ControlsPage(float x, float y, float w, float k) {
                    Style(k, engine::TextAnchor::MiddleCenter, 14)))
             Listen(a.name, false);
         cx += btnW;
-        GUI::Label(Rect{cx, ry, keyW, bh}, waitPad ? "..." : Join(a.inputs, true),
+        std::string padNames = Join(a.inputs, true);
+        if (const std::string stick = PlayerSettings::PadStick(a.name); padNames == "-" && !stick.empty())
+            padNames = stick;
+        GUI::Label(Rect{cx, ry, keyW, bh}, waitPad ? "..." : padNames,
                    Style(k, engine::TextAnchor::MiddleLeft, 16));
         cx += keyW;
         if (Button(Rect{cx, ry, btnW - 6.f * k, bh}, Localization::Get("Change"),

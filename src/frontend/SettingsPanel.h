@@ -17,6 +17,9 @@ class SettingsPanel : public engine::Behaviour {
     engine::Ref<engine::SceneObject> hideWhileOpen;
     // Asks for the difficulty over the screen behind while none has been chosen (the first start).
     bool askDifficulty = false;
+    // The question waits while none of these can be reached (a panel such as the language's is
+    // over them); empty: it never waits.
+    std::vector<engine::Ref<engine::SceneObject>> askOver;
 
     // True while any settings panel is open: the screens behind leave the back key to it.
     [[nodiscard]] static bool AnyOpen();

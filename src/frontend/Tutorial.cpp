@@ -20,12 +20,22 @@ namespace {
 void SetTextActive(const engine::Ref<engine::Text>& t, bool active) {
     if (auto* p = t.get()) p->gameObject()->SetActive(active);
 }
+
+void ShowPreview(const BtnsInfo& step, bool shown) {
+    for (const auto& ref : step.preview) {
+        auto* o = ref.get();
+        if (!o) continue;
+        if (auto* b = o->GetComponent<engine::Button>()) b->interactable = !shown;
+        o->SetActive(shown);
+    }
+}
 }  // namespace
 
 void BtnsInfo::Reflect(engine::TypeInfo<BtnsInfo>& t) {
     t.field("Obj", &BtnsInfo::Obj)
         .field("animatedHand", &BtnsInfo::animatedHand)
-        .field("infoText", &BtnsInfo::infoText);
+        .field("infoText", &BtnsInfo::infoText)
+        .field("preview", &BtnsInfo::preview);
 }
 
 void Tutorial::Reflect(engine::TypeInfo<Tutorial>& t) {
@@ -70,12 +80,14 @@ void Tutorial::TutInfo(int a) {
         SetActive(before.animatedHand, false);
         SetActive(InfoPnl, false);
         SetTextActive(before.infoText, false);
+        ShowPreview(before, false);
     }
     const BtnsInfo& step = ins[static_cast<std::size_t>(a)];
     SetActive(step.Obj, true);
     SetActive(step.animatedHand, true);
     SetActive(InfoPnl, true);
     SetTextActive(step.infoText, true);
+    ShowPreview(step, true);
     SetActive(Nextbtn, true);
 }
 
@@ -87,7 +99,10 @@ void Tutorial::Next() {
         return;
     }
     gameObject()->SetActive(false);
-    if (!ins.empty()) SetActive(ins.back().animatedHand, false);
+    if (!ins.empty()) {
+        SetActive(ins.back().animatedHand, false);
+        ShowPreview(ins.back(), false);
+    }
     engine::Time::timeScale = 1.f;
     Finish();
 }

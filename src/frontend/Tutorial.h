@@ -15,6 +15,9 @@ struct BtnsInfo {
     engine::Ref<engine::SceneObject> Obj;           // the control the step introduces
     engine::Ref<engine::SceneObject> animatedHand;  // shown during the step
     engine::Ref<engine::Text> infoText;             // shown during the step
+    // Controls that appear only now and then in play, shown (not pressable) during the step so
+    // the player knows them when they come.
+    std::vector<engine::Ref<engine::SceneObject>> preview;
 
     static void Reflect(engine::TypeInfo<BtnsInfo>& t);
 };

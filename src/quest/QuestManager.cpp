@@ -60,6 +60,8 @@ void QuestManager::Reflect(engine::TypeInfo<QuestManager>& t) {
         .field("OtherCam", &Q::OtherCam)
         .field("GameBtns", &Q::GameBtns)
         .field("TargetPnl", &Q::TargetPnl)
+        .field("QuestTray", &Q::QuestTray)
+        .field("ChainText", &Q::ChainText)
         .field("legendaryAnimalWarning", &Q::legendaryAnimalWarning)
         .field("TutorialPnl", &Q::TutorialPnl)
         .field("Pet", &Q::Pet)
@@ -335,6 +337,10 @@ void QuestManager::StartGame() {
         }
     } else if (auto* q = CurrentQuestRecord(); q && !GameEnd && PlayerLevel == q->SetAfterLevel) {
         SetActive(q->Quest, true);
+        SetActive(QuestTray, true);
+        if (auto* t = ChainText.get())
+            t->text = engine::Localization::Format(
+                "QuestOfChain", {std::to_string(currentQuest + 1), std::to_string(Quest.size())});
         if (q->EnemyKillInLevel > 0 || q->CheckPointsInLevel > 0 || q->EatsInLevel > 0) {
             SetActive(TargetPnl, true);
             CheckQuestProgress();

@@ -45,7 +45,9 @@ class QuestManager : public QuestFlow {
     engine::Ref<engine::Text> QuestDiscription, InstructionalDiscription, TargetText, scoreOnSuccess,
         scoreOnFail, CurrentScore;
     engine::Ref<engine::Button> resumeBtn, nextLevelBtn, DblRwrd, CareBtn;
-    engine::Ref<engine::Text> ReviveReason;  // on the revive panel: what the animal died of
+    engine::Ref<engine::Text> ReviveReason;      // on the revive panel: what the animal died of
+    engine::Ref<engine::SceneObject> QuestTray;  // shown while a quest of the chain is played
+    engine::Ref<engine::Text> ChainText;         // on the tray: which quest of the chain it is
     bool withFriends = false, withKid = false, withPet = false;
     bool Failed = false;
     int cutSceneNo = 0;

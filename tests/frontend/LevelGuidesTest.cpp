@@ -11,6 +11,7 @@
 #include "platform/render/AnimalModel.h"
 #include "platform/services/Localization.h"
 #include "platform/services/PlayerSettings.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 
 using engine::SavedProgress;
@@ -78,6 +79,28 @@ TEST(Tutorial, StepsNameTheKeysAsTheyAreBoundWhenShown) {
     f.Click("UI/TutorialPanel/Next");
     const std::string attack = f.Text("UI/TutorialPanel/Info/Step2");
     EXPECT_NE(attack.find("with U (pad X)"), std::string::npos) << attack;
+    engine::PlayerSettings::ResetToDefaults();
+}
+
+TEST(Tutorial, TheEatAndDrinkTilesShowWithTheirStepsButDoNothing) {
+    Front f("GamePlay");
+    ASSERT_TRUE(engine::PlayerSettings::Rebind("E", "o"));
+    const auto pressable = [&](const char* tile) {
+        return f.w.Get<engine::Button>(std::string("UI/Actions/") + tile)->interactable;
+    };
+    EXPECT_FALSE(f.Active("UI/Actions/Eat"));
+    for (int i = 0; i < 3; ++i) f.Click("UI/TutorialPanel/Next");
+    const std::string hunger = f.Text("UI/TutorialPanel/Info/Step3");
+    EXPECT_NE(hunger.find("press O"), std::string::npos) << hunger;
+    EXPECT_TRUE(f.Active("UI/Actions/Eat"));
+    EXPECT_FALSE(pressable("Eat")) << "nothing to eat in the tutorial";
+    EXPECT_FALSE(f.Click("UI/Actions/Eat"));
+    f.Click("UI/TutorialPanel/Next");
+    EXPECT_FALSE(f.Active("UI/Actions/Eat"));
+    EXPECT_TRUE(pressable("Eat")) << "play finds the tile as it was made";
+    EXPECT_TRUE(f.Active("UI/Actions/Drink") && !pressable("Drink"));
+    f.Click("UI/TutorialPanel/Next");
+    EXPECT_FALSE(f.Active("UI/Actions/Drink"));
     engine::PlayerSettings::ResetToDefaults();
 }
 

@@ -141,6 +141,8 @@ TEST(Panels, QuestTraySlidesOutAndBack) {
     l.Confirm();
     auto* tray = l.w.Get<engine::RectTransform>("UI/QuestTray");
     ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(l.Text("UI/QuestTray/Objective").rfind("Quest 1 of ", 0), 0u)
+        << l.Text("UI/QuestTray/Objective");
     const glm::vec2 shown = tray->anchoredPosition;
     EXPECT_TRUE(l.Click("UI/QuestTray/Toggle"));
     l.w.Run(0.25);

@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/render/SpriteRenderer.h"
@@ -638,7 +639,10 @@ void DrawLayout(ImDrawList* dl, const Layout& l, const std::function<ImFont*(flo
 }  // namespace
 
 void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale, float alpha) {
-    if (text.text.empty()) return;
+    // The cursor shows two thirds of each second; the text stays as typed.
+    const bool caret = text.caret && std::fmod(engine::Time::unscaledTime, 1.f) < 0.66f;
+    const std::string shown = caret ? text.text + "|" : text.text;
+    if (shown.empty()) return;
     const engine::Rect r = text.ScreenRect();
     if (r.width <= 0.f || r.height <= 0.f) return;
     glm::vec4 c = text.color;
@@ -650,7 +654,7 @@ void UiRenderer::DrawText(ImDrawList* dl, const engine::Text& text, float scale,
         text.fontStyle == engine::FontStyle::Bold || text.fontStyle == engine::FontStyle::BoldAndItalic;
     auto pick = [this](float s, bool bold) { return Pick(s, bold); };
     const CachedLayout& l =
-        LayoutFor(&text, text.text, text.richText, base, scale, r.width, true, text.lineSpacing, r.height);
+        LayoutFor(&text, shown, text.richText, base, scale, r.width, true, text.lineSpacing, r.height);
     glm::vec4 rim = text.outline;
     rim.a *= c.a;
     DrawLayout(dl, l.layout, pick, ToBox(r, height_), static_cast<int>(text.alignment),

@@ -461,6 +461,11 @@ std::string PlayerSettings::Hint(const std::string& action) {
     return key + " / " + pad;
 }
 
+std::string PlayerSettings::PadStick(const std::string& action) {
+    const bool walks = action.rfind("Vertical", 0) == 0 || action.rfind("Horizontal", 0) == 0;
+    return walks ? Localization::Get("Pad_LeftStick") : "";
+}
+
 bool PlayerSettings::Rebind(const std::string& action, const std::string& physical, std::string* conflict) {
     std::string p = physical;
     std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return std::tolower(c); });

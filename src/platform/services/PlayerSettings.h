@@ -54,6 +54,9 @@ struct PlayerSettings {
     // The action's first keyboard or mouse input and its first pad input, as a player reads
     // them ("J / Pad X"); "" for an action nothing is bound to.
     [[nodiscard]] static std::string Hint(const std::string& action);
+    // What walks on the pad for a movement action (its left stick, which no binding names);
+    // "" for every other action.
+    [[nodiscard]] static std::string PadStick(const std::string& action);
     // Makes `physical` the action's keyboard/mouse input, or its controller input when it is a
     // "pad ..." name. Refused with false and *conflict = the other action's name when another
     // action already uses it; then nothing changes.

@@ -34,10 +34,12 @@ void InputField::Reflect(TypeInfo<InputField>& t) {
 
 void InputField::ActivateInputField() {
     focused_ = true;
+    Show();
 }
 
 void InputField::DeactivateInputField() {
     focused_ = false;
+    Show();
 }
 
 void InputField::SetText(std::string value) {
@@ -64,6 +66,7 @@ void InputField::OnEnable() {
 void InputField::OnDisable() {
     EnableOrder<InputField>::Remove(this);
     focused_ = false;
+    Show();
 }
 
 void InputField::Update() {
@@ -76,11 +79,14 @@ void InputField::Update() {
     }
     next += Input::inputString();
     if (next != text) SetText(std::move(next));
-    if (Input::GetKeyDown(KeyCode::Return)) focused_ = false;
+    if (Input::GetKeyDown(KeyCode::Return)) DeactivateInputField();
 }
 
 void InputField::Show() {
-    if (auto* t = textComponent.get()) t->text = text;
+    if (auto* t = textComponent.get()) {
+        t->text = text;
+        t->caret = focused_;
+    }
 }
 
 ENGINE_COMPONENT(InputField);

@@ -18,6 +18,7 @@ class Text : public Graphic {
     bool richText = true;
     float lineSpacing = 1.f;
     glm::vec4 outline{0.f};  // a rim round the letters, so a text reads on any sky; alpha 0: none
+    bool caret = false;      // a blinking text cursor after the text (a focused text field)
 
     // The player's text size setting: every text is drawn this much larger.
     static inline float textScale = 1.f;

@@ -25,6 +25,7 @@ TEST(InputField, TypingBackspaceLimitAndFocus) {
     engine::Input::QueueText("Lö\twe");  // a tab is no part of a name
     w.Step();
     EXPECT_EQ(t->text, "Löwe");
+    EXPECT_TRUE(t->caret) << "a cursor while it takes typing";
     engine::Input::QueueText("nzahn");
     w.Step();
     EXPECT_EQ(f->text, "Löwen") << "five characters, not bytes";
@@ -35,4 +36,5 @@ TEST(InputField, TypingBackspaceLimitAndFocus) {
     engine::ScriptedInput::KeyDown(engine::KeyCode::Return, engine::Time::unscaledTime);
     w.Step();
     EXPECT_FALSE(f->isFocused());
+    EXPECT_FALSE(t->caret);
 }
