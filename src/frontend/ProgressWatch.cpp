@@ -67,7 +67,11 @@ void ProgressWatch::OnEnable() {
     drank_ = GameEvents::playerDrank.Subscribe([] { Achievements::Unlock("FirstDrink"); });
     morning_ = GameEvents::morning.Subscribe([](int) { Achievements::Unlock("NightSurvived"); });
     cub_ = GameEvents::cubGrown.Subscribe([] { Achievements::Unlock("CubGrown"); });
-    // What was earned while no level watched (a store from an older game) shows at once.
+}
+
+// What was earned while no level watched (a store from an older game) unlocks at once, once
+// every part of the level is enabled: the banner listens from its own OnEnable.
+void ProgressWatch::Start() {
     Achievements::CheckProgress();
 }
 

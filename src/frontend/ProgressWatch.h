@@ -27,6 +27,7 @@ class ProgressWatch : public engine::Behaviour {
     void Look();
 
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
     void Update() override;
     static void Reflect(engine::TypeInfo<ProgressWatch>& t);

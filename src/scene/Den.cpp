@@ -154,7 +154,8 @@ void Den::OnGUI() {
     if (line.empty() && !resting && PlayerNear()) line = "DenRestPrompt";
     if (line.empty()) return;
     engine::GUIStyle style;
-    const engine::Rect box = Panel(760.f, 64.f, 0.2f, style);
+    // Below the quest's goal and the chain button on the left, above the animal.
+    const engine::Rect box = Panel(760.f, 64.f, 0.42f, style);
     std::string text = engine::Localization::Get(line);
     if (const auto at = text.find("{name}"); at != std::string::npos) text.replace(at, 6, sayName_);
     engine::GUI::Label(box, text, style);

@@ -314,6 +314,15 @@ TEST(FieldGuidePanel, OpensOverThePauseMenuAndTheBackKeyLeavesTheGamePaused) {
         << "each daily mission of the world has its achievement";
 }
 
+// A store that reached level 5 before the level watched: the level opens with its banner.
+TEST(Achievements, WhatWasEarnedBeforeTheLevelOpensShowsItsBanner) {
+    Front f("GamePlay", {{"Tutorial", 1}, {"CurrentQuest", 4}, {"Level", 5}});
+    f.w.Step(2);
+    EXPECT_TRUE(Achievements::Unlocked("Level5"));
+    EXPECT_EQ(f.w.Get<game::AchievementBanner>("UI/Progress")->showing(), "Level5");
+    EXPECT_TRUE(f.Active("UI/Progress/Strip"));
+}
+
 TEST(Achievements, AStalkCountsOnlyUpCloseToPreyThatHasNotNoticed) {
     struct Case {
         const char* name;

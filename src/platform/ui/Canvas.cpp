@@ -31,6 +31,8 @@ void Collect(const SceneObject* o, const Canvas* self, std::vector<Graphic*>& ou
 
 namespace {
 
+constexpr float kNearestWorldCanvas = 2.f;  // metres in front of the camera
+
 struct WorldView {
     glm::vec3 screen{0.f};  // pixels, bottom-left origin; z the depth
     float pixelsPerMetre = 0.f;
@@ -42,7 +44,9 @@ WorldView Project(const Canvas& c) {
     const Camera* cam = Camera::main();
     if (!cam) return v;
     v.screen = cam->WorldToScreenPoint(c.transform()->position());
-    if (!(v.screen.z > cam->nearClipPlane)) return v;
+    // Right beside the camera (an animal brushing past it) a floating bar would be drawn huge,
+    // over the screen's interface: it shows again once it is a little further away.
+    if (!(v.screen.z > std::max(cam->nearClipPlane, kNearestWorldCanvas))) return v;
     const float h = cam->pixelRect().height;
     v.pixelsPerMetre = cam->orthographic
                            ? h / (2.f * std::max(cam->orthographicSize, 1e-4f))

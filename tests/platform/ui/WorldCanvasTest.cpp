@@ -54,11 +54,15 @@ TEST_F(WorldCanvas, AWorldCanvasHangsAtItsPointAndShrinksWithDistance) {
     EXPECT_EQ(engine::Canvas::SortedCanvases().size(), 1u);
 }
 
-TEST_F(WorldCanvas, AWorldCanvasBehindTheCameraIsNeitherDrawnNorHit) {
-    ASSERT_TRUE(w.Load(Scene({0, 0, -5})));
-    w.Step();
-    EXPECT_TRUE(engine::Canvas::SortedCanvases().empty());
-    EXPECT_EQ(engine::ScreenRectOf(w.Find("Bar")).width, 0.f);
+// Behind the camera, or so near in front of it that the bar would cover the screen.
+TEST_F(WorldCanvas, AWorldCanvasBehindOrRightBesideTheCameraIsNeitherDrawnNorHit) {
+    for (const glm::vec3 at : {glm::vec3(0, 0, -5), glm::vec3(0.3f, -0.2f, 1.2f)}) {
+        SCOPED_TRACE(at.z);
+        ASSERT_TRUE(w.Load(Scene(at)));
+        w.Step();
+        EXPECT_TRUE(engine::Canvas::SortedCanvases().empty());
+        EXPECT_EQ(engine::ScreenRectOf(w.Find("Bar")).width, 0.f);
+    }
 }
 
 TEST_F(WorldCanvas, AWorldCanvasLiesUnderTheScreenInterfaceWhateverItsSortingOrder) {
