@@ -214,8 +214,10 @@ void FieldGuidePanel::RefreshGuide() {
     selected_ = std::clamp(selected_, 0, std::max(0, static_cast<int>(entries.size()) - 1));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const GuideEntry& e = entries[i];
-        frontend::SetText(e.label, FieldGuide::Seen(e.species) ? Localization::Get("Species_" + e.species)
-                                                               : Localization::Get("Guide_Unknown"));
+        // The player's own kind is known from the first start, before any level has been played.
+        const bool known = e.player || FieldGuide::Seen(e.species);
+        frontend::SetText(
+            e.label, known ? Localization::Get("Species_" + e.species) : Localization::Get("Guide_Unknown"));
         if (auto* b = e.back.get()) b->color = static_cast<int>(i) == selected_ ? kEntryChosen : kEntry;
     }
     frontend::SetText(summary, Fill("Guide_Summary",
@@ -223,7 +225,7 @@ void FieldGuidePanel::RefreshGuide() {
                                      std::to_string(FieldGuide::HuntedTotal())}));
     if (entries.empty()) return;
     const GuideEntry& e = entries[static_cast<std::size_t>(selected_)];
-    const bool seen = FieldGuide::Seen(e.species);
+    const bool seen = e.player || FieldGuide::Seen(e.species);
     if (auto* img = picture.get()) {
         img->sprite = engine::Sprite{"guide_" + e.species};
         img->color = seen ? kShown : kSilhouette;

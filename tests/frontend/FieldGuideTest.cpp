@@ -252,6 +252,10 @@ TEST(FieldGuidePanel, OpensFromTheMenuShowsSilhouettesUntilSeenAndTheBackKeyClos
     f.Click("MainMenuRoot/MainPanel/FieldGuide");
     ASSERT_TRUE(panel->isOpen());
     EXPECT_TRUE(f.Active("GuideCanvas/FieldGuide/Window"));
+    // The player's own kind is known before any level was played: no silhouette, its name.
+    ASSERT_EQ(panel->entries[static_cast<std::size_t>(panel->selected())].species, "Leopard");
+    EXPECT_EQ(panel->picture->color, glm::vec4(1.f));
+    EXPECT_EQ(panel->name->text, engine::Localization::Get("Species_Leopard"));
     auto press = [&](const char* key) {
         engine::Input::Device().OnKey(key, true);
         f.w.Step();
