@@ -636,12 +636,22 @@ void World::IntegrateBodies(float dt) {
 
 void World::FindTriggerPairs(std::vector<Pair>& out) {
     out.clear();
-    // Every pair has a body or a controller on one side, so it is searched for from those
-    // alone (the many static triggers and colliders are only ever candidates). A pair seen
-    // from both of its sides, or from several grid cells, is kept once.
-    for (int m : moving_) {
+    // Every pair has a body or a controller on one side and a trigger on one side. It is searched
+    // for from the fewer of: every moving proxy; or the moving triggers and the standing ones, the
+    // standing ones looking for moving proxies only. A pair seen twice is kept once.
+    int standing = 0, movingTriggers = 0;
+    for (std::size_t i = 0; i < hot_.size(); ++i) {
+        if ((hot_[i].bits & (Hot::kShape | Hot::kTrigger)) != (Hot::kShape | Hot::kTrigger)) continue;
+        if (proxies_[i].movingIndex >= 0)
+            ++movingTriggers;
+        else
+            ++standing;
+    }
+    const bool fromTriggers = static_cast<std::size_t>(movingTriggers + standing) < moving_.size();
+    // One search from slot `m`; `wanted(c, C)` says whether this search owns the pair with `c`.
+    auto search = [&](int m, auto&& wanted) {
         const Hot& MH = hot_[static_cast<std::size_t>(m)];
-        if (!(MH.bits & Hot::kShape)) continue;
+        if (!(MH.bits & Hot::kShape)) return;
         const Proxy& M = proxies_[m];
         const std::uint32_t st = NextStamp();
         ForCandidates(MH.lo, MH.hi, [&](int c) {
@@ -654,8 +664,7 @@ void World::FindTriggerPairs(std::vector<Pair>& out) {
             if (stamp_[static_cast<std::size_t>(c)] == st) return;
             stamp_[static_cast<std::size_t>(c)] = st;
             const Proxy& C = proxies_[c];
-            // Two moving sides: the pair is found from the lower slot's search.
-            if (C.movingIndex >= 0 && c < m) return;
+            if (!wanted(c, CH, C)) return;
             if (C.object == M.object || (M.body && M.body == C.body)) return;
             if (IgnoredSlots(m, c)) return;
             // The trigger's shape against the other's, as the contact is told.
@@ -664,6 +673,29 @@ void World::FindTriggerPairs(std::vector<Pair>& out) {
             bool mFirst = M.serial < C.serial;
             out.push_back({PairKey(M, C), mFirst ? m : c, mFirst ? c : m});
         });
+    };
+    if (!fromTriggers) {
+        // Two moving sides: the pair is found from the lower slot's search.
+        for (int m : moving_)
+            search(m, [m](int c, const Hot&, const Proxy& C) { return C.movingIndex < 0 || c > m; });
+    } else {
+        for (int m : moving_) {
+            if (!(hot_[static_cast<std::size_t>(m)].bits & Hot::kTrigger)) continue;
+            // Two moving triggers: found from the lower slot's search.
+            search(m, [m](int c, const Hot& CH, const Proxy& C) {
+                return C.movingIndex < 0 || !(CH.bits & Hot::kTrigger) || c > m;
+            });
+        }
+        for (std::size_t i = 0; i < hot_.size(); ++i) {
+            if ((hot_[i].bits & (Hot::kShape | Hot::kTrigger)) != (Hot::kShape | Hot::kTrigger) ||
+                proxies_[i].movingIndex >= 0)
+                continue;
+            // A standing trigger meets the moving proxies that are not triggers (a moving trigger
+            // found it from its own side).
+            search(static_cast<int>(i), [](int, const Hot& CH, const Proxy& C) {
+                return C.movingIndex >= 0 && !(CH.bits & Hot::kTrigger);
+            });
+        }
     }
     std::sort(out.begin(), out.end());
     out.erase(
