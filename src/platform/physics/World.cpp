@@ -639,15 +639,17 @@ void World::FindTriggerPairs(std::vector<Pair>& out) {
     // Every pair has a body or a controller on one side and a trigger on one side. It is searched
     // for from the fewer of: every moving proxy; or the moving triggers and the standing ones, the
     // standing ones looking for moving proxies only. A pair seen twice is kept once.
-    int standing = 0, movingTriggers = 0;
+    int movingTriggers = 0;
+    standingTriggers_.clear();
     for (std::size_t i = 0; i < hot_.size(); ++i) {
         if ((hot_[i].bits & (Hot::kShape | Hot::kTrigger)) != (Hot::kShape | Hot::kTrigger)) continue;
         if (proxies_[i].movingIndex >= 0)
             ++movingTriggers;
         else
-            ++standing;
+            standingTriggers_.push_back(static_cast<int>(i));
     }
-    const bool fromTriggers = static_cast<std::size_t>(movingTriggers + standing) < moving_.size();
+    const bool fromTriggers =
+        static_cast<std::size_t>(movingTriggers) + standingTriggers_.size() < moving_.size();
     // One search from slot `m`; `wanted(c, C)` says whether this search owns the pair with `c`.
     auto search = [&](int m, auto&& wanted) {
         const Hot& MH = hot_[static_cast<std::size_t>(m)];
@@ -686,16 +688,12 @@ void World::FindTriggerPairs(std::vector<Pair>& out) {
                 return C.movingIndex < 0 || !(CH.bits & Hot::kTrigger) || c > m;
             });
         }
-        for (std::size_t i = 0; i < hot_.size(); ++i) {
-            if ((hot_[i].bits & (Hot::kShape | Hot::kTrigger)) != (Hot::kShape | Hot::kTrigger) ||
-                proxies_[i].movingIndex >= 0)
-                continue;
-            // A standing trigger meets the moving proxies that are not triggers (a moving trigger
-            // found it from its own side).
-            search(static_cast<int>(i), [](int, const Hot& CH, const Proxy& C) {
+        // A standing trigger meets the moving proxies that are not triggers (a moving trigger found
+        // it from its own side).
+        for (int t : standingTriggers_)
+            search(t, [](int, const Hot& CH, const Proxy& C) {
                 return C.movingIndex >= 0 && !(CH.bits & Hot::kTrigger);
             });
-        }
     }
     std::sort(out.begin(), out.end());
     out.erase(

@@ -199,6 +199,7 @@ class World {
     std::vector<InstanceId> settingsChanged_;          // colliders to sync at the next step
     std::vector<Transform*> moved_;                    // scratch of SyncChanged
     std::vector<Pair> triggerPairs_, collisionPairs_;  // sorted by key
+    std::vector<int> standingTriggers_;                // scratch of FindTriggerPairs
     std::vector<Event> queue_;
     bool dispatching_ = false;
     std::size_t dispatchNext_ = 0;               // first queued event not yet delivered

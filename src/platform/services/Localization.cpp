@@ -126,15 +126,8 @@ std::string FillInputs(const std::string& text) {
         if (kind != "key" && kind != "keys" && kind != "pad") {
             out += text.substr(open, close - open + 1);  // not ours: left as written
         } else {
-            std::string names;
-            for (const auto& a : actions) {
-                if (a.name != name) continue;
-                for (const std::string& in : a.inputs) {
-                    if (IsPadInput(in) != (kind == "pad")) continue;
-                    names += (names.empty() ? "" : " / ") + Localization::InputName(in);
-                    if (kind != "keys") break;
-                }
-            }
+            const std::string names =
+                PlayerSettings::InputNames(actions, name, kind == "pad", kind == "keys");
             out += names.empty() ? "-" : names;
         }
         i = close + 1;

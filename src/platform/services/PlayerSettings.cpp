@@ -448,15 +448,23 @@ std::vector<PlayerSettings::Action> PlayerSettings::PlayerActions() {
     return out;
 }
 
-std::string PlayerSettings::Hint(const std::string& action) {
-    std::string key, pad;
-    for (const Action& a : Actions()) {
+std::string PlayerSettings::InputNames(const std::vector<Action>& actions, const std::string& action,
+                                       bool pad, bool all) {
+    std::string names;
+    for (const Action& a : actions) {
         if (a.name != action) continue;
         for (const std::string& i : a.inputs) {
-            std::string& slot = IsPad(i) ? pad : key;
-            if (slot.empty()) slot = Localization::InputName(i);
+            if (IsPad(i) != pad) continue;
+            names += (names.empty() ? "" : " / ") + Localization::InputName(i);
+            if (!all) return names;
         }
     }
+    return names;
+}
+
+std::string PlayerSettings::Hint(const std::string& action) {
+    const std::vector<Action> actions = Actions();
+    const std::string key = InputNames(actions, action, false), pad = InputNames(actions, action, true);
     if (key.empty() || pad.empty()) return key + pad;
     return key + " / " + pad;
 }

@@ -51,6 +51,10 @@ struct PlayerSettings {
     // deleting a letter, the arrows' menu moves), each with its inputs now: the pause screen,
     // the controls list and the action bar show these.
     [[nodiscard]] static std::vector<Action> PlayerActions();
+    // The names a player reads for `action`'s pad inputs (`pad`) or its keyboard and mouse ones,
+    // out of `actions`: the first only, or all joined by " / "; "" when none is bound.
+    [[nodiscard]] static std::string InputNames(const std::vector<Action>& actions, const std::string& action,
+                                                bool pad, bool all = false);
     // The action's first keyboard or mouse input and its first pad input, as a player reads
     // them ("J / Pad X"); "" for an action nothing is bound to.
     [[nodiscard]] static std::string Hint(const std::string& action);
