@@ -10,6 +10,7 @@
 
 #include "app/App.h"
 #include "app/Options.h"
+#include "app/render/UiRenderer.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneManager.h"
@@ -30,7 +31,7 @@
 namespace wildkin {
 namespace {
 
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFont = kUiFont;
 constexpr double kDt = 1.0 / 30.0;
 
 struct Size {
@@ -87,7 +88,7 @@ class Checker {
     bool Init() {
         if (!std::filesystem::exists(kFont)) return false;
         ImGui::CreateContext();
-        font_ = ImGui::GetIO().Fonts->AddFontFromFileTTF(kFont, 48.f);
+        font_ = ImGui::GetIO().Fonts->AddFontFromFileTTF(kFont, 48.f, nullptr, kUiGlyphRanges);
         unsigned char* px = nullptr;
         int w = 0, h = 0;
         ImGui::GetIO().Fonts->GetTexDataAsAlpha8(&px, &w, &h);

@@ -30,7 +30,7 @@
 
 namespace wildkin::render {
 namespace {
-constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFont = kUiFont;
 constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kPi = 3.14159265f;
 
@@ -204,13 +204,14 @@ bool UiRenderer::Init(TextureCache& textures, std::string* error) {
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
-    overlay_ = io.Fonts->AddFontFromFileTTF(kFont, 15.f, &cfg);
+    overlay_ = io.Fonts->AddFontFromFileTTF(kFont, 15.f, &cfg, kUiGlyphRanges);
     // A few sizes, so game text is drawn from the nearest size at or above it rather than scaled up.
     for (float s : {14.f, 20.f, 28.f, 40.f, 56.f})
-        regular_.push_back({s, io.Fonts->AddFontFromFileTTF(kFont, s, &cfg)});
+        regular_.push_back({s, io.Fonts->AddFontFromFileTTF(kFont, s, &cfg, kUiGlyphRanges)});
     const bool haveBold = std::filesystem::exists(kBoldFont);
     for (float s : {20.f, 28.f, 40.f, 56.f})
-        bold_.push_back({s, haveBold ? io.Fonts->AddFontFromFileTTF(kBoldFont, s, &cfg) : Pick(s, false)});
+        bold_.push_back({s, haveBold ? io.Fonts->AddFontFromFileTTF(kBoldFont, s, &cfg, kUiGlyphRanges)
+                                     : Pick(s, false)});
     if (!overlay_ || std::any_of(regular_.begin(), regular_.end(), [](auto& p) { return !p.second; })) {
         if (error) *error = std::string("cannot load the font ") + kFont;
         ImGui::DestroyContext();

@@ -2,12 +2,19 @@
 // The 2D layer over the 3D view, through Dear ImGui draw lists: every canvas with
 // its images, texts and buttons, the immediate-mode GUI list and the minimap. The
 // developer overlay draws its windows in the same ImGui frame.
+#include <imgui.h>
+
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/render/MinimapView.h"
+
+// The interface's font, and the characters it is built with: Latin-1 and the general punctuation
+// (the ellipsis and the dashes the texts use); what is missing would draw as "?".
+inline constexpr const char* kUiFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr ImWchar kUiGlyphRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0};
 
 struct ImFont;
 struct ImDrawList;
