@@ -662,7 +662,9 @@ def message_stack(ui):
                   [node("Text", [rect((0, 0), (MESSAGE_W - 30, 84)), text("", 26, color=(1, 0.92, 0.7, 1),
                                                                          align="MiddleCenter")])],
                   active=False)
-    ui["children"].append(node("Messages", [rect((0, 0), (10, 10)), {
+    # Just after the HUD, so every panel (and its dimmed backdrop) is drawn over the messages.
+    at = next(i for i, c in enumerate(ui["children"]) if c["name"] == "HUD") + 1
+    ui["children"].insert(at, node("Messages", [rect((0, 0), (10, 10)), {
         "type": "MessageStack", "top": 320, "gap": 10, "maxPosted": 3, "banner": {"ref": "UI/Messages/Banner"},
         "messages": [{"ref": p} for p in ("UI/Growth/LevelUp", "UI/Growth/Health", "UI/Growth/Stamina", "UI/LevelMsg",
                                           "UI/LegendaryWarning")]}], [banner]))
