@@ -18,6 +18,7 @@
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Log.h"
 #include "platform/core/Paths.h"
+#include "platform/render/GlbFilter.h"
 
 namespace engine {
 
@@ -268,13 +269,14 @@ std::shared_ptr<const Model> LoadModel(const std::uint8_t* data, std::size_t siz
         return nullptr;
     };
     if (size > kMaxFileBytes) return fail("larger than " + std::to_string(kMaxFileBytes >> 20) + " MB");
-    if (size < 20 || std::memcmp(data, "glTF", 4) != 0) return fail("not a glTF binary (.glb)");
+    std::vector<std::uint8_t> checked;
+    if (std::string why; !FilterGlb(data, size, checked, why)) return fail(why);
     Assimp::Importer importer;
     importer.SetIOHandler(new NoFiles);  // the importer owns it
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
     const aiScene* scene = importer.ReadFileFromMemory(
-        data, size, aiProcess_Triangulate | aiProcess_LimitBoneWeights | aiProcess_ValidateDataStructure,
-        "glb");
+        checked.data(), checked.size(),
+        aiProcess_Triangulate | aiProcess_LimitBoneWeights | aiProcess_ValidateDataStructure, "glb");
     if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE))
         return fail(std::string("not read: ") + importer.GetErrorString());
     auto model = std::make_shared<Model>();

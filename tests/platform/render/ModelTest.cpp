@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -167,6 +168,128 @@ TEST_F(ModelTest, BrokenOrHostileFilesAreLoadErrorsNamingTheFile) {
         auto model = engine::LoadModel(c.bytes.data(), c.bytes.size(), "models/Bad.glb", &error);
         if (std::string(c.what) == "damaged" && model) continue;  // damage the reader never looks at
         EXPECT_EQ(model, nullptr);
+        EXPECT_EQ(error.rfind("models/Bad.glb: ", 0), 0u) << error;
+    }
+}
+
+// A small skinned, animated triangle the loader takes, and the damage a hostile file can do to
+// it. Every one is refused before the importer sees it: the importer trusts the sizes and indices
+// it reads (fuzzing found it reading past its buffers and asking for gigabytes).
+TEST_F(ModelTest, AFileWhoseSizesOrIndicesLieIsRefused) {
+    std::vector<std::uint8_t> bin(208, 0);
+    auto putFloats = [&](std::size_t at, std::initializer_list<float> v) {
+        for (float x : v) {
+            std::memcpy(bin.data() + at, &x, 4);
+            at += 4;
+        }
+    };
+    putFloats(0, {0, 0, 0, 1, 0, 0, 0, 1, 0});                                          // positions
+    for (std::uint16_t i = 0; i < 3; ++i) std::memcpy(bin.data() + 36 + 2 * i, &i, 2);  // indices
+    putFloats(56, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0});               // weights (joints at 44 are 0)
+    putFloats(104, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});  // bind matrix
+    putFloats(168, {0, 1});                                            // key times
+    putFloats(176, {0, 0, 0, 1, 0, 0, 0.7071f, 0.7071f});              // rotations
+    auto view = [](int offset, int length) {
+        return nlohmann::json{{"buffer", 0}, {"byteOffset", offset}, {"byteLength", length}};
+    };
+    auto accessor = [](int v, int type, int count, const char* kind) {
+        return nlohmann::json{{"bufferView", v}, {"componentType", type}, {"count", count}, {"type", kind}};
+    };
+    const nlohmann::json base = {
+        {"asset", {{"version", "2.0"}}},
+        {"scene", 0},
+        {"scenes", {{{"nodes", {0}}}}},
+        {"nodes",
+         {{{"name", "root"}, {"children", {1, 2}}},
+          {{"name", "body"}, {"mesh", 0}, {"skin", 0}},
+          {{"name", "bone"}}}},
+        {"meshes",
+         {{{"primitives",
+            {{{"attributes", {{"POSITION", 0}, {"JOINTS_0", 2}, {"WEIGHTS_0", 3}}}, {"indices", 1}}}}}}},
+        {"skins", {{{"joints", {2}}, {"inverseBindMatrices", 4}}}},
+        {"animations",
+         {{{"name", "Idle"},
+           {"samplers", {{{"input", 5}, {"output", 6}}}},
+           {"channels", {{{"sampler", 0}, {"target", {{"node", 2}, {"path", "rotation"}}}}}}}}},
+        {"accessors",
+         {accessor(0, 5126, 3, "VEC3"), accessor(1, 5123, 3, "SCALAR"), accessor(2, 5121, 3, "VEC4"),
+          accessor(3, 5126, 3, "VEC4"), accessor(4, 5126, 1, "MAT4"), accessor(5, 5126, 2, "SCALAR"),
+          accessor(6, 5126, 2, "VEC4")}},
+        {"bufferViews",
+         {view(0, 36), view(36, 6), view(44, 12), view(56, 48), view(104, 64), view(168, 8), view(176, 32)}},
+        {"buffers", {{{"byteLength", 208}}}}};
+    auto glb = [](const nlohmann::json& j, const std::vector<std::uint8_t>& b) {
+        std::string text = j.dump();
+        while (text.size() % 4) text += ' ';
+        std::vector<std::uint8_t> out;
+        auto put = [&](std::uint32_t v) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(&v);
+            out.insert(out.end(), p, p + 4);
+        };
+        out.insert(out.end(), {'g', 'l', 'T', 'F'});
+        put(2);
+        put(static_cast<std::uint32_t>(28 + text.size() + b.size()));
+        put(static_cast<std::uint32_t>(text.size()));
+        put(0x4E4F534A);
+        out.insert(out.end(), text.begin(), text.end());
+        put(static_cast<std::uint32_t>(b.size()));
+        put(0x004E4942);
+        out.insert(out.end(), b.begin(), b.end());
+        return out;
+    };
+    {
+        std::string error;
+        const std::vector<std::uint8_t> bytes = glb(base, bin);
+        auto model = engine::LoadModel(bytes.data(), bytes.size(), "models/Small.glb", &error);
+        ASSERT_NE(model, nullptr) << error;
+        EXPECT_EQ(model->joints.size(), 1u);
+        ASSERT_NE(model->FindClip("Idle"), nullptr);
+        EXPECT_FLOAT_EQ(model->FindClip("Idle")->length, 1.f);
+    }
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&, std::vector<std::uint8_t>&)> damage;
+    };
+    const Case cases[] = {
+        {"an index past the vertices", [](auto&, auto& b) { b[38] = 9; }},
+        {"a joint its skin does not have", [](auto&, auto& b) { b[44] = 3; }},
+        {"a cycle of nodes", [](auto& j, auto&) { j["nodes"][2]["children"] = {0}; }},
+        {"a node with two parents", [](auto& j, auto&) { j["nodes"][1]["children"] = {2}; }},
+        {"a deep tree",
+         [](auto& j, auto&) {
+             for (int i = 0; i < 100; ++i) {
+                 j["nodes"].push_back({{"name", "n" + std::to_string(i)}});
+                 j["nodes"][j["nodes"].size() - 2]["children"].push_back(j["nodes"].size() - 1);
+             }
+         }},
+        {"fewer keys than times", [](auto& j, auto&) { j["accessors"][6]["count"] = 1; }},
+        {"an accessor past its view", [](auto& j, auto&) { j["accessors"][0]["count"] = 4; }},
+        {"a huge count", [](auto& j, auto&) { j["accessors"][0]["count"] = 4000000000u; }},
+        {"a view past the buffer", [](auto& j, auto&) { j["bufferViews"][6]["byteLength"] = 1000; }},
+        {"a buffer longer than the chunk", [](auto& j, auto&) { j["buffers"][0]["byteLength"] = 4096; }},
+        {"a picture by URI",
+         [](auto& j, auto&) {
+             j["images"] = {{{"uri", "data:image/png;base64,AAAA"}}};
+         }},
+        {"an extension it needs",
+         [](auto& j, auto&) { j["extensionsRequired"] = {"KHR_draco_mesh_compression"}; }},
+        {"positions as whole numbers", [](auto& j, auto&) { j["accessors"][0]["componentType"] = 5125; }},
+        {"a name with a control character",
+         [](auto& j, auto&) { j["nodes"][2]["name"] = std::string("bo\0ne", 5); }},
+        {"keys out of time order",
+         [&](auto&, auto& b) {
+             const float late = 5.f;
+             std::memcpy(b.data() + 168, &late, 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json j = base;
+        std::vector<std::uint8_t> b = bin;
+        c.damage(j, b);
+        const std::vector<std::uint8_t> bytes = glb(j, b);
+        std::string error;
+        EXPECT_EQ(engine::LoadModel(bytes.data(), bytes.size(), "models/Bad.glb", &error), nullptr);
         EXPECT_EQ(error.rfind("models/Bad.glb: ", 0), 0u) << error;
     }
 }
