@@ -10,6 +10,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/services/Xml.h"
+#include "platform/services/ads/AdNetwork.h"
 #include "support/FuzzSupport.h"
 
 namespace {
@@ -31,5 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!doc) return 0;
     game::Reader::xmlObj = std::move(doc);
     g_reader->getIDs();
+    // Let the loads it started answer and their events be heard, as the game's clock would:
+    // without time passing they would pile up from input to input.
+    static double clock = 0.0;
+    clock += 3600.0;
+    engine::ads::AdvanceClock(clock);
+    engine::Engine::Frame(1.0 / 60.0);
     return 0;
 }
