@@ -220,7 +220,8 @@ class Filter {
             Object(a, "an accessor");
             if (a.contains("sparse")) Refuse("sparse accessors are not read");
             const std::size_t v = Index(At(a, "bufferView"), views_.size(), "an accessor's view");
-            const int componentType = static_cast<int>(Unsigned(At(a, "componentType"), "a type"));
+            const std::size_t code = Unsigned(At(a, "componentType"), "an accessor's value type");
+            const int componentType = code < 0x10000 ? static_cast<int>(code) : 0;
             const json& type = At(a, "type");
             const int components = Components(type.is_string() ? type.get_ref<const std::string&>() : "");
             const int bytes = ComponentBytes(componentType);
