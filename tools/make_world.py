@@ -849,8 +849,10 @@ def weather():
                          "anchoredPosition": [0, -96], "sizeDelta": [420, 40]},
                         {"type": "Text", "fontSize": 26, "color": [1, 1, 1, 0.85], "alignment": "MiddleCenter",
                          "raycastTarget": False}]}]},
+                # Drops are thin streaks, as long as they fall in 1/25 s; flakes are round.
                 fall("Rain", lifetimeMin=0.8, lifetimeMax=1.1, speedMin=14, speedMax=17, spread=3, radius=16,
-                     startSize=0.1, endSize=0.08, startColor=[0.8, 0.85, 0.95, 0.7], endColor=[0.8, 0.85, 0.95, 0.5]),
+                     startSize=0.035, endSize=0.03, stretch=0.04, startColor=[0.75, 0.8, 0.9, 0.45],
+                     endColor=[0.75, 0.8, 0.9, 0.3]),
                 fall("Snow", lifetimeMin=4.5, lifetimeMax=6, speedMin=1.2, speedMax=2.2, spread=30, radius=18,
                      startSize=0.14, endSize=0.11, startColor=[0.96, 0.97, 1, 0.95], endColor=[0.96, 0.97, 1, 0.8]),
             ]}

@@ -641,13 +641,22 @@ void SceneRenderer::DrawParticles(const View& v) {
     for (engine::ParticleEffect* e : scene_->particles) {
         if (!v.Drawn(e->gameObject())) continue;
         for (const auto& p : e->particles()) {
-            const float size = e->SizeOf(p);
-            if (size <= 0.f || !v.Visible(p.position, size)) continue;
+            const float r = e->SizeOf(p) * 0.5f;
+            const float speed = glm::length(p.velocity);
+            // A stretched particle is drawn along its motion, a blob as long as it moves in
+            // `stretch` seconds (and as wide as its size).
+            const float half = r + 0.5f * speed * std::max(e->stretch, 0.f);
+            if (r <= 0.f || !v.Visible(p.position, half)) continue;
+            glm::mat4 m = glm::scale(glm::translate(glm::mat4(1.f), p.position), glm::vec3(r));
+            if (half > r && speed > 1e-4f) {
+                const glm::vec3 along = p.velocity / speed;
+                const glm::vec3 side = glm::normalize(
+                    glm::cross(along, std::abs(along.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0)));
+                m = glm::mat4(glm::vec4(side * r, 0.f), glm::vec4(along * half, 0.f),
+                              glm::vec4(glm::cross(side, along) * r, 0.f), glm::vec4(p.position, 1.f));
+            }
             const glm::vec4 c = glm::clamp(e->ColorOf(p), 0.f, 1.f) * 255.f + 0.5f;
-            particleBatch_.Append(
-                particleShape_,
-                glm::scale(glm::translate(glm::mat4(1.f), p.position), glm::vec3(size * 0.5f)),
-                glm::u8vec4(c));
+            particleBatch_.Append(particleShape_, m, glm::u8vec4(c));
         }
     }
     if (!particleBatch_.vertices.empty()) {

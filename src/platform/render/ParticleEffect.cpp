@@ -30,6 +30,7 @@ void ParticleEffect::Reflect(TypeInfo<ParticleEffect>& t) {
         .field("drag", &ParticleEffect::drag)
         .field("startSize", &ParticleEffect::startSize)
         .field("endSize", &ParticleEffect::endSize)
+        .field("stretch", &ParticleEffect::stretch)
         .field("startColor", &ParticleEffect::startColor)
         .field("endColor", &ParticleEffect::endColor)
         .field("maxParticles", &ParticleEffect::maxParticles)

@@ -36,6 +36,7 @@ class ParticleEffect : public Behaviour {
     float gravity = 0.f;                          // metres per second squared, downwards
     float drag = 0.f;                             // per second
     float startSize = 0.2f, endSize = 0.05f;      // metres across, over each particle's life
+    float stretch = 0.f;                          // seconds of motion each is drawn along: rain's streaks
     glm::vec4 startColor{1.f, 0.8f, 0.3f, 1.f};
     glm::vec4 endColor{1.f, 0.2f, 0.f, 0.f};
     int maxParticles = 256;
