@@ -13,6 +13,7 @@
 #include "platform/core/EnableOrder.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/SeasonLook.h"
 #include "platform/render/TerrainLook.h"
 #include "platform/render/Tree.h"
 #include "platform/render/WaterSurface.h"
@@ -33,8 +34,25 @@ ImU32 Col(glm::vec4 c) {
                     static_cast<int>(c.b * 255.f), static_cast<int>(c.a * 255.f));
 }
 
+// The season on the map as on the land (the scene shader's rule): green turns to autumn's
+// colours, snow lies on what faces up, wet ground is darker. `season` is snow, autumn, wetness.
+glm::vec3 InSeason(glm::vec3 c, glm::vec3 season, float up, float wx, float wz) {
+    if (season == glm::vec3(0.f)) return c;
+    const float green = std::clamp((c.g - std::max(c.r, c.b)) * 8.f, 0.f, 1.f);
+    const float patch = SmoothNoise(wx / 8.f, wz / 8.f, 5);
+    const glm::vec3 turned = glm::mix(glm::vec3(0.72f, 0.3f, 0.1f), glm::vec3(0.86f, 0.62f, 0.16f), patch) *
+                             (0.55f + glm::dot(c, glm::vec3(0.5f)));
+    c = glm::mix(c, turned, green * std::clamp(season.y * (0.6f + patch), 0.f, 1.f));
+    const float cover =
+        glm::smoothstep(0.05f, 0.4f, up) *
+        glm::smoothstep(0.f, 0.35f, season.x * (0.7f + 0.6f * SmoothNoise(wx / 1.5f, wz / 1.5f, 6)));
+    c = glm::mix(c, glm::vec3(0.9f, 0.93f, 0.97f), cover * std::min(season.x * 1.4f, 1.f));
+    return c * (1.f - 0.38f * season.z * (1.f - cover));
+}
+
 // North (+z) at the top of the image.
-RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std::vector<glm::vec2>& trees) {
+RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std::vector<glm::vec2>& trees,
+                   glm::vec3 season) {
     RgbaImage img{kMapSize, kMapSize,
                   std::vector<std::uint8_t>(static_cast<std::size_t>(kMapSize) * kMapSize * 4)};
     const glm::vec3 base = t.transform()->position(), size = t.terrain.size;
@@ -51,6 +69,7 @@ RgbaImage PaintMap(const engine::TerrainCollider& t, float waterLevel, const std
             glm::vec3 n = t.SampleNormal(wx, wz);
             glm::vec3 c = TerrainColour(h, 1.f - n.y, std::max(size.y, 1e-3f), waterLevel, colours,
                                         SmoothNoise(wx / 14.f, wz / 14.f, 3), 0.5f);
+            c = InSeason(c, season, n.y, wx, wz);
             c *= 0.75f + 0.35f * std::max(0.f, glm::dot(n, sun));
             if (h < waterLevel)
                 c = glm::mix(glm::vec3(0.3f, 0.62f, 0.72f), glm::vec3(0.1f, 0.3f, 0.5f),
@@ -94,11 +113,20 @@ void MinimapView::Refresh(TextureCache& textures, const engine::TerrainCollider*
         for (const engine::Tree* t : engine::Scene::Active().FindObjectsOfType<engine::Tree>())
             if (t->kind != engine::TreeKind::Bush)
                 trees.push_back({t->transform()->position().x, t->transform()->position().z});
+        // The season in eighths: a new season shows within a few repaints, not every frame.
+        glm::vec3 season{0.f};
+        if (const auto looks = engine::Scene::Active().FindObjectsOfType<engine::SeasonLook>();
+            !looks.empty())
+            season = glm::round(glm::clamp(glm::vec3(looks[0]->snow, looks[0]->autumn, looks[0]->wetness),
+                                           0.f, 1.f) *
+                                8.f) /
+                     8.f;
         std::size_t key = std::hash<const void*>{}(terrain) ^ (terrain->heights().size() * 31u) ^
                           (trees.size() * 7919u) ^ std::hash<float>{}(water) ^
-                          std::hash<float>{}(terrain->terrain.size.x);
+                          std::hash<float>{}(terrain->terrain.size.x) ^
+                          std::hash<float>{}(season.x * 1.f + season.y * 9.f + season.z * 81.f) * 3u;
         if (!map_ || key != key_) {
-            map_ = textures.Put("__minimap", PaintMap(*terrain, water, trees));
+            map_ = textures.Put("__minimap", PaintMap(*terrain, water, trees, season));
             key_ = key;
         }
     }
