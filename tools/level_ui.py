@@ -127,10 +127,11 @@ def base_interface():
             node("Score", [rect((-120, -50), (200, 60), (1, 1)),
                            dict(text("0", 36, color=(1, 0.9, 0.3, 1)), outline=[0.08, 0.06, 0.03, 0.9])]),
             node("Objective", [rect((0, -50), (900, 60), (0.5, 1)), text("", 30, align="MiddleCenter")]),
+            # The figures are the bar's child: shown and hidden with it (the tutorial shows it at its step).
             node("Health", [
                  rect((220, -40), (300, 24), (0, 1)),
-                 {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.8, 0.15, 0.15, 1]}]),
-            node("HealthText", [rect((220, -40), (300, 24), (0, 1)), text("", 20)]),
+                 {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.8, 0.15, 0.15, 1]}], [
+                node("Text", [rect((0, 0), (300, 24)), text("", 20)])]),
             node("Hunger", [
                  rect((220, -72), (300, 22), (0, 1)),
                  {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.85, 0.55, 0.15, 1]}]),
@@ -138,6 +139,9 @@ def base_interface():
                  rect((220, -100), (300, 22), (0, 1)),
                  {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.2, 0.5, 0.9, 1]}]),
             node("Exp", [rect((220, -125), (300, 12), (0, 1))], [
+                # A dark track the bar fills, so an empty bar still reads as one.
+                node("Track", [rect((0, 0), (300, 12)), {"type": "Image", "color": [0.05, 0.08, 0.1, 0.55],
+                                                          "raycastTarget": False}]),
                 node("Bar", [
                      rect((0, 0), (300, 12)),
                      {"type": "Image", "imageType": "Filled", "fillMethod": "Horizontal", "color": [0.3, 0.9, 0.3, 1]}]),
@@ -997,7 +1001,7 @@ def player_components():
                      "eatEffect": {"ref": "Player/EatEffect"},
                      **GAMEPLAY_SOUNDS},
         "HealthBarCanvasC": {"type": "HealthBarCanvasC", "hpBar": {"ref": "UI/HUD/Health"},
-                             "hpText": {"ref": "UI/HUD/HealthText"}, "expBar": {"ref": "UI/HUD/Exp/Bar"},
+                             "hpText": {"ref": "UI/HUD/Health/Text"}, "expBar": {"ref": "UI/HUD/Exp/Bar"},
                              "expText": {"ref": "UI/HUD/Exp/Text"}, "LevelNo": {"ref": "UI/HUD/Level/Number"}},
         "HitOnpoint": {"type": "HitOnpoint", "WatchVideoMsg": {"ref": "UI/SpecialOffer"},
                        "AttackLeftText": {"ref": "UI/GameBtns/Special/Count"}, "attackBtn": {"ref": "UI/SpecialLaunch"},

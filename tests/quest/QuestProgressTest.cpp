@@ -276,12 +276,12 @@ TEST(QuestProgress, PlayerDeathFailsUnlessTheQuestIsCompleting) {
         QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}});
         ASSERT_TRUE(l.loaded);
         l.Confirm();
-        l.w.Get<engine::Text>("UI/HUD/HealthText")->text = "75/75";
+        l.w.Get<engine::Text>("UI/HUD/Health/Text")->text = "75/75";
         EXPECT_EQ(l.Player()->OnDamage(500, 0), "500");
         EXPECT_TRUE(l.Player()->dead);
         EXPECT_TRUE(l.Active("UI/RevivePanel"));
         EXPECT_FALSE(l.w.Get<engine::Button>("UI/PauseButton")->interactable);
-        EXPECT_EQ(l.Text("UI/HUD/HealthText"), "");
+        EXPECT_EQ(l.Text("UI/HUD/Health/Text"), "");
     }
     {
         QuestLevel l({{"CurrentQuest", 0}, {"Level", 1}, {"MaxExp", 1000}});
