@@ -5,6 +5,7 @@
 #include "frontend/SettingsPanel.h"
 #include "frontend/SoundManager.h"
 #include "frontend/Tutorial.h"
+#include "frontend/loading.h"
 #include "frontend/questOpenClose.h"
 #include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
@@ -34,6 +35,14 @@ TEST(Loading, WithoutTipsAndAfterAPausedLevelItStillLoads) {
     ASSERT_TRUE(w.Load({{"objects", {{{"name", "L"}, {"components", {{{"type", "loading"}}}}}}}}));
     w.Run(1.1);
     EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "GamePlay");
+}
+
+TEST(Loading, ALevelThatCannotBeReadGoesBackToTheMenu) {
+    wktest::World w;
+    game::loading::next = "NoSuchLevel";
+    ASSERT_TRUE(w.Load({{"objects", {{{"name", "L"}, {"components", {{{"type", "loading"}}}}}}}}));
+    w.Run(1.2);
+    EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
 }
 
 TEST(Level, WearsTheChosenTextureAndHat) {
