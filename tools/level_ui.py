@@ -382,6 +382,7 @@ def base_interface():
                             term="CutSceneSkip")], active=False),
         node("PauseKeys", [
              {"type": "EscapePause", "pausePanel": {"ref": "UI/PausePanel"}, "controlsText": {"ref": "UI/PausePanel/Controls"},
+              "controlsText2": {"ref": "UI/PausePanel/Controls2"},
               "settingsPanel": {"ref": "UI/LevelSettings"}}]),
         node("LevelSettings", [{"type": "SettingsPanel", "hideWhileOpen": {"ref": "UI/PausePanel"}}]),
         # Coming near a legendary animal warns of it.
@@ -729,11 +730,16 @@ def pause_controls(ui):
     for c in pause["children"]:
         if c["name"] == "Title":  # between the field guide's and the achievements' buttons
             set_rect(c, (0, -40), (400, 70), (0.5, 1))
-        if c["name"] == "Controls":  # from under the title to over the buttons
-            set_rect(c, (0, -500), (1040, 790), (0.5, 1))
+        if c["name"] == "Controls":  # from under the title to over the buttons, in two columns
+            set_rect(c, (-262, -500), (516, 790), (0.5, 1))
             for comp in c["components"]:
                 if comp["type"] == "Text":
-                    comp["fontSize"] = 31
+                    comp["fontSize"] = 26
+    controls = find(pause["children"], "Controls")
+    second = copy.deepcopy(controls)
+    second["name"] = "Controls2"
+    set_rect(second, (262, -500), (516, 790), (0.5, 1))
+    pause["children"].insert(pause["children"].index(controls) + 1, second)
 
 
 def desktop_layout(ui, qm):

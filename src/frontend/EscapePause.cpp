@@ -18,6 +18,7 @@ namespace game {
 void EscapePause::Reflect(engine::TypeInfo<EscapePause>& t) {
     t.field("pausePanel", &EscapePause::pausePanel)
         .field("controlsText", &EscapePause::controlsText)
+        .field("controlsText2", &EscapePause::controlsText2)
         .field("settingsPanel", &EscapePause::settingsPanel)
         .op("OpenSettings", &EscapePause::OpenSettings);
 }
@@ -50,18 +51,22 @@ void EscapePause::Opened() {
     engine::Cursor::lockState = engine::CursorLockMode::None;
     engine::Cursor::visible = true;
     // The actions of play with the keys that do them now, the pad's buttons after them.
-    std::string lines;
-    for (const auto& a : engine::PlayerSettings::PlayerActions()) {
+    const auto actions = engine::PlayerSettings::PlayerActions();
+    const std::size_t split = controlsText2.get() ? (actions.size() + 1) / 2 : actions.size();
+    std::string lines, second;
+    for (const auto& a : actions) {
         std::string keys, pad;
         for (const std::string& i : a.inputs) {
             std::string& list = i.rfind("pad ", 0) == 0 ? pad : keys;
             list += (list.empty() ? "" : ", ") + engine::Localization::InputName(i);
         }
         if (pad.empty()) pad = engine::PlayerSettings::PadStick(a.name);
-        lines += engine::Localization::Get("Action_" + a.name) + ":  " + (keys.empty() ? pad : keys) +
-                 (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";
+        (static_cast<std::size_t>(&a - actions.data()) < split ? lines : second) +=
+            engine::Localization::Get("Action_" + a.name) + ":  " + (keys.empty() ? pad : keys) +
+            (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";
     }
     frontend::SetText(controlsText, lines);
+    frontend::SetText(controlsText2, second);
 }
 
 void EscapePause::OpenSettings() {

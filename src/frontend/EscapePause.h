@@ -16,6 +16,7 @@ class EscapePause : public engine::Behaviour {
   public:
     engine::Ref<engine::SceneObject> pausePanel;
     engine::Ref<engine::Text> controlsText;          // filled with the bindings when the panel opens
+    engine::Ref<engine::Text> controlsText2;         // when set, the list's second half, beside the first
     engine::Ref<engine::SceneObject> settingsPanel;  // carries a SettingsPanel
 
     void OpenSettings();

@@ -181,9 +181,11 @@ TEST(Pause, EscapeReleasedPausesListsTheControlsAndResumes) {
     EXPECT_TRUE(f.Active("UI/PausePanel"));
     f.w.Run(0.5);  // the game freezes once the panel has opened
     EXPECT_EQ(engine::Time::timeScale, 0.f);
-    const std::string controls = f.Text("UI/PausePanel/Controls");
-    // The actions of play as a player reads their keys; no menu keys.
-    for (const char* shown : {"Action_Jump", "Action_LeftShift", "Action_M"})
+    // In two columns: the actions of play as a player reads their keys, the den's and the
+    // family's too; no menu keys.
+    const std::string controls = f.Text("UI/PausePanel/Controls") + f.Text("UI/PausePanel/Controls2");
+    for (const char* shown :
+         {"Action_Jump", "Action_LeftShift", "Action_M", "Action_Rest", "Action_MateOrder"})
         EXPECT_NE(controls.find(engine::Localization::Get(shown) + ":"), std::string::npos) << shown << "\n"
                                                                                             << controls;
     EXPECT_NE(controls.find(engine::Localization::Get("Action_Jump") + ":  Space   (pad A)"),

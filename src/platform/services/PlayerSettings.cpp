@@ -438,9 +438,9 @@ std::vector<PlayerSettings::Action> PlayerSettings::Actions() {
 
 std::vector<PlayerSettings::Action> PlayerSettings::PlayerActions() {
     static constexpr const char* kPlay[] = {
-        "Vertical+", "Vertical-", "Horizontal-", "Horizontal+", "LeftShift", "R",      "Jump",
-        "Stalk",     "A",         "Fire2",       "Alpha1",      "Alpha2",    "Alpha3", "F",
-        "G",         "H",         "E",           "Senses",      "M",         "P",      "Escape"};
+        "Vertical+", "Vertical-", "Horizontal-", "Horizontal+", "LeftShift", "R", "Jump",  "Stalk", "A",
+        "Fire2",     "Alpha1",    "Alpha2",      "Alpha3",      "F",         "G", "H",     "E",     "Rest",
+        "Carry",     "Mark",      "MateOrder",   "Senses",      "M",         "P", "Escape"};
     std::vector<Action> all = Actions(), out;
     for (const char* name : kPlay)
         for (Action& a : all)
