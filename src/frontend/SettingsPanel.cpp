@@ -202,6 +202,7 @@ void SettingsPanel::OnGUI() {
     const float x = (static_cast<float>(engine::Screen::width) - w) * 0.5f;
     const float y = (static_cast<float>(engine::Screen::height) - h) * 0.5f;
     GUI::Box(Rect{x, y, w, h}, "");
+    GUI::Box(Rect{x, y, w, h}, "");  // twice: the scene behind does not show through the rows
     GUI::Label(Rect{x, y + 12.f * k, w, 40.f * k}, Localization::Get(page_ == 0 ? "Settings" : "Controls"),
                Style(k, engine::TextAnchor::MiddleCenter, 30));
     if (page_ == 0)
