@@ -293,14 +293,18 @@ void Scene::DestroyNow(SceneObject* obj) {
     for (auto& c : obj->components_) Sequencer::ComponentGone(c.get());
     obj->transform_->SetParent(nullptr, false);
     obj->gone_ = true;
-    anyGone_ = true;
+    gone_.push_back(obj);
 }
 
 void Scene::SweepGone() {
-    if (!anyGone_) return;
-    anyGone_ = false;
+    if (gone_.empty()) return;
+    std::sort(gone_.begin(), gone_.end());
     // Children were detached first, so no parent is freed before its child.
-    std::erase_if(objects_, [](const auto& p) { return p->gone_; });
+    // Only a listed address is read (a freed one may have been handed out again).
+    std::erase_if(objects_, [this](const auto& p) {
+        return std::binary_search(gone_.begin(), gone_.end(), p.get()) && p->gone_;
+    });
+    gone_.clear();
 }
 
 void Scene::EndOfFrame() {
