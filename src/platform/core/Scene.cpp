@@ -272,7 +272,10 @@ void Scene::DestroyComponentNow(Component* c) {
     Sequencer::ComponentGone(c);
     auto& v = o->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; });
-    if (it != v.end()) v.erase(it);
+    if (it != v.end()) {
+        v.erase(it);
+        ++o->componentsVersion_;
+    }
 }
 
 void Scene::DestroyNow(SceneObject* obj) {
@@ -418,10 +421,18 @@ void Scene::QueueStart(Behaviour* b) {
 
 template <class F>
 void Scene::Walk(List l, F&& f) {
+    constexpr std::size_t kFetchAhead = 4;
     ++walking_[l];
     // Behaviours listed during the walk wait for the next frame.
     const std::size_t n = lists_[l].size();
     for (std::size_t i = 0; i < n; ++i) {
+        // The behaviours a few places on are fetched while this one runs: with thousands
+        // listed they are no longer in cache, and each hook would first wait for its object.
+        if (i + kFetchAhead < n)
+            if (const Behaviour* next = lists_[l][i + kFetchAhead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
         if (Behaviour* b = lists_[l][i]) f(b);
     }
     if (--walking_[l] == 0 && listDirty_[l]) Compact(l);

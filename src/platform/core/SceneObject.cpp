@@ -65,6 +65,7 @@ void SceneObject::AttachComponent(Component* c, const TypeInfoBase& type) {
     c->owner_ = this;
     c->type_ = &type;
     components_.emplace_back(c);
+    ++componentsVersion_;
 }
 
 Component* SceneObject::AddComponent(const TypeInfoBase& type) {

@@ -32,6 +32,9 @@ class SceneObject final : public Object {
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
         return components_;
     }
+    // Changes whenever a component is added or removed: what was found among them at one
+    // number still holds while the number stays.
+    [[nodiscard]] std::uint32_t componentsVersion() const noexcept { return componentsVersion_; }
 
     template <class T>
     T* AddComponent();
@@ -88,6 +91,7 @@ class SceneObject final : public Object {
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t componentsVersion_ = 1;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
