@@ -273,6 +273,7 @@ void Scene::DestroyComponentNow(Component* c) {
     auto& v = o->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; });
     if (it != v.end()) {
+        o->types_.erase(o->types_.begin() + (it - v.begin()));
         v.erase(it);
         ++o->componentsVersion_;
     }
