@@ -4,18 +4,15 @@
 
 namespace engine {
 namespace {
+struct Slot {
+    Object* object = nullptr;
+    std::uint32_t generation = 1;
+};
 // Frame-thread only, like everything that touches engine objects. Never freed: objects
 // still alive at exit (the scene is a static too) must find the table during teardown.
-// A look-up reads only the object's slot and then the object, whose own id tells whether
-// the slot still holds the object asked for; the generations are read only when a slot is
-// taken or given back, so the table a frame's references go through is half as big.
-std::vector<Object*>& Slots() {
-    static auto* slots = new std::vector<Object*>();
+std::vector<Slot>& Slots() {
+    static auto* slots = new std::vector<Slot>();
     return *slots;
-}
-std::vector<std::uint32_t>& Generations() {
-    static auto* generations = new std::vector<std::uint32_t>();
-    return *generations;
 }
 std::vector<std::uint32_t>& FreeSlots() {
     static auto* free = new std::vector<std::uint32_t>();
@@ -25,7 +22,6 @@ std::vector<std::uint32_t>& FreeSlots() {
 
 Object::Object() {
     auto& slots = Slots();
-    auto& generations = Generations();
     auto& free = FreeSlots();
     std::uint32_t index;
     if (!free.empty()) {
@@ -33,17 +29,17 @@ Object::Object() {
         free.pop_back();
     } else {
         index = static_cast<std::uint32_t>(slots.size());
-        slots.push_back(nullptr);
-        generations.push_back(1);
+        slots.push_back({});
     }
-    slots[index] = this;
-    id_ = (static_cast<InstanceId>(generations[index]) << 32) | index;
+    slots[index].object = this;
+    id_ = (static_cast<InstanceId>(slots[index].generation) << 32) | index;
 }
 
 Object::~Object() {
+    auto& slots = Slots();
     auto index = static_cast<std::uint32_t>(id_ & 0xffffffffu);
-    Slots()[index] = nullptr;
-    ++Generations()[index];
+    slots[index].object = nullptr;
+    ++slots[index].generation;
     FreeSlots().push_back(index);
 }
 
@@ -53,8 +49,8 @@ Object* LookupObject(InstanceId id) noexcept {
     const auto& slots = Slots();
     auto index = static_cast<std::uint32_t>(id & 0xffffffffu);
     if (index >= slots.size()) return nullptr;
-    Object* o = slots[index];
-    return o && o->GetInstanceID() == id ? o : nullptr;
+    const Slot& s = slots[index];
+    return s.generation == static_cast<std::uint32_t>(id >> 32) ? s.object : nullptr;
 }
 }  // namespace detail
 
