@@ -61,7 +61,7 @@ void* SlabAllocate(std::size_t size) {
     return ::operator new(size);
 }
 
-void SlabFree(void* p, std::size_t size) noexcept {
+void SlabFree(void* p, [[maybe_unused]] std::size_t size) noexcept {
     if (!p) return;
 #ifndef WK_SLAB_OFF
     const std::size_t block = Rounded(size);
@@ -71,7 +71,7 @@ void SlabFree(void* p, std::size_t size) noexcept {
         return;
     }
 #endif
-    ::operator delete(p, size);
+    ::operator delete(p);
 }
 
 }  // namespace engine::detail
