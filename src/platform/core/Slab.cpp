@@ -12,6 +12,16 @@
 #endif
 
 namespace engine::detail {
+
+#ifdef WK_SLAB_OFF
+void* SlabAllocate(std::size_t size) {
+    return ::operator new(size);
+}
+
+void SlabFree(void* p, std::size_t /*size*/) noexcept {
+    ::operator delete(p);
+}
+#else
 namespace {
 constexpr std::size_t kGrain = 16;      // every block keeps the alignment new gives
 constexpr std::size_t kLargest = 4096;  // bigger objects are rare: plain allocations
@@ -40,38 +50,33 @@ constexpr std::size_t Rounded(std::size_t size) {
 }  // namespace
 
 void* SlabAllocate(std::size_t size) {
-#ifndef WK_SLAB_OFF
     const std::size_t block = Rounded(size);
-    if (block <= kLargest) {
-        SizeClass& c = Classes()[block / kGrain];
-        if (FreeBlock* f = c.free) {
-            c.free = f->next;
-            return f;
-        }
-        if (c.next + block > c.end) {
-            const std::size_t bytes = kSlabBytes > block * 16 ? kSlabBytes : block * 16;
-            c.next = static_cast<char*>(::operator new (bytes, std::align_val_t{64}));
-            c.end = c.next + bytes;
-        }
-        void* p = c.next;
-        c.next += block;
-        return p;
+    if (block > kLargest) return ::operator new(size);
+    SizeClass& c = Classes()[block / kGrain];
+    if (FreeBlock* f = c.free) {
+        c.free = f->next;
+        return f;
     }
-#endif
-    return ::operator new(size);
+    if (static_cast<std::size_t>(c.end - c.next) < block) {
+        const std::size_t bytes = kSlabBytes > block * 16 ? kSlabBytes : block * 16;
+        c.next = static_cast<char*>(::operator new (bytes, std::align_val_t{64}));
+        c.end = c.next + bytes;
+    }
+    void* p = c.next;
+    c.next += block;
+    return p;
 }
 
-void SlabFree(void* p, [[maybe_unused]] std::size_t size) noexcept {
+void SlabFree(void* p, std::size_t size) noexcept {
     if (!p) return;
-#ifndef WK_SLAB_OFF
     const std::size_t block = Rounded(size);
-    if (block <= kLargest) {
-        SizeClass& c = Classes()[block / kGrain];
-        c.free = ::new (p) FreeBlock{c.free};
+    if (block > kLargest) {
+        ::operator delete(p);
         return;
     }
-#endif
-    ::operator delete(p);
+    SizeClass& c = Classes()[block / kGrain];
+    c.free = ::new (p) FreeBlock{c.free};
 }
+#endif
 
 }  // namespace engine::detail
