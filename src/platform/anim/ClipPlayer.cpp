@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
@@ -19,8 +21,20 @@ namespace {
         [] {
             const float dt = Time::deltaTime;
             if (dt <= 0.f) return;
-            for (ClipPlayer* p : EnableOrder<ClipPlayer>::Live())
+            // Found again only when a player came or went (a destroyed one is disabled first, and
+            // a reset starts over); the walk fetches the players a few places ahead.
+            static std::vector<ClipPlayer*> live;
+            static std::uint64_t version = 0;
+            if (live.empty() || version != EnableOrder<ClipPlayer>::Version()) {
+                live = EnableOrder<ClipPlayer>::Live();
+                version = EnableOrder<ClipPlayer>::Version();
+            }
+            constexpr std::size_t kFetchAhead = 4;
+            for (std::size_t i = 0; i < live.size(); ++i) {
+                if (i + kFetchAhead < live.size()) __builtin_prefetch(live[i + kFetchAhead]);
+                ClipPlayer* p = live[i];
                 if (p->isActiveAndEnabled()) p->Advance(dt);  // an earlier one may have disabled it
+            }
         },
         "clip players");
     return true;
