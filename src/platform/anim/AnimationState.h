@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/ReflectFwd.h"
+#include "platform/core/Slab.h"
 
 namespace engine {
 
@@ -54,6 +55,11 @@ class AnimationState {
   public:
     AnimationState(ClipPlayer* owner, const AnimationClipDef& def);
 
+    // Beside the other players' clips, in the order they were made: the frame's clip pass
+    // reads them one after another.
+    static void* operator new(std::size_t size) { return detail::SlabAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::SlabFree(p, size); }
+
     [[nodiscard]] const std::string& name() const noexcept { return name_; }
     [[nodiscard]] float length() const noexcept { return length_; }
 
@@ -82,6 +88,7 @@ class AnimationState {
   private:
     friend class ClipPlayer;
     ClipPlayer* owner_;
+    std::size_t index_ = 0;  // in the owner's list
     std::string name_;
     float length_;
     std::vector<MixingTransform> mixing_;

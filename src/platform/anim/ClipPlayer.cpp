@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/EnableOrder.h"
 #include "platform/core/Engine.h"
@@ -19,8 +21,20 @@ namespace {
         [] {
             const float dt = Time::deltaTime;
             if (dt <= 0.f) return;
-            for (ClipPlayer* p : EnableOrder<ClipPlayer>::Live())
+            // Found again only when a player came or went (a destroyed one is disabled first, and
+            // a reset starts over); the walk fetches the players a few places ahead.
+            static std::vector<ClipPlayer*> live;
+            static std::uint64_t version = 0;
+            if (live.empty() || version != EnableOrder<ClipPlayer>::Version()) {
+                live = EnableOrder<ClipPlayer>::Live();
+                version = EnableOrder<ClipPlayer>::Version();
+            }
+            constexpr std::size_t kFetchAhead = 4;
+            for (std::size_t i = 0; i < live.size(); ++i) {
+                if (i + kFetchAhead < live.size()) __builtin_prefetch(live[i + kFetchAhead]);
+                ClipPlayer* p = live[i];
                 if (p->isActiveAndEnabled()) p->Advance(dt);  // an earlier one may have disabled it
+            }
         },
         "clip players");
     return true;
@@ -62,6 +76,7 @@ void ClipPlayer::Build() const {
     for (const auto& d : clips) {
         if (Find(d.name)) continue;  // content is checked on load; code-built lists may repeat
         states_.push_back(std::make_unique<AnimationState>(const_cast<ClipPlayer*>(this), d));
+        states_.back()->index_ = states_.size() - 1;
     }
 }
 
@@ -100,11 +115,13 @@ AnimationState* ClipPlayer::AddClip(const AnimationClipDef& def) {
         return nullptr;
     }
     states_.push_back(std::make_unique<AnimationState>(this, def));
+    states_.back()->index_ = states_.size() - 1;
     return states_.back().get();
 }
 
 void ClipPlayer::StopState(AnimationState& s) {
     s.enabled = false;
+    if (s.index_ < kMasked) s.owner_->playing_ &= ~(std::uint64_t{1} << s.index_);
     s.time = 0.f;
     s.weight = 0.f;
     s.fadeRate_ = 0.f;
@@ -114,6 +131,7 @@ void ClipPlayer::StopState(AnimationState& s) {
 void ClipPlayer::StartIfStopped(AnimationState& s) {
     if (s.enabled) return;
     s.enabled = true;
+    if (s.index_ < kMasked) s.owner_->playing_ |= std::uint64_t{1} << s.index_;
     s.time = StartTime(s);
     s.weight = 0.f;
 }
@@ -190,42 +208,49 @@ bool ClipPlayer::IsPlaying(std::string_view name) const {
 
 bool ClipPlayer::isPlaying() const {
     Build();
-    return std::any_of(states_.begin(), states_.end(), [](const auto& s) { return s->enabled; });
+    return playing_ != 0 ||
+           std::any_of(states_.begin() + static_cast<std::ptrdiff_t>(std::min(kMasked, states_.size())),
+                       states_.end(), [](const auto& s) { return s->enabled; });
 }
 
 void ClipPlayer::Advance(float dt) {
     Build();
     if (!(dt > 0.f)) return;
-    for (auto& sp : states_) {
-        AnimationState& s = *sp;
-        if (!s.enabled) continue;
-        if (s.fadeRate_ > 0.f) {
-            const float stepW = s.fadeRate_ * dt;
-            if (std::abs(s.fadeTarget_ - s.weight) <= stepW) {
-                s.weight = s.fadeTarget_;
-                s.fadeRate_ = 0.f;
-                if (s.stopWhenFaded_ && s.weight <= 0.f) {
-                    StopState(s);
-                    continue;
-                }
-            } else {
-                s.weight += s.fadeTarget_ > s.weight ? stepW : -stepW;
+    // Only the playing clips are visited, in list order; stopping one clears its bit, not the
+    // copy walked.
+    for (std::uint64_t m = playing_; m; m &= m - 1)
+        AdvanceState(*states_[static_cast<std::size_t>(std::countr_zero(m))], dt);
+    for (std::size_t i = kMasked; i < states_.size(); ++i)
+        if (states_[i]->enabled) AdvanceState(*states_[i], dt);
+}
+
+void ClipPlayer::AdvanceState(AnimationState& s, float dt) {
+    if (s.fadeRate_ > 0.f) {
+        const float stepW = s.fadeRate_ * dt;
+        if (std::abs(s.fadeTarget_ - s.weight) <= stepW) {
+            s.weight = s.fadeTarget_;
+            s.fadeRate_ = 0.f;
+            if (s.stopWhenFaded_ && s.weight <= 0.f) {
+                StopState(s);
+                return;
             }
+        } else {
+            s.weight += s.fadeTarget_ > s.weight ? stepW : -stepW;
         }
-        s.time += dt * s.speed;
-        const float len = s.length();
-        switch (s.wrapMode) {
-            case WrapMode::Once:
-                if ((s.speed >= 0.f && s.time >= len) || (s.speed < 0.f && s.time <= 0.f)) StopState(s);
-                break;
-            case WrapMode::Loop:
-                s.time = std::fmod(s.time, len);
-                if (s.time < 0.f) s.time += len;
-                break;
-            case WrapMode::ClampForever:
-                s.time = std::clamp(s.time, 0.f, len);
-                break;
-        }
+    }
+    s.time += dt * s.speed;
+    const float len = s.length();
+    switch (s.wrapMode) {
+        case WrapMode::Once:
+            if ((s.speed >= 0.f && s.time >= len) || (s.speed < 0.f && s.time <= 0.f)) StopState(s);
+            break;
+        case WrapMode::Loop:
+            s.time = std::fmod(s.time, len);
+            if (s.time < 0.f) s.time += len;
+            break;
+        case WrapMode::ClampForever:
+            s.time = std::clamp(s.time, 0.f, len);
+            break;
     }
 }
 

@@ -9,6 +9,8 @@
 // How clips share a bone (BoneWeights): clips on higher layers take their weight first,
 // lower layers share what is left; within a layer weights above 1 in total are scaled
 // down to 1. A clip with mixing transforms counts only for the bones under them.
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +49,10 @@ class ClipPlayer : public Behaviour {
     [[nodiscard]] AnimationState* operator[](std::string_view name) { return state(name); }
     [[nodiscard]] int stateCount() const;
     [[nodiscard]] const AnimationState& stateAt(int i) const;
+    // Calls f(state) for each playing clip, in the order of the list, without reading the
+    // stopped ones (the frame's passes over thousands of players stay in cache).
+    template <class F>
+    void ForEachPlaying(F&& f) const;
     // Adds a clip at run time; nullptr (logged) when the name is taken or the definition is bad.
     AnimationState* AddClip(const AnimationClipDef& def);
 
@@ -83,6 +89,7 @@ class ClipPlayer : public Behaviour {
     void Warn(const std::string& key, const std::string& text) const;
     AnimationState* Find(std::string_view name) const;
     static void StopState(AnimationState& s);
+    static void AdvanceState(AnimationState& s, float dt);
     static void StartIfStopped(AnimationState& s);
 
     void PlayOp(std::string name) { Play(name); }
@@ -92,7 +99,19 @@ class ClipPlayer : public Behaviour {
     // Built from `clips` on first use.
     mutable bool built_ = false;
     mutable std::vector<std::unique_ptr<AnimationState>> states_;
+    // Bit i: states_[i] plays, for the first 64; the rest are looked at one by one.
+    static constexpr std::size_t kMasked = 64;
+    std::uint64_t playing_ = 0;
     mutable std::unordered_set<std::string> warned_;
 };
+
+template <class F>
+void ClipPlayer::ForEachPlaying(F&& f) const {
+    Build();
+    for (std::uint64_t m = playing_; m; m &= m - 1)
+        f(*states_[static_cast<std::size_t>(std::countr_zero(m))]);
+    for (std::size_t i = kMasked; i < states_.size(); ++i)
+        if (states_[i]->enabled) f(*states_[i]);
+}
 
 }  // namespace engine

@@ -4,8 +4,11 @@
 // Every scene object and component has an InstanceId made of a slot index and a
 // generation. A stale id (its object destroyed) never matches again, so a Ref<T>
 // reads as null once its target is gone instead of dangling.
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "platform/core/Slab.h"
 
 namespace engine {
 
@@ -19,6 +22,10 @@ class Object {
     Object& operator=(const Object&) = delete;
 
     [[nodiscard]] InstanceId GetInstanceID() const noexcept { return id_; }
+
+    // Objects of one kind are kept side by side (see Slab.h).
+    static void* operator new(std::size_t size) { return detail::SlabAllocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { detail::SlabFree(p, size); }
 
   private:
     InstanceId id_;

@@ -107,6 +107,7 @@ class TypeInfoBase {
     std::vector<FieldInfo> classFields;  // class-wide values, read only (save)
     unsigned hooks = 0;
     bool isComponent = false;
+    mutable int castSlot = -1;  // its place in the tables of detail::IsA; -1 until first asked
     // Components only: a fresh default instance, and the T* inside a Component*.
     std::function<Component*()> create;
     std::function<void*(Component*)> self;

@@ -272,7 +272,11 @@ void Scene::DestroyComponentNow(Component* c) {
     Sequencer::ComponentGone(c);
     auto& v = o->components_;
     auto it = std::find_if(v.begin(), v.end(), [c](const auto& p) { return p.get() == c; });
-    if (it != v.end()) v.erase(it);
+    if (it != v.end()) {
+        o->types_.erase(o->types_.begin() + (it - v.begin()));
+        v.erase(it);
+        ++o->componentsVersion_;
+    }
 }
 
 void Scene::DestroyNow(SceneObject* obj) {
@@ -293,14 +297,18 @@ void Scene::DestroyNow(SceneObject* obj) {
     for (auto& c : obj->components_) Sequencer::ComponentGone(c.get());
     obj->transform_->SetParent(nullptr, false);
     obj->gone_ = true;
-    anyGone_ = true;
+    gone_.push_back(obj);
 }
 
 void Scene::SweepGone() {
-    if (!anyGone_) return;
-    anyGone_ = false;
+    if (gone_.empty()) return;
+    std::sort(gone_.begin(), gone_.end());
     // Children were detached first, so no parent is freed before its child.
-    std::erase_if(objects_, [](const auto& p) { return p->gone_; });
+    // Only a listed address is read (a freed one may have been handed out again).
+    std::erase_if(objects_, [this](const auto& p) {
+        return std::binary_search(gone_.begin(), gone_.end(), p.get()) && p->gone_;
+    });
+    gone_.clear();
 }
 
 void Scene::EndOfFrame() {
@@ -414,10 +422,18 @@ void Scene::QueueStart(Behaviour* b) {
 
 template <class F>
 void Scene::Walk(List l, F&& f) {
+    constexpr std::size_t kFetchAhead = 4;
     ++walking_[l];
     // Behaviours listed during the walk wait for the next frame.
     const std::size_t n = lists_[l].size();
     for (std::size_t i = 0; i < n; ++i) {
+        // The behaviours a few places on are fetched while this one runs: with thousands
+        // listed they are no longer in cache, and each hook would first wait for its object.
+        if (i + kFetchAhead < n)
+            if (const Behaviour* next = lists_[l][i + kFetchAhead]) {
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
         if (Behaviour* b = lists_[l][i]) f(b);
     }
     if (--walking_[l] == 0 && listDirty_[l]) Compact(l);

@@ -109,7 +109,9 @@ class Scene {
     };
     std::vector<Delayed> delayed_;
     std::vector<std::unique_ptr<Batch>> batches_;
-    bool anyGone_ = false;
+    // Destroyed objects still in objects_: the sweep finds them by address, without
+    // reading every object in the scene.
+    std::vector<const SceneObject*> gone_;
 };
 
 // Shorthands for game code.

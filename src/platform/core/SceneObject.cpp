@@ -5,10 +5,21 @@
 
 namespace engine {
 
+namespace detail {
+int CastSlot(const TypeInfoBase& type) {
+    static int next = 0;
+    if (type.castSlot < 0) type.castSlot = next++;
+    return type.castSlot;
+}
+}  // namespace detail
+
 SceneObject::SceneObject() = default;
 SceneObject::~SceneObject() {
     // Components go before the object id is released, in reverse order of addition.
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty()) {
+        components_.pop_back();
+        types_.pop_back();
+    }
 }
 
 void SceneObject::SetActive(bool active) {
@@ -65,6 +76,8 @@ void SceneObject::AttachComponent(Component* c, const TypeInfoBase& type) {
     c->owner_ = this;
     c->type_ = &type;
     components_.emplace_back(c);
+    types_.push_back(&type);
+    ++componentsVersion_;
 }
 
 Component* SceneObject::AddComponent(const TypeInfoBase& type) {

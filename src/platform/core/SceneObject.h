@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -12,6 +13,21 @@
 namespace engine {
 
 class Scene;
+
+namespace detail {
+int CastSlot(const TypeInfoBase& type);
+// Whether the components made from `type` (c is one of them) are T's. The cast is made once
+// for each type and T and remembered, so a look-up reads the object's list of types instead
+// of every component on it.
+template <class T>
+bool IsA(const TypeInfoBase& type, Component* c) {
+    static std::vector<signed char> known;  // by cast slot: -1 not yet asked
+    const auto slot = static_cast<std::size_t>(type.castSlot >= 0 ? type.castSlot : CastSlot(type));
+    if (slot >= known.size()) known.resize(slot + 1, -1);
+    if (known[slot] < 0) known[slot] = dynamic_cast<T*>(c) != nullptr ? 1 : 0;
+    return known[slot] != 0;
+}
+}  // namespace detail
 
 class SceneObject final : public Object {
   public:
@@ -32,6 +48,9 @@ class SceneObject final : public Object {
     [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const noexcept {
         return components_;
     }
+    // Changes whenever a component is added or removed: what was found among them at one
+    // number still holds while the number stays.
+    [[nodiscard]] std::uint32_t componentsVersion() const noexcept { return componentsVersion_; }
 
     template <class T>
     T* AddComponent();
@@ -39,15 +58,15 @@ class SceneObject final : public Object {
 
     template <class T>
     [[nodiscard]] T* GetComponent() const {
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) return t;
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (T* t = ComponentAs<T>(i); t && !components_[i]->destroyPending_) return t;
         return nullptr;
     }
     template <class T>
     [[nodiscard]] std::vector<T*> GetComponents() const {
         std::vector<T*> out;
-        for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending_) out.push_back(t);
+        for (std::size_t i = 0; i < components_.size(); ++i)
+            if (T* t = ComponentAs<T>(i); t && !components_[i]->destroyPending_) out.push_back(t);
         return out;
     }
     [[nodiscard]] Component* GetComponent(std::string_view typeName) const;
@@ -82,12 +101,24 @@ class SceneObject final : public Object {
     SceneObject();
 
     void AttachComponent(Component* c, const TypeInfoBase& type);
+    // The i-th component as a T, or nullptr; only a match is read.
+    template <class T>
+    T* ComponentAs(std::size_t i) const {
+        Component* c = components_[i].get();
+        if (!detail::IsA<T>(*types_[i], c)) return nullptr;
+        if constexpr (std::is_base_of_v<Component, T>)
+            return static_cast<T*>(c);
+        else
+            return dynamic_cast<T*>(c);
+    }
     void RefreshActive(bool parentActive);
     void Activate();
     void Deactivate();
 
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    std::vector<const TypeInfoBase*> types_;  // of each component, side by side with them
+    std::uint32_t componentsVersion_ = 1;
     Scene* scene_ = nullptr;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;

@@ -54,18 +54,30 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
         hit.normal = h.normal;
         hit.moveDirection = dir;
         hit.moveLength = h.moveLength;
-        SceneObject* o = gameObject();
-        for (std::size_t i = 0; o && i < o->components().size(); ++i) {
-            Component* c = o->components()[i].get();
-            // Only the kinds that listen are asked (no cast per component and contact).
-            const TypeInfoBase* t = c->type();
-            if (t && !(t->hooks & kHookControllerHit)) continue;
-            auto* b = t ? static_cast<Behaviour*>(c) : dynamic_cast<Behaviour*>(c);
-            if (b && b->isActiveAndEnabled()) b->OnControllerColliderHit(hit);
+        const SceneObject* o = gameObject();
+        for (std::size_t i = 0; o; ++i) {
+            // A listener may add components; they are told from this contact on.
+            if (listenersAt_ != o->componentsVersion()) FindListeners();
+            if (i >= listeners_.size()) break;
+            Behaviour* b = listeners_[i];
+            if (b->isActiveAndEnabled()) b->OnControllerColliderHit(hit);
         }
     }
     moving_ = false;
     return result;
+}
+
+void CharacterController::FindListeners() {
+    const SceneObject* o = gameObject();
+    listeners_.clear();
+    listenersAt_ = o->componentsVersion();
+    for (const auto& c : o->components()) {
+        // Only the kinds that listen are asked (no cast per component and contact).
+        const TypeInfoBase* t = c->type();
+        if (t && !(t->hooks & kHookControllerHit)) continue;
+        if (auto* b = t ? static_cast<Behaviour*>(c.get()) : dynamic_cast<Behaviour*>(c.get()))
+            listeners_.push_back(b);
+    }
 }
 
 bool CharacterController::SimpleMove(const glm::vec3& speed) {

@@ -10,7 +10,9 @@
 // than stepOffset above the feet; steeper ones act as walls.
 // Flags: Below for what holds it up, Above for a surface over it (normal pointing
 // down), Sides for everything else touched. Contacts within skinWidth count.
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/physics/Collider.h"
 
@@ -85,10 +87,17 @@ class CharacterController final : public Collider {
     bool BuildShape(physics::Shape& out) const override;
 
   private:
+    void FindListeners();
+
     CollisionFlags flags_ = CollisionFlags::None;
     glm::vec3 velocity_{0.f};
     float fallSpeed_ = 0.f;  // SimpleMove's accumulated gravity
     bool moving_ = false;    // guards against Move from inside OnControllerColliderHit of itself
+    // The components of this object told of its contacts, in their order, found at
+    // listenersAt_ of the object's component version (0: not yet). Nothing leaves an object
+    // before the frame ends, and what comes is added at the end.
+    std::vector<Behaviour*> listeners_;
+    std::uint32_t listenersAt_ = 0;
 };
 
 }  // namespace engine

@@ -102,18 +102,17 @@ AnimalAction AnimalModel::Observe(std::string& source) const {
         AnimalAction best = AnimalAction::Auto;
         int bestLayer = -1;
         float bestWeight = 0.f;
-        for (int i = 0; i < clips->stateCount(); ++i) {
-            const AnimationState& s = clips->stateAt(i);
-            if (!s.enabled || s.weight < 0.25f) continue;
+        clips->ForEachPlaying([&](const AnimationState& s) {
+            if (s.weight < 0.25f) return;
             AnimalAction a = ActionFromName(s.name());
-            if (a == AnimalAction::Auto) continue;
+            if (a == AnimalAction::Auto) return;
             if (s.layer > bestLayer || (s.layer == bestLayer && s.weight > bestWeight)) {
                 best = a;
                 source = s.name();
                 bestLayer = s.layer;
                 bestWeight = s.weight;
             }
-        }
+        });
         if (best != AnimalAction::Auto) return Refine(best);
     }
     if (const auto* animator = Active(animator_.Get(o, true)); animator && animator->isActiveAndEnabled()) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/content/SceneLoader.h"
 #include "platform/core/Scene.h"
@@ -288,4 +289,36 @@ TEST_F(ClipPlayerTest, PlayingInterruptsARunningFade) {
     EXPECT_FALSE(player->IsPlaying("run"));
     EXPECT_FALSE(player->IsPlaying("idle"));
     EXPECT_EQ(player->DrivingClip("Spine/Chest"), "hurt");
+}
+
+// A long clip list: the clips past the 64th play, advance and stop like the first ones, and
+// the playing ones are visited in the order of the list.
+TEST(ClipPlayerContent, ClipsPastTheSixtyFourthPlayLikeTheFirst) {
+    json clips = json::array();
+    for (int i = 0; i < 70; ++i)
+        clips.push_back({{"name", "c" + std::to_string(i)},
+                         {"length", i == 66 ? 0.25 : 1.0},
+                         {"layer", i},
+                         {"wrapMode", i == 66 ? "Once" : "Loop"}});
+    wktest::World world;
+    ASSERT_TRUE(world.Load(Model(clips)));
+    auto* player = world.Get<ClipPlayer>("Model");
+    ASSERT_TRUE(player);
+    player->Stop();
+    for (const char* c : {"c69", "c0", "c66", "c63"}) ASSERT_TRUE(player->Play(c)) << c;
+    world.Step(2, 0.1);
+    for (const char* c : {"c0", "c63", "c69"}) {
+        EXPECT_TRUE(player->IsPlaying(c)) << c;
+        EXPECT_NEAR(player->state(c)->time, 0.2f, 1e-4) << c;
+    }
+    std::vector<std::string> order;
+    player->ForEachPlaying([&](const engine::AnimationState& s) { order.push_back(s.name()); });
+    EXPECT_EQ(order, (std::vector<std::string>{"c0", "c63", "c66", "c69"}));
+    world.Step(1, 0.1);
+    EXPECT_FALSE(player->IsPlaying("c66")) << "a clip played once stops at its end";
+
+    for (const char* c : {"c0", "c63"}) player->Stop(c);
+    EXPECT_TRUE(player->isPlaying()) << "only a clip past the 64th plays";
+    player->Stop("c69");
+    EXPECT_FALSE(player->isPlaying());
 }

@@ -127,6 +127,41 @@ TEST_F(Controllers, EachMoveTellsEveryTouchedColliderOnceWithItsNameTagAndLayer)
     EXPECT_EQ(f, CollisionFlags::Sides | CollisionFlags::Below);
 }
 
+// Adds a probe to its object at its first contact.
+class Recruiter : public Behaviour {
+  public:
+    ContactProbe* recruit = nullptr;
+    void OnControllerColliderHit(const ControllerColliderHit& /*hit*/) override {
+        if (!recruit) recruit = gameObject()->AddComponent<ContactProbe>();
+    }
+};
+
+// Who hears a controller's contacts follows the object's components as they come and go:
+// one added while a contact is told hears it and the move's later ones, one added after the
+// controller has moved hears the next move, and a removed one hears nothing more.
+TEST_F(Controllers, ContactListenersFollowTheComponentsThatComeAndGo) {
+    Terrain({-50, 0, -50}, Flat());
+    Box("Rock", {0, 0.5f, 1.2f}, {2, 1, 1});
+    CharacterController* cc = Controller("Deer", {0, 1.0f, 0});
+    StepPhysics();
+    cc->Move({0, -0.1f, 0});
+    auto* recruiter = cc->gameObject()->AddComponent<Recruiter>();
+    TakeContacts();
+    cc->Move({0, -0.05f, 1.0f});
+    ASSERT_TRUE(recruiter->recruit);
+    EXPECT_EQ(TakeContacts(), (std::vector<std::string>{"Deer.Hit(Rock)", "Deer.Hit(Terrain)"}))
+        << "the probe added at the rock is told of it, and of the ground after it";
+
+    Scene::Active().Destroy(recruiter->recruit);
+    StepPhysics();
+    TakeContacts();
+    cc->Move({0, -0.1f, 0});
+    EXPECT_TRUE(TakeContacts().empty());
+    auto* late = cc->gameObject()->AddComponent<ContactProbe>();
+    cc->Move({0, -0.1f, 0});
+    EXPECT_FALSE(late->hits.empty());
+}
+
 struct Obstacle {
     const char* what;
     glm::vec3 size;
