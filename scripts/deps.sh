@@ -20,7 +20,7 @@ PACKAGES=(
 )
 
 DEV_PACKAGES=(
-  clang-format clang libclang-rt-14-dev
+  clang-format clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev libbenchmark-dev
   libcpp-httplib-dev sqlite3
   libbullet-dev
