@@ -66,7 +66,7 @@ TEST(WildAnimalTest, APredatorChasesTheNearestPlayerOrAllyAndATieGoesToTheFirstF
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         wktest::World w;
-        json objects = {FlatGround()};
+        json objects = json::array({FlatGround()});
         for (const json& o : c.others) objects.push_back(o);
         objects.push_back(Predator("Wolf", {0, 0, 0}, {{"speed", 0}}));
         ASSERT_TRUE(w.Load({{"objects", objects}}));

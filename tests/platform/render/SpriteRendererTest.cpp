@@ -40,8 +40,8 @@ TEST(SpriteRenderer, CornersFollowRotationScaleAndParents) {
         child["components"] = {{{"type", "SpriteRenderer"}, {"size", {2, 1}}}};
         json parent = c.parent;
         parent["name"] = "Screen";
-        parent["children"] = {child};
-        ASSERT_TRUE(w.Load({{"objects", {parent}}}));
+        parent["children"] = json::array({child});
+        ASSERT_TRUE(w.Load({{"objects", json::array({parent})}}));
         const auto corners = w.Get<engine::SpriteRenderer>("Screen/Picture")->WorldCorners();
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(corners[0][i], c.bottomLeft[i], 1e-5f) << "bottom left " << i;

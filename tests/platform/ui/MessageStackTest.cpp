@@ -27,14 +27,15 @@ class MessageStackTest : public uitest::UiTest {
   protected:
     void SetUp() override {
         json text = {{{"type", "Text"}}};
-        json messages = uitest::Widget("Messages", {0, 0}, {10, 10},
-                                       {{{"type", "MessageStack"},
-                                         {"top", 300},
-                                         {"gap", 10},
-                                         {"maxPosted", 2},
-                                         {"banner", {{"ref", "UI/Messages/Banner"}}},
-                                         {"messages", {{{"ref", "UI/LevelUp"}}, {{"ref", "UI/Health"}}}}}},
-                                       {Hidden(uitest::Widget("Banner", {0, 0}, {600, 50}, text))});
+        json messages =
+            uitest::Widget("Messages", {0, 0}, {10, 10},
+                           {{{"type", "MessageStack"},
+                             {"top", 300},
+                             {"gap", 10},
+                             {"maxPosted", 2},
+                             {"banner", {{"ref", "UI/Messages/Banner"}}},
+                             {"messages", {{{"ref", "UI/LevelUp"}}, {{"ref", "UI/Health"}}}}}},
+                           json::array({Hidden(uitest::Widget("Banner", {0, 0}, {600, 50}, text))}));
         ASSERT_TRUE(
             w.Load({{"objects",
                      {uitest::CanvasObject(
@@ -122,9 +123,9 @@ TEST_F(ActionKeyTest, ShowsItsLiveInputsAndClicksOnlyAClickableButton) {
         {{{"type", "Image"}},
          {{"type", "Button"}, {"onClick", {{{"target", {{"ref", "Receiver"}}}, {"op", "Count"}}}}},
          {{"type", "ActionKey"}, {"action", "E"}, {"clicks", true}, {"hint", {{"ref", "Bar/Eat/Key"}}}}},
-        {uitest::Widget("Key", {0, -45}, {110, 30}, {{{"type", "Text"}}})});
+        json::array({uitest::Widget("Key", {0, -45}, {110, 30}, {{{"type", "Text"}}})}));
     ASSERT_TRUE(w.Load({{"objects",
-                         {uitest::CanvasObject("Bar", 0, {tile}),
+                         {uitest::CanvasObject("Bar", 0, json::array({tile})),
                           {{"name", "Receiver"}, {"components", {{{"type", "Receiver"}}}}}}}}));
     w.Step(1, kDt);
     EXPECT_EQ(w.Get<Text>("Bar/Eat/Key")->text, "E / D-pad down");
