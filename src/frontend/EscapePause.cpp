@@ -54,16 +54,17 @@ void EscapePause::Opened() {
     const auto actions = engine::PlayerSettings::PlayerActions();
     const std::size_t split = controlsText2.get() ? (actions.size() + 1) / 2 : actions.size();
     std::string lines, second;
-    for (const auto& a : actions) {
+    for (std::size_t n = 0; n < actions.size(); ++n) {
+        const auto& a = actions[n];
         std::string keys, pad;
         for (const std::string& i : a.inputs) {
             std::string& list = i.rfind("pad ", 0) == 0 ? pad : keys;
             list += (list.empty() ? "" : ", ") + engine::Localization::InputName(i);
         }
         if (pad.empty()) pad = engine::PlayerSettings::PadStick(a.name);
-        (static_cast<std::size_t>(&a - actions.data()) < split ? lines : second) +=
-            engine::Localization::Get("Action_" + a.name) + ":  " + (keys.empty() ? pad : keys) +
-            (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";
+        (n < split ? lines : second) += engine::Localization::Get("Action_" + a.name) + ":  " +
+                                        (keys.empty() ? pad : keys) +
+                                        (keys.empty() || pad.empty() ? "" : "   (" + pad + ")") + "\n";
     }
     frontend::SetText(controlsText, lines);
     frontend::SetText(controlsText2, second);

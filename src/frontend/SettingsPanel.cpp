@@ -320,9 +320,8 @@ void SettingsPanel::GeneralPage(float x, float y, float w, float k) {
 void SettingsPanel::ControlsPage(float x, float y, float w, float k) {
     const auto actions = PlayerSettings::PlayerActions();
     // The rows share the room above the message and the buttons: a longer list, smaller rows.
-    const float fit = std::min(1.f, 500.f / (23.f * static_cast<float>(actions.size() + 1)));
-    const float rowH = 23.f * k * fit, bh = 21.f * k * fit;
-    k *= fit;
+    k *= std::min(1.f, 500.f / (23.f * static_cast<float>(actions.size() + 1)));
+    const float rowH = 23.f * k, bh = 21.f * k;
     const float nameW = w * 0.3f, keyW = w * 0.22f, btnW = w * 0.11f;
     GUI::Label(Rect{x + 24.f * k + nameW, y, keyW, bh}, Localization::Get("Keyboard"),
                Style(k, engine::TextAnchor::MiddleLeft, 16));

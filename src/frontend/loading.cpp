@@ -37,7 +37,6 @@ engine::Sequence loading::LoadLevel() {
     // A level loaded ends this screen with its scene. Still here a frame later, it could not
     // be read (the log says why): back to the menu rather than "Loading..." for ever.
     co_await engine::NextFrame{};
-    co_await engine::NextFrame{};
     if (level == "MainMenu") co_return;
     engine::Log::Error("loading: \"" + level + "\" could not be loaded; back to the main menu");
     engine::SceneManager::LoadScene("MainMenu");

@@ -114,17 +114,16 @@ void MinimapView::Refresh(TextureCache& textures, const engine::TerrainCollider*
             if (t->kind != engine::TreeKind::Bush)
                 trees.push_back({t->transform()->position().x, t->transform()->position().z});
         // The season in eighths: a new season shows within a few repaints, not every frame.
-        glm::vec3 season{0.f};
+        glm::ivec3 eighths{0};
         if (const auto looks = engine::Scene::Active().FindObjectsOfType<engine::SeasonLook>();
             !looks.empty())
-            season = glm::round(glm::clamp(glm::vec3(looks[0]->snow, looks[0]->autumn, looks[0]->wetness),
-                                           0.f, 1.f) *
-                                8.f) /
-                     8.f;
+            eighths = glm::ivec3(glm::round(
+                glm::clamp(glm::vec3(looks[0]->snow, looks[0]->autumn, looks[0]->wetness), 0.f, 1.f) * 8.f));
+        const glm::vec3 season = glm::vec3(eighths) / 8.f;
         std::size_t key = std::hash<const void*>{}(terrain) ^ (terrain->heights().size() * 31u) ^
                           (trees.size() * 7919u) ^ std::hash<float>{}(water) ^
                           std::hash<float>{}(terrain->terrain.size.x) ^
-                          std::hash<float>{}(season.x * 1.f + season.y * 9.f + season.z * 81.f) * 3u;
+                          std::hash<int>{}(eighths.x + 9 * eighths.y + 81 * eighths.z) * 3u;
         if (!map_ || key != key_) {
             map_ = textures.Put("__minimap", PaintMap(*terrain, water, trees, season));
             key_ = key;
